@@ -1,0 +1,25 @@
+# make run   — install what is missing, build, start the application
+# make test  — install what is missing, build, run every test
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: run test setup web build bench
+
+run: build
+	$(BUILD)/kovrel-terminal
+
+test: build
+	tools/run-tests.sh $(BUILD)
+
+setup:
+	tools/setup.sh
+
+web: setup
+	npm run --silent build
+
+build: web
+	cmake -S . -B $(BUILD) -G Ninja -Wno-dev >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+bench: build
+	cmake --build $(BUILD) --target benches -j $(JOBS)

@@ -1,0 +1,52 @@
+// The one rule by which commands use the open database, and the deferred
+// transaction that multi-statement writes run in.
+//
+// with_db: takes the DbState lock; "db state mutex poisoned" first, then
+// "DB is locked"; otherwise runs `work` on the stored connection with the
+// lock held until it returns. An exception thrown by `work` poisons the lock.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <type_traits>
+
+#include "db/sqlite.h"
+#include "lib/state.h"
+
+namespace kovrel {
+
+template <class F>
+auto with_db(DbState& state, F&& work) -> std::invoke_result_t<F, db::Connection&> {
+  PoisonGuard guard(state);
+  if (guard.poisoned()) return std::unexpected(std::string(kDbPoisoned));
+  if (!state.db) return std::unexpected(std::string(kDbLocked));
+  return work(state.db->conn);
+}
+
+inline std::string tx_begin_error(const std::string& cause) {
+  return "sqlite tx begin failed: " + cause;
+}
+inline std::string tx_commit_error(const std::string& cause) {
+  return "sqlite tx commit failed: " + cause;
+}
+
+// Runs `work` inside BEGIN DEFERRED ... COMMIT; any error (or exception)
+// rolls back, so a failed command leaves stored data as it was.
+template <class F>
+auto in_transaction(db::Connection& conn, F&& work) -> std::invoke_result_t<F> {
+  if (auto b = conn.exec("BEGIN DEFERRED"); !b) return std::unexpected(tx_begin_error(b.error()));
+  struct Rollback {
+    db::Connection& c;
+    bool armed = true;
+    ~Rollback() {
+      if (armed && c.in_transaction()) (void)c.exec("ROLLBACK");
+    }
+  } rollback{conn};
+  auto result = work();
+  if (!result) return result;
+  if (auto c = conn.exec("COMMIT"); !c) return std::unexpected(tx_commit_error(c.error()));
+  rollback.armed = false;
+  return result;
+}
+
+}  // namespace kovrel

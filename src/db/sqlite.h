@@ -1,0 +1,99 @@
+// Thin RAII layer over the SQLite C interface of the SQLCipher build.
+//
+// Every value reaches SQL through a bound parameter. Errors come back as the
+// engine's own message text. A Connection is not thread-safe: it is used only
+// under the DbState lock (or by one thread in tests and tools).
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kovrel::db {
+
+using Status = std::expected<void, std::string>;
+
+class Statement {
+ public:
+  Statement() = default;
+  explicit Statement(sqlite3_stmt* s) : stmt_(s) {}
+  ~Statement();
+  Statement(Statement&& o) noexcept
+      : stmt_(std::exchange(o.stmt_, nullptr)), bind_rc_(std::exchange(o.bind_rc_, 0)) {}
+  Statement& operator=(Statement&& o) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  // Parameters are 1-based. Bind failures are reported by the next step().
+  Statement& bind(int idx, std::string_view text);
+  Statement& bind(int idx, const char* text) { return bind(idx, std::string_view(text)); }
+  Statement& bind(int idx, const std::string& text) { return bind(idx, std::string_view(text)); }
+  Statement& bind(int idx, int64_t v);
+  Statement& bind(int idx, int v) { return bind(idx, static_cast<int64_t>(v)); }
+  Statement& bind(int idx, double v);
+  Statement& bind(int idx, bool v) { return bind(idx, static_cast<int64_t>(v ? 1 : 0)); }
+  Statement& bind_null(int idx);
+  template <class T>
+  Statement& bind(int idx, const std::optional<T>& v) {
+    return v ? bind(idx, *v) : bind_null(idx);
+  }
+
+  // true: a row is ready; false: done. Error: the engine's message.
+  std::expected<bool, std::string> step();
+  // Runs to completion, ignoring rows.
+  Status exec();
+  void reset();
+
+  int column_count() const;
+  bool is_null(int col) const;
+  std::string text(int col) const;  // NULL reads as ""
+  std::optional<std::string> opt_text(int col) const;
+  int64_t int64(int col) const;
+  std::optional<int64_t> opt_int64(int col) const;
+  double real(int col) const;
+  std::optional<double> opt_real(int col) const;
+
+  sqlite3_stmt* raw() const { return stmt_; }
+  explicit operator bool() const { return stmt_ != nullptr; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  int bind_rc_ = 0;  // first failing bind's result code
+};
+
+class Connection {
+ public:
+  Connection() = default;
+  explicit Connection(sqlite3* h) : db_(h) {}
+  ~Connection();
+  Connection(Connection&& o) noexcept : db_(std::exchange(o.db_, nullptr)) {}
+  Connection& operator=(Connection&& o) noexcept;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Opens (read-write, create) a file; flags are SQLITE_OPEN_* values.
+  static std::expected<Connection, std::string> open(const std::string& path, int flags);
+  static std::expected<Connection, std::string> open_memory();
+
+  Status exec(const char* sql);  // one or more statements without parameters
+  std::expected<Statement, std::string> prepare(std::string_view sql);
+
+  std::string errmsg() const;
+  int64_t changes() const;
+  int64_t last_insert_rowid() const;
+  bool in_transaction() const;
+
+  sqlite3* raw() const { return db_; }
+  explicit operator bool() const { return db_ != nullptr; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace kovrel::db

@@ -1,0 +1,191 @@
+// Binding rows: a command's argument keys and kinds in reading order, bound
+// to its implementation. A row reads
+//
+//   {"db_list_iprs", bind<db_list_iprs, arg::Text<"caseId">, arg::State>},
+//
+// The first argument that fails ends the call with
+// "invalid args `{key}` for command `{name}`: {cause}"; the implementation
+// then does not run. Implementations return a plain value or
+// std::expected<T, std::string>; T is encoded as JSON (void and
+// std::monostate as null).
+#pragma once
+
+#include <algorithm>
+#include <expected>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "lib/dispatch.h"
+#include "payloads/record.h"
+
+namespace kovrel {
+
+template <size_t N>
+struct Key {
+  char s[N]{};
+  constexpr Key(const char (&x)[N]) { std::copy_n(x, N, s); }
+  constexpr std::string_view view() const { return {s, N - 1}; }
+};
+
+namespace arg {
+
+using payloads::Read;
+
+// Locates the value under `key`, or reports a missing key / raw-bytes call.
+// found == nullptr with no error: the key is absent (or null, for optional kinds).
+struct Lookup {
+  const Json* found = nullptr;
+  std::optional<std::string> error;
+};
+inline Lookup lookup(const Call& c, std::string_view key, bool required, bool null_is_absent) {
+  if (!c.args) {
+    return {nullptr, "command " + std::string(c.name) + " expected a value for key " +
+                         std::string(key) + " but the IPC call used a bytes payload"};
+  }
+  if (c.args->is_object()) {
+    auto it = c.args->find(key);
+    if (it != c.args->end() && !(null_is_absent && it->is_null())) return {&*it, std::nullopt};
+  }
+  if (!required) return {};
+  if (c.args->is_object() && c.args->contains(key)) return {};  // unreachable for required
+  return {nullptr, "command " + std::string(c.name) + " missing required key " + std::string(key)};
+}
+
+template <Key K, class T, auto Reader>
+struct Required {
+  using type = T;
+  static constexpr std::string_view key = K.view();
+  static Read<T> read(const Call& c) {
+    auto l = lookup(c, key, true, false);
+    if (l.error) return std::unexpected(*l.error);
+    return Reader(*l.found);
+  }
+  static T&& pass(T& v) { return std::move(v); }
+};
+
+template <Key K, class T, auto Reader>
+struct Optional {
+  using type = std::optional<T>;
+  static constexpr std::string_view key = K.view();
+  static Read<type> read(const Call& c) {
+    auto l = lookup(c, key, false, true);
+    if (l.error) return std::unexpected(*l.error);
+    if (!l.found) return type{};
+    auto r = Reader(*l.found);
+    if (!r) return std::unexpected(r.error());
+    return type(std::move(*r));
+  }
+  static type&& pass(type& v) { return std::move(v); }
+};
+
+template <Key K>
+using Text = Required<K, std::string, payloads::read_string>;
+template <Key K>
+using OptText = Optional<K, std::string, payloads::read_string>;
+template <Key K>
+using Int = Required<K, int64_t, payloads::read_i64>;
+template <Key K>
+using OptInt = Optional<K, int64_t, payloads::read_i64>;
+template <Key K>
+using Bool = Required<K, bool, payloads::read_bool>;
+template <Key K>
+using OptTexts = Optional<K, std::vector<std::string>, payloads::read_string_list>;
+template <Key K, class R>
+using Record = Required<K, R, payloads::read_record<R>>;
+template <Key K, class R>
+using OptRecord = Optional<K, R, payloads::read_record<R>>;
+template <Key K, class R>
+using Records = Required<K, std::vector<R>, payloads::read_record_list<R>>;
+
+// The shared database state (key `state`): never fails.
+struct State {
+  using type = DbStateRef;
+  static constexpr std::string_view key = "state";
+  static Read<type> read(const Call& c) { return c.app.db; }
+  static DbState& pass(type& v) { return *v; }
+};
+
+// The application handle (key `app`): never fails.
+struct App {
+  using type = AppHandle*;
+  static constexpr std::string_view key = "app";
+  static Read<type> read(const Call& c) { return &c.app; }
+  static AppHandle& pass(type& v) { return *v; }
+};
+
+}  // namespace arg
+
+namespace bind_detail {
+
+template <class T>
+struct is_expected : std::false_type {};
+template <class T, class E>
+struct is_expected<std::expected<T, E>> : std::true_type {};
+
+template <class T>
+std::string encode(T&& v) {
+  using U = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<U, std::monostate> || std::is_same_v<U, std::nullptr_t>) {
+    return "null";
+  } else {
+    OJson j = std::forward<T>(v);
+    return dump_compact(j);
+  }
+}
+
+template <class R>
+Reply to_reply(R&& r) {
+  using U = std::remove_cvref_t<R>;
+  if constexpr (is_expected<U>::value) {
+    if (!r) return Reply::error(std::move(r).error());
+    if constexpr (std::is_void_v<typename U::value_type>) {
+      return Reply::value("null");
+    } else {
+      return Reply::value(encode(std::move(*r)));
+    }
+  } else {
+    return Reply::value(encode(std::forward<R>(r)));
+  }
+}
+
+template <size_t I, class... A>
+bool read_all(const Call& c, std::tuple<std::optional<typename A::type>...>& vals,
+              std::string& err) {
+  if constexpr (I == sizeof...(A)) {
+    return true;
+  } else {
+    using Arg = std::tuple_element_t<I, std::tuple<A...>>;
+    auto r = Arg::read(c);
+    if (!r) {
+      err = "invalid args `" + std::string(Arg::key) + "` for command `" + std::string(c.name) +
+            "`: " + r.error();
+      return false;
+    }
+    std::get<I>(vals).emplace(std::move(*r));
+    return read_all<I + 1, A...>(c, vals, err);
+  }
+}
+
+}  // namespace bind_detail
+
+template <auto Fn, class... A>
+Reply bind(const Call& c) {
+  std::tuple<std::optional<typename A::type>...> vals;
+  std::string err;
+  if (!bind_detail::read_all<0, A...>(c, vals, err)) return Reply::error(std::move(err));
+  return [&]<size_t... I>(std::index_sequence<I...>) {
+    if constexpr (std::is_void_v<decltype(Fn(A::pass(*std::get<I>(vals))...))>) {
+      Fn(A::pass(*std::get<I>(vals))...);
+      return Reply::value("null");
+    } else {
+      return bind_detail::to_reply(Fn(A::pass(*std::get<I>(vals))...));
+    }
+  }
+  (std::index_sequence_for<A...>{});
+}
+
+}  // namespace kovrel

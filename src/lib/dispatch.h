@@ -1,0 +1,50 @@
+// The command dispatcher: matches a command name exactly, reads the
+// command's arguments in declaration order, runs it and encodes its answer.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "lib/app_handle.h"
+#include "lib/json.h"
+
+namespace kovrel {
+
+struct Call {
+  std::string_view name;
+  const Json* args;  // nullptr: the bridge delivered raw bytes, not JSON
+  AppHandle& app;
+};
+
+// ok: compact JSON text of the result; otherwise the error text itself.
+struct Reply {
+  bool ok;
+  std::string text;
+  static Reply value(std::string json) { return {true, std::move(json)}; }
+  static Reply error(std::string msg) { return {false, std::move(msg)}; }
+};
+
+using CommandFn = Reply (*)(const Call&);
+struct CommandRow {
+  std::string_view name;
+  CommandFn run;
+};
+
+// None when the name matches no command (the caller answers not_found).
+// Never throws: an exception escaping a command is answered as an error.
+std::optional<Reply> dispatch(const Call& call);
+std::string not_found(std::string_view name);
+
+// Binding tables of each command area, composed by the dispatcher.
+namespace commands {
+std::span<const CommandRow> app_rows();
+std::span<const CommandRow> storage_rows();
+std::span<const CommandRow> case_rows();
+std::span<const CommandRow> planning_rows();
+std::span<const CommandRow> inbox_rows();
+std::span<const CommandRow> vault_rows();
+}  // namespace commands
+
+}  // namespace kovrel

@@ -1,0 +1,8 @@
+// Binding rows of this command area (filled as its commands are built).
+#include "lib/bind.h"
+
+namespace kovrel {
+
+std::span<const CommandRow> commands::inbox_rows() { return {}; }
+
+}  // namespace kovrel

@@ -1,0 +1,52 @@
+// Runs the real dispatcher without a window: one JSON request per line on
+// stdin ({"cmd":"NAME","args":{...}}), one answer per line on stdout
+// ({"ok":VALUE} or {"err":"TEXT"}). Exits when stdin closes.
+//
+//   --grant-path PATH   enter PATH into the record of dialog-returned paths
+//                       (for opening and saving), standing in for the dialog.
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "lib/dispatch.h"
+#include "shell/dialog_paths.h"
+
+int main(int argc, char** argv) {
+  using namespace kovrel;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--grant-path") == 0 && i + 1 < argc) {
+      shell::remember_dialog_path(argv[i + 1], shell::DialogUse::open);
+      shell::remember_dialog_path(argv[i + 1], shell::DialogUse::save);
+      ++i;
+    } else {
+      std::cerr << "usage: kovrel-invoke [--grant-path PATH]...\n";
+      return 2;
+    }
+  }
+  AppHandle app;
+  std::ios::sync_with_stdio(false);
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    auto err = [](const std::string& text) { return dump_compact(OJson{{"err", text}}); };
+    std::string out;
+    Json req = Json::parse(line, nullptr, false);
+    if (req.is_discarded() || !req.is_object() || !req.contains("cmd") || !req["cmd"].is_string()) {
+      out = err("invalid request line: expected {\"cmd\":NAME,\"args\":{...}}");
+    } else {
+      const std::string name = req["cmd"].get<std::string>();
+      static const Json kEmpty = Json::object();
+      const Json* args = req.contains("args") ? &req["args"] : &kEmpty;
+      auto reply = dispatch(Call{name, args, app});
+      if (!reply) {
+        out = err(not_found(name));
+      } else if (reply->ok) {
+        out = "{\"ok\":" + reply->text + "}";
+      } else {
+        out = err(reply->text);
+      }
+    }
+    std::cout << out << '\n' << std::flush;
+  }
+  return 0;
+}

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs every test suite against an existing build folder: back end (CTest),
+# page logic (Vitest), page end-to-end (Chromium) and application smoke (Xvfb).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+build="${1:-build}"
+status=0
+
+echo "== back end (ctest)"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1
+
+if compgen -G "web/**/*.test.js" >/dev/null || find web -name '*.test.js' | grep -q .; then
+  echo "== page logic (vitest)"
+  npx vitest run --reporter=dot || status=1
+fi
+
+if [[ -f tests/e2e/run.mjs ]]; then
+  echo "== page end-to-end (chromium)"
+  KOVREL_BUILD_DIR="$build" node tests/e2e/run.mjs || status=1
+fi
+
+if [[ -f tests/smoke/run.sh ]]; then
+  echo "== application smoke (xvfb)"
+  KOVREL_BUILD_DIR="$build" bash tests/smoke/run.sh || status=1
+fi
+
+exit $status
