@@ -1,0 +1,68 @@
+#include "support/test_db.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+#include "db/ids.h"
+#include "db/migrations.h"
+
+namespace kovrel::testing {
+
+db::Connection open_test_database(const std::filesystem::path& path) {
+  auto conn = db::Connection::open(
+      path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+  if (!conn) throw std::runtime_error("open: " + conn.error());
+  std::string key = "PRAGMA key = \"x'" + new_id().append(new_id()) + "'\"";
+  if (auto r = conn->exec(key.c_str()); !r) throw std::runtime_error("key: " + r.error());
+  if (auto r = conn->exec("PRAGMA foreign_keys = ON"); !r) throw std::runtime_error(r.error());
+  if (auto r = db::migrate(*conn); !r) throw std::runtime_error("migrate: " + r.error());
+  return std::move(*conn);
+}
+
+TestDb::TestDb() {
+  app.data_dir_override = dir.path();
+  auto path = dir / "cases.sqlite";
+  app.db->db.emplace(DbHandle{path, open_test_database(path)});
+}
+
+db::Connection& TestDb::conn() {
+  if (!app.db->db) throw std::runtime_error("test database is locked");
+  return app.db->db->conn;
+}
+
+void TestDb::exec(const std::string& sql) {
+  auto r = conn().exec(sql.c_str());
+  ASSERT_TRUE(r) << r.error() << "\n" << sql;
+}
+
+int64_t TestDb::count(const std::string& sql) {
+  auto st = conn().prepare(sql);
+  if (!st) throw std::runtime_error(st.error());
+  auto row = st->step();
+  if (!row || !*row) throw std::runtime_error("no row: " + sql);
+  return st->int64(0);
+}
+
+void TestDb::lock() { app.db->db.reset(); }
+
+Reply TestDb::call(std::string_view name, const Json& args) {
+  auto r = dispatch(Call{name, &args, app});
+  if (!r) return Reply::error(not_found(name));
+  return *r;
+}
+
+Json TestDb::ok(std::string_view name, const Json& args) {
+  Reply r = call(name, args);
+  EXPECT_TRUE(r.ok) << name << " failed: " << r.text;
+  return r.ok ? Json::parse(r.text) : Json();
+}
+
+std::string TestDb::err(std::string_view name, const Json& args) {
+  Reply r = call(name, args);
+  EXPECT_FALSE(r.ok) << name << " unexpectedly answered " << r.text;
+  return r.ok ? std::string() : r.text;
+}
+
+}  // namespace kovrel::testing

@@ -1,0 +1,38 @@
+// A real, migrated SQLCipher profile database in a temporary folder, keyed
+// with a random raw key and stored in `app.db` as an unlock would store it.
+// Commands are called through the real dispatcher.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "lib/dispatch.h"
+#include "lib/json.h"
+#include "support/temp_dir.h"
+
+namespace kovrel::testing {
+
+class TestDb {
+ public:
+  TestDb();
+  TempDir dir;    // also the application data folder (app.data_dir_override)
+  AppHandle app;  // app.db holds the open database
+
+  db::Connection& conn();                 // the stored connection
+  void exec(const std::string& sql);      // seeding; fails the test on error
+  int64_t count(const std::string& sql);  // first column of the first row
+  void lock();                            // empties app.db (as db_lock does)
+
+  // The page's call: the reply, or "Command X not found" as an error.
+  Reply call(std::string_view name, const Json& args = Json::object());
+  // Expects success and returns the decoded result.
+  Json ok(std::string_view name, const Json& args = Json::object());
+  // Expects failure and returns the error text.
+  std::string err(std::string_view name, const Json& args = Json::object());
+};
+
+// Opens `path` keyed with a random raw key, foreign keys on, migrated.
+db::Connection open_test_database(const std::filesystem::path& path);
+
+}  // namespace kovrel::testing
