@@ -10,15 +10,20 @@
 
 namespace kovrel::testing {
 
-db::Connection open_test_database(const std::filesystem::path& path) {
+db::Connection open_keyed_test_database(const std::filesystem::path& path) {
   auto conn = db::Connection::open(
       path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
   if (!conn) throw std::runtime_error("open: " + conn.error());
   std::string key = "PRAGMA key = \"x'" + new_id().append(new_id()) + "'\"";
   if (auto r = conn->exec(key.c_str()); !r) throw std::runtime_error("key: " + r.error());
   if (auto r = conn->exec("PRAGMA foreign_keys = ON"); !r) throw std::runtime_error(r.error());
-  if (auto r = db::migrate(*conn); !r) throw std::runtime_error("migrate: " + r.error());
   return std::move(*conn);
+}
+
+db::Connection open_test_database(const std::filesystem::path& path) {
+  auto conn = open_keyed_test_database(path);
+  if (auto r = db::migrate(conn); !r) throw std::runtime_error("migrate: " + r.error());
+  return conn;
 }
 
 TestDb::TestDb() {

@@ -34,5 +34,7 @@ class TestDb {
 
 // Opens `path` keyed with a random raw key, foreign keys on, migrated.
 db::Connection open_test_database(const std::filesystem::path& path);
+// The same, without migrations: an empty keyed database to migrate step by step.
+db::Connection open_keyed_test_database(const std::filesystem::path& path);
 
 }  // namespace kovrel::testing

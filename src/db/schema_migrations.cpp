@@ -1,0 +1,622 @@
+#include "db/schema_migrations.h"
+
+#include <array>
+
+namespace kovrel::db {
+namespace {
+
+// Every migration from 10 on ends by raising app_config.schema_version to its
+// own number (never lowering it).
+constexpr std::array<Migration, 34> kMigrations{{
+    {1, "cases", R"sql(
+CREATE TABLE IF NOT EXISTS cases (
+  case_id TEXT PRIMARY KEY,
+  shadow_id TEXT NOT NULL,
+  x_stage TEXT NOT NULL,
+  y_level TEXT NOT NULL,
+  m_modality TEXT NOT NULL,
+  executor_role TEXT NOT NULL,
+  org_scale TEXT NOT NULL,
+  topic_tags TEXT NOT NULL DEFAULT '[]',
+  passport_json TEXT NOT NULL DEFAULT '{}',
+  notes_sanitized TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+)sql"},
+
+    {2, "pd_aliases", R"sql(
+DROP TABLE IF EXISTS pd_aliases;
+CREATE TABLE pd_aliases (
+  alias_id TEXT PRIMARY KEY,
+  case_id TEXT NOT NULL REFERENCES cases(case_id) ON DELETE CASCADE,
+  role TEXT NOT NULL,
+  role_no INTEGER NOT NULL,
+  real_name TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  UNIQUE(case_id, role, role_no)
+);
+CREATE INDEX IF NOT EXISTS idx_pd_aliases_case ON pd_aliases(case_id);
+)sql"},
+
+    {3, "architect_requests", R"sql(
+CREATE TABLE IF NOT EXISTS architect_requests (
+  request_id TEXT PRIMARY KEY,
+  case_id TEXT NOT NULL,
+  sent_at TEXT NOT NULL,
+  tokens_used INTEGER NOT NULL DEFAULT 0,
+  rag_used TEXT NOT NULL DEFAULT '[]',
+  digital_twin TEXT NOT NULL DEFAULT '{}',
+  markdown_sha TEXT NOT NULL
+);
+)sql"},
+
+    {4, "intake_forms", R"sql(
+CREATE TABLE IF NOT EXISTS intake_forms (
+  case_id TEXT PRIMARY KEY REFERENCES cases(case_id) ON DELETE CASCADE,
+  intake_json TEXT NOT NULL DEFAULT '{}',
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+)sql"},
+
+    {5, "work_log_entries", R"sql(
+CREATE TABLE IF NOT EXISTS work_log_entries (
+  entry_id TEXT PRIMARY KEY,
+  case_id TEXT NOT NULL REFERENCES cases(case_id) ON DELETE CASCADE,
+  action_kind TEXT NOT NULL,
+  minutes INTEGER NOT NULL CHECK (minutes > 0),
+  note TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_work_log_entries_case ON work_log_entries(case_id, created_at);
+)sql"},
+
+    {6, "session_records", R"sql(
+CREATE TABLE IF NOT EXISTS session_records (
+  record_id TEXT PRIMARY KEY,
+  case_id TEXT NOT NULL REFERENCES cases(case_id) ON DELETE CASCADE,
+  session_no INTEGER NOT NULL CHECK (session_no >= 0),
+  content_json TEXT NOT NULL DEFAULT '{}',
+  recorded_at TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  UNIQUE(case_id, session_no)
+);
+-- Each intake form becomes the case's session 0.
+INSERT OR IGNORE INTO session_records (record_id, case_id, session_no, content_json, recorded_at, created_at)
+SELECT 'intake-' || case_id, case_id, 0, intake_json, updated_at, created_at
+FROM intake_forms;
+DROP TABLE IF EXISTS intake_forms;
+CREATE INDEX IF NOT EXISTS idx_session_records_case ON session_records(case_id, session_no);
+)sql"},
+
+    {7, "case_touches", R"sql(
+CREATE TABLE IF NOT EXISTS case_touches (
+  id TEXT PRIMARY KEY NOT NULL,
+  occurred_on TEXT NOT NULL,
+  week_bucket TEXT NOT NULL,
+  activity_kind TEXT NOT NULL CHECK (activity_kind IN ('individual_session', 'group_session', 'environmental_intervention', 'diagnostic_session', 'administrative_work')),
+  status TEXT NOT NULL,
+  minutes_planned INTEGER NOT NULL,
+  minutes_actual INTEGER NOT NULL,
+  beneficiaries_count INTEGER NOT NULL,
+  notes_local TEXT,
+  case_id TEXT,
+  ipr_id TEXT,
+  ipr_step_id TEXT,
+  task_id TEXT,
+  program_id TEXT,
+  request_id TEXT,
+  CHECK (case_id IS NOT NULL OR program_id IS NOT NULL OR task_id IS NOT NULL)
+);
+-- created_at holds Unix seconds as decimal text ('unixepoch'); a date-time
+-- text is read as it stands.
+INSERT INTO case_touches (id, occurred_on, week_bucket, activity_kind, status, minutes_planned, minutes_actual, beneficiaries_count, notes_local, case_id, ipr_id, ipr_step_id, task_id, program_id, request_id)
+SELECT lower(hex(randomblob(16))),
+  strftime('%Y-%m-%d', stamp),
+  strftime('%Y-W%W', stamp),
+  CASE action_kind
+    WHEN 'consultation' THEN 'individual_session'
+    WHEN 'call' THEN 'individual_session'
+    WHEN 'observation' THEN 'environmental_intervention'
+    ELSE 'administrative_work'
+  END,
+  'completed', minutes, minutes, 1, note, case_id, NULL, NULL, NULL, NULL, NULL
+FROM (
+  SELECT case_id, action_kind, minutes, note,
+    CASE WHEN created_at GLOB '[0-9]*' AND created_at NOT GLOB '*[^0-9]*'
+      THEN datetime(created_at, 'unixepoch') ELSE created_at END AS stamp
+  FROM work_log_entries
+);
+INSERT INTO case_touches (id, occurred_on, week_bucket, activity_kind, status, minutes_planned, minutes_actual, beneficiaries_count, notes_local, case_id, ipr_id, ipr_step_id, task_id, program_id, request_id)
+SELECT lower(hex(randomblob(16))),
+  strftime('%Y-%m-%d', stamp),
+  strftime('%Y-W%W', stamp),
+  'individual_session', 'completed', 45, 45, 1, NULL, case_id, NULL, NULL, NULL, NULL, NULL
+FROM (
+  SELECT case_id,
+    CASE WHEN created_at GLOB '[0-9]*' AND created_at NOT GLOB '*[^0-9]*'
+      THEN datetime(created_at, 'unixepoch') ELSE created_at END AS stamp
+  FROM session_records
+  WHERE session_no > 0
+);
+)sql"},
+
+    {8, "case_touches_v2", R"sql(
+CREATE TABLE IF NOT EXISTS case_touches_v2 (
+  id TEXT PRIMARY KEY NOT NULL,
+  occurred_on TEXT NOT NULL,
+  week_bucket TEXT NOT NULL,
+  activity_kind TEXT NOT NULL CHECK (activity_kind IN ('intake', 'individual_session', 'group_session', 'family_session', 'assessment', 'consultation', 'program_event', 'referral', 'evaluation', 'methodology_work', 'admin_other')),
+  status TEXT NOT NULL CHECK (status IN ('planned', 'completed', 'cancelled')),
+  minutes_planned INTEGER NOT NULL CHECK (minutes_planned >= 0),
+  minutes_actual INTEGER NOT NULL CHECK (minutes_actual >= 0),
+  beneficiaries_count INTEGER NOT NULL CHECK (beneficiaries_count >= 1),
+  notes_local TEXT,
+  case_id TEXT,
+  ipr_id TEXT,
+  ipr_step_id TEXT,
+  task_id TEXT,
+  program_id TEXT,
+  request_id TEXT,
+  CHECK (case_id IS NOT NULL OR program_id IS NOT NULL OR task_id IS NOT NULL)
+);
+INSERT OR IGNORE INTO case_touches_v2 (id, occurred_on, week_bucket, activity_kind, status, minutes_planned, minutes_actual, beneficiaries_count, notes_local, case_id, ipr_id, ipr_step_id, task_id, program_id, request_id)
+SELECT id, occurred_on, week_bucket,
+  CASE activity_kind
+    WHEN 'environmental_intervention' THEN 'assessment'
+    WHEN 'diagnostic_session' THEN 'assessment'
+    WHEN 'administrative_work' THEN 'admin_other'
+    ELSE activity_kind
+  END,
+  CASE WHEN status IN ('planned', 'cancelled') THEN status ELSE 'completed' END,
+  CASE WHEN minutes_planned < 0 THEN 0 ELSE minutes_planned END,
+  CASE WHEN minutes_actual < 0 THEN 0 ELSE minutes_actual END,
+  CASE WHEN beneficiaries_count < 1 THEN 1 ELSE beneficiaries_count END,
+  notes_local, case_id, ipr_id, ipr_step_id, task_id, program_id, request_id
+FROM case_touches;
+DROP TABLE case_touches;
+ALTER TABLE case_touches_v2 RENAME TO case_touches;
+CREATE INDEX IF NOT EXISTS idx_case_touches_case ON case_touches(case_id, occurred_on);
+CREATE INDEX IF NOT EXISTS idx_case_touches_week_kind ON case_touches(week_bucket, activity_kind);
+CREATE INDEX IF NOT EXISTS idx_case_touches_task ON case_touches(task_id);
+)sql"},
+
+    {9, "app_config, org_profile, specialist_profile", R"sql(
+CREATE TABLE IF NOT EXISTS app_config (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  schema_version INTEGER NOT NULL,
+  locale TEXT NOT NULL DEFAULT 'ru',
+  db_locked_at TEXT,
+  installation_id TEXT NOT NULL,
+  country TEXT NOT NULL DEFAULT ''
+);
+INSERT OR IGNORE INTO app_config (id, schema_version, locale, db_locked_at, installation_id, country)
+VALUES (1, 9, 'ru', NULL, lower(hex(randomblob(16))), '');
+CREATE TABLE IF NOT EXISTS org_profile (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  display_name TEXT NOT NULL DEFAULT '',
+  isced_level INTEGER NOT NULL DEFAULT 2 CHECK (isced_level BETWEEN 0 AND 8),
+  org_kind TEXT NOT NULL DEFAULT 'other' CHECK (org_kind IN ('combined_school', 'special_education', 'out_of_school', 'psych_support_center', 'private_practice', 'other')),
+  normative_overrides TEXT NOT NULL DEFAULT '{}'
+);
+INSERT OR IGNORE INTO org_profile (id, display_name, isced_level, org_kind, normative_overrides)
+VALUES (1, '', 2, 'other', '{}');
+CREATE TABLE IF NOT EXISTS specialist_profile (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  display_name TEXT NOT NULL DEFAULT '',
+  role_text TEXT NOT NULL DEFAULT 'school psychologist',
+  weekly_contract_minutes INTEGER NOT NULL DEFAULT 1800 CHECK (weekly_contract_minutes >= 0)
+);
+INSERT OR IGNORE INTO specialist_profile (id, display_name, role_text, weekly_contract_minutes)
+VALUES (1, '', 'school psychologist', 1800);
+)sql"},
+
+    {10, "case files", R"sql(
+CREATE TABLE IF NOT EXISTS case_files (
+  id TEXT PRIMARY KEY NOT NULL,
+  opened_at TEXT NOT NULL,
+  archived_at TEXT,
+  status TEXT NOT NULL DEFAULT 'active' CHECK (status IN ('active', 'archived', 'transferred')),
+  locale TEXT NOT NULL DEFAULT 'ru',
+  lead_specialist_id INTEGER NOT NULL DEFAULT 1 REFERENCES specialist_profile(id),
+  primary_task_kind TEXT NOT NULL DEFAULT 'other' CHECK (primary_task_kind IN ('bullying_victim', 'bullying_aggressor', 'self_harm_suicidal', 'academic_motivation', 'family_conflict', 'family_crisis', 'addiction_substance', 'addiction_screen', 'anxiety_fears', 'depressive_state', 'loneliness_isolation', 'identity_self_esteem', 'trauma_experience', 'criminal_behavior', 'other')),
+  notes_local TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS case_pii (
+  case_id TEXT PRIMARY KEY NOT NULL REFERENCES case_files(id) ON DELETE CASCADE,
+  child_full_name_enc TEXT NOT NULL DEFAULT '',
+  child_dob TEXT,
+  child_sex TEXT NOT NULL DEFAULT 'unspecified' CHECK (child_sex IN ('m', 'f', 'unspecified')),
+  contacts TEXT NOT NULL DEFAULT '[]',
+  addresses TEXT NOT NULL DEFAULT '[]',
+  parents TEXT NOT NULL DEFAULT '[]',
+  documents TEXT NOT NULL DEFAULT '[]'
+);
+CREATE TABLE IF NOT EXISTS case_problems (
+  id TEXT PRIMARY KEY NOT NULL,
+  case_id TEXT NOT NULL REFERENCES case_files(id) ON DELETE CASCADE,
+  task_kind TEXT NOT NULL CHECK (task_kind IN ('bullying_victim', 'bullying_aggressor', 'self_harm_suicidal', 'academic_motivation', 'family_conflict', 'family_crisis', 'addiction_substance', 'addiction_screen', 'anxiety_fears', 'depressive_state', 'loneliness_isolation', 'identity_self_esteem', 'trauma_experience', 'criminal_behavior', 'other')),
+  since TEXT NOT NULL,
+  until TEXT,
+  notes_local TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS case_subject_categories (
+  case_id TEXT NOT NULL REFERENCES case_files(id) ON DELETE CASCADE,
+  category TEXT NOT NULL CHECK (category IN ('normal', 'gifted', 'sen', 'hardship', 'migrant', 'other')),
+  is_primary INTEGER NOT NULL DEFAULT 0 CHECK (is_primary IN (0, 1)),
+  PRIMARY KEY (case_id, category)
+);
+CREATE TABLE IF NOT EXISTS case_risk_scores (
+  id TEXT PRIMARY KEY NOT NULL,
+  case_id TEXT NOT NULL REFERENCES case_files(id) ON DELETE CASCADE,
+  period_week TEXT NOT NULL,
+  m_modality TEXT NOT NULL CHECK (m_modality IN ('M1_Biology', 'M2_Psychophysiology', 'M3_Cognition', 'M4_Social', 'M5_Environment')),
+  y_level TEXT NOT NULL CHECK (y_level IN ('Y1_Normal', 'Y2_Risk', 'Y3_Problem', 'Y4_Crisis_Clinical')),
+  computed_at TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS case_intake_sections (
+  id TEXT PRIMARY KEY NOT NULL,
+  case_id TEXT NOT NULL REFERENCES case_files(id) ON DELETE CASCADE,
+  section_kind TEXT NOT NULL CHECK (section_kind IN ('socio_demographics', 'housing', 'family', 'health', 'personality', 'learning', 'leisure_employment', 'peers', 'digital_risks', 'risk_blocks', 'protective_factors', 'referral_reasons', 'consents')),
+  payload_json TEXT NOT NULL DEFAULT '{}',
+  version INTEGER NOT NULL CHECK (version > 0),
+  edited_at TEXT NOT NULL,
+  edited_by INTEGER NOT NULL DEFAULT 1 REFERENCES specialist_profile(id),
+  UNIQUE (case_id, section_kind, version)
+);
+-- Every old case becomes a case file; its main problem is the first tag
+-- found in topic_tags (a substring test on the JSON text).
+INSERT OR IGNORE INTO case_files (id, opened_at, archived_at, status, locale, lead_specialist_id, primary_task_kind, notes_local)
+SELECT case_id, created_at, NULL, 'active', 'ru', 1,
+  CASE
+    WHEN instr(topic_tags, 'bullying_victim') > 0 THEN 'bullying_victim'
+    WHEN instr(topic_tags, 'bullying_aggressor') > 0 THEN 'bullying_aggressor'
+    WHEN instr(topic_tags, 'self_harm') > 0 THEN 'self_harm_suicidal'
+    WHEN instr(topic_tags, 'suicidal_ideation') > 0 THEN 'self_harm_suicidal'
+    WHEN instr(topic_tags, 'depressive_state') > 0 THEN 'depressive_state'
+    WHEN instr(topic_tags, 'low_self_esteem') > 0 THEN 'identity_self_esteem'
+    WHEN instr(topic_tags, 'substance_abuse') > 0 THEN 'addiction_substance'
+    WHEN instr(topic_tags, 'alcoholization') > 0 THEN 'addiction_substance'
+    WHEN instr(topic_tags, 'vaping_nicotine') > 0 THEN 'addiction_substance'
+    WHEN instr(topic_tags, 'pharma_abuse') > 0 THEN 'addiction_substance'
+    WHEN instr(topic_tags, 'gadget_addiction') > 0 THEN 'addiction_screen'
+    WHEN instr(topic_tags, 'ludomania_gambling') > 0 THEN 'addiction_screen'
+    WHEN instr(topic_tags, 'family_violence') > 0 THEN 'family_crisis'
+    WHEN instr(topic_tags, 'parent_divorce') > 0 THEN 'family_crisis'
+    WHEN instr(topic_tags, 'destructive_parenting') > 0 THEN 'family_conflict'
+    WHEN instr(topic_tags, 'family_deviations') > 0 THEN 'family_crisis'
+    WHEN instr(topic_tags, 'criminal_peer_group') > 0 THEN 'criminal_behavior'
+    WHEN instr(topic_tags, 'cyberbullying') > 0 THEN 'bullying_victim'
+    ELSE 'other'
+  END,
+  notes_sanitized
+FROM cases;
+INSERT OR IGNORE INTO case_pii (case_id, child_full_name_enc, child_dob, child_sex, contacts, addresses, parents, documents)
+SELECT c.case_id,
+  COALESCE(
+    (SELECT a.real_name FROM pd_aliases a
+     WHERE a.case_id = c.case_id AND a.role = 'student' AND a.role_no = 1 LIMIT 1),
+    c.shadow_id, c.case_id),
+  NULL, 'unspecified', '[]', '[]', '[]', '[]'
+FROM cases c;
+INSERT OR IGNORE INTO case_problems (id, case_id, task_kind, since, until, notes_local)
+SELECT lower(hex(randomblob(16))), id, primary_task_kind, opened_at, NULL, ''
+FROM case_files;
+INSERT OR IGNORE INTO case_subject_categories (case_id, category, is_primary)
+SELECT id, 'normal', 1
+FROM case_files;
+UPDATE app_config SET schema_version = 10 WHERE id = 1 AND schema_version < 10;
+CREATE INDEX IF NOT EXISTS idx_case_files_status ON case_files(status, opened_at);
+CREATE INDEX IF NOT EXISTS idx_case_files_task ON case_files(primary_task_kind);
+CREATE INDEX IF NOT EXISTS idx_case_problems_case ON case_problems(case_id, task_kind);
+CREATE INDEX IF NOT EXISTS idx_case_subject_categories_category ON case_subject_categories(category, is_primary);
+CREATE INDEX IF NOT EXISTS idx_case_risk_scores_case_week ON case_risk_scores(case_id, period_week);
+CREATE INDEX IF NOT EXISTS idx_case_intake_sections_case ON case_intake_sections(case_id, section_kind, version);
+)sql"},
+
+    {11, "iprs, ipr_steps", R"sql(
+CREATE TABLE IF NOT EXISTS iprs (
+  id TEXT PRIMARY KEY NOT NULL,
+  case_id TEXT NOT NULL REFERENCES case_files(id) ON DELETE CASCADE,
+  title TEXT NOT NULL DEFAULT '',
+  description TEXT NOT NULL DEFAULT '',
+  status TEXT NOT NULL DEFAULT 'draft' CHECK (status IN ('draft', 'active', 'completed', 'archived')),
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS ipr_steps (
+  id TEXT PRIMARY KEY NOT NULL,
+  ipr_id TEXT NOT NULL REFERENCES iprs(id) ON DELETE CASCADE,
+  order_no INTEGER NOT NULL CHECK (order_no >= 0),
+  title TEXT NOT NULL DEFAULT '',
+  description TEXT NOT NULL DEFAULT '',
+  target_date TEXT,
+  status TEXT NOT NULL DEFAULT 'planned' CHECK (status IN ('planned', 'in_progress', 'completed', 'skipped')),
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  UNIQUE (ipr_id, order_no)
+);
+CREATE INDEX IF NOT EXISTS idx_iprs_case_status ON iprs(case_id, status, updated_at DESC);
+CREATE INDEX IF NOT EXISTS idx_ipr_steps_ipr ON ipr_steps(ipr_id, order_no);
+UPDATE app_config SET schema_version = 11 WHERE id = 1 AND schema_version < 11;
+)sql"},
+
+    {12, "year_plan_tasks", R"sql(
+CREATE TABLE IF NOT EXISTS year_plan_tasks (
+  id TEXT PRIMARY KEY NOT NULL,
+  title TEXT NOT NULL,
+  task_kind TEXT NOT NULL CHECK (task_kind IN ('prevention_campaign', 'screening', 'training_program', 'consultation_program', 'methodology_work', 'admin_other')),
+  description TEXT NOT NULL DEFAULT '',
+  target_groups TEXT NOT NULL DEFAULT '[]',
+  planned_minutes INTEGER NOT NULL DEFAULT 0 CHECK (planned_minutes >= 0),
+  school_year TEXT NOT NULL,
+  status TEXT NOT NULL DEFAULT 'planned' CHECK (status IN ('planned', 'in_progress', 'completed', 'cancelled')),
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_year_plan_tasks_year_status ON year_plan_tasks(school_year, status, updated_at DESC);
+UPDATE app_config SET schema_version = 12 WHERE id = 1 AND schema_version < 12;
+)sql"},
+
+    {13, "request_log", R"sql(
+CREATE TABLE IF NOT EXISTS request_log (
+  id TEXT PRIMARY KEY NOT NULL,
+  received_at TEXT NOT NULL,
+  week_bucket TEXT NOT NULL,
+  source TEXT NOT NULL CHECK (source IN ('parent', 'teacher', 'administration', 'student', 'external_specialist', 'self_initiated', 'other')),
+  subject_shadow_id TEXT NOT NULL DEFAULT '',
+  topic_text TEXT NOT NULL,
+  urgency TEXT NOT NULL DEFAULT 'normal' CHECK (urgency IN ('normal', 'high', 'crisis')),
+  status TEXT NOT NULL DEFAULT 'open' CHECK (status IN ('open', 'in_triage', 'converted_to_case', 'closed_without_case')),
+  case_id TEXT REFERENCES case_files(id) ON DELETE SET NULL,
+  closed_at TEXT,
+  close_reason TEXT,
+  notes_local TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS idx_request_log_status_received ON request_log(status, received_at DESC);
+CREATE INDEX IF NOT EXISTS idx_request_log_case ON request_log(case_id);
+UPDATE app_config SET schema_version = 13 WHERE id = 1 AND schema_version < 13;
+)sql"},
+
+    {14, "referrals", R"sql(
+CREATE TABLE IF NOT EXISTS referrals (
+  id TEXT PRIMARY KEY NOT NULL,
+  case_id TEXT NOT NULL REFERENCES case_files(id) ON DELETE CASCADE,
+  request_id TEXT REFERENCES request_log(id) ON DELETE SET NULL,
+  referred_to TEXT NOT NULL CHECK (referred_to IN ('psychiatric_dispensary', 'private_psychologist', 'crisis_center', 'social_services', 'medical_clinic', 'other')),
+  referred_to_name TEXT NOT NULL DEFAULT '',
+  reason_text TEXT NOT NULL,
+  urgency TEXT NOT NULL DEFAULT 'normal' CHECK (urgency IN ('normal', 'high', 'crisis')),
+  status TEXT NOT NULL DEFAULT 'pending' CHECK (status IN ('pending', 'sent', 'acknowledged', 'completed', 'cancelled')),
+  referred_at TEXT NOT NULL,
+  follow_up_at TEXT,
+  notes_local TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_referrals_case_status ON referrals(case_id, status, referred_at DESC);
+UPDATE app_config SET schema_version = 14 WHERE id = 1 AND schema_version < 14;
+)sql"},
+
+    {15, "audit_log, aggregate_runs", R"sql(
+CREATE TABLE IF NOT EXISTS audit_log (
+  id TEXT PRIMARY KEY NOT NULL,
+  occurred_at TEXT NOT NULL,
+  actor_id INTEGER NOT NULL DEFAULT 1,
+  action TEXT NOT NULL CHECK (action IN ('insert', 'update', 'delete', 'status_change')),
+  table_name TEXT NOT NULL,
+  record_id TEXT NOT NULL,
+  changed_fields TEXT NOT NULL DEFAULT '{}',
+  ip_hash TEXT
+);
+CREATE INDEX IF NOT EXISTS idx_audit_log_table_record ON audit_log(table_name, record_id, occurred_at DESC);
+CREATE INDEX IF NOT EXISTS idx_audit_log_occurred ON audit_log(occurred_at DESC);
+CREATE TABLE IF NOT EXISTS aggregate_runs (
+  id TEXT PRIMARY KEY NOT NULL,
+  started_at TEXT NOT NULL,
+  completed_at TEXT,
+  status TEXT NOT NULL DEFAULT 'pending' CHECK (status IN ('pending', 'running', 'completed', 'failed')),
+  records_sent INTEGER NOT NULL DEFAULT 0,
+  error_message TEXT
+);
+UPDATE app_config SET schema_version = 15 WHERE id = 1 AND schema_version < 15;
+)sql"},
+
+    {16, "leads", R"sql(
+CREATE TABLE IF NOT EXISTS leads (
+  id TEXT PRIMARY KEY NOT NULL,
+  center_id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  contact TEXT NOT NULL,
+  specialist_id TEXT,
+  intake_json TEXT NOT NULL DEFAULT '{}',
+  source TEXT,
+  user_id TEXT,
+  status TEXT NOT NULL DEFAULT 'new' CHECK (status IN ('new', 'contacted', 'converted', 'closed')),
+  created_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_leads_center_status ON leads(center_id, status, created_at DESC);
+UPDATE app_config SET schema_version = 16 WHERE id = 1 AND schema_version < 16;
+)sql"},
+
+    {17, "org_profile.approx_learner_count", R"sql(
+ALTER TABLE org_profile ADD COLUMN approx_learner_count INTEGER CHECK (approx_learner_count IS NULL OR approx_learner_count >= 0);
+UPDATE app_config SET schema_version = 17 WHERE id = 1 AND schema_version < 17;
+)sql"},
+
+    {18, "site_portal", R"sql(
+CREATE TABLE IF NOT EXISTS site_portal (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  center_id TEXT NOT NULL DEFAULT '',
+  setup_token TEXT NOT NULL DEFAULT '',
+  inbox_login TEXT NOT NULL DEFAULT '',
+  inbox_password TEXT NOT NULL DEFAULT '',
+  iconostasis_columns INTEGER NOT NULL DEFAULT 3 CHECK (iconostasis_columns BETWEEN 1 AND 6)
+);
+INSERT OR IGNORE INTO site_portal (id, center_id, setup_token, inbox_login, inbox_password, iconostasis_columns)
+VALUES (1, '', '', '', '', 3);
+UPDATE app_config SET schema_version = 18 WHERE id = 1 AND schema_version < 18;
+)sql"},
+
+    {19, "org_profile sphere and learner columns", R"sql(
+ALTER TABLE org_profile ADD COLUMN org_sphere TEXT NOT NULL DEFAULT 'education_system' CHECK (org_sphere IN ('education_system', 'youth_policy', 'social_work', 'law_enforcement', 'other'));
+ALTER TABLE org_profile ADD COLUMN org_sphere_other TEXT NOT NULL DEFAULT '';
+ALTER TABLE org_profile ADD COLUMN education_org_type TEXT CHECK (education_org_type IS NULL OR education_org_type IN ('pre_primary', 'primary', 'lower_secondary', 'upper_secondary', 'supplementary', 'correctional', 'ppms_center', 'bachelor', 'master', 'doctoral'));
+ALTER TABLE org_profile ADD COLUMN approx_learner_ovz_count INTEGER CHECK (approx_learner_ovz_count IS NULL OR approx_learner_ovz_count >= 0);
+UPDATE app_config SET schema_version = 19 WHERE id = 1 AND schema_version < 19;
+)sql"},
+
+    {20, "group_sessions", R"sql(
+CREATE TABLE IF NOT EXISTS group_sessions (
+  session_id TEXT PRIMARY KEY NOT NULL,
+  title TEXT NOT NULL,
+  session_date TEXT NOT NULL,
+  duration_minutes INTEGER NOT NULL DEFAULT 60 CHECK (duration_minutes > 0),
+  theme TEXT NOT NULL DEFAULT '',
+  notes TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_group_sessions_date ON group_sessions(session_date DESC, created_at DESC);
+UPDATE app_config SET schema_version = 20 WHERE id = 1 AND schema_version < 20;
+)sql"},
+
+    {21, "group_sessions plan, report, updated_at", R"sql(
+ALTER TABLE group_sessions ADD COLUMN plan_text TEXT NOT NULL DEFAULT '';
+ALTER TABLE group_sessions ADD COLUMN report_text TEXT NOT NULL DEFAULT '';
+ALTER TABLE group_sessions ADD COLUMN updated_at TEXT NOT NULL DEFAULT '';
+UPDATE group_sessions SET updated_at = created_at WHERE updated_at = '' OR updated_at IS NULL;
+UPDATE app_config SET schema_version = 21 WHERE id = 1 AND schema_version < 21;
+)sql"},
+
+    {22, "iprs texts, organization_programs", R"sql(
+ALTER TABLE iprs ADD COLUMN plan_text TEXT NOT NULL DEFAULT '';
+ALTER TABLE iprs ADD COLUMN report_text TEXT NOT NULL DEFAULT '';
+ALTER TABLE iprs ADD COLUMN artifacts_json TEXT NOT NULL DEFAULT '{}';
+CREATE TABLE IF NOT EXISTS organization_programs (
+  program_id TEXT PRIMARY KEY NOT NULL,
+  title TEXT NOT NULL,
+  program_year TEXT NOT NULL DEFAULT '',
+  scope TEXT NOT NULL DEFAULT '',
+  notes TEXT NOT NULL DEFAULT '',
+  plan_text TEXT NOT NULL DEFAULT '',
+  report_text TEXT NOT NULL DEFAULT '',
+  artifacts_json TEXT NOT NULL DEFAULT '{}',
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_organization_programs_year ON organization_programs(program_year DESC, updated_at DESC);
+UPDATE app_config SET schema_version = 22 WHERE id = 1 AND schema_version < 22;
+)sql"},
+
+    {23, "cases.case_artifacts_json", R"sql(
+ALTER TABLE cases ADD COLUMN case_artifacts_json TEXT NOT NULL DEFAULT '{}';
+UPDATE app_config SET schema_version = 23 WHERE id = 1 AND schema_version < 23;
+)sql"},
+
+    {24, "audience columns", R"sql(
+ALTER TABLE group_sessions ADD COLUMN audience_json TEXT NOT NULL DEFAULT '{}';
+ALTER TABLE iprs ADD COLUMN audience_json TEXT NOT NULL DEFAULT '{}';
+ALTER TABLE organization_programs ADD COLUMN audience_json TEXT NOT NULL DEFAULT '{}';
+ALTER TABLE organization_programs ADD COLUMN prevention_link TEXT NOT NULL DEFAULT '';
+UPDATE app_config SET schema_version = 24 WHERE id = 1 AND schema_version < 24;
+)sql"},
+
+    {25, "group_sessions.artifacts_json", R"sql(
+ALTER TABLE group_sessions ADD COLUMN artifacts_json TEXT NOT NULL DEFAULT '{}';
+UPDATE app_config SET schema_version = 25 WHERE id = 1 AND schema_version < 25;
+)sql"},
+
+    {26, "organization_programs.prevention_work_types_json", R"sql(
+ALTER TABLE organization_programs ADD COLUMN prevention_work_types_json TEXT NOT NULL DEFAULT '{}';
+UPDATE app_config SET schema_version = 26 WHERE id = 1 AND schema_version < 26;
+)sql"},
+
+    {27, "group_sessions prevention columns", R"sql(
+ALTER TABLE group_sessions ADD COLUMN prevention_link TEXT NOT NULL DEFAULT 'L1_universal';
+ALTER TABLE group_sessions ADD COLUMN prevention_work_types_json TEXT NOT NULL DEFAULT '{}';
+UPDATE app_config SET schema_version = 27 WHERE id = 1 AND schema_version < 27;
+)sql"},
+
+    {28, "session tags", R"sql(
+ALTER TABLE group_sessions ADD COLUMN session_tags_json TEXT NOT NULL DEFAULT '{}';
+ALTER TABLE iprs ADD COLUMN session_tags_json TEXT NOT NULL DEFAULT '{}';
+UPDATE app_config SET schema_version = 28 WHERE id = 1 AND schema_version < 28;
+)sql"},
+
+    {29, "work_entries", R"sql(
+CREATE TABLE IF NOT EXISTS work_entries (
+  entry_id TEXT PRIMARY KEY NOT NULL,
+  work_date TEXT NOT NULL,
+  minutes_actual INTEGER NOT NULL CHECK (minutes_actual > 0),
+  activity_kind TEXT NOT NULL,
+  effort_phase TEXT NOT NULL DEFAULT '',
+  title TEXT NOT NULL DEFAULT '',
+  notes TEXT NOT NULL DEFAULT '',
+  subject_label TEXT NOT NULL DEFAULT '',
+  case_id TEXT,
+  plan_id TEXT,
+  audience_note TEXT NOT NULL DEFAULT '',
+  audience_contingent TEXT NOT NULL DEFAULT '',
+  time_start TEXT NOT NULL DEFAULT '',
+  time_end TEXT NOT NULL DEFAULT '',
+  referrer TEXT NOT NULL DEFAULT '',
+  visit_kind TEXT NOT NULL DEFAULT '',
+  anonymous_code TEXT NOT NULL DEFAULT '',
+  event_form TEXT NOT NULL DEFAULT '',
+  diagnostic_kind TEXT NOT NULL DEFAULT '',
+  co_executors_text TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_work_entries_date ON work_entries(work_date DESC, updated_at DESC);
+CREATE INDEX IF NOT EXISTS idx_work_entries_kind_date ON work_entries(activity_kind, work_date DESC);
+UPDATE app_config SET schema_version = 29 WHERE id = 1 AND schema_version < 29;
+)sql"},
+
+    {30, "site_portal booking", R"sql(
+ALTER TABLE site_portal ADD COLUMN consult_booking_url TEXT NOT NULL DEFAULT '';
+ALTER TABLE site_portal ADD COLUMN booking_mode TEXT NOT NULL DEFAULT 'kovrel' CHECK (booking_mode IN ('kovrel', 'external'));
+UPDATE app_config SET schema_version = 30 WHERE id = 1 AND schema_version < 30;
+)sql"},
+
+    {31, "site_portal site pages", R"sql(
+ALTER TABLE site_portal ADD COLUMN public_site_origin TEXT NOT NULL DEFAULT '';
+ALTER TABLE site_portal ADD COLUMN site_page_paths_json TEXT NOT NULL DEFAULT '{"consult":"/consultants","register":"/staff/register","iconostasis":"/specialists","chat":"/"}';
+UPDATE app_config SET schema_version = 31 WHERE id = 1 AND schema_version < 31;
+)sql"},
+
+    {32, "site_portal.leads_export_webhook_url", R"sql(
+ALTER TABLE site_portal ADD COLUMN leads_export_webhook_url TEXT NOT NULL DEFAULT '';
+UPDATE app_config SET schema_version = 32 WHERE id = 1 AND schema_version < 32;
+)sql"},
+
+    {33, "calendar_slots, specialist rate", R"sql(
+CREATE TABLE IF NOT EXISTS calendar_slots (
+  slot_id TEXT PRIMARY KEY NOT NULL,
+  case_id TEXT NOT NULL,
+  specialist_id TEXT NOT NULL,
+  start_time INTEGER NOT NULL,
+  end_time INTEGER NOT NULL,
+  buffer_minutes INTEGER NOT NULL DEFAULT 0,
+  recurrence_weeks INTEGER NOT NULL DEFAULT 0,
+  visit_status TEXT NOT NULL DEFAULT 'scheduled',
+  client_name TEXT NOT NULL DEFAULT '',
+  notes TEXT NOT NULL DEFAULT ''
+);
+ALTER TABLE specialist_profile ADD COLUMN rate_type TEXT NOT NULL DEFAULT 'fixed';
+ALTER TABLE specialist_profile ADD COLUMN rate_value REAL NOT NULL DEFAULT 0.0;
+UPDATE app_config SET schema_version = 33 WHERE id = 1 AND schema_version < 33;
+)sql"},
+
+    {34, "ipr_steps.notes", R"sql(
+ALTER TABLE ipr_steps ADD COLUMN notes TEXT NOT NULL DEFAULT '';
+UPDATE app_config SET schema_version = 34 WHERE id = 1 AND schema_version < 34;
+)sql"},
+}};
+
+}  // namespace
+
+std::span<const Migration> migration_list() { return kMigrations; }
+
+}  // namespace kovrel::db

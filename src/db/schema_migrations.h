@@ -1,0 +1,19 @@
+// The numbered schema migrations, in order. An entry's number is its position
+// in the list counted from 1 and is part of the stored format: entries are
+// never removed or reordered, and a later change is appended as number 35.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace kovrel::db {
+
+struct Migration {
+  int version;
+  std::string_view name;  // what the migration adds, for readers and test output
+  const char* sql;        // fixed text, run as one batch; no value is spliced in
+};
+
+std::span<const Migration> migration_list();
+
+}  // namespace kovrel::db

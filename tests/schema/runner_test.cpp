@@ -1,0 +1,168 @@
+// The migration runner on real SQLCipher files: what runs, what is recorded,
+// and that a failed run leaves the database exactly as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "db/ids.h"
+#include "db/migrations.h"
+#include "db/schema_migrations.h"
+#include "schema_helpers.h"
+#include "support/test_db.h"
+
+namespace kovrel {
+namespace {
+
+using testing::column;
+using testing::exec_ok;
+using testing::scalar;
+
+struct FixedClock {
+  explicit FixedClock(int64_t t) { set_fixed_now(t); }
+  ~FixedClock() { set_fixed_now(std::nullopt); }
+  void set(int64_t t) { set_fixed_now(t); }
+};
+
+class Runner : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  db::Connection conn = testing::open_keyed_test_database(dir / "cases.sqlite");
+
+  std::vector<std::string> versions() {
+    return column(conn, "SELECT version FROM schema_migrations ORDER BY version");
+  }
+  static std::vector<std::string> range(int from, int to) {
+    std::vector<std::string> out;
+    for (int v = from; v <= to; ++v) out.push_back(std::to_string(v));
+    return out;
+  }
+};
+
+TEST(MigrationList, NumberedByPositionFromOne) {
+  auto list = db::migration_list();
+  ASSERT_EQ(list.size(), static_cast<size_t>(db::kSchemaVersion));
+  for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].version, static_cast<int>(i) + 1);
+}
+
+TEST_F(Runner, FreshDatabaseRecordsAllMigrationsWithTheirTime) {
+  FixedClock clock(1700000000);
+  ASSERT_TRUE(db::migrate(conn));
+  EXPECT_EQ(versions(), range(1, 34));
+  EXPECT_EQ(column(conn, "SELECT DISTINCT applied_at FROM schema_migrations"),
+            std::vector<std::string>{"1700000000"});
+  EXPECT_FALSE(conn.in_transaction());
+  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config WHERE id = 1"), "34");
+  // The seed rows of the single-row tables.
+  EXPECT_EQ(scalar(conn, "SELECT count(*) FROM org_profile"), "1");
+  EXPECT_EQ(scalar(conn,
+                   "SELECT role_text || '|' || weekly_contract_minutes || '|' || rate_type "
+                   "FROM specialist_profile WHERE id = 1"),
+            "school psychologist|1800|fixed");
+  EXPECT_EQ(scalar(conn,
+                   "SELECT iconostasis_columns || '|' || booking_mode || '|' || "
+                   "site_page_paths_json FROM site_portal WHERE id = 1"),
+            "3|kovrel|{\"consult\":\"/consultants\",\"register\":\"/staff/register\","
+            "\"iconostasis\":\"/specialists\",\"chat\":\"/\"}");
+  std::string install_id = scalar(conn, "SELECT installation_id FROM app_config");
+  EXPECT_EQ(install_id.size(), 32u);
+  EXPECT_EQ(install_id.find_first_not_of("0123456789abcdef"), std::string::npos);
+
+  testing::TempDir other_dir;
+  auto other = testing::open_test_database(other_dir / "cases.sqlite");
+  EXPECT_NE(scalar(other, "SELECT installation_id FROM app_config"), install_id);
+}
+
+TEST_F(Runner, UpToDateDatabaseIsLeftUnchanged) {
+  FixedClock clock(1700000000);
+  ASSERT_TRUE(db::migrate(conn));
+  exec_ok(conn, "INSERT INTO schema_migrations (version, applied_at) VALUES (35, '1'), (90, '2')");
+  clock.set(1800000000);
+  ASSERT_TRUE(db::migrate(conn));
+  EXPECT_EQ(scalar(conn, "SELECT count(*) FROM schema_migrations WHERE applied_at = '1700000000'"),
+            "34");
+  EXPECT_EQ(scalar(conn, "SELECT group_concat(version) FROM schema_migrations WHERE version > 34"),
+            "35,90");
+}
+
+TEST_F(Runner, DatabaseAtVersion20RunsExactly21To34) {
+  FixedClock clock(1600000000);
+  ASSERT_TRUE(db::migrate_to(conn, 20));
+  EXPECT_EQ(versions(), range(1, 20));
+  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "20");
+  EXPECT_EQ(scalar(conn, "SELECT count(*) FROM sqlite_master WHERE name = 'work_entries'"), "0");
+
+  clock.set(1700000000);
+  ASSERT_TRUE(db::migrate(conn));
+  EXPECT_EQ(column(conn,
+                   "SELECT version FROM schema_migrations WHERE applied_at = '1600000000' "
+                   "ORDER BY version"),
+            range(1, 20));
+  EXPECT_EQ(column(conn,
+                   "SELECT version FROM schema_migrations WHERE applied_at = '1700000000' "
+                   "ORDER BY version"),
+            range(21, 34));
+  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "34");
+}
+
+TEST_F(Runner, MissingEarlierVersionRunsAgain) {
+  ASSERT_TRUE(db::migrate(conn));
+  exec_ok(conn, "DELETE FROM schema_migrations WHERE version = 5");
+  ASSERT_TRUE(db::migrate(conn));
+  EXPECT_EQ(versions(), range(1, 34));
+}
+
+TEST_F(Runner, FailureMidRunRollsBackTheWholeRun) {
+  ASSERT_TRUE(db::migrate_to(conn, 20));
+  // A column that migration 24 adds already exists: 21 to 23 succeed, 24 fails.
+  exec_ok(conn, "ALTER TABLE iprs ADD COLUMN audience_json TEXT");
+  exec_ok(conn,
+          "INSERT INTO group_sessions (session_id, title, session_date, created_at) "
+          "VALUES ('g1', 'Group', '2024-01-10', '1700000000')");
+
+  auto r = db::migrate(conn);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "duplicate column name: audience_json");
+  EXPECT_FALSE(conn.in_transaction());
+  EXPECT_EQ(versions(), range(1, 20));
+  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "20");
+  // Nothing of migrations 21 to 23 remains.
+  EXPECT_EQ(column(conn,
+                   "SELECT name FROM pragma_table_info('group_sessions') "
+                   "WHERE name IN ('plan_text', 'report_text', 'updated_at')"),
+            std::vector<std::string>{});
+  EXPECT_EQ(scalar(conn,
+                   "SELECT count(*) FROM sqlite_master WHERE name = "
+                   "'organization_programs'"),
+            "0");
+  EXPECT_EQ(scalar(conn,
+                   "SELECT count(*) FROM pragma_table_info('cases') "
+                   "WHERE name = 'case_artifacts_json'"),
+            "0");
+  EXPECT_EQ(scalar(conn, "SELECT title FROM group_sessions"), "Group");
+}
+
+TEST_F(Runner, FailureOnFreshDatabaseLeavesItEmpty) {
+  // A table of migration 10 already exists with other columns: its first copy fails.
+  exec_ok(conn, "CREATE TABLE case_files (id TEXT PRIMARY KEY)");
+  auto r = db::migrate(conn);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "table case_files has no column named opened_at");
+  EXPECT_EQ(column(conn, "SELECT name FROM sqlite_master ORDER BY name"),
+            (std::vector<std::string>{"case_files", "sqlite_autoindex_case_files_1"}));
+}
+
+TEST_F(Runner, FailedBeginIsReturnedWithoutRollback) {
+  exec_ok(conn, "BEGIN");
+  exec_ok(conn, "CREATE TABLE outer_work (x)");
+  auto r = db::migrate(conn);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "cannot start a transaction within a transaction");
+  // The caller's own transaction is untouched.
+  EXPECT_TRUE(conn.in_transaction());
+  exec_ok(conn, "COMMIT");
+  EXPECT_EQ(scalar(conn, "SELECT count(*) FROM sqlite_master WHERE name = 'outer_work'"), "1");
+}
+
+}  // namespace
+}  // namespace kovrel
