@@ -1,0 +1,431 @@
+-- table aggregate_runs
+CREATE TABLE aggregate_runs (
+  id TEXT PRIMARY KEY NOT NULL,
+  started_at TEXT NOT NULL,
+  completed_at TEXT,
+  status TEXT NOT NULL DEFAULT 'pending' CHECK (status IN ('pending', 'running', 'completed', 'failed')),
+  records_sent INTEGER NOT NULL DEFAULT 0,
+  error_message TEXT
+);
+
+-- table app_config
+CREATE TABLE app_config (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  schema_version INTEGER NOT NULL,
+  locale TEXT NOT NULL DEFAULT 'ru',
+  db_locked_at TEXT,
+  installation_id TEXT NOT NULL,
+  country TEXT NOT NULL DEFAULT ''
+);
+
+-- table architect_requests
+CREATE TABLE architect_requests (
+  request_id TEXT PRIMARY KEY,
+  case_id TEXT NOT NULL,
+  sent_at TEXT NOT NULL,
+  tokens_used INTEGER NOT NULL DEFAULT 0,
+  rag_used TEXT NOT NULL DEFAULT '[]',
+  digital_twin TEXT NOT NULL DEFAULT '{}',
+  markdown_sha TEXT NOT NULL
+);
+
+-- table audit_log
+CREATE TABLE audit_log (
+  id TEXT PRIMARY KEY NOT NULL,
+  occurred_at TEXT NOT NULL,
+  actor_id INTEGER NOT NULL DEFAULT 1,
+  action TEXT NOT NULL CHECK (action IN ('insert', 'update', 'delete', 'status_change')),
+  table_name TEXT NOT NULL,
+  record_id TEXT NOT NULL,
+  changed_fields TEXT NOT NULL DEFAULT '{}',
+  ip_hash TEXT
+);
+
+-- index idx_audit_log_occurred
+CREATE INDEX idx_audit_log_occurred ON audit_log(occurred_at DESC);
+
+-- index idx_audit_log_table_record
+CREATE INDEX idx_audit_log_table_record ON audit_log(table_name, record_id, occurred_at DESC);
+
+-- table calendar_slots
+CREATE TABLE calendar_slots (
+  slot_id TEXT PRIMARY KEY NOT NULL,
+  case_id TEXT NOT NULL,
+  specialist_id TEXT NOT NULL,
+  start_time INTEGER NOT NULL,
+  end_time INTEGER NOT NULL,
+  buffer_minutes INTEGER NOT NULL DEFAULT 0,
+  recurrence_weeks INTEGER NOT NULL DEFAULT 0,
+  visit_status TEXT NOT NULL DEFAULT 'scheduled',
+  client_name TEXT NOT NULL DEFAULT '',
+  notes TEXT NOT NULL DEFAULT ''
+);
+
+-- table case_files
+CREATE TABLE case_files (
+  id TEXT PRIMARY KEY NOT NULL,
+  opened_at TEXT NOT NULL,
+  archived_at TEXT,
+  status TEXT NOT NULL DEFAULT 'active' CHECK (status IN ('active', 'archived', 'transferred')),
+  locale TEXT NOT NULL DEFAULT 'ru',
+  lead_specialist_id INTEGER NOT NULL DEFAULT 1 REFERENCES specialist_profile(id),
+  primary_task_kind TEXT NOT NULL DEFAULT 'other' CHECK (primary_task_kind IN ('bullying_victim', 'bullying_aggressor', 'self_harm_suicidal', 'academic_motivation', 'family_conflict', 'family_crisis', 'addiction_substance', 'addiction_screen', 'anxiety_fears', 'depressive_state', 'loneliness_isolation', 'identity_self_esteem', 'trauma_experience', 'criminal_behavior', 'other')),
+  notes_local TEXT NOT NULL DEFAULT ''
+);
+
+-- index idx_case_files_status
+CREATE INDEX idx_case_files_status ON case_files(status, opened_at);
+
+-- index idx_case_files_task
+CREATE INDEX idx_case_files_task ON case_files(primary_task_kind);
+
+-- table case_intake_sections
+CREATE TABLE case_intake_sections (
+  id TEXT PRIMARY KEY NOT NULL,
+  case_id TEXT NOT NULL REFERENCES case_files(id) ON DELETE CASCADE,
+  section_kind TEXT NOT NULL CHECK (section_kind IN ('socio_demographics', 'housing', 'family', 'health', 'personality', 'learning', 'leisure_employment', 'peers', 'digital_risks', 'risk_blocks', 'protective_factors', 'referral_reasons', 'consents')),
+  payload_json TEXT NOT NULL DEFAULT '{}',
+  version INTEGER NOT NULL CHECK (version > 0),
+  edited_at TEXT NOT NULL,
+  edited_by INTEGER NOT NULL DEFAULT 1 REFERENCES specialist_profile(id),
+  UNIQUE (case_id, section_kind, version)
+);
+
+-- index idx_case_intake_sections_case
+CREATE INDEX idx_case_intake_sections_case ON case_intake_sections(case_id, section_kind, version);
+
+-- table case_pii
+CREATE TABLE case_pii (
+  case_id TEXT PRIMARY KEY NOT NULL REFERENCES case_files(id) ON DELETE CASCADE,
+  child_full_name_enc TEXT NOT NULL DEFAULT '',
+  child_dob TEXT,
+  child_sex TEXT NOT NULL DEFAULT 'unspecified' CHECK (child_sex IN ('m', 'f', 'unspecified')),
+  contacts TEXT NOT NULL DEFAULT '[]',
+  addresses TEXT NOT NULL DEFAULT '[]',
+  parents TEXT NOT NULL DEFAULT '[]',
+  documents TEXT NOT NULL DEFAULT '[]'
+);
+
+-- table case_problems
+CREATE TABLE case_problems (
+  id TEXT PRIMARY KEY NOT NULL,
+  case_id TEXT NOT NULL REFERENCES case_files(id) ON DELETE CASCADE,
+  task_kind TEXT NOT NULL CHECK (task_kind IN ('bullying_victim', 'bullying_aggressor', 'self_harm_suicidal', 'academic_motivation', 'family_conflict', 'family_crisis', 'addiction_substance', 'addiction_screen', 'anxiety_fears', 'depressive_state', 'loneliness_isolation', 'identity_self_esteem', 'trauma_experience', 'criminal_behavior', 'other')),
+  since TEXT NOT NULL,
+  until TEXT,
+  notes_local TEXT NOT NULL DEFAULT ''
+);
+
+-- index idx_case_problems_case
+CREATE INDEX idx_case_problems_case ON case_problems(case_id, task_kind);
+
+-- table case_risk_scores
+CREATE TABLE case_risk_scores (
+  id TEXT PRIMARY KEY NOT NULL,
+  case_id TEXT NOT NULL REFERENCES case_files(id) ON DELETE CASCADE,
+  period_week TEXT NOT NULL,
+  m_modality TEXT NOT NULL CHECK (m_modality IN ('M1_Biology', 'M2_Psychophysiology', 'M3_Cognition', 'M4_Social', 'M5_Environment')),
+  y_level TEXT NOT NULL CHECK (y_level IN ('Y1_Normal', 'Y2_Risk', 'Y3_Problem', 'Y4_Crisis_Clinical')),
+  computed_at TEXT NOT NULL
+);
+
+-- index idx_case_risk_scores_case_week
+CREATE INDEX idx_case_risk_scores_case_week ON case_risk_scores(case_id, period_week);
+
+-- table case_subject_categories
+CREATE TABLE case_subject_categories (
+  case_id TEXT NOT NULL REFERENCES case_files(id) ON DELETE CASCADE,
+  category TEXT NOT NULL CHECK (category IN ('normal', 'gifted', 'sen', 'hardship', 'migrant', 'other')),
+  is_primary INTEGER NOT NULL DEFAULT 0 CHECK (is_primary IN (0, 1)),
+  PRIMARY KEY (case_id, category)
+);
+
+-- index idx_case_subject_categories_category
+CREATE INDEX idx_case_subject_categories_category ON case_subject_categories(category, is_primary);
+
+-- table case_touches
+CREATE TABLE "case_touches" (
+  id TEXT PRIMARY KEY NOT NULL,
+  occurred_on TEXT NOT NULL,
+  week_bucket TEXT NOT NULL,
+  activity_kind TEXT NOT NULL CHECK (activity_kind IN ('intake', 'individual_session', 'group_session', 'family_session', 'assessment', 'consultation', 'program_event', 'referral', 'evaluation', 'methodology_work', 'admin_other')),
+  status TEXT NOT NULL CHECK (status IN ('planned', 'completed', 'cancelled')),
+  minutes_planned INTEGER NOT NULL CHECK (minutes_planned >= 0),
+  minutes_actual INTEGER NOT NULL CHECK (minutes_actual >= 0),
+  beneficiaries_count INTEGER NOT NULL CHECK (beneficiaries_count >= 1),
+  notes_local TEXT,
+  case_id TEXT,
+  ipr_id TEXT,
+  ipr_step_id TEXT,
+  task_id TEXT,
+  program_id TEXT,
+  request_id TEXT,
+  CHECK (case_id IS NOT NULL OR program_id IS NOT NULL OR task_id IS NOT NULL)
+);
+
+-- index idx_case_touches_case
+CREATE INDEX idx_case_touches_case ON case_touches(case_id, occurred_on);
+
+-- index idx_case_touches_task
+CREATE INDEX idx_case_touches_task ON case_touches(task_id);
+
+-- index idx_case_touches_week_kind
+CREATE INDEX idx_case_touches_week_kind ON case_touches(week_bucket, activity_kind);
+
+-- table cases
+CREATE TABLE cases (
+  case_id TEXT PRIMARY KEY,
+  shadow_id TEXT NOT NULL,
+  x_stage TEXT NOT NULL,
+  y_level TEXT NOT NULL,
+  m_modality TEXT NOT NULL,
+  executor_role TEXT NOT NULL,
+  org_scale TEXT NOT NULL,
+  topic_tags TEXT NOT NULL DEFAULT '[]',
+  passport_json TEXT NOT NULL DEFAULT '{}',
+  notes_sanitized TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+, case_artifacts_json TEXT NOT NULL DEFAULT '{}');
+
+-- table group_sessions
+CREATE TABLE group_sessions (
+  session_id TEXT PRIMARY KEY NOT NULL,
+  title TEXT NOT NULL,
+  session_date TEXT NOT NULL,
+  duration_minutes INTEGER NOT NULL DEFAULT 60 CHECK (duration_minutes > 0),
+  theme TEXT NOT NULL DEFAULT '',
+  notes TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL
+, plan_text TEXT NOT NULL DEFAULT '', report_text TEXT NOT NULL DEFAULT '', updated_at TEXT NOT NULL DEFAULT '', audience_json TEXT NOT NULL DEFAULT '{}', artifacts_json TEXT NOT NULL DEFAULT '{}', prevention_link TEXT NOT NULL DEFAULT 'L1_universal', prevention_work_types_json TEXT NOT NULL DEFAULT '{}', session_tags_json TEXT NOT NULL DEFAULT '{}');
+
+-- index idx_group_sessions_date
+CREATE INDEX idx_group_sessions_date ON group_sessions(session_date DESC, created_at DESC);
+
+-- table ipr_steps
+CREATE TABLE ipr_steps (
+  id TEXT PRIMARY KEY NOT NULL,
+  ipr_id TEXT NOT NULL REFERENCES iprs(id) ON DELETE CASCADE,
+  order_no INTEGER NOT NULL CHECK (order_no >= 0),
+  title TEXT NOT NULL DEFAULT '',
+  description TEXT NOT NULL DEFAULT '',
+  target_date TEXT,
+  status TEXT NOT NULL DEFAULT 'planned' CHECK (status IN ('planned', 'in_progress', 'completed', 'skipped')),
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL, notes TEXT NOT NULL DEFAULT '',
+  UNIQUE (ipr_id, order_no)
+);
+
+-- index idx_ipr_steps_ipr
+CREATE INDEX idx_ipr_steps_ipr ON ipr_steps(ipr_id, order_no);
+
+-- table iprs
+CREATE TABLE iprs (
+  id TEXT PRIMARY KEY NOT NULL,
+  case_id TEXT NOT NULL REFERENCES case_files(id) ON DELETE CASCADE,
+  title TEXT NOT NULL DEFAULT '',
+  description TEXT NOT NULL DEFAULT '',
+  status TEXT NOT NULL DEFAULT 'draft' CHECK (status IN ('draft', 'active', 'completed', 'archived')),
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+, plan_text TEXT NOT NULL DEFAULT '', report_text TEXT NOT NULL DEFAULT '', artifacts_json TEXT NOT NULL DEFAULT '{}', audience_json TEXT NOT NULL DEFAULT '{}', session_tags_json TEXT NOT NULL DEFAULT '{}');
+
+-- index idx_iprs_case_status
+CREATE INDEX idx_iprs_case_status ON iprs(case_id, status, updated_at DESC);
+
+-- table leads
+CREATE TABLE leads (
+  id TEXT PRIMARY KEY NOT NULL,
+  center_id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  contact TEXT NOT NULL,
+  specialist_id TEXT,
+  intake_json TEXT NOT NULL DEFAULT '{}',
+  source TEXT,
+  user_id TEXT,
+  status TEXT NOT NULL DEFAULT 'new' CHECK (status IN ('new', 'contacted', 'converted', 'closed')),
+  created_at TEXT NOT NULL
+);
+
+-- index idx_leads_center_status
+CREATE INDEX idx_leads_center_status ON leads(center_id, status, created_at DESC);
+
+-- table org_profile
+CREATE TABLE org_profile (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  display_name TEXT NOT NULL DEFAULT '',
+  isced_level INTEGER NOT NULL DEFAULT 2 CHECK (isced_level BETWEEN 0 AND 8),
+  org_kind TEXT NOT NULL DEFAULT 'other' CHECK (org_kind IN ('combined_school', 'special_education', 'out_of_school', 'psych_support_center', 'private_practice', 'other')),
+  normative_overrides TEXT NOT NULL DEFAULT '{}'
+, approx_learner_count INTEGER CHECK (approx_learner_count IS NULL OR approx_learner_count >= 0), org_sphere TEXT NOT NULL DEFAULT 'education_system' CHECK (org_sphere IN ('education_system', 'youth_policy', 'social_work', 'law_enforcement', 'other')), org_sphere_other TEXT NOT NULL DEFAULT '', education_org_type TEXT CHECK (education_org_type IS NULL OR education_org_type IN ('pre_primary', 'primary', 'lower_secondary', 'upper_secondary', 'supplementary', 'correctional', 'ppms_center', 'bachelor', 'master', 'doctoral')), approx_learner_ovz_count INTEGER CHECK (approx_learner_ovz_count IS NULL OR approx_learner_ovz_count >= 0));
+
+-- table organization_programs
+CREATE TABLE organization_programs (
+  program_id TEXT PRIMARY KEY NOT NULL,
+  title TEXT NOT NULL,
+  program_year TEXT NOT NULL DEFAULT '',
+  scope TEXT NOT NULL DEFAULT '',
+  notes TEXT NOT NULL DEFAULT '',
+  plan_text TEXT NOT NULL DEFAULT '',
+  report_text TEXT NOT NULL DEFAULT '',
+  artifacts_json TEXT NOT NULL DEFAULT '{}',
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+, audience_json TEXT NOT NULL DEFAULT '{}', prevention_link TEXT NOT NULL DEFAULT '', prevention_work_types_json TEXT NOT NULL DEFAULT '{}');
+
+-- index idx_organization_programs_year
+CREATE INDEX idx_organization_programs_year ON organization_programs(program_year DESC, updated_at DESC);
+
+-- table pd_aliases
+CREATE TABLE pd_aliases (
+  alias_id TEXT PRIMARY KEY,
+  case_id TEXT NOT NULL REFERENCES cases(case_id) ON DELETE CASCADE,
+  role TEXT NOT NULL,
+  role_no INTEGER NOT NULL,
+  real_name TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  UNIQUE(case_id, role, role_no)
+);
+
+-- index idx_pd_aliases_case
+CREATE INDEX idx_pd_aliases_case ON pd_aliases(case_id);
+
+-- table referrals
+CREATE TABLE referrals (
+  id TEXT PRIMARY KEY NOT NULL,
+  case_id TEXT NOT NULL REFERENCES case_files(id) ON DELETE CASCADE,
+  request_id TEXT REFERENCES request_log(id) ON DELETE SET NULL,
+  referred_to TEXT NOT NULL CHECK (referred_to IN ('psychiatric_dispensary', 'private_psychologist', 'crisis_center', 'social_services', 'medical_clinic', 'other')),
+  referred_to_name TEXT NOT NULL DEFAULT '',
+  reason_text TEXT NOT NULL,
+  urgency TEXT NOT NULL DEFAULT 'normal' CHECK (urgency IN ('normal', 'high', 'crisis')),
+  status TEXT NOT NULL DEFAULT 'pending' CHECK (status IN ('pending', 'sent', 'acknowledged', 'completed', 'cancelled')),
+  referred_at TEXT NOT NULL,
+  follow_up_at TEXT,
+  notes_local TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+
+-- index idx_referrals_case_status
+CREATE INDEX idx_referrals_case_status ON referrals(case_id, status, referred_at DESC);
+
+-- table request_log
+CREATE TABLE request_log (
+  id TEXT PRIMARY KEY NOT NULL,
+  received_at TEXT NOT NULL,
+  week_bucket TEXT NOT NULL,
+  source TEXT NOT NULL CHECK (source IN ('parent', 'teacher', 'administration', 'student', 'external_specialist', 'self_initiated', 'other')),
+  subject_shadow_id TEXT NOT NULL DEFAULT '',
+  topic_text TEXT NOT NULL,
+  urgency TEXT NOT NULL DEFAULT 'normal' CHECK (urgency IN ('normal', 'high', 'crisis')),
+  status TEXT NOT NULL DEFAULT 'open' CHECK (status IN ('open', 'in_triage', 'converted_to_case', 'closed_without_case')),
+  case_id TEXT REFERENCES case_files(id) ON DELETE SET NULL,
+  closed_at TEXT,
+  close_reason TEXT,
+  notes_local TEXT NOT NULL DEFAULT ''
+);
+
+-- index idx_request_log_case
+CREATE INDEX idx_request_log_case ON request_log(case_id);
+
+-- index idx_request_log_status_received
+CREATE INDEX idx_request_log_status_received ON request_log(status, received_at DESC);
+
+-- table schema_migrations
+CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, applied_at TEXT NOT NULL);
+
+-- table session_records
+CREATE TABLE session_records (
+  record_id TEXT PRIMARY KEY,
+  case_id TEXT NOT NULL REFERENCES cases(case_id) ON DELETE CASCADE,
+  session_no INTEGER NOT NULL CHECK (session_no >= 0),
+  content_json TEXT NOT NULL DEFAULT '{}',
+  recorded_at TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  UNIQUE(case_id, session_no)
+);
+
+-- index idx_session_records_case
+CREATE INDEX idx_session_records_case ON session_records(case_id, session_no);
+
+-- table site_portal
+CREATE TABLE site_portal (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  center_id TEXT NOT NULL DEFAULT '',
+  setup_token TEXT NOT NULL DEFAULT '',
+  inbox_login TEXT NOT NULL DEFAULT '',
+  inbox_password TEXT NOT NULL DEFAULT '',
+  iconostasis_columns INTEGER NOT NULL DEFAULT 3 CHECK (iconostasis_columns BETWEEN 1 AND 6)
+, consult_booking_url TEXT NOT NULL DEFAULT '', booking_mode TEXT NOT NULL DEFAULT 'kovrel' CHECK (booking_mode IN ('kovrel', 'external')), public_site_origin TEXT NOT NULL DEFAULT '', site_page_paths_json TEXT NOT NULL DEFAULT '{"consult":"/consultants","register":"/staff/register","iconostasis":"/specialists","chat":"/"}', leads_export_webhook_url TEXT NOT NULL DEFAULT '');
+
+-- table specialist_profile
+CREATE TABLE specialist_profile (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  display_name TEXT NOT NULL DEFAULT '',
+  role_text TEXT NOT NULL DEFAULT 'school psychologist',
+  weekly_contract_minutes INTEGER NOT NULL DEFAULT 1800 CHECK (weekly_contract_minutes >= 0)
+, rate_type TEXT NOT NULL DEFAULT 'fixed', rate_value REAL NOT NULL DEFAULT 0.0);
+
+-- table work_entries
+CREATE TABLE work_entries (
+  entry_id TEXT PRIMARY KEY NOT NULL,
+  work_date TEXT NOT NULL,
+  minutes_actual INTEGER NOT NULL CHECK (minutes_actual > 0),
+  activity_kind TEXT NOT NULL,
+  effort_phase TEXT NOT NULL DEFAULT '',
+  title TEXT NOT NULL DEFAULT '',
+  notes TEXT NOT NULL DEFAULT '',
+  subject_label TEXT NOT NULL DEFAULT '',
+  case_id TEXT,
+  plan_id TEXT,
+  audience_note TEXT NOT NULL DEFAULT '',
+  audience_contingent TEXT NOT NULL DEFAULT '',
+  time_start TEXT NOT NULL DEFAULT '',
+  time_end TEXT NOT NULL DEFAULT '',
+  referrer TEXT NOT NULL DEFAULT '',
+  visit_kind TEXT NOT NULL DEFAULT '',
+  anonymous_code TEXT NOT NULL DEFAULT '',
+  event_form TEXT NOT NULL DEFAULT '',
+  diagnostic_kind TEXT NOT NULL DEFAULT '',
+  co_executors_text TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+
+-- index idx_work_entries_date
+CREATE INDEX idx_work_entries_date ON work_entries(work_date DESC, updated_at DESC);
+
+-- index idx_work_entries_kind_date
+CREATE INDEX idx_work_entries_kind_date ON work_entries(activity_kind, work_date DESC);
+
+-- table work_log_entries
+CREATE TABLE work_log_entries (
+  entry_id TEXT PRIMARY KEY,
+  case_id TEXT NOT NULL REFERENCES cases(case_id) ON DELETE CASCADE,
+  action_kind TEXT NOT NULL,
+  minutes INTEGER NOT NULL CHECK (minutes > 0),
+  note TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL
+);
+
+-- index idx_work_log_entries_case
+CREATE INDEX idx_work_log_entries_case ON work_log_entries(case_id, created_at);
+
+-- table year_plan_tasks
+CREATE TABLE year_plan_tasks (
+  id TEXT PRIMARY KEY NOT NULL,
+  title TEXT NOT NULL,
+  task_kind TEXT NOT NULL CHECK (task_kind IN ('prevention_campaign', 'screening', 'training_program', 'consultation_program', 'methodology_work', 'admin_other')),
+  description TEXT NOT NULL DEFAULT '',
+  target_groups TEXT NOT NULL DEFAULT '[]',
+  planned_minutes INTEGER NOT NULL DEFAULT 0 CHECK (planned_minutes >= 0),
+  school_year TEXT NOT NULL,
+  status TEXT NOT NULL DEFAULT 'planned' CHECK (status IN ('planned', 'in_progress', 'completed', 'cancelled')),
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+
+-- index idx_year_plan_tasks_year_status
+CREATE INDEX idx_year_plan_tasks_year_status ON year_plan_tasks(school_year, status, updated_at DESC);
+

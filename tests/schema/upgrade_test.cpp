@@ -1,0 +1,249 @@
+// Migrations that carry data: a database of an earlier release is built up
+// to an older version, seeded with rows, and migrated further.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "db/migrations.h"
+#include "schema_helpers.h"
+#include "support/test_db.h"
+
+namespace kovrel {
+namespace {
+
+using testing::column;
+using testing::exec_ok;
+using testing::scalar;
+using Rows = std::vector<std::string>;
+
+class OldDatabase : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  db::Connection conn = testing::open_keyed_test_database(dir / "cases.sqlite");
+
+  void build_at(int version) {
+    auto r = db::migrate_to(conn, version);
+    ASSERT_TRUE(r) << r.error();
+  }
+  void upgrade(int version = db::kSchemaVersion) {
+    auto r = db::migrate_to(conn, version);
+    ASSERT_TRUE(r) << r.error();
+  }
+  void add_case(const std::string& id, const std::string& tags, const std::string& created_at) {
+    exec_ok(conn,
+            "INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, executor_role, "
+            "org_scale, topic_tags, notes_sanitized, created_at, updated_at) VALUES ('" +
+                id + "', 'shadow-" + id + "', 'X1', 'Y1', '[\"M1\"]', 'psychologist', " +
+                "'Individual', '" + tags + "', 'notes of " + id + "', '" + created_at + "', '" +
+                created_at + "')");
+  }
+  void add_work_log(const std::string& id, const std::string& kind, int minutes,
+                    const std::string& created_at) {
+    exec_ok(conn,
+            "INSERT INTO work_log_entries (entry_id, case_id, action_kind, minutes, note, "
+            "created_at) VALUES ('" +
+                id + "', 'c1', '" + kind + "', " + std::to_string(minutes) + ", 'note " + id +
+                "', '" + created_at + "')");
+  }
+  // The touches as "case|day|week|kind|status|planned|actual|people|note", ordered.
+  Rows touches() {
+    return column(conn,
+                  "SELECT coalesce(case_id, '-') || '|' || occurred_on || '|' || week_bucket || "
+                  "'|' || activity_kind || '|' || status || '|' || minutes_planned || '|' || "
+                  "minutes_actual || '|' || beneficiaries_count || '|' || "
+                  "coalesce(notes_local, '-') FROM case_touches ORDER BY 1");
+  }
+};
+
+// Unix seconds as decimal text in created_at (what the back end writes) must
+// give a date, or an older database with such rows could never be unlocked.
+TEST_F(OldDatabase, Migration7TakesDatesFromUnixSecondsAndDateTimeText) {
+  build_at(6);
+  add_case("c1", "[]", "1700000000");
+  add_work_log("w1", "consultation", 30, "1700000000");  // 2023-11-14, a Tuesday
+  add_work_log("w2", "call", 10, "1704067200");          // 2024-01-01, a Monday
+  add_work_log("w3", "observation", 20, "2024-05-06 10:00:00");
+  add_work_log("w4", "document", 15, "1704067199");  // 2023-12-31 23:59:59
+  add_work_log("w5", "lecture", 5, "0");
+  exec_ok(conn,
+          "INSERT INTO session_records (record_id, case_id, session_no, recorded_at, created_at) "
+          "VALUES ('s0', 'c1', 0, '1', '1700000000'), ('s1', 'c1', 1, '1', '1715000000')");
+
+  upgrade(7);
+  EXPECT_EQ(touches(), (Rows{
+                           "c1|1970-01-01|1970-W00|administrative_work|completed|5|5|1|note w5",
+                           "c1|2023-11-14|2023-W46|individual_session|completed|30|30|1|note w1",
+                           "c1|2023-12-31|2023-W52|administrative_work|completed|15|15|1|note w4",
+                           "c1|2024-01-01|2024-W01|individual_session|completed|10|10|1|note w2",
+                           "c1|2024-05-06|2024-W19|environmental_intervention|completed|20|20|1|"
+                           "note w3",
+                           "c1|2024-05-06|2024-W19|individual_session|completed|45|45|1|-",
+                       }));
+  auto ids = column(conn,
+                    "SELECT DISTINCT id FROM case_touches WHERE length(id) = 32 AND "
+                    "id NOT GLOB '*[^0-9a-f]*'");
+  EXPECT_EQ(ids.size(), 6u);
+
+  upgrade();
+  EXPECT_EQ(scalar(conn, "SELECT count(*) FROM case_touches"), "6");
+}
+
+TEST_F(OldDatabase, UnreadableCreatedAtFailsTheRunAndKeepsVersion6) {
+  build_at(6);
+  add_case("c1", "[]", "1700000000");
+  add_work_log("w1", "call", 10, "yesterday");
+  auto r = db::migrate(conn);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "NOT NULL constraint failed: case_touches.occurred_on");
+  EXPECT_EQ(scalar(conn, "SELECT max(version) FROM schema_migrations"), "6");
+  EXPECT_EQ(scalar(conn, "SELECT count(*) FROM work_log_entries"), "1");
+}
+
+TEST_F(OldDatabase, IntakeFormsBecomeSessionZero) {
+  build_at(5);
+  add_case("c1", "[]", "1700000000");
+  add_case("c2", "[]", "1700000000");
+  exec_ok(conn,
+          "INSERT INTO intake_forms (case_id, intake_json, created_at, updated_at) VALUES "
+          "('c1', '{\"reason\":\"school\"}', '1699990000', '1700000001'), "
+          "('c2', '{}', '1699990002', '1699990003')");
+  upgrade(6);
+  EXPECT_EQ(column(conn,
+                   "SELECT record_id || '|' || case_id || '|' || session_no || '|' || "
+                   "content_json || '|' || recorded_at || '|' || created_at "
+                   "FROM session_records ORDER BY record_id"),
+            (Rows{"intake-c1|c1|0|{\"reason\":\"school\"}|1700000001|1699990000",
+                  "intake-c2|c2|0|{}|1699990003|1699990002"}));
+  EXPECT_EQ(scalar(conn, "SELECT count(*) FROM sqlite_master WHERE name = 'intake_forms'"), "0");
+  // Session 0 is not a touch.
+  upgrade(7);
+  EXPECT_EQ(scalar(conn, "SELECT count(*) FROM case_touches"), "0");
+}
+
+TEST_F(OldDatabase, Migration8NarrowsTouchValues) {
+  build_at(7);
+  exec_ok(conn,
+          "INSERT INTO case_touches (id, occurred_on, week_bucket, activity_kind, status, "
+          "minutes_planned, minutes_actual, beneficiaries_count, notes_local, case_id, ipr_id, "
+          "ipr_step_id, task_id, program_id, request_id) VALUES "
+          "('t1', '2024-01-02', '2024-W01', 'diagnostic_session', 'in_progress', -5, 10, 0, 'n', "
+          "NULL, NULL, NULL, 'task-1', NULL, NULL), "
+          "('t2', '2024-01-03', '2024-W01', 'group_session', 'cancelled', 40, -1, 12, NULL, "
+          "NULL, 'ipr-1', 'step-1', NULL, 'prog-1', 'req-1'), "
+          "('t3', '2024-01-04', '2024-W01', 'environmental_intervention', 'planned', 0, 0, 1, "
+          "NULL, 'c9', NULL, NULL, NULL, NULL, NULL), "
+          "('t4', '2024-01-05', '2024-W01', 'administrative_work', 'done', 30, 30, 3, NULL, "
+          "'c9', NULL, NULL, NULL, NULL, NULL)");
+  upgrade(8);
+  EXPECT_EQ(column(conn,
+                   "SELECT id || '|' || activity_kind || '|' || status || '|' || "
+                   "minutes_planned || '|' || minutes_actual || '|' || beneficiaries_count "
+                   "|| '|' || coalesce(notes_local, '-') || '|' || coalesce(case_id, '-') "
+                   "|| '|' || coalesce(ipr_id, '-') || '|' || coalesce(ipr_step_id, '-') "
+                   "|| '|' || coalesce(task_id, '-') || '|' || coalesce(program_id, '-') "
+                   "|| '|' || coalesce(request_id, '-') FROM case_touches ORDER BY id"),
+            (Rows{"t1|assessment|completed|0|10|1|n|-|-|-|task-1|-|-",
+                  "t2|group_session|cancelled|40|0|12|-|-|ipr-1|step-1|-|prog-1|req-1",
+                  "t3|assessment|planned|0|0|1|-|c9|-|-|-|-|-",
+                  "t4|admin_other|completed|30|30|3|-|c9|-|-|-|-|-"}));
+  EXPECT_EQ(scalar(conn, "SELECT count(*) FROM sqlite_master WHERE name = 'case_touches_v2'"), "0");
+}
+
+TEST_F(OldDatabase, Migration10TurnsCasesIntoCaseFiles) {
+  build_at(9);
+  struct Case {
+    const char* id;
+    const char* tags;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"c01", R"(["cyberbullying","self_harm"])", "self_harm_suicidal"},
+      {"c02", R"(["family_deviations","parent_divorce"])", "family_crisis"},
+      {"c03", R"(["not_self_harm_at_all"])", "self_harm_suicidal"},
+      {"c04", R"(["cyberbullying"])", "bullying_victim"},
+      {"c05", R"(["bullying_aggressor"])", "bullying_aggressor"},
+      {"c06", R"(["suicidal_ideation"])", "self_harm_suicidal"},
+      {"c07", R"(["low_self_esteem","depressive_state"])", "depressive_state"},
+      {"c08", R"(["low_self_esteem"])", "identity_self_esteem"},
+      {"c09", R"(["pharma_abuse","gadget_addiction"])", "addiction_substance"},
+      {"c10", R"(["ludomania_gambling"])", "addiction_screen"},
+      {"c11", R"(["destructive_parenting"])", "family_conflict"},
+      {"c12", R"(["criminal_peer_group"])", "criminal_behavior"},
+      {"c13", R"(["anxiety"])", "other"},
+      {"c14", "[]", "other"},
+  };
+  for (const Case& c : cases) add_case(c.id, c.tags, "1700000000");
+  exec_ok(conn,
+          "INSERT INTO pd_aliases (alias_id, case_id, role, role_no, real_name, created_at) "
+          "VALUES ('a1', 'c01', 'student', 1, 'Иванов Иван', '1'), "
+          "('a2', 'c02', 'student', 2, 'Second pupil', '1'), "
+          "('a3', 'c02', 'parent', 1, 'A parent', '1')");
+  upgrade(10);
+
+  for (const Case& c : cases) {
+    EXPECT_EQ(scalar(conn, std::string("SELECT primary_task_kind FROM case_files WHERE id = '") +
+                               c.id + "'"),
+              c.kind)
+        << c.tags;
+  }
+  EXPECT_EQ(scalar(conn,
+                   "SELECT opened_at || '|' || coalesce(archived_at, '-') || '|' || status "
+                   "|| '|' || locale || '|' || lead_specialist_id || '|' || notes_local "
+                   "FROM case_files WHERE id = 'c01'"),
+            "1700000000|-|active|ru|1|notes of c01");
+  EXPECT_EQ(
+      column(conn,
+             "SELECT case_id || '|' || child_full_name_enc || '|' || "
+             "coalesce(child_dob, '-') || '|' || child_sex || '|' || contacts || "
+             "addresses || parents || documents FROM case_pii "
+             "WHERE case_id IN ('c01', 'c02') ORDER BY case_id"),
+      (Rows{"c01|Иванов Иван|-|unspecified|[][][][]", "c02|shadow-c02|-|unspecified|[][][][]"}));
+  EXPECT_EQ(scalar(conn,
+                   "SELECT count(*) FROM case_problems p JOIN case_files f ON f.id = "
+                   "p.case_id WHERE p.task_kind = f.primary_task_kind AND p.since = "
+                   "f.opened_at AND p.until IS NULL AND p.notes_local = '' AND "
+                   "length(p.id) = 32"),
+            "14");
+  EXPECT_EQ(scalar(conn,
+                   "SELECT count(*) FROM case_subject_categories WHERE category = 'normal' "
+                   "AND is_primary = 1"),
+            "14");
+  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "10");
+}
+
+TEST_F(OldDatabase, OldRowsReadDefaultsOfAddedColumns) {
+  build_at(18);
+  exec_ok(conn, "UPDATE org_profile SET display_name = 'School 5' WHERE id = 1");
+  upgrade(20);
+  exec_ok(conn,
+          "INSERT INTO group_sessions (session_id, title, session_date, created_at) "
+          "VALUES ('g1', 'Group', '2024-01-10', '1700000000')");
+  upgrade(22);
+  exec_ok(conn,
+          "INSERT INTO organization_programs (program_id, title, created_at, updated_at) "
+          "VALUES ('p1', 'Programme', '1700000000', '1700000005')");
+  exec_ok(conn,
+          "INSERT INTO group_sessions (session_id, title, session_date, created_at, "
+          "updated_at) VALUES ('g2', 'Later', '2024-01-11', '1700000010', '1700000020')");
+  upgrade();
+
+  EXPECT_EQ(scalar(conn,
+                   "SELECT display_name || '|' || org_sphere || '|' || org_sphere_other || "
+                   "'|' || coalesce(education_org_type, '-') || '|' || "
+                   "coalesce(approx_learner_count, '-') FROM org_profile"),
+            "School 5|education_system||-|-");
+  EXPECT_EQ(column(conn,
+                   "SELECT session_id || '|' || updated_at || '|' || prevention_link || '|' "
+                   "|| audience_json || artifacts_json || session_tags_json || plan_text "
+                   "FROM group_sessions ORDER BY session_id"),
+            (Rows{"g1|1700000000|L1_universal|{}{}{}", "g2|1700000020|L1_universal|{}{}{}"}));
+  EXPECT_EQ(scalar(conn,
+                   "SELECT '[' || prevention_link || ']' || audience_json || "
+                   "prevention_work_types_json FROM organization_programs"),
+            "[]{}{}");
+  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "34");
+}
+
+}  // namespace
+}  // namespace kovrel
