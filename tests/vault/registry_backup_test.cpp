@@ -1,0 +1,160 @@
+#include "lib/registry_backup.h"
+
+#include <gtest/gtest.h>
+
+#include "lib/base64.h"
+#include "lib/vault_file.h"
+#include "support/test_db.h"
+
+namespace kovrel {
+namespace {
+
+using testing::TestDb;
+
+void seed_case(TestDb& t, const std::string& id, const std::string& artifacts,
+               const std::string& updated_at) {
+  auto st = t.conn()
+                .prepare(
+                    "INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, "
+                    "executor_role, org_scale, created_at, updated_at, case_artifacts_json) "
+                    "VALUES (?1, ?1, 'X1_Intake', 'Y1_Normal', '[]', 'psychologist', 'Individual', "
+                    "'100', ?2, ?3)")
+                .value();
+  st.bind(1, id).bind(2, updated_at).bind(3, artifacts);
+  ASSERT_TRUE(st.exec());
+}
+
+// The vault payload of a backup, opened with its key.
+vault::Payload open_backup(const std::string& b64, const std::string& key) {
+  return vault::parse_payload(vault::open(base64_decode(b64).value(), key).value()).value();
+}
+
+std::string make_backup(const std::string& key, const std::vector<vault::Subject>& subjects) {
+  auto payload = vault::serialize_payload(subjects, "1700000000").value();
+  return base64_encode(vault::seal(payload, key).value());
+}
+
+Json person(const char* name) { return Json{{"full_name", name}, {"phone", "+7"}}; }
+
+TEST(RegistryExport, KeepsOnlyRegistrySubjectsNewestFirst) {
+  TestDb t;
+  seed_case(t, "old", R"({"record_kind":"registry_subject","registry_profile":{"full_name":"A"}})",
+            "10");
+  seed_case(t, "new", R"({"record_kind":"registry_subject"})", "30");
+  seed_case(t, "nul", R"({"record_kind":"registry_subject","registry_profile":null})", "20");
+  for (const char* other : {"not json", "[1]", R"({"record_kind":"Registry_subject"})",
+                            R"({"record_kind":" registry_subject"})", R"({"record_kind":5})",
+                            R"({"record_kind":"case"})"}) {
+    seed_case(t, std::string("x") + std::to_string(t.count("SELECT count(*) FROM cases")), other,
+              "50");
+  }
+  std::string key = vault::generate_recovery_key();
+  Json b64 = t.ok("registry_export_backup", {{"recoveryKey", key}});
+  auto p = open_backup(b64.get<std::string>(), key);
+  ASSERT_EQ(p.subjects.size(), 3u);
+  EXPECT_EQ(p.subjects[0].case_id, "new");
+  EXPECT_EQ(p.subjects[0].profile, Json::object());
+  EXPECT_EQ(p.subjects[1].case_id, "nul");
+  EXPECT_TRUE(p.subjects[1].profile.is_null());
+  EXPECT_EQ(p.subjects[2].profile, Json({{"full_name", "A"}}));
+  EXPECT_EQ(p.format, "kovrel_registry_vault");
+
+  EXPECT_EQ(t.err("registry_export_backup", {{"recoveryKey", key.substr(1)}}),
+            vault::kDecryptionFailed);
+  t.lock();
+  EXPECT_EQ(t.err("registry_export_backup", {{"recoveryKey", key}}), "DB is locked");
+}
+
+TEST(RegistryRestore, SkipRulesTimesAndCaseFiles) {
+  TestDb t;
+  seed_case(t, "present", "{}", "1");
+  std::string key = vault::generate_recovery_key();
+  std::string b64 = make_backup(
+      key, {
+               {"  spaced  ", "", "", person(" Ива Иванова ")},  // imported, trimmed id, now times
+               {"present", "5", "6", person("Пётр")},            // id already there
+               {"  ", "5", "6", person("Blank id")},
+               {"noname", "5", "6", Json{{"phone", "1"}}},
+               {"numname", "5", "6", Json{{"full_name", 7}}},
+               {"spacename", "5", "6", Json{{"full_name", "   "}}},
+               {"notobject", "5", "6", Json::array({"full_name"})},
+               {"dup", "7", "", person("Первый")},   // imported; updated_at falls back to 7
+               {"dup", "8", "9", person("Второй")},  // same id again: skipped
+           });
+  Reply r = t.call("registry_restore_backup", {{"base64Data", b64}, {"recoveryKey", key}});
+  EXPECT_EQ(r.text, R"({"imported":2,"skipped":7})");
+
+  auto st = t.conn()
+                .prepare(
+                    "SELECT c.shadow_id, c.created_at, c.updated_at, c.case_artifacts_json, "
+                    "c.passport_json, f.primary_task_kind, f.opened_at FROM cases c "
+                    "JOIN case_files f ON f.id = c.case_id WHERE c.case_id = ?1")
+                .value();
+  st.bind(1, "dup");
+  ASSERT_TRUE(st.step().value());
+  EXPECT_EQ(st.text(0), "dup");
+  EXPECT_EQ(st.text(1), "7");
+  EXPECT_EQ(st.text(2), "7");
+  EXPECT_EQ(
+      st.text(3),
+      R"({"record_kind":"registry_subject","registry_profile":{"full_name":"Первый","phone":"+7"},"situation_title":"Первый"})");
+  EXPECT_EQ(st.text(4), kDefaultPassport);
+  EXPECT_EQ(kDefaultPassport.size(), 133u);
+  EXPECT_EQ(st.text(5), "other");
+  EXPECT_EQ(st.text(6), "7");
+  EXPECT_EQ(t.count("SELECT count(*) FROM cases WHERE case_id = 'spaced' AND created_at = "
+                    "updated_at AND CAST(created_at AS INTEGER) > 1700000000"),
+            1);
+  // A restored subject accepts plans: its case file exists.
+  t.exec(
+      "INSERT INTO iprs (id, case_id, created_at, updated_at) VALUES ('p1', 'spaced', '1', '1')");
+  EXPECT_EQ(t.count("SELECT count(*) FROM audit_log"), 0);
+
+  // Restoring the same backup again adds nothing.
+  r = t.call("registry_restore_backup", {{"base64Data", b64}, {"recoveryKey", key}});
+  EXPECT_EQ(r.text, R"({"imported":0,"skipped":9})");
+}
+
+TEST(RegistryRestore, FailureKeepsEarlierSubjectsAndStops) {
+  TestDb t;
+  t.exec(
+      "CREATE TRIGGER fail_s3 BEFORE INSERT ON cases WHEN NEW.case_id = 's3' "
+      "BEGIN SELECT RAISE(ABORT, 'refused in test'); END");
+  std::string key = vault::generate_recovery_key();
+  std::vector<vault::Subject> subjects;
+  for (int i = 1; i <= 5; ++i) {
+    subjects.push_back({"s" + std::to_string(i), "1", "1", person("Имя")});
+  }
+  std::string b64 = make_backup(key, subjects);
+  EXPECT_EQ(t.err("registry_restore_backup", {{"base64Data", b64}, {"recoveryKey", key}}),
+            "sqlite restore registry case failed: refused in test");
+  EXPECT_EQ(t.count("SELECT count(*) FROM cases"), 2);
+  EXPECT_EQ(t.count("SELECT count(*) FROM case_files"), 2);
+  EXPECT_FALSE(t.conn().in_transaction());
+}
+
+TEST(RegistryRestore, BackupIsReadBeforeTheLock) {
+  TestDb t;
+  std::string key = vault::generate_recovery_key();
+  std::string b64 = make_backup(key, {{"a", "1", "1", person("A")}});
+  t.lock();
+  EXPECT_EQ(t.err("registry_restore_backup", {{"base64Data", b64}, {"recoveryKey", key + "0"}}),
+            vault::kDecryptionFailed);
+  EXPECT_EQ(t.err("registry_restore_backup", {{"base64Data", "QQ"}, {"recoveryKey", key}}),
+            "invalid base64 payload: Invalid padding");
+  EXPECT_EQ(t.err("registry_restore_backup", {{"base64Data", b64}, {"recoveryKey", key}}),
+            "DB is locked");
+  // Verification needs no database.
+  EXPECT_EQ(t.call("registry_verify_backup", {{"base64Data", b64}, {"recoveryKey", key}}).text,
+            R"({"ok":true,"subject_count":1,"exported_at":"1700000000"})");
+  EXPECT_EQ(t.err("registry_recovery_key_hash", {{"recoveryKey", std::string(63, 'a')}}),
+            "invalid_recovery_key");
+  EXPECT_EQ(t.ok("registry_recovery_key_hash", {{"recoveryKey", key}}),
+            vault::hash_recovery_key(vault::normalize_recovery_key(key)));
+  EXPECT_EQ(t.err("registry_verify_backup", Json::object()),
+            "invalid args `base64Data` for command `registry_verify_backup`: command "
+            "registry_verify_backup missing required key base64Data");
+}
+
+}  // namespace
+}  // namespace kovrel
