@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lib/dispatch.h"
+#include "payloads/request_json.h"
 #include "shell/dialog_paths.h"
 
 int main(int argc, char** argv) {
@@ -30,8 +31,9 @@ int main(int argc, char** argv) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     auto err = [](const std::string& text) { return dump_compact(OJson{{"err", text}}); };
     std::string out;
-    Json req = Json::parse(line, nullptr, false);
-    if (req.is_discarded() || !req.is_object() || !req.contains("cmd") || !req["cmd"].is_string()) {
+    auto parsed = payloads::parse_request_json(line);
+    Json req = parsed ? std::move(*parsed) : Json();
+    if (!req.is_object() || !req.contains("cmd") || !req["cmd"].is_string()) {
       out = err("invalid request line: expected {\"cmd\":NAME,\"args\":{...}}");
     } else {
       const std::string name = req["cmd"].get<std::string>();

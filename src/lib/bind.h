@@ -48,6 +48,9 @@ inline Lookup lookup(const Call& c, std::string_view key, bool required, bool nu
   }
   if (c.args->is_object()) {
     auto it = c.args->find(key);
+    if (it != c.args->end() && payloads::is_repeated(*it)) {
+      return {nullptr, payloads::duplicate_field(key)};
+    }
     if (it != c.args->end() && !(null_is_absent && it->is_null())) return {&*it, std::nullopt};
   }
   if (!required) return {};

@@ -10,20 +10,53 @@ namespace kovrel::payloads {
 std::string format_float(double d) {
   if (std::isnan(d)) return "NaN";
   if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
+  // Shortest round-trip digits, as "[-]d.ddde[+-]xx".
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
-  std::string s(buf, end);
-  if (auto e = s.find('e'); e != std::string::npos) {
-    if (e + 1 < s.size() && s[e + 1] == '+') s.erase(e + 1, 1);
-    return s;
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+  std::string_view sci(buf, end);
+  std::string out;
+  if (sci.front() == '-') {
+    out = "-";
+    sci.remove_prefix(1);
   }
-  if (s.find('.') == std::string::npos) s += ".0";
-  return s;
+  const size_t e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e)) {
+    if (c != '.') digits.push_back(c);
+  }
+  int exp = 0;
+  std::string_view exp_text = sci.substr(e + 1);
+  if (exp_text.front() == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exp);
+  // Plain decimals from 1e-6 up to 1e21, as JavaScript writes numbers.
+  if (exp >= 21 || exp < -6) {
+    out += digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    return out + "e" + std::to_string(exp);
+  }
+  if (exp < 0) return out + "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+  const size_t int_len = static_cast<size_t>(exp) + 1;
+  if (digits.size() <= int_len) {
+    return out + digits + std::string(int_len - digits.size(), '0') + ".0";
+  }
+  return out + digits.substr(0, int_len) + "." + digits.substr(int_len);
 }
 
 static std::string quote_debug(const std::string& s) {
   std::string out = "\"";
-  for (unsigned char c : s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    // C1 controls, U+0080 to U+009F, are 0xC2 0x80..0x9F in UTF-8.
+    if (c == 0xC2 && i + 1 < s.size()) {
+      const unsigned char next = static_cast<unsigned char>(s[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) {
+        char b[12];
+        std::snprintf(b, sizeof b, "\\u{%x}", next);
+        out += b;
+        ++i;
+        continue;
+      }
+    }
     switch (c) {
       case '"':
         out += "\\\"";
@@ -79,6 +112,10 @@ std::string describe(const Json& v) {
   }
 }
 
+std::string duplicate_field(std::string_view key) {
+  return "duplicate field `" + std::string(key) + "`";
+}
+
 std::string invalid_type(const Json& found, std::string_view expected) {
   return "invalid type: " + describe(found) + ", expected " + std::string(expected);
 }
@@ -124,9 +161,10 @@ Read<std::vector<std::string>> read_string_list(const Json& v) {
 Read<std::map<std::string, bool>> read_bool_map(const Json& v) {
   if (!v.is_object()) return std::unexpected(invalid_type(v, "a map"));
   std::map<std::string, bool> out;
-  for (const auto& [k, e] : v.items()) {
+  for (const auto& [k, e] : v.get_ref<const Json::object_t&>()) {
+    if (is_repeated(e)) return std::unexpected(duplicate_field(k));
     if (!e.is_boolean()) return std::unexpected(invalid_type(e, "a boolean"));
-    out.emplace(k, e.get<bool>());
+    out.emplace_hint(out.end(), k, e.get<bool>());
   }
   return out;
 }
