@@ -1,0 +1,45 @@
+// The page boots from the served build and talks to the real dispatcher.
+import assert from 'node:assert/strict';
+
+export async function showsTheVersionReadThroughAppVersion({ page, baseURL, invoke }) {
+  assert.equal(await invoke('app_version'), '0.0.1');
+  await page.goto(`${baseURL}/`);
+  await page.waitForFunction(() => document.body.innerText.includes('0.0.1'), null, {
+    timeout: 15_000,
+  });
+}
+
+export async function servesThePolicyAndRefusesInlineScript({ page, baseURL }) {
+  const res = await page.goto(`${baseURL}/no/such/route`);
+  const policy = res.headers()['content-security-policy'] ?? '';
+  assert.match(policy, /script-src 'self'( 'sha256-[A-Za-z0-9+/]{43}=')+/);
+  const ran = await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const s = document.createElement('script');
+        s.textContent = 'window.__inlineRan = true;';
+        document.addEventListener('securitypolicyviolation', () => resolve(window.__inlineRan === true), {
+          once: true,
+        });
+        document.head.appendChild(s);
+        setTimeout(() => resolve(window.__inlineRan === true), 2000);
+      }),
+  );
+  assert.equal(ran, false);
+}
+
+export async function answersErrorsOfTheBridge({ page, baseURL }) {
+  await page.goto(`${baseURL}/`);
+  const errors = await page.evaluate(async () => {
+    const call = (cmd, args) =>
+      window.webkit.messageHandlers.kovrel.postMessage({ cmd, args }).then(
+        () => null,
+        (e) => e.message,
+      );
+    return [await call('no_such_command', {}), await call('plugin:fs|write_file', { path: '/tmp/x' })];
+  });
+  assert.deepEqual(errors, [
+    'Command no_such_command not found',
+    'Command plugin:fs|write_file not allowed by ACL',
+  ]);
+}

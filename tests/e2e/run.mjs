@@ -1,0 +1,179 @@
+#!/usr/bin/env node
+// Page end-to-end tests: headless Chromium (Debian's) driven by playwright-core
+// against the built page and the real dispatcher, both served on loopback by
+// kovrel-e2e-server.
+//
+//   node tests/e2e/run.mjs [FILE.e2e.mjs…]
+//
+// Every exported async function of tests/e2e/*.e2e.mjs is one test. Each test
+// gets its own server (fresh data folder) and browser context, and receives
+//   { page, context, baseURL, dataDir, invoke, queueDialogs, dialogLog, screenshot }
+// A screenshot of every test lands in test-results/e2e/. The last line reads
+// "e2e: N passed, M failed"; the exit status is non-zero when a test failed.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const buildDir = path.resolve(root, process.env.KOVREL_BUILD_DIR ?? 'build');
+const serverBin = path.join(buildDir, 'kovrel-e2e-server');
+const distDir = path.resolve(root, process.env.KOVREL_DIST_DIR ?? 'dist');
+const resultsDir = path.join(root, 'test-results', 'e2e');
+const TEST_TIMEOUT_MS = Number(process.env.KOVREL_E2E_TIMEOUT_MS ?? 60_000);
+
+function withTimeout(promise, ms, what) {
+  let timer;
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what} timed out after ${ms} ms`)), ms);
+  });
+  return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
+}
+
+async function startServer() {
+  const dataDir = await fs.mkdtemp(path.join(os.tmpdir(), 'kovrel-e2e-'));
+  const child = spawn(serverBin, ['--port', '0', '--dist', distDir], {
+    env: { ...process.env, XDG_DATA_HOME: dataDir },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let stderr = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  const baseURL = await withTimeout(
+    new Promise((resolve, reject) => {
+      let out = '';
+      child.stdout.on('data', (d) => {
+        out += d;
+        const m = out.match(/listening on (http:\/\/127\.0\.0\.1:\d+)/);
+        if (m) resolve(m[1]);
+      });
+      child.on('exit', (code) => reject(new Error(`kovrel-e2e-server exited (${code}): ${stderr}`)));
+      child.on('error', reject);
+    }),
+    10_000,
+    'starting kovrel-e2e-server',
+  );
+  const stop = async () => {
+    if (child.exitCode === null) {
+      child.kill('SIGTERM');
+      await withTimeout(new Promise((r) => child.once('exit', r)), 5_000, 'stopping server').catch(
+        () => child.kill('SIGKILL'),
+      );
+    }
+    await fs.rm(dataDir, { recursive: true, force: true });
+  };
+  return { baseURL, dataDir, stop, stderr: () => stderr };
+}
+
+async function postJson(url, body) {
+  const res = await fetch(url, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+  return res.json();
+}
+
+function safeName(text) {
+  return text.replace(/[^A-Za-z0-9_.-]+/g, '_');
+}
+
+async function runTest(browser, shim, file, name, fn) {
+  const server = await startServer();
+  const context = await browser.newContext({ viewport: { width: 1180, height: 760 } });
+  const page = await context.newPage();
+  const pageErrors = [];
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  await context.addInitScript({ content: shim });
+  // The scripts the shell's plugins add to every page (alert/confirm, links).
+  const pageScripts = await (await fetch(`${server.baseURL}/__test/page-scripts`)).text();
+  await context.addInitScript({ content: pageScripts });
+  const shot = path.join(resultsDir, `${safeName(path.basename(file, '.e2e.mjs'))}--${safeName(name)}`);
+  const t = {
+    page,
+    context,
+    baseURL: server.baseURL,
+    dataDir: server.dataDir,
+    // A command through the same bridge endpoint the page uses.
+    invoke: async (cmd, args = {}) => {
+      const body = await postJson(`${server.baseURL}/__invoke`, { cmd, args });
+      if ('ok' in body) return body.ok;
+      throw new Error(body.err);
+    },
+    // Answers of the next file dialogs (a path, a list of paths, or null to
+    // cancel) and yes/no questions (true/false), in order.
+    queueDialogs: ({ paths = [], answers = [] } = {}) =>
+      postJson(`${server.baseURL}/__test/dialog`, { paths, answers }),
+    // What the page asked of the native side: file dialogs, messages, opened links.
+    dialogLog: async () => (await fetch(`${server.baseURL}/__test/log`)).json(),
+    screenshot: (suffix) => page.screenshot({ path: `${shot}--${safeName(suffix)}.png` }),
+  };
+  const started = Date.now();
+  let error = null;
+  try {
+    await withTimeout(Promise.resolve().then(() => fn(t)), TEST_TIMEOUT_MS, name);
+  } catch (e) {
+    error = e;
+  }
+  await page.screenshot({ path: `${shot}.png`, fullPage: true }).catch(() => {});
+  await context.close().catch(() => {});
+  await server.stop();
+  return { error, ms: Date.now() - started, pageErrors, serverLog: server.stderr() };
+}
+
+async function main() {
+  const args = process.argv.slice(2);
+  const files = args.length
+    ? args.map((f) => path.resolve(f))
+    : (await fs.readdir(here)).filter((f) => f.endsWith('.e2e.mjs')).sort().map((f) => path.join(here, f));
+  await fs.mkdir(resultsDir, { recursive: true });
+  const shim = await fs.readFile(path.join(here, 'bridge-shim.js'), 'utf8');
+
+  const browser = await chromium.launch({
+    executablePath: process.env.KOVREL_CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+    ],
+  });
+  let passed = 0;
+  let failed = 0;
+  try {
+    for (const file of files) {
+      const mod = await import(pathToFileURL(file).href);
+      for (const [name, fn] of Object.entries(mod)) {
+        if (typeof fn !== 'function') continue;
+        const label = `${path.basename(file)} › ${name}`;
+        const r = await runTest(browser, shim, file, name, fn);
+        if (r.error) {
+          failed += 1;
+          console.log(`FAIL ${label} (${r.ms} ms)`);
+          console.log(String(r.error?.stack ?? r.error).replace(/^/gm, '    '));
+          for (const e of r.pageErrors) console.log(`    page error: ${e}`);
+          if (r.serverLog.trim()) console.log(r.serverLog.replace(/^/gm, '    server: '));
+        } else {
+          passed += 1;
+          console.log(`ok   ${label} (${r.ms} ms)`);
+        }
+      }
+    }
+  } finally {
+    await browser.close();
+  }
+  console.log(`e2e: ${passed} passed, ${failed} failed`);
+  process.exitCode = failed > 0 ? 1 : 0;
+}
+
+main().catch((e) => {
+  console.error(e?.stack ?? e);
+  console.log('e2e: 0 passed, 1 failed');
+  process.exitCode = 1;
+});

@@ -1,0 +1,197 @@
+// Test-only server for the page's end-to-end tests in a browser: serves a
+// built page folder from disk with the shell's own serving rule (fallback,
+// policy header with the folder's script hashes) and carries the command
+// bridge over HTTP to the real dispatcher. Binds 127.0.0.1 only.
+//
+//   kovrel-e2e-server [--port N] [--dist DIR]     (port 0: any free port)
+//
+// Routes:
+//   POST /__invoke       {"cmd":NAME,"args":{…}} -> {"ok":V} | {"err":TEXT}
+//   POST /__test/dialog  {"paths":[PATH|[PATH…]|null…],"answers":[BOOL…]}: the answers
+//                        of the next file dialogs and yes/no questions (queued)
+//   GET  /__test/log     {"dialogs":[…],"messages":[…],"opened":[…]}
+//   GET  /__test/page-scripts  the plugins' page scripts (alert/confirm and link takeover)
+//   GET  anything else   the page's files
+// Prints "listening on http://127.0.0.1:PORT" once ready; ends with its parent.
+#include <httplib.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include "lib/dispatch.h"
+#include "shell/app_context.h"
+#include "shell/asset_scan.h"
+#include "shell/bridge.h"
+#include "shell/plugins.h"
+
+namespace {
+
+using namespace kovrel;
+
+// Dialog answers queued by the test, and what the page asked for.
+struct TestDesktop {
+  std::deque<Json> paths;
+  std::deque<bool> answers;
+  Json dialogs = Json::array(), messages = Json::array(), opened = Json::array();
+};
+
+shell::Desktop desktop_for(TestDesktop& t) {
+  shell::Desktop d;
+  d.file_dialog = [&t](const shell::FileDialog& f,
+                       std::function<void(std::vector<std::string>)> done) {
+    Json filters = Json::array();
+    for (const auto& ff : f.filters)
+      filters.push_back({{"name", ff.name}, {"extensions", ff.extensions}});
+    t.dialogs.push_back({{"kind", f.save ? "save" : "open"},
+                         {"title", f.title},
+                         {"defaultPath", f.default_path ? Json(*f.default_path) : Json()},
+                         {"multiple", f.multiple},
+                         {"directory", f.directory},
+                         {"filters", filters}});
+    std::vector<std::string> chosen;
+    if (!t.paths.empty()) {
+      Json next = std::move(t.paths.front());
+      t.paths.pop_front();
+      if (next.is_string()) chosen.push_back(next.get<std::string>());
+      if (next.is_array()) {
+        for (const Json& p : next) {
+          if (p.is_string()) chosen.push_back(p.get<std::string>());
+        }
+      }
+    }
+    done(std::move(chosen));
+  };
+  d.message_dialog = [&t](const shell::MessageDialog& m, std::function<void(bool)> done) {
+    t.messages.push_back({{"message", m.message},
+                          {"title", m.title},
+                          {"kind", m.kind},
+                          {"question", m.buttons != shell::MessageButtons::ok}});
+    bool yes = true;
+    if (m.buttons != shell::MessageButtons::ok && !t.answers.empty()) {
+      yes = t.answers.front();
+      t.answers.pop_front();
+    }
+    done(yes);
+  };
+  d.open_address = [&t](const std::string& address) -> std::expected<void, std::string> {
+    t.opened.push_back(address);
+    return {};
+  };
+  return d;
+}
+
+void send_json(httplib::Response& res, const Json& body, int status = 200) {
+  res.status = status;
+  res.set_content(dump_compact(body), "application/json");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int port = 0;
+  std::string dist = "dist";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
+      port = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--dist") == 0 && i + 1 < argc) {
+      dist = argv[++i];
+    } else {
+      std::cerr << "usage: kovrel-e2e-server [--port N] [--dist DIR]\n";
+      return 2;
+    }
+  }
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+
+  auto table = shell::load_asset_folder(dist);
+  if (!table) {
+    std::cerr << "kovrel-e2e-server: " << table.error() << "\n";
+    return 1;
+  }
+
+  TestDesktop test;
+  shell::Bridge bridge;
+  bridge.plugins = {shell::shell_plugin(), shell::dialog_plugin(), shell::fs_plugin(),
+                    shell::http_plugin()};
+  bridge.grant = shell::default_grant();
+  bridge.handler = &dispatch;
+  bridge.desktop = desktop_for(test);
+  std::mutex mu;  // one call at a time, as on the application's event loop
+
+  httplib::Server server;
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+
+  server.Post("/__invoke", [&](const httplib::Request& req, httplib::Response& res) {
+    Json body = Json::parse(req.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object() || !body.contains("cmd") ||
+        !body["cmd"].is_string()) {
+      return send_json(res, {{"err", "invalid request: expected {\"cmd\":NAME,\"args\":{...}}"}},
+                       400);
+    }
+    shell::PageCall call{
+        body["cmd"].get<std::string>(),
+        body.contains("args") && !body["args"].is_null() ? body["args"] : Json::object(),
+        {shell::kMainWindow, true}};
+    std::lock_guard lock(mu);
+    std::optional<Reply> reply;
+    shell::handle_page_call(bridge, call, [&](Reply r) { reply = std::move(r); });
+    if (!reply) return send_json(res, {{"err", "the call was not answered"}}, 500);
+    if (!reply->ok) return send_json(res, {{"err", reply->text}});
+    res.set_content("{\"ok\":" + reply->text + "}", "application/json");
+  });
+
+  server.Post("/__test/dialog", [&](const httplib::Request& req, httplib::Response& res) {
+    Json body = Json::parse(req.body, nullptr, false);
+    if (!body.is_object()) return send_json(res, {{"err", "expected an object"}}, 400);
+    std::lock_guard lock(mu);
+    if (body.contains("paths") && body["paths"].is_array()) {
+      for (const Json& p : body["paths"]) test.paths.push_back(p);
+    }
+    if (body.contains("answers") && body["answers"].is_array()) {
+      for (const Json& a : body["answers"]) test.answers.push_back(a.is_boolean() && a.get<bool>());
+    }
+    send_json(res, {{"ok", nullptr}});
+  });
+
+  server.Get("/__test/log", [&](const httplib::Request&, httplib::Response& res) {
+    std::lock_guard lock(mu);
+    send_json(res,
+              {{"dialogs", test.dialogs}, {"messages", test.messages}, {"opened", test.opened}});
+  });
+
+  server.Get("/__test/page-scripts", [&](const httplib::Request&, httplib::Response& res) {
+    std::string scripts;
+    for (const shell::Plugin& p : bridge.plugins) scripts += p.page_script;
+    res.set_content(scripts, "text/javascript");
+  });
+
+  server.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+    auto served = shell::serve_asset(*table, req.path);
+    if (!served) {
+      res.status = 404;
+      res.set_content(served.error(), "text/plain");
+      return;
+    }
+    if (served->csp) res.set_header("Content-Security-Policy", *served->csp);
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(std::move(served->body), served->mime);
+  });
+
+  int bound = port == 0 ? server.bind_to_any_port("127.0.0.1")
+                        : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+  if (bound < 0) {
+    std::cerr << "kovrel-e2e-server: cannot bind 127.0.0.1:" << port << "\n";
+    return 1;
+  }
+  std::cout << "listening on http://127.0.0.1:" << bound << std::endl;
+  server.listen_after_bind();
+  return 0;
+}
