@@ -129,11 +129,28 @@ struct is_expected : std::false_type {};
 template <class T, class E>
 struct is_expected<std::expected<T, E>> : std::true_type {};
 
+// Printable ASCII without quotes or backslashes is its own JSON string body,
+// so large texts (Base64 files) are quoted in place instead of copied.
+inline bool plain_json_text(const std::string& s) {
+  for (unsigned char c : s) {
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
 template <class T>
 std::string encode(T&& v) {
   using U = std::remove_cvref_t<T>;
   if constexpr (std::is_same_v<U, std::monostate> || std::is_same_v<U, std::nullptr_t>) {
     return "null";
+  } else if constexpr (std::is_same_v<U, std::string>) {
+    if (plain_json_text(v)) {
+      std::string s = std::forward<T>(v);
+      s.insert(s.begin(), '"');
+      s.push_back('"');
+      return s;
+    }
+    return dump_compact(OJson(std::forward<T>(v)));
   } else {
     OJson j = std::forward<T>(v);
     return dump_compact(j);

@@ -1,5 +1,6 @@
 #include "lib/registry_backup.h"
 
+#include <openssl/crypto.h>
 #include <sqlite3.h>
 
 #include "db/access.h"
@@ -77,28 +78,33 @@ std::expected<std::string, std::string> registry_export_backup(const std::string
         "SELECT case_id, case_artifacts_json, created_at, updated_at FROM cases "
         "ORDER BY updated_at DESC");
     if (!st) return std::unexpected("sqlite prepare registry export failed: " + st.error());
-    std::vector<vault::Subject> subjects;
-    for (;;) {
-      auto row = st->step();
-      if (!row) return std::unexpected("sqlite registry export row failed: " + row.error());
-      if (!*row) break;
-      std::string cols[4];
-      for (int c = 0; c < 4; ++c) {
-        auto v = text_column(*st, c);
-        if (!v) return std::unexpected("sqlite registry export row failed: " + v.error());
-        cols[c] = std::move(*v);
+    vault::PayloadWriter writer;
+    try {
+      for (;;) {
+        auto row = st->step();
+        if (!row) return std::unexpected("sqlite registry export row failed: " + row.error());
+        if (!*row) break;
+        std::string cols[4];
+        for (int c = 0; c < 4; ++c) {
+          auto v = text_column(*st, c);
+          if (!v) return std::unexpected("sqlite registry export row failed: " + v.error());
+          cols[c] = std::move(*v);
+        }
+        Json artifacts = Json::parse(cols[1], nullptr, false);
+        if (!artifacts.is_object()) continue;
+        auto kind = artifacts.find("record_kind");
+        if (kind == artifacts.end() || !kind->is_string() || *kind != "registry_subject") continue;
+        auto profile = artifacts.find("registry_profile");
+        writer.add(cols[0], cols[2], cols[3],
+                   profile == artifacts.end() ? Json::object() : *profile);
       }
-      Json artifacts = Json::parse(cols[1], nullptr, false);
-      if (!artifacts.is_object()) continue;
-      auto kind = artifacts.find("record_kind");
-      if (kind == artifacts.end() || !kind->is_string() || *kind != "registry_subject") continue;
-      auto profile = artifacts.find("registry_profile");
-      subjects.push_back(vault::Subject{std::move(cols[0]), std::move(cols[2]), std::move(cols[3]),
-                                        profile == artifacts.end() ? Json::object() : *profile});
+    } catch (const std::exception& e) {
+      return std::unexpected(std::string("json error: ") + e.what());
     }
-    auto payload = vault::serialize_payload(subjects, now_unix_text());
-    if (!payload) return std::unexpected(payload.error());
-    auto file = vault::seal(*payload, recovery_key);
+    std::string payload = std::move(writer).finish(now_unix_text());
+    auto file = vault::seal(payload, recovery_key);
+    OPENSSL_cleanse(payload.data(), payload.size());
+    payload = std::string();
     if (!file) return std::unexpected(file.error());
     return base64_encode(*file);
   });

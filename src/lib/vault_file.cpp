@@ -82,23 +82,34 @@ std::array<unsigned char, 32> derive_vault_key(const Salt& salt, std::string_vie
   return key;
 }
 
+void PayloadWriter::add(std::string_view case_id, std::string_view created_at,
+                        std::string_view updated_at, const Json& profile) {
+  if (any_) subjects_.push_back(',');
+  any_ = true;
+  OJson head{{"case_id", case_id}, {"created_at", created_at}, {"updated_at", updated_at}};
+  subjects_ += head.dump();
+  subjects_.pop_back();  // reopen the object to append the profile (keys sorted)
+  subjects_ += R"(,"profile":)";
+  subjects_ += profile.dump();
+  subjects_.push_back('}');
+}
+
+std::string PayloadWriter::finish(std::string_view exported_at) && {
+  std::string head = R"({"format":"kovrel_registry_vault","version":1,"exported_at":)";
+  head += Json(std::string(exported_at)).dump();
+  head += R"(,"subjects":[)";
+  subjects_.reserve(subjects_.size() + head.size() + 2);
+  subjects_.insert(0, head);
+  subjects_ += "]}";
+  return std::move(subjects_);
+}
+
 std::expected<std::string, std::string> serialize_payload(const std::vector<Subject>& subjects,
                                                           std::string_view exported_at) {
   try {
-    std::string out = R"({"format":"kovrel_registry_vault","version":1,"exported_at":)";
-    out += Json(std::string(exported_at)).dump();
-    out += R"(,"subjects":[)";
-    for (size_t i = 0; i < subjects.size(); ++i) {
-      const Subject& s = subjects[i];
-      if (i) out.push_back(',');
-      OJson head{
-          {"case_id", s.case_id}, {"created_at", s.created_at}, {"updated_at", s.updated_at}};
-      std::string h = head.dump();
-      h.pop_back();  // reopen the object to append the profile (keys sorted)
-      out += h + R"(,"profile":)" + s.profile.dump() + "}";
-    }
-    out += "]}";
-    return out;
+    PayloadWriter w;
+    for (const Subject& s : subjects) w.add(s.case_id, s.created_at, s.updated_at, s.profile);
+    return std::move(w).finish(exported_at);
   } catch (const std::exception& e) {
     return json_error(e.what());
   }

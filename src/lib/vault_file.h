@@ -60,6 +60,19 @@ std::array<unsigned char, 32> derive_vault_key(const Salt& salt, std::string_vie
 
 std::expected<std::string, std::string> serialize_payload(const std::vector<Subject>& subjects,
                                                           std::string_view exported_at);
+
+// Builds the same payload text one subject at a time, so an export never
+// holds all subjects as parsed values.
+class PayloadWriter {
+ public:
+  void add(std::string_view case_id, std::string_view created_at, std::string_view updated_at,
+           const Json& profile);
+  std::string finish(std::string_view exported_at) &&;
+
+ private:
+  std::string subjects_;
+  bool any_ = false;
+};
 std::expected<Payload, std::string> parse_payload(std::string_view bytes);
 
 std::expected<std::string, std::string> seal(std::string_view payload, std::string_view key);
