@@ -1,0 +1,33 @@
+// The GTK 3 + WebKitGTK 4.1 back end of the shell: the running application
+// and the pieces that its signal handlers share. Everything here runs on the
+// GTK main thread.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "shell/app_context.h"
+#include "shell/bridge.h"
+
+namespace kovrel::shell::gtk {
+
+inline constexpr const char* kScheme = "kovrel";
+inline constexpr const char* kOrigin = "kovrel://localhost";
+
+struct Shell {
+  AppContext context;
+  Bridge bridge;
+  std::string window_label;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+};
+
+// Native dialogs and the system's default handler for addresses.
+Desktop desktop(Shell& shell);
+
+// Serves the embedded page under kovrel://localhost/.
+void register_asset_scheme(WebKitWebContext* context, Shell& shell);
+
+// The page's command bridge: window.webkit.messageHandlers.kovrel.postMessage.
+void connect_bridge(WebKitUserContentManager* content, Shell& shell);
+
+}  // namespace kovrel::shell::gtk

@@ -1,0 +1,93 @@
+// The page's command bridge on WebKit: a script message handler with replies
+// named "kovrel". The page posts {cmd, args}; the reply resolves with the
+// result (a JSON value) or rejects with the error text.
+#include <string>
+
+#include "shell/gtk/gtk_shell.h"
+
+namespace kovrel::shell::gtk {
+namespace {
+
+// The main frame's page is at the shell's own origin.
+bool at_local_origin(WebKitWebView* view) {
+  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  if (!uri) return false;
+  std::string_view u(uri), origin(kOrigin);
+  return u.starts_with(origin) && (u.size() == origin.size() || u[origin.size()] == '/');
+}
+
+void reject(WebKitScriptMessageReply* reply, const std::string& text) {
+  webkit_script_message_reply_return_error_message(reply, text.c_str());
+}
+
+JSCValue* property(JSCValue* object, const char* name) {
+  return jsc_value_is_object(object) ? jsc_value_object_get_property(object, name) : nullptr;
+}
+
+// The call's arguments: an object as JSON, none for a byte payload.
+std::expected<std::optional<Json>, std::string> read_args(JSCValue* args) {
+  if (!args || jsc_value_is_undefined(args) || jsc_value_is_null(args)) return Json::object();
+  if (jsc_value_is_array_buffer(args) || jsc_value_is_typed_array(args)) {
+    return std::optional<Json>{};
+  }
+  char* text = jsc_value_to_json(args, 0);
+  if (!text) return std::unexpected("command arguments are not JSON");
+  Json parsed = Json::parse(text, nullptr, false);
+  g_free(text);
+  if (parsed.is_discarded()) return std::unexpected("command arguments are not JSON");
+  return std::optional<Json>(std::move(parsed));
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  JSCValue* cmd = property(message, "cmd");
+  if (!cmd || !jsc_value_is_string(cmd)) {
+    if (cmd) g_object_unref(cmd);
+    reject(reply, "invalid command call: expected {cmd, args}");
+    return TRUE;
+  }
+  char* name = jsc_value_to_string(cmd);
+  g_object_unref(cmd);
+  JSCValue* raw_args = property(message, "args");
+  auto args = read_args(raw_args);
+  if (raw_args) g_object_unref(raw_args);
+  if (!args) {
+    g_free(name);
+    reject(reply, args.error());
+    return TRUE;
+  }
+  PageCall call{name, std::move(*args), {shell->window_label, at_local_origin(shell->view)}};
+  g_free(name);
+
+  // Answered once, now or later (dialogs answer from their own callback).
+  webkit_script_message_reply_ref(reply);
+  JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+  handle_page_call(shell->bridge, call, [reply, js](Reply r) {
+    if (r.ok) {
+      JSCValue* value = jsc_value_new_from_json(js, r.text.c_str());
+      if (value) {
+        webkit_script_message_reply_return_value(reply, value);
+        g_object_unref(value);
+      } else {
+        reject(reply, "the result is not JSON");
+      }
+    } else {
+      reject(reply, r.text);
+    }
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+  });
+  return TRUE;
+}
+
+}  // namespace
+
+void connect_bridge(WebKitUserContentManager* content, Shell& shell) {
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "kovrel",
+                                                                         nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::kovrel", G_CALLBACK(on_message),
+                   &shell);
+}
+
+}  // namespace kovrel::shell::gtk
