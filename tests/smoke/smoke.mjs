@@ -60,18 +60,29 @@ async function main() {
     return json.value;
   };
   let session = null;
-  try {
-    await waitFor('WebKitWebDriver', async () => (await wd('GET', '/status')).ready, 15_000);
+  // One run of the application under automation.
+  const start = async () => {
     const created = await wd('POST', '/session', {
       capabilities: {
         alwaysMatch: { 'webkitgtk:browserOptions': { binary: app, args: ['--automation'] } },
       },
     });
     session = created.sessionId;
-    check('the application starts under automation', Boolean(session));
     const s = `/session/${session}`;
-    const run = (script, args = []) => wd('POST', `${s}/execute/sync`, { script, args });
-    const runAsync = (script, args = []) => wd('POST', `${s}/execute/async`, { script, args });
+    return {
+      s,
+      run: (script, args = []) => wd('POST', `${s}/execute/sync`, { script, args }),
+      runAsync: (script, args = []) => wd('POST', `${s}/execute/async`, { script, args }),
+    };
+  };
+  const stop = async () => {
+    if (session) await wd('DELETE', `/session/${session}`).catch(() => {});
+    session = null;
+  };
+  try {
+    await waitFor('WebKitWebDriver', async () => (await wd('GET', '/status')).ready, 15_000);
+    const { s, run, runAsync } = await start();
+    check('the application starts under automation', Boolean(session));
 
     const url = await waitFor('the page address', async () => {
       const u = await wd('GET', `${s}/url`);
@@ -130,10 +141,19 @@ async function main() {
 
     const png = await wd('GET', `${s}/screenshot`);
     await fs.writeFile(path.join(outDir, 'application.png'), Buffer.from(png, 'base64'));
+
+    // Local storage of the page's origin survives a restart.
+    await run('localStorage.setItem("kovrel_smoke", "kept");');
+    await stop();
+    const second = await start();
+    await waitFor('the page after a restart', async () =>
+      (await wd('GET', `${second.s}/url`)).startsWith('kovrel://'), 15_000);
+    const kept = await second.run('return localStorage.getItem("kovrel_smoke");');
+    check('local storage persists between runs', kept === 'kept', String(kept));
   } catch (e) {
     check('smoke run', false, e.message);
   } finally {
-    if (session) await wd('DELETE', `/session/${session}`).catch(() => {});
+    await stop();
     try {
       process.kill(-driver.pid, 'SIGTERM');
     } catch {}
