@@ -1,5 +1,6 @@
 #include "payloads/request_json.h"
 
+#include <utility>
 #include <vector>
 
 #include "payloads/scalars.h"
@@ -17,7 +18,8 @@ class RequestBuilder {
   bool number_integer(Json::number_integer_t v) { return put(v); }
   bool number_unsigned(Json::number_unsigned_t v) { return put(v); }
   bool number_float(Json::number_float_t v, const std::string&) { return put(v); }
-  bool string(std::string& v) { return put(std::move(v)); }
+  // Texts and keys are copied, not moved: the lexer reuses its buffer.
+  bool string(std::string& v) { return put(std::as_const(v)); }
   bool binary(Json::binary_t& v) { return put(std::move(v)); }
 
   bool start_object(size_t) {
@@ -26,7 +28,7 @@ class RequestBuilder {
   }
   bool key(std::string& k) {
     auto& obj = *open_.back()->get_ptr<Json::object_t*>();
-    auto [it, inserted] = obj.try_emplace(std::move(k));
+    auto [it, inserted] = obj.try_emplace(std::as_const(k));
     member_ = &it->second;
     if (!inserted) repeated_.push_back({open_.size(), member_});
     return true;
@@ -89,7 +91,7 @@ class RequestBuilder {
 
 }  // namespace
 
-std::expected<Json, std::string> parse_request_json(std::string_view text) {
+std::expected<Json, std::string> parse_request_json(const std::string& text) {
   Json root;
   RequestBuilder builder(root);
   if (!Json::sax_parse(text, &builder)) return std::unexpected(builder.error());

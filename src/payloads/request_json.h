@@ -14,6 +14,6 @@
 namespace kovrel::payloads {
 
 // The parsed value, or the parser's message for text that is not JSON.
-std::expected<Json, std::string> parse_request_json(std::string_view text);
+std::expected<Json, std::string> parse_request_json(const std::string& text);
 
 }  // namespace kovrel::payloads

@@ -18,7 +18,7 @@ using Reader = std::expected<Json, std::string> (*)(std::string_view);
 
 template <class R, const auto& Table>
 std::expected<Json, std::string> read_text(std::string_view text) {
-  auto v = parse_request_json(text);
+  auto v = parse_request_json(std::string(text));
   if (!v) return std::unexpected("not JSON: " + v.error());
   auto r = read_record<R>(*v);
   if (!r) return std::unexpected(r.error());
