@@ -1,16 +1,51 @@
-import { defineConfig } from 'vite';
+import path from 'node:path';
+import { defineConfig, loadEnv } from 'vite';
 import react from '@vitejs/plugin-react';
+import { contentSecurityPolicy, readHosts } from './web/common/hosts.js';
+import { codeSplitting, orderPreloadLinks } from './web/build/chunks.js';
+import { inlineRuntimePlugin } from './web/build/inlineRuntime.js';
 
-export default defineConfig({
-  root: 'web',
-  base: '/',
-  plugins: [react()],
-  build: {
-    outDir: '../dist',
-    emptyOutDir: true,
-  },
-  test: {
-    root: '.',
-    include: ['web/**/*.test.js'],
-  },
+const root = path.resolve('web');
+
+// Writes the content security policy, built from the host settings, into
+// index.html and fixes the order of its preload links.
+function pagePolicy(env) {
+  const policy = contentSecurityPolicy(readHosts(env));
+  return {
+    name: 'kovrel-page-policy',
+    transformIndexHtml: {
+      order: 'post',
+      handler(html) {
+        const meta = `<meta http-equiv="Content-Security-Policy" content="${policy}" />`;
+        const withMeta = html.replace(/(<meta name="viewport"[^>]*>)/, `$1\n    ${meta}`);
+        return orderPreloadLinks(withMeta);
+      },
+    },
+  };
+}
+
+export default defineConfig(({ mode }) => {
+  const env = { ...loadEnv(mode, root, 'VITE_'), ...process.env };
+  return {
+    root: 'web',
+    base: '/',
+    plugins: [react(), pagePolicy(env), inlineRuntimePlugin()],
+    build: {
+      outDir: process.env.KOVREL_PAGE_OUT_DIR || '../dist',
+      emptyOutDir: true,
+      cssCodeSplit: false,
+      rolldownOptions: {
+        output: {
+          codeSplitting: codeSplitting(),
+          // The one style sheet is named after the entry, like the entry script.
+          assetFileNames: (asset) =>
+            (asset.names?.[0] ?? asset.name ?? '').endsWith('.css') ? 'assets/index-[hash][extname]' : 'assets/[name]-[hash][extname]',
+        },
+      },
+    },
+    test: {
+      root: '.',
+      include: ['web/**/*.test.js'],
+    },
+  };
 });

@@ -1,13 +1,12 @@
-import React, { useEffect, useState } from 'react';
+// Entry script: renders the application root into #root.
+import 'leaflet/dist/leaflet.css';
+import './styles.css';
+import React, { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { invoke } from '../common/invoke.js';
+import AppRoot from './AppRoot.jsx';
 
-function App() {
-  const [version, setVersion] = useState('');
-  useEffect(() => {
-    invoke('app_version').then(setVersion, () => setVersion(''));
-  }, []);
-  return <div className="app-version">{version}</div>;
-}
-
-createRoot(document.getElementById('root')).render(<App />);
+createRoot(document.getElementById('root')).render(
+  <StrictMode>
+    <AppRoot />
+  </StrictMode>,
+);

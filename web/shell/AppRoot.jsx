@@ -1,0 +1,146 @@
+// The page's root: the profile gate until a profile is unlocked, then the
+// onboarding, the educator set-up or a workspace.
+import React, { useEffect, useState } from 'react';
+import { EducatorFreeMode } from '../ai/screens.jsx';
+import { errorText, invoke } from '../common/invoke.js';
+import { uploadResearchContribution } from '../registry/research.js';
+import { isEducatorLiteConfig, isTerritorialManagerConfig } from './catalogue/modules.js';
+import { headerKind, importSharedCase, isWorkspaceReady } from './bootLogic.js';
+import ProfileGate from './gate/ProfileGate.jsx';
+import { preloadModules } from './loader/ModuleHost.jsx';
+import { appTitle, workspaceSubtitle } from './loader/loaderLogic.js';
+import { educatorBootstrap } from './setup/educatorBootstrap.js';
+import { entryPreset } from './setup/entryPreset.js';
+import OnboardingWizard from './setup/OnboardingWizard.jsx';
+import ManagerShell from './workspace/ManagerShell.jsx';
+import SpecialistShell from './workspace/SpecialistShell.jsx';
+
+const READS = ['installation_get_meta', 'terminal_get_config', 'db_get_org_profile', 'db_get_specialist_profile'];
+
+export default function AppRoot() {
+  const [authorized, setAuthorized] = useState(false);
+  const [load, setLoad] = useState({ kind: 'idle' });
+  const [deepLinkMsg, setDeepLinkMsg] = useState(null);
+
+  useEffect(() => {
+    if (!authorized || load.kind !== 'loading') return undefined;
+    let alive = true;
+    (async () => {
+      let answers;
+      try {
+        answers = await Promise.all(READS.map((cmd) => invoke(cmd)));
+      } catch (e) {
+        if (alive) setLoad({ kind: 'error', message: 'Не удалось загрузить данные установки: ' + errorText(e) });
+        return;
+      }
+      const [meta, terminalConfig, orgProfile, specialistProfile] = answers;
+      const data = { meta, orgProfile, specialistProfile, terminalConfig };
+      try {
+        if (isWorkspaceReady(data)) {
+          if (alive) setLoad({ kind: 'ready', data });
+        } else if (entryPreset().kind === 'educator') {
+          try {
+            const saved = await educatorBootstrap(data);
+            if (alive) setLoad({ kind: 'ready', data: saved });
+          } catch (e) {
+            if (alive) setLoad({ kind: 'error', message: 'Не удалось открыть кабинет педагога: ' + errorText(e) });
+          }
+        } else if (alive) {
+          setLoad({ kind: 'missing' });
+        }
+      } catch (e) {
+        if (alive) setLoad({ kind: 'error', message: 'Не удалось загрузить данные установки: ' + errorText(e) });
+      }
+    })();
+    return () => {
+      alive = false;
+    };
+  }, [authorized, load.kind]);
+
+  const ready = load.kind === 'ready';
+  const cfg = ready ? load.data.terminalConfig : null;
+
+  useEffect(() => {
+    if (cfg) preloadModules(cfg);
+  }, [ready, cfg?.terminal_user_id]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  useEffect(() => {
+    if (!cfg || cfg.enabled_modules?.consumer_app_link === false) return undefined;
+    let alive = true;
+    importSharedCase(cfg).then(
+      (id) => {
+        if (alive && id) setDeepLinkMsg(`Импорт из Mirtavo: заявка ${id}`);
+      },
+      (e) => {
+        if (alive) setDeepLinkMsg(errorText(e));
+      },
+    );
+    return () => {
+      alive = false;
+    };
+  }, [ready, cfg?.terminal_user_id, cfg?.child_invite_code, cfg?.enabled_modules?.consumer_app_link]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  useEffect(() => {
+    if (!cfg || cfg.research_contribution_enabled !== true) return undefined;
+    let alive = true;
+    uploadResearchContribution({ cfg, meta: load.data.meta }).then((r) => {
+      if (!alive || !r?.uploaded || !r.terminalConfig) return;
+      setLoad((l) => (l.kind === 'ready' ? { kind: 'ready', data: { ...l.data, terminalConfig: r.terminalConfig } } : l));
+    });
+    return () => {
+      alive = false;
+    };
+  }, [ready, cfg?.research_contribution_enabled, cfg?.research_contribution_last_period_key, cfg?.terminal_user_id]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  const toReady = (data) => setLoad({ kind: 'ready', data });
+
+  let body;
+  let shellClass = '';
+  if (!authorized) {
+    body = (
+      <ProfileGate
+        onAuthorized={() => {
+          setAuthorized(true);
+          setLoad({ kind: 'loading' });
+        }}
+      />
+    );
+  } else if (load.kind === 'idle' || load.kind === 'loading') {
+    body = (
+      <section className="card">
+        <p className="muted">Проверяем данные установки…</p>
+      </section>
+    );
+  } else if (load.kind === 'missing') {
+    shellClass = ' terminal-shell--onboarding';
+    body = <OnboardingWizard onCompleted={toReady} />;
+  } else if (load.kind === 'error') {
+    body = (
+      <section className="card">
+        <h2>Не удалось открыть Терминал</h2>
+        <p className="error">{load.message}</p>
+      </section>
+    );
+  } else if (cfg.mode === 'manager') {
+    shellClass = ' terminal-shell--workspace';
+    body = <ManagerShell {...load.data} territorial={isTerritorialManagerConfig(cfg)} onConfigSaved={toReady} />;
+  } else if (isEducatorLiteConfig(cfg)) {
+    body = <EducatorFreeMode />;
+  } else {
+    shellClass = ' terminal-shell--workspace';
+    body = <SpecialistShell {...load.data} deepLinkMsg={deepLinkMsg} onConfigSaved={toReady} />;
+  }
+
+  return (
+    <main className={`terminal-shell${shellClass}`}>
+      <header className="terminal-header">
+        <div>
+          <h1>{appTitle()}</h1>
+          <p className="subtitle">{workspaceSubtitle(headerKind(load))}</p>
+        </div>
+      </header>
+      {body}
+    </main>
+  );
+}
+

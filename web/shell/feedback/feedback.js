@@ -1,0 +1,54 @@
+// Support tickets sent from the settings to the product's API.
+import { apiBase } from '../../common/hosts.js';
+import { currentProduct } from '../catalogue/products.js';
+
+export const feedbackCategories = Object.freeze([
+  { id: 'technical_error', label: '🐞 Техническая ошибка' },
+  { id: 'ai_question', label: '🧠 Вопрос по работе ИИ' },
+  { id: 'product_idea', label: '💡 Предложение по развитию' },
+  { id: 'safety_report', label: '🛡️ Сообщить о неприемлемом контенте' },
+]);
+
+export const FEEDBACK_TOO_SHORT = 'Напишите чуть подробнее — от 10 символов.';
+export const FEEDBACK_NO_USER = 'Не удалось определить идентификатор установки.';
+export const FEEDBACK_THANKS = 'Спасибо! Мы получили сообщение и ответим в ближайшее время.';
+
+export function checkFeedback(message, terminalUserId) {
+  if (String(message ?? '').trim().length < 10) return FEEDBACK_TOO_SHORT;
+  if (typeof terminalUserId !== 'string' || terminalUserId.trim() === '') return FEEDBACK_NO_USER;
+  return null;
+}
+
+export function buildTicket({ terminalUserId, category, message, title, win = globalThis.window }) {
+  const product = currentProduct();
+  return {
+    userId: terminalUserId,
+    app_id: `terminal_${product.consumer_app ?? 'platform'}`,
+    category,
+    message: `[${title}] ${String(message).trim()}`,
+    client_meta: {
+      terminal_product: product.title_ru,
+      userAgent: win?.navigator?.userAgent ?? '',
+      language: win?.navigator?.language ?? '',
+      viewport: { w: win?.innerWidth ?? 0, h: win?.innerHeight ?? 0 },
+    },
+  };
+}
+
+export async function sendTicket(ticket, fetchImpl = globalThis.fetch) {
+  const res = await fetchImpl(`${apiBase}/api/support/ticket`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(ticket),
+  });
+  let body = {};
+  try {
+    body = await res.json();
+  } catch {
+    body = {};
+  }
+  if (!(res.status >= 200 && res.status < 300)) {
+    const err = body && typeof body.error === 'string' && body.error !== '' ? body.error : `HTTP ${res.status}`;
+    throw new Error(err);
+  }
+}

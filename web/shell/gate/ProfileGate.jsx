@@ -1,0 +1,294 @@
+// The first screen: choose, create or delete a work profile and enter its
+// master password. The first password of a profile creates its database.
+import React, { useEffect, useRef, useState } from 'react';
+import { errorText, hasBridge, invoke } from '../../common/invoke.js';
+import ProfileTransferHelp from '../updates/ProfileTransferHelp.jsx';
+import {
+  DELETE_QUESTION,
+  LIST_FAILED_PREFIX,
+  PREVIEW_NOTICE,
+  PREVIEW_PROFILE,
+  createCheck,
+  phaseFor,
+  unlockCheck,
+  unlockFailureText,
+} from './gateLogic.js';
+
+export default function ProfileGate({ onAuthorized }) {
+  const [phase, setPhase] = useState('loading');
+  const [profiles, setProfiles] = useState([]);
+  const [selected, setSelected] = useState(null);
+  const [newName, setNewName] = useState('');
+  const [password, setPassword] = useState('');
+  const [repeat, setRepeat] = useState('');
+  const [message, setMessage] = useState(null);
+  const [busy, setBusy] = useState(false);
+  const alive = useRef(true);
+
+  useEffect(() => {
+    alive.current = true;
+    invoke('db_list_profiles').then(
+      (list) => {
+        if (!alive.current) return;
+        const entries = Array.isArray(list) ? list : [];
+        setProfiles(entries);
+        if (entries.length === 0) {
+          setPhase('profile-required');
+        } else {
+          setSelected(entries[0]);
+          setPhase(phaseFor(entries[0]));
+        }
+      },
+      (e) => {
+        if (!alive.current) return;
+        if (hasBridge()) {
+          // A back-end failure is shown as it is; no profile is offered.
+          setMessage(LIST_FAILED_PREFIX + errorText(e));
+          setPhase('unavailable');
+          return;
+        }
+        setProfiles([PREVIEW_PROFILE]);
+        setSelected(PREVIEW_PROFILE);
+        setPhase('register');
+        setMessage(PREVIEW_NOTICE);
+      },
+    );
+    return () => {
+      alive.current = false;
+    };
+  }, []);
+
+  async function select(entry) {
+    setSelected(entry);
+    setPassword('');
+    setRepeat('');
+    setMessage(null);
+    setPhase('loading');
+    try {
+      const initialized = await invoke('db_profile_is_initialized', { profileSlug: entry.slug });
+      if (!alive.current) return;
+      const copy = { ...entry, is_initialized: initialized === true };
+      setProfiles((list) => list.map((p) => (p.slug === entry.slug ? copy : p)));
+      setSelected(copy);
+      setPhase(phaseFor(copy));
+    } catch {
+      if (!alive.current) return;
+      setPhase(phaseFor(entry));
+      setMessage('Не удалось проверить состояние профиля.');
+    }
+  }
+
+  async function create(event) {
+    event.preventDefault();
+    setMessage(null);
+    const problem = createCheck(newName);
+    if (problem) {
+      setMessage(problem);
+      return;
+    }
+    setBusy(true);
+    try {
+      const entry = await invoke('db_create_profile', { displayName: newName });
+      setProfiles((list) => [...list, entry]);
+      setNewName('');
+      setBusy(false);
+      await select(entry);
+    } catch (e) {
+      setMessage('Не удалось создать профиль: ' + errorText(e));
+    } finally {
+      setBusy(false);
+    }
+  }
+
+  async function remove() {
+    if (!selected) return;
+    const yes = await Promise.resolve(window.confirm(DELETE_QUESTION));
+    if (!yes) return;
+    setBusy(true);
+    setMessage(null);
+    try {
+      await invoke('db_delete_profile', { profileSlug: selected.slug });
+      const rest = profiles.filter((p) => p.slug !== selected.slug);
+      setProfiles(rest);
+      setBusy(false);
+      if (rest.length === 0) {
+        setSelected(null);
+        setPhase('profile-required');
+      } else {
+        await select(rest[0]);
+      }
+    } catch (e) {
+      setMessage('Не удалось удалить профиль: ' + errorText(e));
+    } finally {
+      setBusy(false);
+    }
+  }
+
+  async function unlock(event) {
+    event.preventDefault();
+    const problem = unlockCheck(phase, selected, password, repeat);
+    if (problem) {
+      setMessage(problem);
+      return;
+    }
+    setBusy(true);
+    try {
+      await invoke('db_unlock_profile', { profileSlug: selected.slug, password });
+      setPassword('');
+      setRepeat('');
+      setBusy(false);
+      onAuthorized();
+    } catch (e) {
+      setMessage(unlockFailureText(errorText(e)));
+      setBusy(false);
+    }
+  }
+
+  if (phase === 'loading') {
+    return (
+      <section className="card gate">
+        <p className="muted">Проверяем состояние локальной базы…</p>
+      </section>
+    );
+  }
+
+  const panel = (
+    <div className="profile-panel">
+      <h2>Рабочий профиль</h2>
+      <p className="muted">
+        Профиль — это личная учетная запись специалиста (как логин). Если за одним компьютером работают несколько
+        психологов, у каждого будет свой профиль и своя зашифрованная база, скрытая от коллег.
+      </p>
+    </div>
+  );
+
+  if (phase === 'unavailable') {
+    return (
+      <section className="card gate">
+        {panel}
+        <p className="error">{message}</p>
+      </section>
+    );
+  }
+
+  const register = phase === 'register';
+  const errorLine = message ? <p className="error">{message}</p> : null;
+  return (
+    <section className="card gate">
+      {panel}
+      {profiles.length > 0 ? (
+        <label className="field">
+          <span>Выберите профиль для входа</span>
+          <span className="field inline">
+            <select
+              value={selected?.slug ?? ''}
+              disabled={busy}
+              onChange={(e) => {
+                const entry = profiles.find((p) => p.slug === e.target.value);
+                if (entry) select(entry);
+              }}
+            >
+              {profiles.map((p) => (
+                <option key={p.slug} value={p.slug}>
+                  {p.display_name}
+                </option>
+              ))}
+            </select>
+            {selected ? (
+              <button
+                type="button"
+                className="btn btn-ghost"
+                style={{ color: '#b91c1c' }}
+                title="Удалить выбранный профиль с компьютера"
+                disabled={busy}
+                onClick={remove}
+              >
+                Удалить
+              </button>
+            ) : null}
+          </span>
+        </label>
+      ) : null}
+      <form className="profile-create-form" onSubmit={create}>
+        <label className="field">
+          <span>{profiles.length === 0 ? 'Создайте ваш профиль (ФИО специалиста)' : 'Создать новый профиль (для коллеги)'}</span>
+          <input
+            type="text"
+            value={newName}
+            placeholder="Например: Иванова Ирина"
+            disabled={busy}
+            onChange={(e) => setNewName(e.target.value)}
+          />
+          <span className="muted tiny">
+            💡 Это не логин в обычном смысле: имя профиля нужно только для отображения на компьютере, его можно писать на
+            русском языке и оно не обязано быть уникальным.
+          </span>
+        </label>
+        <button type="submit" className="secondary" disabled={busy}>
+          Создать профиль
+        </button>
+      </form>
+      {phase === 'profile-required' ? (
+        <>
+          {errorLine}
+          <p className="muted tiny">Создайте профиль, а затем задайте пароль для защиты ваших данных.</p>
+        </>
+      ) : (
+        <>
+          <h2>{register ? 'Создайте пароль для входа' : 'Вход в систему'}</h2>
+          {register ? (
+            <p className="muted">
+              Этот пароль шифрует базу данных на жестком диске вашего компьютера. Чтобы полностью исключить утечки
+              конфиденциальной информации клиентов и соблюсти ФЗ-152, мы не храним ваши пароли на серверах. Восстановить
+              пароль невозможно — если вы его забудете, доступ к данным будет утерян навсегда. Пожалуйста, запишите его.
+            </p>
+          ) : (
+            <p className="muted">
+              Введите пароль профиля <strong>{selected?.display_name}</strong> для разблокировки данных.
+            </p>
+          )}
+          <form className="gate-form" autoComplete="off" onSubmit={unlock}>
+            <label className="field">
+              <span>Пароль для входа</span>
+              <input
+                type="password"
+                autoFocus
+                value={password}
+                disabled={busy}
+                onChange={(e) => setPassword(e.target.value)}
+              />
+            </label>
+            {register ? (
+              <label className="field">
+                <span>Повторите пароль</span>
+                <input type="password" value={repeat} disabled={busy} onChange={(e) => setRepeat(e.target.value)} />
+              </label>
+            ) : null}
+            {errorLine}
+            <button type="submit" disabled={busy}>
+              {busy ? 'Открываем…' : register ? 'Создать и войти' : 'Войти'}
+            </button>
+          </form>
+          <details className="forgot-password-details">
+            <summary>Что делать, если пароль утерян?</summary>
+            <p>
+              {register
+                ? 'База данных шифруется локально. Если вы забудете пароль, расшифровать ваши файлы не получится. Однако, если вы работаете в Центре, администратор сможет выдать вам новое приглашение, и все ваши данные (календарь, реестр) восстановятся из резервной копии Центра.'
+                : 'Если вы забыли пароль от профиля, вы можете заново подключить Терминал. Для специалистов Центров администратор может выдать новую ссылку-приглашение, которая автоматически восстановит вашу историю и клиентов в новом профиле.'}
+            </p>
+            <p>
+              <strong>ℹ️ Вы можете получить консультацию по восстановлению пароля, написав вашему администратору.</strong>
+            </p>
+          </details>
+          <ProfileTransferHelp />
+          {register ? (
+            <p className="muted tiny">
+              Защита базы данных выполняется локально на вашем компьютере. Первый вход после создания пароля может занять
+              1–2 секунды — это необходимо для предотвращения автоматического подбора паролей.
+            </p>
+          ) : null}
+        </>
+      )}
+    </section>
+  );
+}

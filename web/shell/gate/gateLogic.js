@@ -1,0 +1,33 @@
+// Rules of the profile gate: the password checks before an unlock and the
+// texts shown for the back end's answers.
+
+export const PREVIEW_PROFILE = Object.freeze({ slug: 'preview', display_name: 'Предпросмотр', is_initialized: false });
+export const PREVIEW_NOTICE =
+  'Настольная среда Терминала недоступна: страница открыта как предпросмотр интерфейса, данные не сохраняются.';
+export const LIST_FAILED_PREFIX = 'Не удалось прочитать список профилей: ';
+export const WRONG_PASSWORD = 'Неверный мастер-пароль.';
+export const UNLOCK_FAILED = 'Не удалось разблокировать БД. Проверьте права доступа.';
+export const DELETE_QUESTION =
+  'Вы действительно хотите полностью удалить этот рабочий профиль и все его зашифрованные данные на этом компьютере? Восстановить их будет невозможно.';
+
+export function unlockCheck(phase, selected, password, repeat) {
+  if (!selected) return 'Сначала выберите или создайте профиль.';
+  if (password === '') return 'Введите мастер-пароль.';
+  if (phase === 'register') {
+    if (password.length < 10) return 'Пароль должен быть не короче 10 символов.';
+    if (repeat !== password) return 'Пароли не совпадают.';
+  }
+  return null;
+}
+
+export function createCheck(name) {
+  return String(name ?? '').trim().length < 2 ? 'Введите имя профиля, минимум 2 символа.' : null;
+}
+
+export function unlockFailureText(errText) {
+  return String(errText).includes('Invalid password') ? WRONG_PASSWORD : UNLOCK_FAILED;
+}
+
+export function phaseFor(entry) {
+  return entry?.is_initialized ? 'login' : 'register';
+}

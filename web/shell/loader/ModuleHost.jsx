@@ -1,0 +1,85 @@
+// The registry of the page's feature modules, their loading on demand and
+// the host that shows one module with a loading and a failure card.
+import React, { Component, Suspense, lazy } from 'react';
+import CaseConsultationJournal from '../../cases/CaseConsultationJournal.jsx';
+import { openFeedback } from '../../cases/events.js';
+import { preloadModules as preloadFor } from './loaderLogic.js';
+
+// Each loader resolves the module's record, whose default member is the
+// module's top component. The bundler preloads the chunks a module imports
+// before the module itself, each address once per page life.
+export const moduleLoaders = {
+  reporting_panel: () => import('../../registry/ReportingPanel.jsx'),
+  reception_journal: () => import('../../cases/ReceptionJournal.jsx'),
+  consultation_journal: () => Promise.resolve({ default: CaseConsultationJournal }),
+  ipr: () => import('../../planning/IprArchitectDemo.jsx'),
+  consumer_app_link: () => import('../../cases/ConsumerBridgeCard.jsx'),
+  inbox: () => import('../../cases/InboxPanel.jsx'),
+  manager_admin: () => import('../../registry/SiteCard.jsx'),
+  rollup: () => import('../../registry/RollupPanel.jsx'),
+  ai_workspace: () => import('../../ai/AiWorkspace.jsx'),
+  document_upload: () => import('../../ai/DocumentUploadCard.jsx'),
+};
+
+export const lazyModules = Object.fromEntries(
+  Object.entries(moduleLoaders).map(([id, load]) => [id, lazy(load)]),
+);
+
+export function preloadModules(config) {
+  return preloadFor(config, moduleLoaders);
+}
+
+class ModuleErrorBoundary extends Component {
+  constructor(props) {
+    super(props);
+    this.state = { error: null };
+  }
+
+  static getDerivedStateFromError(error) {
+    return { error };
+  }
+
+  componentDidCatch(error, info) {
+    console.error('Module load/render failed:', error, info?.componentStack);
+  }
+
+  render() {
+    const { error } = this.state;
+    if (!error) return this.props.children;
+    if (this.props.fallback) return this.props.fallback;
+    return (
+      <section className="card">
+        <h3>Не удалось открыть модуль</h3>
+        <p className="error">{error?.message ?? String(error)}</p>
+        <p className="muted tiny">
+          Обновите страницу или сообщите об ошибке через{' '}
+          <button type="button" className="linkish" onClick={openFeedback}>
+            Настройки → Обратная связь
+          </button>
+          .
+        </p>
+      </section>
+    );
+  }
+}
+
+function MissingModule({ id }) {
+  throw new Error(`Unknown module: ${id}`);
+}
+
+export function ModuleHost({ id, enabled = true, fallback, children, ...props }) {
+  if (!enabled) return null;
+  const Lazy = lazyModules[id];
+  const loading = fallback ?? (
+    <section className="card">
+      <p className="muted">Загрузка модуля…</p>
+    </section>
+  );
+  return (
+    <ModuleErrorBoundary fallback={fallback}>
+      <Suspense fallback={loading}>
+        {Lazy ? <Lazy {...props}>{children}</Lazy> : <MissingModule id={id} />}
+      </Suspense>
+    </ModuleErrorBoundary>
+  );
+}

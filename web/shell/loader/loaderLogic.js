@@ -1,0 +1,51 @@
+// Which feature modules a workspace preloads, and the workspace's header texts.
+import { currentEdition } from '../../common/edition.js';
+import { effectivePreset, isModuleOn } from '../catalogue/modules.js';
+import { currentProduct } from '../catalogue/products.js';
+
+export const PRELOAD_STORAGE_KEY = 'terminal_modules_preloaded';
+
+export function preloadPlan(config) {
+  if (effectivePreset(config) === 'educator_lite') return ['ai_workspace'];
+  const on = (id) => isModuleOn(config, id);
+  const ids = [];
+  if (on('reporting_panel')) ids.push('reporting_panel');
+  if (config?.mode === 'manager') {
+    ids.push('inbox', 'rollup', 'manager_admin');
+    return ids;
+  }
+  if (on('reception_journal') || on('embed_client_widget')) ids.push('inbox');
+  for (const id of ['reception_journal', 'consultation_journal', 'ipr', 'consumer_app_link']) {
+    if (on(id)) ids.push(id);
+  }
+  ids.push('document_upload', 'ai_workspace');
+  return ids;
+}
+
+export async function preloadModules(config, loaders, storage = globalThis.localStorage, now = Date.now) {
+  const ids = preloadPlan(config);
+  await Promise.allSettled(
+    ids.map((id) => (loaders[id] ? loaders[id]() : Promise.reject(new Error(`unknown module ${id}`)))),
+  );
+  try {
+    storage.setItem(PRELOAD_STORAGE_KEY, JSON.stringify({ at: now(), ids }));
+  } catch {
+    // a full or missing storage only loses the note
+  }
+  return ids;
+}
+
+export function appTitle(product = currentProduct(), edition = currentEdition()) {
+  if (product.title_ru === 'Kovrel Terminal — школа' && edition === 'intl') return 'Kovrel Terminal — School';
+  return product.title_ru;
+}
+
+const SUBTITLES = {
+  manager: ['Дашборд руководителя', 'Manager dashboard'],
+  educator_lite: ['Педагог lite — бесплатный режим', 'Educator Lite — Free Mode'],
+};
+
+export function workspaceSubtitle(kind, edition = currentEdition()) {
+  const [ru, en] = SUBTITLES[kind] ?? ['Настройка рабочего места', 'Workspace Configuration'];
+  return edition === 'intl' ? en : ru;
+}

@@ -1,0 +1,150 @@
+// First-run setup: one step at a time, checked at the step boundaries,
+// saved on the last step.
+import React, { useEffect, useMemo, useRef, useState } from 'react';
+import { currentEdition, editionLabel, editionProfile } from '../../common/edition.js';
+import { ensureSitePortal } from '../../registry/sitePortal.js';
+import { orgTypeCards, rolesForOrgType } from '../catalogue/modules.js';
+import { currentProduct } from '../catalogue/products.js';
+import { entryPreset } from './entryPreset.js';
+import SetupSection from './SetupSection.jsx';
+import { onboardingSteps, stepTitle } from './setupRules.js';
+import { useSetup } from './useSetup.jsx';
+
+const typed = (t) => t === 'education' || t === 'commercial';
+
+export default function OnboardingWizard({ onCompleted }) {
+  const preset = useMemo(() => entryPreset(), []);
+  const setup = useSetup();
+  const [step, setStep] = useState(preset.skipOrgStep && preset.orgType ? 'profile' : 'org');
+
+  const steps = onboardingSteps(setup.workspacePreset, {
+    skipOrgStep: preset.skipOrgStep,
+    territorialManager: setup.territorialManager,
+    includeAdvancedOrganization: setup.orgType !== 'commercial',
+  });
+  const position = steps.indexOf(step);
+  const last = position === steps.length - 1;
+
+  // An entry preset fixes the organisation type, also after a role change.
+  const applyOrgType = useRef(setup.applyOrgType);
+  applyOrgType.current = setup.applyOrgType;
+  useEffect(() => {
+    if (setup.loaded && preset.skipOrgStep && preset.orgType) applyOrgType.current(preset.orgType);
+  }, [setup.loaded, setup.profileRole, preset]);
+
+  const stepsKey = steps.join(',');
+  useEffect(() => {
+    if (!steps.includes(step)) setStep(steps[steps.length - 1]);
+  }, [stepsKey]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  function next() {
+    setup.setError(null);
+    let problem = null;
+    if (step === 'org' && !typed(setup.orgType)) problem = 'Выберите тип организации.';
+    else if (step === 'profile' && !typed(setup.orgType)) problem = 'Сначала выберите тип организации.';
+    else if (step === 'profile' && !rolesForOrgType(setup.orgType).includes(setup.profileRole)) problem = 'Выберите вашу роль.';
+    else if (step === 'federation') problem = setup.validateAll();
+    if (problem) {
+      setup.setError(problem);
+      return;
+    }
+    if (position >= 0 && position < steps.length - 1) setStep(steps[position + 1]);
+  }
+
+  async function finish() {
+    setup.setError(null);
+    const problem = setup.validateAll();
+    if (problem) {
+      setup.setError(problem);
+      return;
+    }
+    if (steps.includes('site_widgets') && setup.workspacePreset === 'manager') {
+      const name =
+        setup.installationDraft.organization_label.trim() || setup.orgDraft.display_name.trim() || 'Моя организация';
+      await ensureSitePortal(name).catch(() => null);
+    }
+    let data;
+    try {
+      data = await setup.save();
+    } catch {
+      return; // the setup shows why
+    }
+    onCompleted(data);
+  }
+
+  const profile = editionProfile();
+  return (
+    <section className="card installation-wizard unified-wizard">
+      <p className="ob-edition-badge">
+        {currentProduct().title_ru} · {editionLabel(currentEdition())} · карты: {profile.map_provider}
+      </p>
+      <h2>Первичная настройка</h2>
+      {preset.skipOrgStep && preset.presetSource === 'url' && typed(setup.orgType) ? (
+        <p className="ob-landing-segment muted">
+          С лендинга: <strong>{orgTypeCards[setup.orgType].title}</strong>
+        </p>
+      ) : null}
+      <p className="muted">
+        Шаг {position + 1} из {steps.length}
+      </p>
+      <div className="wizard-steps" aria-label="Шаги настройки">
+        {steps.map((id) => (
+          <button key={id} type="button" className={id === step ? 'active' : undefined} onClick={() => setStep(id)}>
+            {stepTitle(id)}
+          </button>
+        ))}
+      </div>
+      <form
+        className={`installation-form${step === 'site_widgets' ? ' installation-form--site' : ''}`}
+        onSubmit={(e) => e.preventDefault()}
+        onKeyDown={(e) => {
+          if (e.key === 'Enter' && e.target.tagName !== 'TEXTAREA' && !last) e.preventDefault();
+        }}
+      >
+        <SetupSection
+          setup={setup}
+          section={step}
+          visibleSteps={steps}
+          locale={profile.locale_default}
+          busy={setup.busy}
+          onJumpToSection={setStep}
+          lockedSteps={preset.skipOrgStep ? ['org'] : []}
+        />
+        {setup.error ? <p className="error">{setup.error}</p> : null}
+        {setup.loadFailed ? (
+          <div className="workspace-actions">
+            <button type="button" className="secondary" onClick={setup.reload}>
+              Загрузить настройки снова
+            </button>
+          </div>
+        ) : null}
+        <div className="workspace-actions wizard-nav">
+          {position > 0 ? (
+            <button
+              type="button"
+              className="wizard-btn wizard-btn--back"
+              disabled={setup.busy}
+              onClick={() => setStep(steps[position - 1])}
+            >
+              Назад
+            </button>
+          ) : null}
+          {!last ? (
+            <button type="button" className="wizard-btn wizard-btn--next" disabled={setup.busy} onClick={next}>
+              Далее
+            </button>
+          ) : (
+            <button
+              type="button"
+              className="wizard-btn wizard-btn--finish"
+              disabled={setup.busy || setup.loadFailed}
+              onClick={finish}
+            >
+              {setup.busy ? 'Сохраняем…' : 'Открыть рабочее место'}
+            </button>
+          )}
+        </div>
+      </form>
+    </section>
+  );
+}

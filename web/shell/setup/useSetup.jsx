@@ -1,0 +1,174 @@
+// The setup hook that the onboarding wizard and the settings screen each
+// mount: loads the four stored records, holds the drafts and saves them.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { currentEdition } from '../../common/edition.js';
+import { errorText, invoke } from '../../common/invoke.js';
+import { registerNode } from '../../registry/network.js';
+import { hoursToMinutes } from '../catalogue/modules.js';
+import { defaultLocation } from './geocoders.js';
+import {
+  LOAD_FAILED_PREFIX,
+  SAVE_BLOCKED_MESSAGE,
+  SAVE_FAILED_PREFIX,
+  applyDefaultLocation,
+  applyLoaded,
+  applyOrgType as applyOrgTypeTo,
+  applyProfileRole as applyProfileRoleTo,
+  deriveSetup,
+  initialSetupState,
+  saveArgs,
+  saveSetup,
+  validateSetup,
+} from './setupModel.js';
+
+const resolve = (next, prev) => (typeof next === 'function' ? next(prev) : next);
+
+// settings: true on the settings screen, where the role is fixed once the
+// profile exists and a type choice does not bring role presets.
+export function useSetup({ settings = false } = {}) {
+  const [state, setState] = useState(() => initialSetupState());
+  const [loaded, setLoaded] = useState(false);
+  const [loadFailed, setLoadFailed] = useState(false);
+  const [busy, setBusy] = useState(false);
+  const [error, setErrorState] = useState(null);
+  const [loadRound, setLoadRound] = useState(0);
+  const edition = currentEdition();
+  const stateRef = useRef(state);
+  stateRef.current = state;
+
+  useEffect(() => {
+    let alive = true;
+    Promise.all([
+      invoke('installation_get_meta'),
+      invoke('terminal_get_config'),
+      invoke('db_get_org_profile'),
+      invoke('db_get_specialist_profile'),
+    ]).then(
+      ([meta, config, org, spec]) => {
+        if (!alive) return;
+        setState((s) => applyLoaded(s, { meta, config, org, spec }));
+        setLoadFailed(false);
+        setErrorState(null);
+        setLoaded(true);
+      },
+      (e) => {
+        if (!alive) return;
+        setLoadFailed(true);
+        setErrorState(LOAD_FAILED_PREFIX + errorText(e));
+        setLoaded(true);
+      },
+    );
+    return () => {
+      alive = false;
+    };
+  }, [loadRound]);
+
+  useEffect(() => {
+    if (!loaded) return undefined;
+    let alive = true;
+    defaultLocation().then((location) => {
+      if (alive) setState((s) => applyDefaultLocation(s, location));
+    });
+    return () => {
+      alive = false;
+    };
+  }, [loaded]);
+
+  const field = useCallback(
+    (key) => (next) => setState((s) => ({ ...s, [key]: resolve(next, s[key]) })),
+    [],
+  );
+  const setters = useMemo(
+    () => ({
+      setRegistryEnabled: field('registryEnabled'),
+      setJobTitle: field('jobTitle'),
+      setParentIn: field('parentIn'),
+      setChildIn: field('childIn'),
+      setModules: field('modules'),
+      setOrgDraft: field('orgDraft'),
+      setSpecialistDraft: field('specialistDraft'),
+      setDisplayName: field('displayName'),
+      setWeeklyHours: (next) =>
+        setState((s) => {
+          const hours = resolve(next, s.weeklyHours);
+          return {
+            ...s,
+            weeklyHours: hours,
+            weeklyHoursEdited: true,
+            specialistDraft: { ...s.specialistDraft, weekly_contract_minutes: hoursToMinutes(hours) },
+          };
+        }),
+      setInstallationField: (key, value) =>
+        setState((s) => ({ ...s, installationDraft: { ...s.installationDraft, [key]: value } })),
+      applyProfileRole: (role) => setState((s) => applyProfileRoleTo(s, role)),
+      applyOrgType: (type) => setState((s) => applyOrgTypeTo(s, type, { reapplyRole: !settings })),
+      setError: (next) => setErrorState((e) => resolve(next, e)),
+    }),
+    [field, settings],
+  );
+
+  const derived = useMemo(() => deriveSetup(state), [state]);
+
+  const validateAll = useCallback(() => validateSetup(stateRef.current), []);
+
+  const reload = useCallback(() => {
+    setLoaded(false);
+    setErrorState(null);
+    setLoadRound((n) => n + 1);
+  }, []);
+
+  const save = useCallback(async () => {
+    if (loadFailed) {
+      setErrorState(SAVE_BLOCKED_MESSAGE);
+      throw new Error(SAVE_BLOCKED_MESSAGE);
+    }
+    const s = stateRef.current;
+    const message = validateSetup(s);
+    if (message) {
+      setErrorState(message);
+      throw new Error(message);
+    }
+    setErrorState(null);
+    setBusy(true);
+    try {
+      return await saveSetup(saveArgs(s, edition), { invoke, registerNode });
+    } catch (e) {
+      setErrorState(SAVE_FAILED_PREFIX + errorText(e));
+      throw e;
+    } finally {
+      setBusy(false);
+    }
+  }, [edition, loadFailed]);
+
+  return {
+    edition,
+    loaded,
+    loadFailed,
+    reload,
+    busy,
+    error,
+    orgType: state.orgType,
+    profileRole: state.profileRole,
+    registryEnabled: state.registryEnabled,
+    jobTitle: state.jobTitle,
+    childCode: state.childCode,
+    parentCode: state.parentCode,
+    parentIn: state.parentIn,
+    childIn: state.childIn,
+    modules: state.modules,
+    installationDraft: state.installationDraft,
+    orgDraft: state.orgDraft,
+    specialistDraft: state.specialistDraft,
+    weeklyHours: state.weeklyHours,
+    displayName: state.displayName,
+    workspacePreset: derived.workspacePreset,
+    isManagerPreset: derived.isManagerPreset,
+    territorialManager: derived.territorialManager,
+    schoolLike: derived.schoolLike,
+    isEducatorLite: derived.isEducatorLite,
+    rolePreset: derived.rolePreset,
+    ...setters,
+    validateAll,
+    save,
+  };
+}

@@ -1,0 +1,48 @@
+import React from 'react';
+import { uiText } from '../../common/edition.js';
+
+// How a profile moves to another computer; the gate shows it in Russian,
+// the update panel in the edition's language.
+export default function ProfileTransferHelp({ bilingual = false }) {
+  const t = (ru, en) => (bilingual ? uiText(ru, en) : ru);
+  return (
+    <details className="forgot-password-details">
+      <summary>{t('Как перенести свой профиль на другой компьютер?', 'How to transfer your profile to another computer?')}</summary>
+      <p>
+        {t(
+          'Все данные Терминала хранятся строго локально на вашем компьютере. Для переноса профиля:',
+          'All Terminal data is stored strictly locally on your computer. To transfer your profile:',
+        )}
+      </p>
+      <ol>
+        <li>
+          {t('Нажмите комбинацию клавиш ', 'Press the key combination ')}
+          <code>Win + R</code>
+          {t(', введите ', ', type ')}
+          <code>%APPDATA%</code>
+          {t(' и нажмите Enter.', ' and press Enter.')}
+        </li>
+        <li>
+          {t('Перейдите в папку ', 'Go to the directory ')}
+          <code>school.kovrel.terminal/profiles/</code>.
+        </li>
+        <li>
+          {t('Скопируйте папку вашего профиля (например, ', 'Copy your profile folder (for example, ')}
+          <code>default</code>
+          {t('), содержащую файлы базы данных ', '), containing database file ')}
+          <code>cases.sqlite</code>
+          {t(', соли ', ', salt ')}
+          <code>cases.sqlite.salt</code>
+          {t(' и метаданных ', ' and metadata ')}
+          <code>profile.json</code>.
+        </li>
+        <li>
+          {t(
+            'Вставьте скопированную папку по аналогичному пути на новой машине. При входе введите тот же мастер-пароль.',
+            'Paste the copied folder into the same path on the new machine. Enter the same master password upon launch.',
+          )}
+        </li>
+      </ol>
+    </details>
+  );
+}

@@ -1,0 +1,134 @@
+// The settings view of both workspaces: the setup steps again, with one save
+// for all of them, plus feedback, research contribution and updates.
+import React, { useEffect, useMemo, useState } from 'react';
+import { editionLabel, editionProfile } from '../../common/edition.js';
+import ResearchContributionSection from '../../registry/ResearchContributionSection.jsx';
+import FeedbackForm from '../feedback/FeedbackForm.jsx';
+import { ModuleHost } from '../loader/ModuleHost.jsx';
+import { appTitle } from '../loader/loaderLogic.js';
+import SetupSection from '../setup/SetupSection.jsx';
+import { onboardingSteps } from '../setup/setupRules.js';
+import { useSetup } from '../setup/useSetup.jsx';
+import UpdatesPanel from '../updates/UpdatesPanel.jsx';
+import { PANEL_SECTIONS, SETTINGS_LABELS, settingsSections } from './navLogic.js';
+
+export default function SettingsScreen({
+  terminalUserId,
+  terminalConfig,
+  requestedSection,
+  onRequestedSectionHandled,
+  onSaved,
+  onTerminalConfigChange,
+}) {
+  const setup = useSetup({ settings: true });
+  const [selected, setSelected] = useState('federation');
+  const sections = useMemo(
+    () => settingsSections(setup.workspacePreset, setup.territorialManager),
+    [setup.workspacePreset, setup.territorialManager],
+  );
+  const setupSteps = useMemo(
+    () => onboardingSteps(setup.workspacePreset, { territorialManager: setup.territorialManager, includeAdvancedOrganization: true }),
+    [setup.workspacePreset, setup.territorialManager],
+  );
+
+  useEffect(() => {
+    if (!sections.includes(selected)) setSelected(sections[0]);
+  }, [sections, selected]);
+
+  useEffect(() => {
+    if (requestedSection && sections.includes(requestedSection)) {
+      setSelected(requestedSection);
+      onRequestedSectionHandled?.();
+    }
+  }, [requestedSection, sections]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  async function save() {
+    try {
+      const data = await setup.save();
+      onSaved?.(data);
+    } catch {
+      // the setup shows why in its error line
+    }
+  }
+
+  const locale = editionProfile().locale_default;
+  let body;
+  if (selected === 'feedback') body = <FeedbackForm terminalUserId={terminalUserId} />;
+  else if (selected === 'research_contribution') {
+    body = terminalConfig ? (
+      <ResearchContributionSection terminalConfig={terminalConfig} onTerminalConfigChange={onTerminalConfigChange} />
+    ) : (
+      <p className="muted">Загружаем настройки…</p>
+    );
+  } else if (selected === 'updates') body = <UpdatesPanel />;
+  else if (selected === 'inbox') {
+    body = <ModuleHost id="inbox" enabled commercial={terminalConfig?.org_type === 'commercial'} />;
+  } else {
+    body = (
+      <SetupSection
+        setup={setup}
+        section={selected}
+        visibleSteps={setupSteps}
+        locale={locale}
+        busy={setup.busy}
+        onJumpToSection={setSelected}
+        isSettings
+      />
+    );
+  }
+  const panel = PANEL_SECTIONS.includes(selected);
+
+  return (
+    <div className="workspace-panel-stack terminal-settings-embedded">
+      <section className="card workspace-panel">
+        <div className="terminal-settings-header">
+          <div>
+            <h2>Настройки</h2>
+            <p className="muted tiny">
+              {appTitle()} · {editionLabel(setup.edition)} · {SETTINGS_LABELS[selected]}
+            </p>
+          </div>
+        </div>
+        {!setup.loaded ? (
+          <p className="muted">Загружаем настройки…</p>
+        ) : (
+          <div className="terminal-settings-body">
+            <nav className="terminal-settings-nav" aria-label="Разделы настроек">
+              {sections.map((id) => (
+                <button
+                  key={id}
+                  type="button"
+                  className={id === selected ? 'active' : undefined}
+                  onClick={() => {
+                    setup.setError(null);
+                    setSelected(id);
+                  }}
+                >
+                  {SETTINGS_LABELS[id]}
+                </button>
+              ))}
+            </nav>
+            <div className="terminal-settings-content">
+              {body}
+              {panel ? null : (
+                <>
+                  {setup.error ? <p className="error">{setup.error}</p> : null}
+                  <div className="workspace-actions terminal-settings-actions">
+                    {setup.loadFailed ? (
+                      <button type="button" className="secondary" onClick={setup.reload}>
+                        Загрузить настройки снова
+                      </button>
+                    ) : null}
+                    <button type="button" className="primary" disabled={setup.busy || setup.loadFailed} onClick={save}>
+                      {setup.busy ? 'Сохраняем…' : 'Сохранить'}
+                    </button>
+                  </div>
+                </>
+              )}
+            </div>
+          </div>
+        )}
+      </section>
+    </div>
+  );
+}
