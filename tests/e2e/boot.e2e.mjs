@@ -1,12 +1,11 @@
 // The page boots from the served build and talks to the real dispatcher.
 import assert from 'node:assert/strict';
 
-export async function showsTheVersionReadThroughAppVersion({ page, baseURL, invoke }) {
+export async function rendersTheProfileGateThroughTheBridge({ page, baseURL, invoke }) {
   assert.equal(await invoke('app_version'), '0.0.1');
   await page.goto(`${baseURL}/`);
-  await page.waitForFunction(() => document.body.innerText.includes('0.0.1'), null, {
-    timeout: 15_000,
-  });
+  await page.locator('section.card.gate').waitFor({ timeout: 15_000 });
+  assert.equal(await page.locator('header.terminal-header h1').innerText(), 'Kovrel Terminal');
 }
 
 export async function servesThePolicyAndRefusesInlineScript({ page, baseURL }) {

@@ -181,7 +181,7 @@ export function normalizeLocation(draft) {
 
 export function validateInstallation(draft, options = {}) {
   const { requireOrgLabel = true, requireOrgType = true, requireSettlement = true } = options;
-  if (requireSettlement && normalizeLocation(draft).settlement === '') return 'Укажите населённый пункт на карте.';
+  if (requireSettlement && trimmed(normalizeLocation(draft).settlement) === '') return 'Укажите населённый пункт на карте.';
   if (requireOrgType && blank(draft.organization_type)) return 'Выберите тип организации.';
   if (requireOrgLabel && blank(draft.organization_label)) return 'Укажите название организации.';
   return null;

@@ -1,0 +1,193 @@
+import { describe, expect, it } from 'vitest';
+import { addressWithoutSharedCase, headerKind, importSharedCase, isWorkspaceReady, readSharedCaseToken } from './bootLogic.js';
+import { createCheck, unlockCheck, unlockFailureText } from './gate/gateLogic.js';
+import { PRELOAD_STORAGE_KEY, appTitle, preloadModules, preloadPlan, workspaceSubtitle } from './loader/loaderLogic.js';
+import { breadcrumbs, isModuleGroupOn, setModuleGroup, stepSummary, visibleModuleGroups } from './setup/sectionsLogic.js';
+import { railBlocks, settingsSections, specialistNav, visibleSection } from './workspace/navLogic.js';
+import { products } from './catalogue/products.js';
+import { defaultModuleSet } from './catalogue/modules.js';
+
+const allOn = { org_type: 'education', enabled_modules: {} };
+
+describe('profile gate checks', () => {
+  const p = { slug: 'a' };
+  it.each([
+    ['login', null, 'x', '', 'Сначала выберите или создайте профиль.'],
+    ['login', p, '', '', 'Введите мастер-пароль.'],
+    ['login', p, 'x', '', null],
+    ['register', p, '123456789', '123456789', 'Пароль должен быть не короче 10 символов.'],
+    ['register', p, '1234567890', '1234567891', 'Пароли не совпадают.'],
+    ['register', p, ' 234567890', ' 234567890', null],
+  ])('%s %j %j', (phase, selected, password, repeat, message) => {
+    expect(unlockCheck(phase, selected, password, repeat)).toBe(message);
+  });
+
+  it('words the unlock failures and the name check', () => {
+    expect(unlockFailureText('Invalid password')).toBe('Неверный мастер-пароль.');
+    expect(unlockFailureText('inbox server bind 0.0.0.0:47831: in use')).toBe('Не удалось разблокировать БД. Проверьте права доступа.');
+    expect(createCheck('  я ')).toBe('Введите имя профиля, минимум 2 символа.');
+    expect(createCheck(' Ян ')).toBeNull();
+  });
+});
+
+describe('application root', () => {
+  const cfg = { onboarding_complete: true, mode: 'specialist', child_invite_code: 'CHILD-A', enabled_modules: { ipr: true } };
+  const data = {
+    meta: {},
+    terminalConfig: cfg,
+    orgProfile: { display_name: 'Ш', org_kind: 'other' },
+    specialistProfile: { display_name: 'А', role_text: 'р', weekly_contract_minutes: 0 },
+  };
+  it.each([
+    [{}, true],
+    [{ meta: null }, false],
+    [{ orgProfile: { display_name: ' ', org_kind: 'other' } }, false],
+    [{ terminalConfig: { ...cfg, onboarding_complete: false } }, false],
+  ])('ready %j', (patch, ready) => expect(isWorkspaceReady({ ...data, ...patch })).toBe(ready));
+
+  it('chooses the header by the mode first', () => {
+    expect(headerKind({ kind: 'ready', data: { terminalConfig: { mode: 'manager', workspace_preset: 'educator_lite' } } })).toBe('manager');
+    expect(headerKind({ kind: 'ready', data: { terminalConfig: { mode: 'specialist', workspace_preset: 'educator_lite' } } })).toBe(
+      'educator_lite',
+    );
+    expect(headerKind({ kind: 'missing' })).toBe('onboarding');
+    expect(headerKind({ kind: 'idle' })).toBe('specialist');
+  });
+
+  it('takes the first long enough hand-off token and clears every one after import', async () => {
+    const search = '?shared_case_token=12345&token=abcdefghij&x=1&token=again';
+    expect(readSharedCaseToken(search)).toBe('abcdefghij');
+    expect(addressWithoutSharedCase({ pathname: '/', search, hash: '#h' })).toBe('/?x=1#h');
+    expect(addressWithoutSharedCase({ pathname: '/', search: '?x=1', hash: '' })).toBeNull();
+    const replaced = [];
+    const win = { location: { pathname: '/', search, hash: '' }, history: { replaceState: (...a) => replaced.push(a) } };
+    const id = await importSharedCase(
+      { terminal_user_id: 't', child_invite_code: 'CHILD-A' },
+      {
+        window: win,
+        fetchSharedCase: async (a) => ({ shared_case_token: a.sharedCaseToken }),
+        createRequestFromHandoff: async (h) => `req-${h.shared_case_token}`,
+      },
+    );
+    expect(id).toBe('req-abcdefghij');
+    expect(replaced).toEqual([[null, '', '/?x=1']]);
+    expect(await importSharedCase({ child_invite_code: ' ' }, { window: win })).toBeNull();
+  });
+});
+
+describe('module loader', () => {
+  it.each([
+    [{ mode: 'specialist', workspace_preset: 'educator_lite' }, ['ai_workspace']],
+    [{ mode: 'manager', enabled_modules: { reporting_panel: false } }, ['inbox', 'rollup', 'manager_admin']],
+    [
+      { mode: 'specialist', org_type: 'commercial', enabled_modules: defaultModuleSet('specialist', 'commercial') },
+      ['reporting_panel', 'inbox', 'reception_journal', 'consultation_journal', 'document_upload', 'ai_workspace'],
+    ],
+    [
+      { mode: 'specialist', org_type: 'commercial', enabled_modules: { reception_journal: false, embed_client_widget: false, consumer_app_link: false } },
+      ['reporting_panel', 'consultation_journal', 'document_upload', 'ai_workspace'],
+    ],
+    [{ mode: 'specialist', workspace_preset: 'manager' }, ['reporting_panel', 'inbox', 'reception_journal', 'consultation_journal', 'consumer_app_link', 'document_upload', 'ai_workspace']],
+  ])('preloads %j', (cfg, ids) => expect(preloadPlan(cfg)).toEqual(ids));
+
+  it('records the started loads, failed ones included', async () => {
+    const stored = {};
+    const loaders = { ai_workspace: () => Promise.reject(new Error('offline')) };
+    const ids = await preloadModules({ workspace_preset: 'educator_lite' }, loaders, { setItem: (k, v) => (stored[k] = v) }, () => 7);
+    expect(ids).toEqual(['ai_workspace']);
+    expect(JSON.parse(stored[PRELOAD_STORAGE_KEY])).toEqual({ at: 7, ids: ['ai_workspace'] });
+    await expect(preloadModules({ workspace_preset: 'educator_lite' }, loaders, { setItem: () => { throw new Error('full'); } })).resolves.toEqual(['ai_workspace']);
+  });
+
+  it('titles the workspace', () => {
+    expect(appTitle(products.platform, 'intl')).toBe('Kovrel Terminal');
+    expect(appTitle(products.school, 'intl')).toBe('Kovrel Terminal — School');
+    expect(appTitle(products.school, 'ru')).toBe('Kovrel Terminal — школа');
+    expect(workspaceSubtitle('onboarding', 'intl')).toBe('Workspace Configuration');
+    expect(workspaceSubtitle('onboarding', 'ru')).toBe('Настройка рабочего места');
+    expect(workspaceSubtitle('manager', 'ru')).toBe('Дашборд руководителя');
+  });
+});
+
+describe('workspace navigation', () => {
+  const ids = (cfg) => specialistNav(cfg).map((i) => i.id);
+  it.each([
+    [allOn, ['dashboard', 'calendar', 'registry', 'case_workspace', 'consultations', 'ipr', 'group_work', 'safe_environment', 'analytical_report', 'ai_consultant', 'academy', 'settings']],
+    [
+      { org_type: 'commercial', enabled_modules: { ipr: true, safe_environment: true } },
+      ['dashboard', 'calendar', 'registry', 'case_workspace', 'consultations', 'group_work', 'workload', 'analytical_report', 'ai_consultant', 'academy', 'settings'],
+    ],
+    [
+      { org_type: 'education', enabled_modules: { consultation_journal: false, reception_journal: false, ipr: false } },
+      ['dashboard', 'case_workspace', 'group_work', 'safe_environment', 'analytical_report', 'ai_consultant', 'academy', 'settings'],
+    ],
+  ])('items of %j', (cfg, list) => expect(ids(cfg)).toEqual(list));
+
+  it('groups the rail into work and AI clusters', () => {
+    const blocks = railBlocks(specialistNav({ org_type: 'commercial', enabled_modules: {} }));
+    expect(blocks.map((b) => [b.kind, b.items.map((i) => i.id).join('+')])).toEqual([
+      ['item', 'dashboard'],
+      ['item', 'calendar'],
+      ['item', 'registry'],
+      ['work', 'case_workspace+consultations+group_work'],
+      ['item', 'workload'],
+      ['item', 'analytical_report'],
+      ['ai', 'ai_consultant+academy'],
+      ['item', 'settings'],
+    ]);
+  });
+
+  it('falls back to the dashboard for a hidden section', () => {
+    const items = specialistNav({ org_type: 'commercial' });
+    expect(visibleSection('ipr', items)).toBe('dashboard');
+    expect(visibleSection('workload', items)).toBe('workload');
+  });
+
+  it.each([
+    ['specialist', false, ['org', 'profile', 'federation', 'organization', 'modules', 'feedback', 'research_contribution', 'updates']],
+    ['manager', false, ['org', 'profile', 'federation', 'organization', 'site_widgets', 'feedback', 'research_contribution', 'updates']],
+    ['manager', true, ['org', 'profile', 'federation', 'organization', 'feedback', 'research_contribution', 'updates']],
+    ['educator_lite', false, ['org', 'federation', 'feedback', 'research_contribution', 'updates']],
+  ])('settings sections of %s (territorial %s)', (preset, territorial, list) => {
+    expect(settingsSections(preset, territorial)).toEqual(list);
+  });
+});
+
+describe('setup sections', () => {
+  const setup = {
+    orgType: 'education',
+    profileRole: 'psychologist',
+    workspacePreset: 'specialist',
+    parentIn: '',
+    displayName: 'Анна',
+    installationDraft: { organization_label: ' Школа ', settlement: '' },
+  };
+  it.each([
+    ['org', setup, 'Психологическая служба в системе образования'],
+    ['org', { ...setup, orgType: 'preventive_public' }, ''],
+    ['profile', setup, 'Психолог'],
+    ['federation', setup, 'Автономный режим'],
+    ['federation', { ...setup, parentIn: 'PARENT-ABCD' }, 'Подключён к руководителю'],
+    ['federation', { ...setup, workspacePreset: 'manager', territorialManager: true, childIn: '' }, 'Организации не подключены'],
+    ['federation', { ...setup, workspacePreset: 'manager', childIn: 'CHILD-ABCD' }, 'Специалист подключён'],
+    ['organization', setup, 'Школа'],
+    ['organization', { ...setup, installationDraft: { organization_label: '', settlement: ' ' } }, 'Анна'],
+    ['organization', { ...setup, displayName: '', installationDraft: {} }, 'Не заполнено'],
+  ])('summary of %s %#', (step, s, text) => expect(stepSummary(step, s)).toBe(text));
+
+  it('shows crumbs only for earlier steps with a summary', () => {
+    const steps = ['org', 'profile', 'federation', 'organization', 'modules'];
+    expect(breadcrumbs(steps, 'org', setup)).toEqual([]);
+    expect(breadcrumbs(steps, 'federation', { ...setup, orgType: '' }).map((c) => c.step)).toEqual(['profile']);
+    expect(breadcrumbs(steps, 'nope', setup)).toEqual([]);
+  });
+
+  it('switches module groups whole', () => {
+    const [reception] = visibleModuleGroups(false);
+    expect(visibleModuleGroups(false).map((g) => g.id)).toEqual(['individual_reception', 'group_sessions']);
+    expect(visibleModuleGroups(true)).toHaveLength(4);
+    const mixed = { reception_journal: true, consultation_journal: false, reporting_panel: false };
+    expect(isModuleGroupOn(reception, mixed)).toBe(false);
+    expect(setModuleGroup(mixed, reception, true)).toEqual({ reception_journal: true, consultation_journal: true, reporting_panel: false });
+  });
+});
