@@ -8,6 +8,8 @@
 // Every exported async function of tests/e2e/*.e2e.mjs is one test. Each test
 // gets its own server (fresh data folder) and browser context, and receives
 //   { page, context, baseURL, dataDir, invoke, queueDialogs, dialogLog, screenshot }
+// A file may export e2eSetup (run once before its tests; it may answer
+// { distDir } to serve another build of the page) and e2eTeardown.
 // A screenshot of every test lands in test-results/e2e/. The last line reads
 // "e2e: N passed, M failed"; the exit status is non-zero when a test failed.
 import { spawn } from 'node:child_process';
@@ -33,9 +35,9 @@ function withTimeout(promise, ms, what) {
   return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
 }
 
-async function startServer() {
+async function startServer(dist = distDir) {
   const dataDir = await fs.mkdtemp(path.join(os.tmpdir(), 'kovrel-e2e-'));
-  const child = spawn(serverBin, ['--port', '0', '--dist', distDir], {
+  const child = spawn(serverBin, ['--port', '0', '--dist', dist], {
     env: { ...process.env, XDG_DATA_HOME: dataDir },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
@@ -80,8 +82,8 @@ function safeName(text) {
   return text.replace(/[^A-Za-z0-9_.-]+/g, '_');
 }
 
-async function runTest(browser, shim, file, name, fn) {
-  const server = await startServer();
+async function runTest(browser, shim, file, name, fn, setup = {}) {
+  const server = await startServer(setup.distDir);
   const context = await browser.newContext({ viewport: { width: 1180, height: 760 } });
   const page = await context.newPage();
   const pageErrors = [];
@@ -149,20 +151,26 @@ async function main() {
   try {
     for (const file of files) {
       const mod = await import(pathToFileURL(file).href);
-      for (const [name, fn] of Object.entries(mod)) {
-        if (typeof fn !== 'function') continue;
-        const label = `${path.basename(file)} › ${name}`;
-        const r = await runTest(browser, shim, file, name, fn);
-        if (r.error) {
-          failed += 1;
-          console.log(`FAIL ${label} (${r.ms} ms)`);
-          console.log(String(r.error?.stack ?? r.error).replace(/^/gm, '    '));
-          for (const e of r.pageErrors) console.log(`    page error: ${e}`);
-          if (r.serverLog.trim()) console.log(r.serverLog.replace(/^/gm, '    server: '));
-        } else {
-          passed += 1;
-          console.log(`ok   ${label} (${r.ms} ms)`);
+      const hooks = new Set(['e2eSetup', 'e2eTeardown']);
+      const setup = mod.e2eSetup ? ((await mod.e2eSetup()) ?? {}) : {};
+      try {
+        for (const [name, fn] of Object.entries(mod)) {
+          if (typeof fn !== 'function' || hooks.has(name)) continue;
+          const label = `${path.basename(file)} › ${name}`;
+          const r = await runTest(browser, shim, file, name, fn, setup);
+          if (r.error) {
+            failed += 1;
+            console.log(`FAIL ${label} (${r.ms} ms)`);
+            console.log(String(r.error?.stack ?? r.error).replace(/^/gm, '    '));
+            for (const e of r.pageErrors) console.log(`    page error: ${e}`);
+            if (r.serverLog.trim()) console.log(r.serverLog.replace(/^/gm, '    server: '));
+          } else {
+            passed += 1;
+            console.log(`ok   ${label} (${r.ms} ms)`);
+          }
         }
+      } finally {
+        await mod.e2eTeardown?.();
       }
     }
   } finally {
