@@ -91,11 +91,11 @@ async function main() {
     check('the page loads through the shell scheme', url === 'kovrel://localhost/index.html', url);
 
     const shown = await waitFor(
-      'the version in the page',
-      () => run('return document.body && document.body.innerText.includes("0.0.1");'),
+      'the profile gate',
+      () => run('return Boolean(document.querySelector("section.card.gate"));'),
       20_000,
     ).catch(() => false);
-    check('the page shows the version it read with app_version', shown === true);
+    check('the page renders its profile gate', shown === true);
 
     const answers = await runAsync(`
       const done = arguments[arguments.length - 1];
@@ -115,10 +115,15 @@ async function main() {
       { err: 'Command plugin:fs|write_file not allowed by ACL' },
       { err: 'forbidden path: /etc/passwd' },
     ];
-    // Compared as the page sees them (JSON text made in the page keeps key order).
-    const want = expected.map((e) => JSON.stringify(e));
-    check('commands round-trip through the bridge', JSON.stringify(answers) === JSON.stringify(want),
-      answers.join(' '));
+    // The keys of an object result may reach the page in another order than
+    // the dispatcher wrote them (seen under WebKitGTK 2.50 once the page has
+    // made calls of its own), so results compare key-sorted.
+    const sorted = (v) =>
+      v && typeof v === 'object' && !Array.isArray(v)
+        ? Object.fromEntries(Object.keys(v).sort().map((k) => [k, sorted(v[k])]))
+        : v;
+    const same = (list) => JSON.stringify(list.map((e) => sorted(typeof e === 'string' ? JSON.parse(e) : e)));
+    check('commands round-trip through the bridge', same(answers) === same(expected), answers.join(' '));
 
     const policy = await runAsync(`
       const done = arguments[arguments.length - 1];
