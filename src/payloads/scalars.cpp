@@ -42,6 +42,12 @@ std::string format_float(double d) {
   return out + digits.substr(0, int_len) + "." + digits.substr(int_len);
 }
 
+static std::string unicode_escape(unsigned code) {
+  char b[16];
+  std::snprintf(b, sizeof b, "\\u{%x}", code);
+  return b;
+}
+
 static std::string quote_debug(const std::string& s) {
   std::string out = "\"";
   for (size_t i = 0; i < s.size(); ++i) {
@@ -50,9 +56,7 @@ static std::string quote_debug(const std::string& s) {
     if (c == 0xC2 && i + 1 < s.size()) {
       const unsigned char next = static_cast<unsigned char>(s[i + 1]);
       if (next >= 0x80 && next <= 0x9F) {
-        char b[12];
-        std::snprintf(b, sizeof b, "\\u{%x}", next);
-        out += b;
+        out += unicode_escape(next);
         ++i;
         continue;
       }
@@ -78,9 +82,7 @@ static std::string quote_debug(const std::string& s) {
         break;
       default:
         if (c < 0x20 || c == 0x7F) {
-          char b[12];
-          std::snprintf(b, sizeof b, "\\u{%x}", c);
-          out += b;
+          out += unicode_escape(c);
         } else {
           out.push_back(static_cast<char>(c));
         }
