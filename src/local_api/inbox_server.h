@@ -1,18 +1,42 @@
-// The inbox HTTP server: started once by the first successful unlock.
+// The inbox HTTP server: started by the first successful unlock, listening
+// on all IPv4 interfaces, port 47831, and serving whichever database
+// DbState holds. Requests are handled one after another on one worker.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <string>
 
+#include "lib/app_handle.h"
+#include "lib/json.h"
 #include "lib/state.h"
 
 namespace kovrel {
 
-inline constexpr int kInboxPort = 47831;
+inline constexpr uint16_t kInboxPort = 47831;
 
-// Starts the server unless InboxServerState already holds a running one.
-// Takes the InboxServerState lock itself; callers hold the DbState lock
-// (lock order: DbState, then InboxServerState).
+// Starts the server unless InboxServerState holds one whose thread is still
+// listening; a record whose thread has ended is dropped and replaced. Takes
+// the InboxServerState lock itself; callers hold the DbState lock (lock
+// order: DbState, then InboxServerState). A port that cannot be bound gives
+// "inbox server bind 0.0.0.0:47831: {system text}" and stores nothing.
 std::expected<void, std::string> ensure_inbox_server(InboxServerState& inbox, const DbStateRef& db);
+
+// Ends the server thread and waits for it; the record stays (and reports not
+// running). For tests and orderly shutdown; never call it while holding the
+// DbState lock, since a request in progress may be waiting for it.
+void stop_inbox_server(InboxServerState& inbox);
+
+struct InboxServerStatus {
+  bool running = false;  // a server thread is alive and listening
+  uint16_t port = kInboxPort;
+  std::string inbox_url;
+  std::string health_url;
+  std::string inbox_viewer_url;
+};
+void to_json(OJson& j, const InboxServerStatus& s);
+
+// Never fails; a poisoned InboxServerState reports running false.
+InboxServerStatus inbox_server_status(AppHandle& app);
 
 }  // namespace kovrel

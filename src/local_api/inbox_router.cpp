@@ -1,0 +1,171 @@
+#include "local_api/inbox_router.h"
+
+#include <variant>
+
+#include "db/ids.h"
+#include "db/text_rules.h"
+#include "lib/leads.h"
+#include "lib/site_portal.h"
+#include "lib/utf8.h"
+#include "local_api/inbox_body.h"
+#include "local_api/viewer_page.h"
+
+namespace kovrel {
+namespace {
+
+constexpr std::string_view kService = "kovrel-terminal-inbox";
+constexpr int64_t kListLimit = 100;
+constexpr std::string_view kHealthPath = "/api/inbox/health";
+constexpr std::string_view kViewerPath = "/inbox-viewer.html";
+constexpr std::string_view kLeadsPath = "/api/inbox/leads";
+constexpr std::string_view kIntakePrefix = "/api/inbox";
+
+// The path alone, or followed by "?" and a query.
+bool names(std::string_view target, std::string_view path) {
+  return target.starts_with(path) && (target.size() == path.size() || target[path.size()] == '?');
+}
+
+// Runs `work` on the open connection under the DbState lock, with the
+// server's codes for a poisoned lock and for no open database.
+template <class T, class F>
+std::variant<T, InboxAnswer> with_open_db(DbState& state, F&& work) {
+  PoisonGuard guard(state);
+  if (guard.poisoned()) return error_answer(503, "db_state_poisoned");
+  if (!state.db) return error_answer(503, "db_locked");
+  return work(state.db->conn);
+}
+
+InboxAnswer health(DbState& state) {
+  bool unlocked;
+  {
+    PoisonGuard guard(state);
+    unlocked = !guard.poisoned() && state.db.has_value();
+  }
+  return json_answer(200, Json{{"db_unlocked", unlocked}, {"ok", true}, {"service", kService}});
+}
+
+InboxAnswer viewer_page() {
+  InboxAnswer a;
+  a.content_type = "text/html; charset=utf-8";
+  a.body = std::string(inbox_viewer_html());
+  return a;
+}
+
+InboxAnswer lead_list(const InboxRequest& req, DbState& state, AuthThrottle& throttle) {
+  using Leads = std::vector<Lead>;
+  auto result =
+      with_open_db<Leads>(state, [&](db::Connection& conn) -> std::variant<Leads, InboxAnswer> {
+        auto stored = read_inbox_credentials(conn);
+        if (!stored) return error_answer(500, stored.error());
+        if (is_blank(stored->login) || is_blank(stored->password)) {
+          return error_answer(503, "inbox_credentials_not_configured");
+        }
+        if (auto wait = throttle.blocked_for(req.peer)) {
+          InboxAnswer a = error_answer(429, "too_many_attempts");
+          a.headers.emplace_back("Retry-After", std::to_string(*wait));
+          return a;
+        }
+        auto given = parse_basic_auth(req.authorization);
+        if (!given) return error_answer(401, "auth_required");
+        // Both parts are always compared, so the time says nothing of which differed.
+        bool user_ok = same_secret(given->user, stored->login);
+        bool password_ok = same_secret(given->password, stored->password);
+        if (!(user_ok && password_ok)) {
+          throttle.failed(req.peer);
+          return error_answer(401, "invalid_credentials");
+        }
+        throttle.succeeded(req.peer);
+        auto leads = query_leads(conn, query_param_center_id(req.target).value_or(""), kListLimit);
+        if (!leads) return error_answer(500, leads.error());
+        return std::move(*leads);
+      });
+  InboxAnswer answer;
+  if (auto* early = std::get_if<InboxAnswer>(&result)) {
+    answer = std::move(*early);
+  } else {
+    Json list = Json::array();
+    for (const Lead& l : std::get<Leads>(result)) list.push_back(lead_sorted_json(l));
+    answer = json_answer(200, Json{{"leads", std::move(list)}, {"ok", true}});
+  }
+  answer.cors = false;  // same-origin viewer only: no other page may read leads
+  return answer;
+}
+
+InboxAnswer lead_intake(const InboxRequest& req, DbState& state) {
+  if (!is_valid_utf8(req.body)) {
+    return error_answer(400, "read body: stream did not contain valid UTF-8");
+  }
+  auto body = parse_inbox_body(req.body);
+  if (!body) return error_answer(400, "invalid_json");
+  auto lead = validate_inbox_body(*body);
+  if (!lead) return error_answer(400, lead.error());
+  std::string id = new_uuid_v4();
+  auto stored = with_open_db<std::monostate>(
+      state, [&](db::Connection& conn) -> std::variant<std::monostate, InboxAnswer> {
+        if (auto r = insert_lead(conn, id, *lead); !r) return error_answer(500, r.error());
+        return std::monostate{};
+      });
+  if (auto* early = std::get_if<InboxAnswer>(&stored)) return std::move(*early);
+  return json_answer(200, Json{{"lead_id", id}, {"ok", true}});
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string, std::string>>& cors_headers() {
+  static const std::vector<std::pair<std::string, std::string>> kHeaders = {
+      {"Access-Control-Allow-Origin", "*"},
+      {"Access-Control-Allow-Methods", "POST, OPTIONS, GET"},
+      {"Access-Control-Allow-Headers", "Content-Type, Accept, Authorization"},
+  };
+  return kHeaders;
+}
+
+InboxAnswer json_answer(int status, const Json& value) {
+  return InboxAnswer{status, "application/json", dump_compact(value), true, {}};
+}
+
+InboxAnswer error_answer(int status, std::string_view code) {
+  return json_answer(status, Json{{"error", code}, {"ok", false}});
+}
+
+bool is_lead_list_target(std::string_view target) { return names(target, kLeadsPath); }
+
+std::optional<std::string> query_param_center_id(std::string_view target) {
+  size_t q = target.find('?');
+  if (q == std::string_view::npos) return std::nullopt;
+  std::string_view query = target.substr(q + 1);
+  query = query.substr(0, query.find('?'));
+  while (true) {
+    size_t amp = query.find('&');
+    std::string_view piece = query.substr(0, amp);
+    size_t eq = piece.find('=');
+    if (piece.substr(0, eq) == "center_id") {
+      return eq == std::string_view::npos ? std::string() : std::string(piece.substr(eq + 1));
+    }
+    if (amp == std::string_view::npos) return std::nullopt;
+    query.remove_prefix(amp + 1);
+  }
+}
+
+std::string new_uuid_v4() {
+  unsigned char b[16];
+  secure_random(b);
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+  std::string hex = hex_lower(b);
+  return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" +
+         hex.substr(16, 4) + "-" + hex.substr(20);
+}
+
+InboxAnswer handle_inbox_request(const InboxRequest& req, DbState& db, AuthThrottle& throttle) {
+  if (req.method == "OPTIONS") return InboxAnswer{204, "", "", true, {}};
+  if (req.method == "GET") {
+    if (names(req.target, kHealthPath)) return health(db);
+    if (names(req.target, kViewerPath)) return viewer_page();
+    if (names(req.target, kLeadsPath)) return lead_list(req, db, throttle);
+  }
+  if (req.method == "POST" && req.target.starts_with(kIntakePrefix)) return lead_intake(req, db);
+  return error_answer(404, "not_found");
+}
+
+}  // namespace kovrel

@@ -1,0 +1,130 @@
+#include "inbox_fixture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+
+#include "lib/base64.h"
+#include "local_api/inbox_server.h"
+
+namespace kovrel::testing {
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+HttpReply parse_reply(const std::string& raw) {
+  HttpReply r;
+  size_t head_end = raw.find("\r\n\r\n");
+  if (head_end == std::string::npos) return r;
+  std::string head = raw.substr(0, head_end);
+  size_t line_end = head.find("\r\n");
+  std::string status_line = head.substr(0, line_end);
+  // A "100 Continue" interim answer may come first: skip it.
+  if (status_line.find(" 100 ") != std::string::npos) return parse_reply(raw.substr(head_end + 4));
+  r.status = std::stoi(status_line.substr(9, 3));
+  size_t pos = line_end == std::string::npos ? head.size() : line_end + 2;
+  while (pos < head.size()) {
+    size_t e = head.find("\r\n", pos);
+    if (e == std::string::npos) e = head.size();
+    std::string line = head.substr(pos, e - pos);
+    size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+      std::string value = line.substr(colon + 1);
+      value.erase(0, value.find_first_not_of(' '));
+      r.headers.emplace(lower(line.substr(0, colon)), value);
+    }
+    pos = e + 2;
+  }
+  r.body = raw.substr(head_end + 4);
+  if (auto it = r.headers.find("content-length"); it != r.headers.end()) {
+    r.body.resize(std::min(r.body.size(), static_cast<size_t>(std::stoul(it->second))));
+  }
+  return r;
+}
+
+}  // namespace
+
+std::string HttpReply::header(const std::string& name) const {
+  auto it = headers.find(name);
+  return it == headers.end() ? std::string() : it->second;
+}
+
+Json HttpReply::json() const { return Json::parse(body, nullptr, false); }
+
+HttpReply send_raw(const std::string& raw) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(kInboxPort);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval tv{10, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    ADD_FAILURE() << "cannot connect to the inbox server";
+    return {};
+  }
+  for (size_t sent = 0; sent < raw.size();) {
+    ssize_t n = ::send(fd, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;  // the server may close early (for example after a 413)
+    sent += static_cast<size_t>(n);
+  }
+  std::string in;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    in.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  HttpReply r = parse_reply(in);
+  EXPECT_NE(r.status, 0) << "no answer to:\n" << raw.substr(0, 200);
+  return r;
+}
+
+HttpReply request(const std::string& method, const std::string& target,
+                  const std::optional<std::string>& body, const std::string& extra_headers) {
+  std::string raw = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+  raw += extra_headers;
+  if (body)
+    raw += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body->size()) +
+           "\r\n";
+  raw += "\r\n";
+  if (body) raw += *body;
+  return send_raw(raw);
+}
+
+HttpReply get(const std::string& target, const std::string& extra_headers) {
+  return request("GET", target, std::nullopt, extra_headers);
+}
+
+HttpReply post(const std::string& target, const std::string& body) {
+  return request("POST", target, body);
+}
+
+std::string basic_header(const std::string& user, const std::string& password) {
+  return "Authorization: Basic " + base64_encode(user + ":" + password) + "\r\n";
+}
+
+void InboxServerTest::SetUp() {
+  db.emplace();
+  auto started = ensure_inbox_server(*db->app.inbox, db->app.db);
+  ASSERT_TRUE(started) << started.error();
+}
+
+void InboxServerTest::TearDown() { db.reset(); }  // stops the server with the handle
+
+void InboxServerTest::set_credentials(const std::string& login, const std::string& password) {
+  auto st = db->conn().prepare("UPDATE site_portal SET inbox_login = ?1, inbox_password = ?2");
+  ASSERT_TRUE(st);
+  st->bind(1, login).bind(2, password);
+  ASSERT_TRUE(st->exec());
+}
+
+}  // namespace kovrel::testing

@@ -1,0 +1,51 @@
+// Shared pieces of the inbox tests: a migrated test database with the inbox
+// server started on it, and a raw HTTP/1.1 client for 127.0.0.1:47831 that
+// sends exactly the bytes it is given.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "lib/json.h"
+#include "support/test_db.h"
+
+namespace kovrel::testing {
+
+struct HttpReply {
+  int status = 0;
+  std::multimap<std::string, std::string> headers;  // names lower-cased
+  std::string body;
+
+  bool has(const std::string& name) const { return headers.count(name) > 0; }
+  std::string header(const std::string& name) const;
+  Json json() const;
+};
+
+// Sends `raw` (a whole request) and reads until the server closes. Fails the
+// test when nothing answers.
+HttpReply send_raw(const std::string& raw);
+// A request with "Connection: close" and, when given, a body with its length.
+HttpReply request(const std::string& method, const std::string& target,
+                  const std::optional<std::string>& body = std::nullopt,
+                  const std::string& extra_headers = "");
+HttpReply get(const std::string& target, const std::string& extra_headers = "");
+HttpReply post(const std::string& target, const std::string& body);
+
+// "Authorization: Basic ..." header line for user:password.
+std::string basic_header(const std::string& user, const std::string& password);
+
+// A test database whose application handle runs the inbox server.
+class InboxServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Stores inbox credentials in the site-portal row.
+  void set_credentials(const std::string& login, const std::string& password);
+
+  std::optional<TestDb> db;
+};
+
+}  // namespace kovrel::testing

@@ -1,0 +1,373 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "inbox_fixture.h"
+#include "lib/base64.h"
+#include "local_api/basic_auth.h"
+#include "local_api/inbox_server.h"
+#include "local_api/viewer_page.h"
+
+namespace kovrel::testing {
+namespace {
+
+const std::string kLead = R"({"name":"Anna","contact":"+7 900","center_id":"school-12"})";
+const std::string kHealthOpen =
+    R"({"db_unlocked":true,"ok":true,"service":"kovrel-terminal-inbox"})";
+
+std::string error_body(const std::string& code) {
+  return R"({"error":")" + code + R"(","ok":false})";
+}
+
+void expect_cors(const HttpReply& r, bool present, const std::string& what) {
+  EXPECT_EQ(r.has("access-control-allow-origin"), present) << what;
+  if (present) {
+    EXPECT_EQ(r.header("access-control-allow-origin"), "*") << what;
+    EXPECT_EQ(r.header("access-control-allow-methods"), "POST, OPTIONS, GET") << what;
+    EXPECT_EQ(r.header("access-control-allow-headers"), "Content-Type, Accept, Authorization")
+        << what;
+  }
+}
+
+using InboxHttp = InboxServerTest;
+
+TEST_F(InboxHttp, RoutingTable) {
+  set_credentials("inbox-login", "password1");
+  const std::string long_path = "/" + std::string(7000, 'a');
+  struct Case {
+    std::string method, target;
+    std::optional<std::string> body;
+    int status;
+    std::string expected_body;  // "*" for any
+    bool cors;
+  } cases[] = {
+      {"OPTIONS", "/anything/at/all", std::nullopt, 204, "", true},
+      {"OPTIONS", "/api/inbox/leads", std::nullopt, 204, "", true},
+      {"GET", "/api/inbox/health", std::nullopt, 200, kHealthOpen, true},
+      {"GET", "/api/inbox/health?probe=1", std::nullopt, 200, kHealthOpen, true},
+      {"GET", "/api/inbox/health/", std::nullopt, 404, error_body("not_found"), true},
+      {"GET", "/api/inbox/healthz", std::nullopt, 404, error_body("not_found"), true},
+      {"HEAD", "/api/inbox/health", std::nullopt, 404, "", true},
+      {"GET", "/inbox-viewer.html", std::nullopt, 200, std::string(inbox_viewer_html()), true},
+      {"GET", "/inbox-viewer.html?x", std::nullopt, 200, "*", true},
+      {"GET", "/inbox-viewer.html/", std::nullopt, 404, error_body("not_found"), true},
+      {"GET", "/api/inbox", std::nullopt, 404, error_body("not_found"), true},
+      {"GET", "/", std::nullopt, 404, error_body("not_found"), true},
+      {"GET", long_path, std::nullopt, 404, error_body("not_found"), true},
+      {"GET", "/api/inbox/leads", std::nullopt, 401, error_body("auth_required"), false},
+      {"GET", "/api/inbox/leads?center_id=x", std::nullopt, 401, error_body("auth_required"),
+       false},
+      {"GET", "/api/inbox/leads/", std::nullopt, 404, error_body("not_found"), true},
+      {"POST", "/api/inbox", kLead, 200, "*", true},
+      {"POST", "/api/inbox/leads", kLead, 200, "*", true},
+      {"POST", "/api/inboxes/any?x=1", kLead, 200, "*", true},
+      {"POST", "/api/inbox", "{", 400, error_body("invalid_json"), true},
+      {"POST", "/api", kLead, 404, error_body("not_found"), true},
+      {"POST", "/inbox-viewer.html", kLead, 404, error_body("not_found"), true},
+      {"PUT", "/api/inbox", kLead, 404, error_body("not_found"), true},
+      {"PATCH", "/api/inbox", kLead, 404, error_body("not_found"), true},
+      {"DELETE", "/api/inbox/leads", std::nullopt, 404, error_body("not_found"), true},
+      {"TRACE", "/api/inbox/health", std::nullopt, 404, error_body("not_found"), true},
+  };
+  for (const auto& c : cases) {
+    std::string what = c.method + " " + c.target.substr(0, 60);
+    HttpReply r = request(c.method, c.target, c.body);
+    EXPECT_EQ(r.status, c.status) << what;
+    if (c.expected_body != "*") {
+      EXPECT_EQ(r.body, c.expected_body) << what;
+    }
+    expect_cors(r, c.cors, what);
+    if (c.status == 204) {
+      EXPECT_FALSE(r.has("content-type")) << what;
+    }
+  }
+  EXPECT_EQ(get("/inbox-viewer.html").header("content-type"), "text/html; charset=utf-8");
+  EXPECT_EQ(get("/api/inbox/health").header("content-type"), "application/json");
+  EXPECT_EQ(db->count("SELECT count(*) FROM leads"), 3);
+}
+
+TEST_F(InboxHttp, IntakeStoresOneNewLead) {
+  HttpReply r = post(
+      "/api/inbox",
+      R"({"name":" Anna ","contact":"c","center_id":"s-1","intake_summary":{"b":1,"a":2},"history":" h "})");
+  ASSERT_EQ(r.status, 200) << r.body;
+  Json j = r.json();
+  EXPECT_EQ(j["ok"], true);
+  std::string id = j["lead_id"];
+  EXPECT_TRUE(std::regex_match(
+      id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+      << id;
+  EXPECT_EQ(r.body, R"({"lead_id":")" + id + R"(","ok":true})");
+  auto st =
+      db->conn()
+          .prepare("SELECT name, status, intake_json, source, created_at FROM leads WHERE id = ?1")
+          .value();
+  st.bind(1, id);
+  ASSERT_TRUE(st.step().value());
+  EXPECT_EQ(st.text(0), "Anna");
+  EXPECT_EQ(st.text(1), "new");
+  EXPECT_EQ(st.text(2), R"({"a":2,"b":1,"history":"h"})");
+  EXPECT_TRUE(st.is_null(3));
+  EXPECT_NEAR(std::stoll(st.text(4)), static_cast<long long>(time(nullptr)), 5);
+
+  HttpReply bad = request("POST", "/api/inbox", std::string("{\"name\":\"\xFF\"}"));
+  EXPECT_EQ(bad.status, 400);
+  EXPECT_EQ(bad.body, error_body("read body: stream did not contain valid UTF-8"));
+  EXPECT_EQ(post("/api/inbox", R"({"name":"a","contact":"c","center_id":"школа"})").body,
+            error_body("invalid_center_id"));
+  EXPECT_EQ(db->count("SELECT count(*) FROM leads"), 1);
+}
+
+TEST_F(InboxHttp, BodyCap) {
+  const size_t cap = 64 * 1024;
+  // At the cap the body is read (and here found to be no JSON); one byte more is refused.
+  HttpReply at_cap = post("/api/inbox", std::string(cap, ' ') + "x");
+  EXPECT_EQ(at_cap.status, 413);
+  EXPECT_EQ(at_cap.body, error_body("payload_too_large"));
+  expect_cors(at_cap, true, "413");
+  EXPECT_EQ(post("/api/inbox", std::string(cap, ' ')).body, error_body("invalid_json"));
+  std::string padded = kLead;
+  padded.resize(cap, ' ');
+  EXPECT_EQ(post("/api/inbox", padded).status, 200);
+
+  // An announced body over the cap is refused before it is sent.
+  HttpReply announced = send_raw(
+      "POST /api/inbox HTTP/1.1\r\nHost: x\r\nConnection: close\r\nExpect: 100-continue\r\n"
+      "Content-Length: 10000000000\r\n\r\n");
+  EXPECT_EQ(announced.status, 413);
+  EXPECT_EQ(announced.body, error_body("payload_too_large"));
+
+  // A chunked body is capped as it arrives.
+  std::string chunk(16 * 1024, ' ');
+  std::string chunked =
+      "POST /api/inbox HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: "
+      "chunked\r\n\r\n";
+  for (int i = 0; i < 5; ++i) chunked += "4000\r\n" + chunk + "\r\n";
+  chunked += "0\r\n\r\n";
+  EXPECT_EQ(send_raw(chunked).status, 413);
+  EXPECT_EQ(db->count("SELECT count(*) FROM leads"), 1);
+}
+
+TEST_F(InboxHttp, AuthenticationSequence) {
+  const std::string leads = "/api/inbox/leads";
+  // Blank stored credentials: nobody can log in.
+  EXPECT_EQ(get(leads).body, error_body("inbox_credentials_not_configured"));
+  EXPECT_EQ(get(leads, basic_header("", "")).body, error_body("inbox_credentials_not_configured"));
+  set_credentials("   ", "password1");
+  EXPECT_EQ(get(leads, basic_header("   ", "password1")).status, 503);
+
+  set_credentials("inbox-ab12cd", "pass:word:9");
+  struct Case {
+    std::string header;
+    int status;
+    std::string code;
+  } cases[] = {
+      {"", 401, "auth_required"},
+      {"Authorization: basic " + base64_encode("inbox-ab12cd:pass:word:9") + "\r\n", 401,
+       "auth_required"},
+      {"Authorization: Basic\r\n", 401, "auth_required"},
+      {"Authorization: Basic " + base64_encode("no colon here") + "\r\n", 401, "auth_required"},
+      {"Authorization: Basic !!!!\r\n", 401, "auth_required"},
+      {"Authorization: Basic " + base64_encode("\xFF:\xFE") + "\r\n", 401, "auth_required"},
+      {basic_header("inbox-ab12cd ", "pass:word:9"), 401, "invalid_credentials"},
+      {basic_header("inbox-ab12cd", "pass:word"), 401, "invalid_credentials"},
+      {basic_header("INBOX-AB12CD", "pass:word:9"), 401, "invalid_credentials"},
+      {basic_header("inbox-ab12cd", "pass:word:9"), 200, ""},
+      // Only the first Authorization header counts.
+      {basic_header("inbox-ab12cd", "pass:word:9") + basic_header("x", "y"), 200, ""},
+      {basic_header("x", "y") + basic_header("inbox-ab12cd", "pass:word:9"), 401,
+       "invalid_credentials"},
+      {"Authorization: Basic  " + base64_encode("inbox-ab12cd:pass:word:9") + " \r\n", 200, ""},
+  };
+  for (const auto& c : cases) {
+    HttpReply r = get(leads, c.header);
+    EXPECT_EQ(r.status, c.status) << c.header;
+    if (!c.code.empty()) {
+      EXPECT_EQ(r.body, error_body(c.code)) << c.header;
+    }
+    EXPECT_FALSE(r.has("www-authenticate"));
+    expect_cors(r, false, c.header);
+  }
+  EXPECT_EQ(get(leads, basic_header("inbox-ab12cd", "pass:word:9")).body,
+            R"({"leads":[],"ok":true})");
+}
+
+TEST_F(InboxHttp, RepeatedWrongCredentialsAreThrottled) {
+  set_credentials("inbox-login", "password1");
+  const std::string right = basic_header("inbox-login", "password1");
+  ASSERT_EQ(get("/api/inbox/leads", right).status, 200);
+  for (int i = 0; i < 9; ++i) {
+    ASSERT_EQ(
+        get("/api/inbox/leads", basic_header("inbox-login", "guess" + std::to_string(i))).status,
+        401);
+  }
+  // A success clears the count; then ten failures within the minute block the peer.
+  ASSERT_EQ(get("/api/inbox/leads", right).status, 200);
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(
+        get("/api/inbox/leads", basic_header("inbox-login", "again" + std::to_string(i))).status,
+        401);
+  }
+  HttpReply blocked = get("/api/inbox/leads", right);
+  EXPECT_EQ(blocked.status, 429);
+  EXPECT_EQ(blocked.body, error_body("too_many_attempts"));
+  int wait = std::stoi(blocked.header("retry-after"));
+  EXPECT_GT(wait, 50);
+  EXPECT_LE(wait, 60);
+  // The intake and the health check stay open.
+  EXPECT_EQ(post("/api/inbox", kLead).status, 200);
+  EXPECT_EQ(get("/api/inbox/health").status, 200);
+}
+
+TEST(AuthThrottle, WindowAndBlockExpire) {
+  using namespace std::chrono;
+  AuthThrottle::Clock::time_point now{};
+  AuthThrottle t([&] { return now; });
+  for (int i = 0; i < 9; ++i) {
+    t.failed("10.0.0.5");
+    now += seconds(7);  // nine failures over 63 s: the first have left the window
+  }
+  EXPECT_FALSE(t.blocked_for("10.0.0.5"));
+  t.failed("10.0.0.5");
+  EXPECT_FALSE(t.blocked_for("10.0.0.5"));
+  for (int i = 0; i < 10; ++i) t.failed("10.0.0.6");
+  EXPECT_EQ(t.blocked_for("10.0.0.6"), 60);
+  EXPECT_FALSE(t.blocked_for("10.0.0.5"));
+  now += seconds(59);
+  EXPECT_EQ(t.blocked_for("10.0.0.6"), 1);
+  now += seconds(1);
+  EXPECT_FALSE(t.blocked_for("10.0.0.6"));
+}
+
+TEST_F(InboxHttp, LockedAndPoisonedDatabase) {
+  set_credentials("inbox-login", "password1");
+  {
+    std::lock_guard lock(db->app.db->mu);
+    db->app.db->poisoned = true;
+  }
+  EXPECT_EQ(get("/api/inbox/leads").body, error_body("db_state_poisoned"));
+  EXPECT_EQ(post("/api/inbox", kLead).body, error_body("db_state_poisoned"));
+  EXPECT_EQ(get("/api/inbox/health").json()["db_unlocked"], false);
+  {
+    std::lock_guard lock(db->app.db->mu);
+    db->app.db->poisoned = false;
+  }
+  db->lock();
+  HttpReply list = get("/api/inbox/leads");
+  EXPECT_EQ(list.status, 503);
+  EXPECT_EQ(list.body, error_body("db_locked"));
+  EXPECT_EQ(post("/api/inbox", kLead).body, error_body("db_locked"));
+  EXPECT_EQ(post("/api/inbox", R"({"name":"a"})").body, error_body("contact_required"));
+  EXPECT_EQ(get("/api/inbox/health").body,
+            R"({"db_unlocked":false,"ok":true,"service":"kovrel-terminal-inbox"})");
+}
+
+TEST_F(InboxHttp, LeadList) {
+  set_credentials("inbox-login", "password1");
+  const std::string auth = basic_header("inbox-login", "password1");
+  db->exec(
+      "INSERT INTO leads (id, center_id, name, contact, specialist_id, intake_json, source, "
+      "user_id, status, created_at) VALUES "
+      "('l1', 'a b', 'One', 'c1', NULL, '{}', NULL, NULL, 'new', '1700000001'),"
+      "('l2', 'a%20b', 'Two', 'c2', 'sp', '{\"k\":1}', 'web', 'u', 'closed', '1700000003'),"
+      "('l3', 'x', 'Three', 'c3', NULL, '{}', NULL, NULL, 'new', '1700000002')");
+  auto ids = [&](const std::string& target) {
+    std::vector<std::string> out;
+    Json j = get(target, auth).json();
+    for (const auto& l : j["leads"]) out.push_back(l["id"]);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(ids("/api/inbox/leads"), (V{"l2", "l3", "l1"}));
+  EXPECT_EQ(ids("/api/inbox/leads?center_id="), (V{"l2", "l3", "l1"}));
+  EXPECT_EQ(ids("/api/inbox/leads?center_id=a%20b"), (V{"l2"}));
+  EXPECT_EQ(ids("/api/inbox/leads?x=1&center_id=x&center_id=a%20b"), (V{"l3"}));
+  EXPECT_EQ(ids("/api/inbox/leads?center_id=nobody"), V{});
+
+  HttpReply one = get("/api/inbox/leads?center_id=x", auth);
+  EXPECT_EQ(one.body,
+            R"({"leads":[{"center_id":"x","contact":"c3","created_at":"1700000002","id":"l3",)"
+            R"("intake_json":"{}","name":"Three","source":null,"specialist_id":null,)"
+            R"("status":"new","user_id":null}],"ok":true})");
+
+  std::string many_rows;
+  for (int i = 0; i < 120; ++i) {
+    many_rows += std::string(i ? "," : "") + "('m" + std::to_string(i) +
+                 "', 'm', 'n', 'c', '18000" + std::to_string(10000 + i) + "')";
+  }
+  db->exec("INSERT INTO leads (id, center_id, name, contact, created_at) VALUES " + many_rows);
+  V many = ids("/api/inbox/leads");
+  ASSERT_EQ(many.size(), 100u);
+  EXPECT_EQ(many.front(), "m119");
+}
+
+// The server's life: not running until started, one server for many
+// unlocks, a bind failure that stores nothing, and a restart after the
+// server thread has ended.
+TEST(InboxServerLife, StartBindFailureAndRestart) {
+  TestDb t;
+  Json status = t.ok("inbox_server_status");
+  EXPECT_EQ(status.dump(), R"({"health_url":"http://127.0.0.1:47831/api/inbox/health",)"
+                           R"("inbox_url":"http://127.0.0.1:47831/api/inbox",)"
+                           R"("inbox_viewer_url":"http://127.0.0.1:47831/inbox-viewer.html",)"
+                           R"("port":47831,"running":false})");
+  EXPECT_EQ(t.call("inbox_server_status").text,
+            R"({"running":false,"port":47831,"inbox_url":"http://127.0.0.1:47831/api/inbox",)"
+            R"("health_url":"http://127.0.0.1:47831/api/inbox/health",)"
+            R"("inbox_viewer_url":"http://127.0.0.1:47831/inbox-viewer.html"})");
+
+  // Another program holds the port.
+  int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  int one = 1;  // so that connections of earlier tests in TIME_WAIT do not matter
+  ::setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(kInboxPort);
+  addr.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(holder, 1), 0);
+  auto failed = ensure_inbox_server(*t.app.inbox, t.app.db);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "inbox server bind 0.0.0.0:47831: Address already in use");
+  EXPECT_FALSE(t.app.inbox->server);
+  EXPECT_EQ(t.ok("inbox_server_status")["running"], false);
+  ::close(holder);
+
+  ASSERT_TRUE(ensure_inbox_server(*t.app.inbox, t.app.db));
+  auto first = t.app.inbox->server;
+  EXPECT_EQ(t.ok("inbox_server_status")["running"], true);
+  EXPECT_EQ(get("/api/inbox/health").body, kHealthOpen);
+  ASSERT_TRUE(ensure_inbox_server(*t.app.inbox, t.app.db));
+  EXPECT_EQ(t.app.inbox->server, first);
+
+  // A second application handle cannot take the port while the first listens.
+  TestDb other;
+  EXPECT_EQ(ensure_inbox_server(*other.app.inbox, other.app.db).error(),
+            "inbox server bind 0.0.0.0:47831: Address already in use");
+
+  // The server thread ends: reported as not running, replaced by the next start.
+  stop_inbox_server(*t.app.inbox);
+  EXPECT_EQ(t.ok("inbox_server_status")["running"], false);
+  ASSERT_TRUE(ensure_inbox_server(*t.app.inbox, t.app.db));
+  EXPECT_NE(t.app.inbox->server, first);
+  EXPECT_EQ(t.ok("inbox_server_status")["running"], true);
+  EXPECT_EQ(get("/api/inbox/health").body, kHealthOpen);
+
+  // The server always serves whatever DbState holds.
+  t.lock();
+  EXPECT_EQ(get("/api/inbox/health").json()["db_unlocked"], false);
+
+  {
+    std::lock_guard lock(t.app.inbox->mu);
+    t.app.inbox->poisoned = true;
+  }
+  EXPECT_EQ(t.ok("inbox_server_status")["running"], false);
+  EXPECT_EQ(ensure_inbox_server(*t.app.inbox, t.app.db).error(), "inbox server mutex poisoned");
+  t.app.inbox->poisoned = false;
+}
+
+}  // namespace
+}  // namespace kovrel::testing

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "support/test_db.h"
+
+namespace kovrel::testing {
+namespace {
+
+class LeadCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string rows;
+    for (int i = 0; i < 230; ++i) {
+      rows += std::string(i ? "," : "") + "('z" + std::to_string(i) + "', 'bulk', 'n', 'c', '" +
+              std::to_string(1600000000 + i) + "')";
+    }
+    db.exec("INSERT INTO leads (id, center_id, name, contact, created_at) VALUES " + rows);
+    db.exec(
+        "INSERT INTO leads (id, center_id, name, contact, specialist_id, intake_json, source, "
+        "user_id, status, created_at) VALUES "
+        "('a1', 'school-12', 'Anna', '+7', NULL, '{}', NULL, NULL, 'new', '1700000001'),"
+        "('a2', 'school-12', 'Boris', 'b@x', 'sp-1', '{\"k\":1}', 'web', 'u-1', 'contacted', "
+        "'1700000002')");
+  }
+  size_t listed(const Json& args) { return db.ok("inbox_list_leads", args).size(); }
+  TestDb db;
+};
+
+TEST_F(LeadCommands, ListLimitsAndCentreFilter) {
+  struct Case {
+    Json args;
+    size_t count;
+  } cases[] = {
+      {Json::object(), 50},
+      {{{"limit", nullptr}, {"centerId", nullptr}}, 50},
+      {{{"limit", 0}}, 1},
+      {{{"limit", -5}}, 1},
+      {{{"limit", 500}}, 200},
+      {{{"limit", 120}}, 120},
+      {{{"centerId", "   "}, {"limit", 7}}, 7},
+      {{{"centerId", "school-12"}}, 2},
+      {{{"centerId", " school-12 "}}, 0},
+      {{{"centerId", "School-12"}}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(listed(c.args), c.count) << c.args.dump();
+
+  EXPECT_EQ(db.call("inbox_list_leads", {{"limit", 20.5}}).ok, false);
+  EXPECT_EQ(db.call("inbox_list_leads", {{"limit", "20"}}).ok, false);
+
+  Reply two = db.call("inbox_list_leads", {{"centerId", "school-12"}});
+  ASSERT_TRUE(two.ok);
+  EXPECT_EQ(two.text,
+            R"([{"id":"a2","center_id":"school-12","name":"Boris","contact":"b@x",)"
+            R"("specialist_id":"sp-1","intake_json":"{\"k\":1}","source":"web","user_id":"u-1",)"
+            R"("status":"contacted","created_at":"1700000002"},)"
+            R"({"id":"a1","center_id":"school-12","name":"Anna","contact":"+7",)"
+            R"("specialist_id":null,"intake_json":"{}","source":null,"user_id":null,)"
+            R"("status":"new","created_at":"1700000001"}])");
+  Json newest = db.ok("inbox_list_leads", {{"limit", 1}});
+  EXPECT_EQ(newest[0]["id"], "a2");
+}
+
+TEST_F(LeadCommands, StatusUpdates) {
+  auto set = [&](const std::string& id, const std::string& status) {
+    return db.call("inbox_update_lead_status", {{"leadId", id}, {"status", status}});
+  };
+  for (const char* bad : {"New", " new", "archived", ""}) {
+    EXPECT_EQ(set("a1", bad).text, "invalid_status") << bad;
+  }
+  for (const char* s : {"contacted", "converted", "new", "closed", "closed"}) {
+    Reply r = set("a1", s);
+    EXPECT_TRUE(r.ok) << s << ": " << r.text;
+    EXPECT_EQ(r.text, "null");
+  }
+  EXPECT_EQ(db.count("SELECT count(*) FROM leads WHERE id = 'a1' AND status = 'closed'"), 1);
+  EXPECT_EQ(set("nope", "new").text, "lead_not_found");
+  EXPECT_EQ(set("", "new").text, "lead_not_found");
+  EXPECT_EQ(set(" a1", "new").text, "lead_not_found");
+
+  db.lock();
+  EXPECT_EQ(set("a1", "archived").text, "invalid_status");  // checked before the lock
+  EXPECT_EQ(set("a1", "new").text, "DB is locked");
+  EXPECT_EQ(db.err("inbox_list_leads"), "DB is locked");
+}
+
+TEST_F(LeadCommands, QueryFailureIsTheDatabaseText) {
+  db.exec("DROP TABLE leads");
+  EXPECT_EQ(db.err("inbox_list_leads"), "no such table: leads");
+  EXPECT_EQ(db.err("inbox_update_lead_status", {{"leadId", "a1"}, {"status", "new"}}),
+            "no such table: leads");
+}
+
+}  // namespace
+}  // namespace kovrel::testing
