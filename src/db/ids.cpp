@@ -53,6 +53,13 @@ int64_t now_unix() {
   return s < 0 ? 0 : s;
 }
 
+uint64_t now_unix_nanos() {
+  if (g_fixed.load()) return static_cast<uint64_t>(g_fixed_value.load()) * 1'000'000'000u;
+  auto d = std::chrono::system_clock::now().time_since_epoch();
+  auto n = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+  return n < 0 ? 0 : static_cast<uint64_t>(n);
+}
+
 std::string now_unix_text() { return std::to_string(now_unix()); }
 
 void set_fixed_now(std::optional<int64_t> seconds) {

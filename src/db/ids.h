@@ -21,7 +21,11 @@ std::string new_id(std::string_view prefix = "");
 int64_t now_unix();
 std::string now_unix_text();
 
-// Test seam: a fixed "now" for now_unix(); none restores the system clock.
+// Whole nanoseconds since 1970 (0 before); under a fixed "now", its seconds.
+uint64_t now_unix_nanos();
+
+// Test seam: a fixed "now" for the clock reads above; none restores the
+// system clock.
 void set_fixed_now(std::optional<int64_t> seconds);
 
 std::string hex_lower(std::span<const unsigned char> bytes);

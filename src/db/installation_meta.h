@@ -1,0 +1,42 @@
+// The installation's record: where the terminal stands and which
+// organisation it serves, kept in installation_meta.json in the application
+// data folder and shared by all profiles.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "lib/app_handle.h"
+#include "lib/json.h"
+
+namespace kovrel {
+
+struct InstallationMeta {
+  std::string install_id;
+  std::string country;
+  std::string region;
+  std::string municipality;
+  std::string settlement;
+  std::optional<double> lat;
+  std::optional<double> lng;
+  std::string organization_type;
+  std::string organization_label;
+  std::optional<std::string> org_unit_id;
+  std::string org_unit_status;
+  bool telemetry_consent = false;
+  std::string created_at;
+  std::string updated_at;
+};
+void to_json(OJson& j, const InstallationMeta& m);
+
+std::expected<InstallationMeta, std::string> parse_installation_meta(std::string_view text);
+std::string render_installation_meta(const InstallationMeta& m);  // the file's layout
+
+std::expected<std::filesystem::path, std::string> installation_meta_path(const AppHandle& app);
+
+// None when there is no file.
+std::expected<std::optional<InstallationMeta>, std::string> installation_get_meta(AppHandle& app);
+
+}  // namespace kovrel

@@ -1,0 +1,194 @@
+#include "db/profiles.h"
+
+#include <algorithm>
+
+#include "db/app_paths.h"
+#include "db/file_io.h"
+#include "db/ids.h"
+#include "db/keyed_open.h"
+#include "db/record_json.h"
+#include "db/text_rules.h"
+#include "lib/state.h"
+
+namespace kovrel {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::array<files::Field<ProfileMeta>, 1> kProfileMetaFields{{
+    {"display_name", &ProfileMeta::display_name},
+}};
+
+constexpr std::string_view kDefaultProfileName = "Основной профиль";
+
+bool path_exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
+std::string os_error(const std::error_code& ec) { return files::os_error_text(ec); }
+
+// Moves the older single database and its salt into profiles/default, never
+// overwriting what is there.
+std::expected<void, std::string> move_legacy_database(AppHandle& app, const fs::path& legacy_db) {
+  const auto legacy_salt = db::salt_path_for(legacy_db);
+  if (!path_exists(legacy_db) && !path_exists(legacy_salt)) return {};
+  auto dir = profile_dir(app, "default");
+  if (!dir) return std::unexpected(dir.error());
+  std::error_code ec;
+  fs::create_directories(*dir, ec);
+  if (ec) return std::unexpected("cannot create default profile dir: " + os_error(ec));
+  const auto db = *dir / "cases.sqlite";
+  if (path_exists(legacy_db) && !path_exists(db)) {
+    fs::rename(legacy_db, db, ec);
+    if (ec) return std::unexpected("cannot migrate legacy db: " + os_error(ec));
+  }
+  if (path_exists(legacy_salt) && !path_exists(db::salt_path_for(db))) {
+    fs::rename(legacy_salt, db::salt_path_for(db), ec);
+    if (ec) return std::unexpected("cannot migrate legacy salt: " + os_error(ec));
+  }
+  if (!path_exists(*dir / "profile.json")) return write_profile_meta(*dir, kDefaultProfileName);
+  return {};
+}
+
+// The open database's file, if it lies in `folder`.
+bool is_open_profile(AppHandle& app, const fs::path& folder) {
+  PoisonGuard guard(*app.db);
+  if (!app.db->db) return false;
+  std::error_code ec;
+  return fs::equivalent(app.db->db->path, folder / "cases.sqlite", ec);
+}
+
+// The database goes first, so an interrupted removal never leaves a database
+// without its salt.
+std::expected<void, std::string> remove_profile_folder(const fs::path& dir) {
+  std::error_code ec;
+  const auto db = dir / "cases.sqlite";
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    auto p = db;
+    p += suffix;
+    fs::remove(p, ec);
+    if (ec) break;
+  }
+  if (!ec) fs::remove(db::salt_path_for(db), ec);
+  if (!ec) fs::remove_all(dir, ec);
+  if (ec) return std::unexpected("cannot delete profile dir " + dir.string() + ": " + os_error(ec));
+  return {};
+}
+
+}  // namespace
+
+void to_json(OJson& j, const ProfileEntry& e) {
+  j = OJson{
+      {"slug", e.slug}, {"display_name", e.display_name}, {"is_initialized", e.is_initialized}};
+}
+
+std::expected<ProfileMeta, std::string> parse_profile_meta(std::string_view text) {
+  return files::read_record_text(text, kProfileMetaFields, "ProfileMeta");
+}
+
+std::string render_profile_meta(const ProfileMeta& meta) {
+  return files::render_pretty(files::record_to_json(meta, kProfileMetaFields));
+}
+
+ProfileEntry read_profile_entry(const fs::path& folder, const std::string& slug) {
+  ProfileEntry e{slug, slug, path_exists(db::salt_path_for(folder / "cases.sqlite"))};
+  auto text = files::read_text_file(folder / "profile.json");
+  if (!text) return e;
+  if (auto meta = parse_profile_meta(*text)) e.display_name = std::move(meta->display_name);
+  return e;
+}
+
+std::expected<void, std::string> write_profile_meta(const fs::path& folder,
+                                                    std::string_view display_name) {
+  auto text = render_profile_meta(ProfileMeta{std::string(trim_ws(display_name))});
+  if (auto r = files::replace_file(folder / "profile.json", text); !r) {
+    return std::unexpected("cannot write profile meta: " + r.error());
+  }
+  return {};
+}
+
+void sort_profiles_by_display_name(std::vector<ProfileEntry>& entries) {
+  std::stable_sort(
+      entries.begin(), entries.end(), [](const ProfileEntry& a, const ProfileEntry& b) {
+        return a.display_name < b.display_name;  // char_traits<char> compares bytes as unsigned
+      });
+}
+
+std::expected<std::vector<ProfileEntry>, std::string> db_list_profiles(AppHandle& app) {
+  auto legacy = legacy_db_path(app);
+  if (!legacy) return std::unexpected(legacy.error());
+  if (auto moved = move_legacy_database(app, *legacy); !moved) {
+    return std::unexpected(moved.error());
+  }
+  auto root = profiles_root(app);
+  if (!root) return std::unexpected(root.error());
+  std::error_code ec;
+  fs::directory_iterator it(*root, ec);
+  if (ec)
+    return std::unexpected("cannot read profiles dir " + root->string() + ": " + os_error(ec));
+  std::vector<ProfileEntry> out;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return std::unexpected("cannot read profile entry: " + os_error(ec));
+    std::error_code st_ec;
+    if (!it->is_directory(st_ec)) continue;  // follows links
+    std::string name = it->path().filename().string();
+    if (!validate_profile_slug(name)) continue;
+    out.push_back(read_profile_entry(it->path(), name));
+  }
+  if (ec) return std::unexpected("cannot read profile entry: " + os_error(ec));
+  sort_profiles_by_display_name(out);
+  return out;
+}
+
+std::expected<ProfileEntry, std::string> db_create_profile(const std::string& display_name,
+                                                           AppHandle& app) {
+  auto name = trim_ws(display_name);
+  if (name.size() < 2) return std::unexpected(std::string("profile display name is too short"));
+  if (name.size() > 80) return std::unexpected(std::string("profile display name is too long"));
+  // A folder that already exists belongs to another profile: take the next
+  // number instead of writing into it.
+  uint64_t stamp = now_unix_nanos();
+  for (int attempt = 0;; ++attempt, ++stamp) {
+    std::string slug = "profile-" + std::to_string(stamp);
+    auto dir = profile_dir(app, slug);
+    if (!dir) return std::unexpected(dir.error());
+    std::error_code ec;
+    bool created = fs::create_directory(*dir, ec);
+    if (ec) {
+      return std::unexpected("cannot create profile dir " + dir->string() + ": " + os_error(ec));
+    }
+    if (!created) {
+      if (attempt < 1000) continue;
+      return std::unexpected("cannot create profile dir " + dir->string() + ": " +
+                             files::os_error_text(EEXIST));
+    }
+    if (auto w = write_profile_meta(*dir, name); !w) return std::unexpected(w.error());
+    return read_profile_entry(*dir, slug);
+  }
+}
+
+std::expected<void, std::string> db_delete_profile(const std::string& slug, AppHandle& app) {
+  if (auto v = validate_profile_slug(slug); !v) return v;
+  auto dir = profile_dir(app, slug);
+  if (!dir) return std::unexpected(dir.error());
+  if (!path_exists(*dir)) return {};
+  if (is_open_profile(app, *dir)) {
+    return std::unexpected(std::string("cannot delete the open profile; lock it first"));
+  }
+  return remove_profile_folder(*dir);
+}
+
+std::expected<bool, std::string> db_profile_is_initialized(const std::string& slug,
+                                                           AppHandle& app) {
+  auto db = profile_db_path(app, slug);
+  if (!db) return std::unexpected(db.error());
+  return path_exists(db::salt_path_for(*db));
+}
+
+std::expected<bool, std::string> db_is_initialized(AppHandle& app) {
+  auto db = legacy_db_path(app);
+  if (!db) return std::unexpected(db.error());
+  return path_exists(db::salt_path_for(*db));
+}
+
+}  // namespace kovrel

@@ -1,0 +1,51 @@
+// The terminal's configuration: one record per installation, shared by all
+// profiles, kept in terminal_config.json in the application data folder.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "lib/app_handle.h"
+#include "lib/json.h"
+
+namespace kovrel {
+
+struct TerminalConfig {
+  std::string terminal_user_id;
+  std::string edition;
+  std::string mode;
+  std::string workspace_preset = "specialist";
+  std::optional<std::string> org_type;
+  std::optional<std::string> manager_scope;
+  std::string job_title;
+  std::string child_invite_code;
+  std::optional<std::string> parent_invite_code;
+  std::optional<std::string> parent_invite_in;
+  std::optional<std::string> child_invite_in;
+  std::optional<std::string> consumer_app;
+  std::map<std::string, bool> enabled_modules;
+  bool registry_enabled = false;
+  bool research_contribution_enabled = false;
+  std::optional<std::string> research_contribution_consented_at;
+  std::optional<std::string> research_contribution_consent_version;
+  std::optional<std::string> research_contribution_last_period_key;
+  bool registry_vault_initialized = false;
+  std::optional<std::string> registry_recovery_key_hash;
+  bool onboarding_complete = false;
+  std::string created_at;
+  std::string updated_at;
+};
+void to_json(OJson& j, const TerminalConfig& c);
+
+std::expected<TerminalConfig, std::string> parse_terminal_config(std::string_view text);
+std::string render_terminal_config(const TerminalConfig& c);  // the file's layout
+
+std::expected<std::filesystem::path, std::string> terminal_config_path(const AppHandle& app);
+
+// None when there is no file.
+std::expected<std::optional<TerminalConfig>, std::string> terminal_get_config(AppHandle& app);
+
+}  // namespace kovrel

@@ -1,0 +1,27 @@
+// The commands that put a database into DbState and take it out again.
+//
+// An unlock derives the key, opens, checks and migrates the database before
+// it takes the DbState lock; under the lock it only swaps the stored database
+// and makes sure the inbox server runs. A server that cannot start never
+// fails the unlock: the database stays unlocked and the next unlock retries.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "lib/app_handle.h"
+
+namespace kovrel {
+
+inline constexpr const char* kInvalidPassword = "Invalid password";
+
+std::expected<void, std::string> db_unlock(const std::string& password, AppHandle& app,
+                                           DbState& state);
+std::expected<void, std::string> db_unlock_profile(const std::string& slug,
+                                                   const std::string& password, AppHandle& app,
+                                                   DbState& state);
+// Closes the stored database. A running inbox server stays and answers that
+// the database is locked until the next unlock.
+std::expected<void, std::string> db_lock(DbState& state, AppHandle& app);
+
+}  // namespace kovrel

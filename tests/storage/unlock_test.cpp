@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "app_dir.h"
+#include "db/keyed_open.h"
+
+namespace kovrel {
+namespace {
+
+using testing::AppDir;
+using testing::write_bytes;
+namespace fs = std::filesystem;
+
+bool usable(DbState& state) {
+  return state.db && state.db->conn.exec("SELECT count(*) FROM sqlite_master").has_value();
+}
+
+TEST(Unlock, ProfileRoundTripThroughCommands) {
+  AppDir a;
+  EXPECT_EQ(a.ok("db_lock"), Json(nullptr));
+  EXPECT_EQ(a.ok("db_lock"), Json(nullptr));
+
+  EXPECT_EQ(a.ok("db_unlock_profile", {{"profileSlug", "alpha"}, {"password", "pw one"}}),
+            Json(nullptr));
+  EXPECT_TRUE(fs::exists(a.profile("alpha") / "cases.sqlite.salt"));
+  ASSERT_TRUE(a.app.db->db);
+  EXPECT_EQ(a.app.db->db->path, a.profile("alpha") / "cases.sqlite");
+  ASSERT_TRUE(a.app.db->db->conn.exec("CREATE TABLE IF NOT EXISTS kept (x)"));
+
+  // A wrong password leaves the open database stored and usable.
+  EXPECT_EQ(a.err("db_unlock_profile", {{"profileSlug", "alpha"}, {"password", "pw two"}}),
+            "Invalid password");
+  EXPECT_TRUE(usable(*a.app.db));
+  EXPECT_EQ(a.app.db->db->path, a.profile("alpha") / "cases.sqlite");
+
+  EXPECT_EQ(a.ok("db_lock"), Json(nullptr));
+  EXPECT_FALSE(a.app.db->db);
+}
+
+TEST(Unlock, OpenErrorsAreShownWithTheirTexts) {
+  AppDir a;
+  struct Case {
+    const char* slug;
+    const char* error;
+  } cases[] = {
+      {"", "invalid profile slug length"},
+      {"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklm",
+       "invalid profile slug length"},
+      {"has space", "invalid profile slug"},
+      {"dot.slug", "invalid profile slug"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(a.err("db_unlock_profile", {{"profileSlug", c.slug}, {"password", "x"}}), c.error)
+        << c.slug;
+  }
+  EXPECT_TRUE(!fs::exists(a.dir / "profiles") || fs::is_empty(a.dir / "profiles"));
+
+  write_bytes(a.profile("short-salt") / "cases.sqlite.salt", "abc");
+  EXPECT_EQ(a.err("db_unlock_profile", {{"profileSlug", "short-salt"}, {"password", "x"}}),
+            "malformed salt file (expected 16 bytes, got 3)");
+  write_bytes(a.profile("lost-salt") / "cases.sqlite", std::string(1024, 'x'));
+  EXPECT_EQ(a.err("db_unlock_profile", {{"profileSlug", "lost-salt"}, {"password", "x"}}),
+            "salt file missing for existing database");
+  EXPECT_EQ(a.err("db_unlock", Json::object()),
+            "invalid args `password` for command `db_unlock`: command db_unlock missing required "
+            "key password");
+}
+
+TEST(Unlock, LegacyDatabaseLivesInTheDataFolder) {
+  AppDir a;
+  EXPECT_EQ(a.ok("db_is_initialized"), Json(false));
+  EXPECT_EQ(a.ok("db_unlock", {{"password", "legacy"}}), Json(nullptr));
+  EXPECT_EQ(a.app.db->db->path, a.dir / "cases.sqlite");
+  EXPECT_EQ(a.ok("db_is_initialized"), Json(true));
+}
+
+TEST(Unlock, PoisonedStateRefusesAndChangesNothing) {
+  AppDir a;
+  a.app.db->poisoned = true;
+  EXPECT_EQ(a.err("db_unlock_profile", {{"profileSlug", "p"}, {"password", "x"}}),
+            "db state mutex poisoned");
+  EXPECT_FALSE(a.app.db->db);
+  EXPECT_EQ(a.err("db_lock"), "db state mutex poisoned");
+}
+
+TEST(Unlock, InboxServerFailureDoesNotFailTheUnlock) {
+  AppDir a;
+  a.app.inbox->poisoned = true;  // ensure_inbox_server cannot take its lock
+  EXPECT_EQ(a.ok("db_unlock_profile", {{"profileSlug", "p"}, {"password", "x"}}), Json(nullptr));
+  EXPECT_TRUE(usable(*a.app.db));
+}
+
+}  // namespace
+}  // namespace kovrel
