@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "db/file_io.h"
+#include "lib/atomic_write.h"
 
 namespace kovrel {
 namespace fs = std::filesystem;
@@ -22,7 +22,7 @@ PathResult ensure_dir(fs::path dir, std::string_view what) {
   fs::create_directories(dir, ec);
   if (ec) {
     return std::unexpected(std::string(what) + " " + dir.string() + ": " +
-                           files::os_error_text(ec));
+                           os_error_text(ec.value()));
   }
   return dir;
 }

@@ -1,5 +1,7 @@
 // Binding rows of storage, profiles and configuration.
+#include "db/audit.h"
 #include "db/installation_meta.h"
+#include "db/org_profiles.h"
 #include "db/profiles.h"
 #include "db/terminal_config.h"
 #include "db/unlock.h"
@@ -19,8 +21,21 @@ constexpr CommandRow kRows[] = {
     {"db_profile_is_initialized",
      bind<db_profile_is_initialized, arg::Text<"profileSlug">, arg::App>},
     {"db_is_initialized", bind<db_is_initialized, arg::App>},
+    {"db_list_audit_log",
+     bind<db_list_audit_log, arg::OptRecord<"filter", payloads::AuditLogListFilter>, arg::State>},
+    {"db_get_org_profile", bind<db_get_org_profile, arg::State>},
+    {"db_save_org_profile",
+     bind<db_save_org_profile, arg::Record<"payload", payloads::OrgProfileInput>, arg::State>},
+    {"db_get_specialist_profile", bind<db_get_specialist_profile, arg::State>},
+    {"db_save_specialist_profile",
+     bind<db_save_specialist_profile, arg::Record<"payload", payloads::SpecialistProfileInput>,
+          arg::State>},
     {"terminal_get_config", bind<terminal_get_config, arg::App>},
+    {"terminal_save_config",
+     bind<terminal_save_config, arg::Record<"input", payloads::TerminalConfigInput>, arg::App>},
     {"installation_get_meta", bind<installation_get_meta, arg::App>},
+    {"installation_save_meta",
+     bind<installation_save_meta, arg::Record<"input", payloads::InstallationMetaInput>, arg::App>},
 };
 }  // namespace
 

@@ -1,41 +1,45 @@
 #include "db/installation_meta.h"
 
-#include "db/config_file.h"
+#include "db/ids.h"
+#include "db/record_file.h"
+#include "db/text_rules.h"
 
 namespace kovrel {
 namespace {
 
+using payloads::field;
 using M = InstallationMeta;
+constexpr payloads::FieldDesc kFields[] = {
+    field<&M::install_id>("install_id"),
+    field<&M::country>("country"),
+    field<&M::region>("region"),
+    field<&M::municipality>("municipality"),
+    field<&M::settlement>("settlement"),
+    field<&M::lat>("lat"),
+    field<&M::lng>("lng"),
+    field<&M::organization_type>("organization_type"),
+    field<&M::organization_label>("organization_label"),
+    field<&M::org_unit_id>("org_unit_id"),
+    field<&M::org_unit_status>("org_unit_status"),
+    field<&M::telemetry_consent>("telemetry_consent"),
+    field<&M::created_at>("created_at"),
+    field<&M::updated_at>("updated_at"),
+};
 constexpr files::RecordFile<InstallationMeta, 14> kFile{
-    {{
-        {"install_id", &M::install_id},
-        {"country", &M::country},
-        {"region", &M::region},
-        {"municipality", &M::municipality},
-        {"settlement", &M::settlement},
-        {"lat", &M::lat},
-        {"lng", &M::lng},
-        {"organization_type", &M::organization_type},
-        {"organization_label", &M::organization_label},
-        {"org_unit_id", &M::org_unit_id},
-        {"org_unit_status", &M::org_unit_status},
-        {"telemetry_consent", &M::telemetry_consent},
-        {"created_at", &M::created_at},
-        {"updated_at", &M::updated_at},
-    }},
-    "InstallationMeta",
-    "installation_meta.json",
+    payloads::record_table("InstallationMeta", kFields), "installation_meta.json",
     "installation meta"};
 
 }  // namespace
 
-void to_json(OJson& j, const InstallationMeta& m) { j = kFile.to_json(m); }
+void to_json(OJson& j, const InstallationMeta& m) { payloads::write_with(j, m, kFile.table); }
 
 std::expected<InstallationMeta, std::string> parse_installation_meta(std::string_view text) {
-  return kFile.parse(text);
+  return files::parse_record<InstallationMeta>(text, kFile.table);
 }
 
-std::string render_installation_meta(const InstallationMeta& m) { return kFile.render(m); }
+std::string render_installation_meta(const InstallationMeta& m) {
+  return files::render_record(m, kFile.table);
+}
 
 std::expected<std::filesystem::path, std::string> installation_meta_path(const AppHandle& app) {
   return kFile.path(app);
@@ -43,6 +47,44 @@ std::expected<std::filesystem::path, std::string> installation_meta_path(const A
 
 std::expected<std::optional<InstallationMeta>, std::string> installation_get_meta(AppHandle& app) {
   return kFile.load(app);
+}
+
+std::expected<InstallationMeta, std::string> installation_save_meta(
+    const payloads::InstallationMetaInput& in, AppHandle& app) {
+  auto stored = installation_get_meta(app);
+  if (!stored) return std::unexpected(stored.error());
+  const std::string now = now_unix_text();
+
+  InstallationMeta m;
+  struct Text {
+    const std::string& value;
+    const char* field;
+    size_t max_bytes;
+    std::string& out;
+  } texts[] = {
+      {in.country, "country", 64, m.country},
+      {in.region, "region", 120, m.region},
+      {in.municipality, "municipality", 120, m.municipality},
+      {in.settlement, "settlement", 120, m.settlement},
+      {in.organization_type, "organization_type", 80, m.organization_type},
+      {in.organization_label, "organization_label", 160, m.organization_label},
+  };
+  for (auto& t : texts) {
+    auto v = require_text(t.value, t.field, t.max_bytes);
+    if (!v) return std::unexpected(v.error());
+    t.out = std::move(*v);
+  }
+  m.install_id = *stored ? (*stored)->install_id : new_id("install_");
+  m.lat = in.lat;
+  m.lng = in.lng;
+  m.org_unit_id = *stored ? (*stored)->org_unit_id : std::nullopt;
+  m.org_unit_status = "manual_pending_review";
+  m.telemetry_consent = in.telemetry_consent;
+  m.created_at = *stored ? (*stored)->created_at : now;
+  m.updated_at = now;
+
+  if (auto w = kFile.store(app, m); !w) return std::unexpected(w.error());
+  return m;
 }
 
 }  // namespace kovrel

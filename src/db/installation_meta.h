@@ -10,6 +10,7 @@
 
 #include "lib/app_handle.h"
 #include "lib/json.h"
+#include "payloads/config_records.h"
 
 namespace kovrel {
 
@@ -38,5 +39,11 @@ std::expected<std::filesystem::path, std::string> installation_meta_path(const A
 
 // None when there is no file.
 std::expected<std::optional<InstallationMeta>, std::string> installation_get_meta(AppHandle& app);
+
+// Checks the input, merges it with the stored record (id, unit id and
+// creation time are kept) and replaces the file; the record written is the
+// result.
+std::expected<InstallationMeta, std::string> installation_save_meta(
+    const payloads::InstallationMetaInput& in, AppHandle& app);
 
 }  // namespace kovrel

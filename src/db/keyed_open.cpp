@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <system_error>
 
-#include "db/file_io.h"
 #include "db/ids.h"
 #include "db/migrations.h"
+#include "lib/atomic_write.h"
 
 namespace kovrel::db {
 namespace {
@@ -27,7 +27,7 @@ std::expected<void, DbOpenError> create_parent(const std::filesystem::path& p) {
   if (!p.has_parent_path()) return {};
   std::error_code ec;
   std::filesystem::create_directories(p.parent_path(), ec);
-  if (ec) return std::unexpected(salt_io(files::os_error_text(ec)));
+  if (ec) return std::unexpected(salt_io(os_error_text(ec.value())));
   return {};
 }
 
@@ -95,7 +95,7 @@ std::filesystem::path salt_path_for(const std::filesystem::path& db) {
 std::expected<Salt, DbOpenError> load_or_create_salt(const std::filesystem::path& salt_path) {
   std::error_code ec;
   if (std::filesystem::exists(salt_path, ec)) {
-    auto bytes = files::read_file_bytes(salt_path);
+    auto bytes = read_file(salt_path);
     if (!bytes) return std::unexpected(salt_io(bytes.error()));
     if (bytes->size() != kSaltBytes) {
       return std::unexpected(
@@ -109,8 +109,7 @@ std::expected<Salt, DbOpenError> load_or_create_salt(const std::filesystem::path
   Salt salt;
   secure_random(salt);
   std::string_view bytes(reinterpret_cast<const char*>(salt.data()), salt.size());
-  if (auto r = files::replace_file(salt_path, bytes); !r)
-    return std::unexpected(salt_io(r.error()));
+  if (auto r = write_file_atomic(salt_path, bytes); !r) return std::unexpected(salt_io(r.error()));
   return salt;
 }
 

@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "db/app_paths.h"
-#include "db/file_io.h"
 #include "db/ids.h"
 #include "db/keyed_open.h"
-#include "db/record_json.h"
+#include "db/record_file.h"
 #include "db/text_rules.h"
 #include "lib/state.h"
 
@@ -14,9 +13,10 @@ namespace kovrel {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::array<files::Field<ProfileMeta>, 1> kProfileMetaFields{{
-    {"display_name", &ProfileMeta::display_name},
-}};
+constexpr payloads::FieldDesc kProfileMetaFields[] = {
+    payloads::field<&ProfileMeta::display_name>("display_name"),
+};
+constexpr auto kProfileMeta = payloads::record_table("ProfileMeta", kProfileMetaFields);
 
 constexpr std::string_view kDefaultProfileName = "Основной профиль";
 
@@ -25,7 +25,7 @@ bool path_exists(const fs::path& p) {
   return fs::exists(p, ec);
 }
 
-std::string os_error(const std::error_code& ec) { return files::os_error_text(ec); }
+std::string os_error(const std::error_code& ec) { return os_error_text(ec.value()); }
 
 // Moves the older single database and its salt into profiles/default, never
 // overwriting what is there.
@@ -83,11 +83,11 @@ void to_json(OJson& j, const ProfileEntry& e) {
 }
 
 std::expected<ProfileMeta, std::string> parse_profile_meta(std::string_view text) {
-  return files::read_record_text(text, kProfileMetaFields, "ProfileMeta");
+  return files::parse_record<ProfileMeta>(text, kProfileMeta);
 }
 
 std::string render_profile_meta(const ProfileMeta& meta) {
-  return files::render_pretty(files::record_to_json(meta, kProfileMetaFields));
+  return files::render_record(meta, kProfileMeta);
 }
 
 ProfileEntry read_profile_entry(const fs::path& folder, const std::string& slug) {
@@ -101,7 +101,7 @@ ProfileEntry read_profile_entry(const fs::path& folder, const std::string& slug)
 std::expected<void, std::string> write_profile_meta(const fs::path& folder,
                                                     std::string_view display_name) {
   auto text = render_profile_meta(ProfileMeta{std::string(trim_ws(display_name))});
-  if (auto r = files::replace_file(folder / "profile.json", text); !r) {
+  if (auto r = write_file_atomic(folder / "profile.json", text); !r) {
     return std::unexpected("cannot write profile meta: " + r.error());
   }
   return {};
@@ -160,7 +160,7 @@ std::expected<ProfileEntry, std::string> db_create_profile(const std::string& di
     if (!created) {
       if (attempt < 1000) continue;
       return std::unexpected("cannot create profile dir " + dir->string() + ": " +
-                             files::os_error_text(EEXIST));
+                             os_error_text(EEXIST));
     }
     if (auto w = write_profile_meta(*dir, name); !w) return std::unexpected(w.error());
     return read_profile_entry(*dir, slug);

@@ -1,50 +1,54 @@
 #include "db/terminal_config.h"
 
-#include "db/config_file.h"
+#include "db/ids.h"
+#include "db/record_file.h"
+#include "db/text_rules.h"
 
 namespace kovrel {
 namespace {
 
+using payloads::defaulted;
+using payloads::field;
 using C = TerminalConfig;
+constexpr payloads::FieldDesc kFields[] = {
+    field<&C::terminal_user_id>("terminal_user_id"),
+    field<&C::edition>("edition"),
+    field<&C::mode>("mode"),
+    defaulted<&C::workspace_preset>("workspace_preset"),
+    field<&C::org_type>("org_type"),
+    field<&C::manager_scope>("manager_scope"),
+    field<&C::job_title>("job_title"),
+    field<&C::child_invite_code>("child_invite_code"),
+    field<&C::parent_invite_code>("parent_invite_code"),
+    field<&C::parent_invite_in>("parent_invite_in"),
+    field<&C::child_invite_in>("child_invite_in"),
+    field<&C::consumer_app>("consumer_app"),
+    field<&C::enabled_modules>("enabled_modules"),
+    defaulted<&C::registry_enabled>("registry_enabled"),
+    defaulted<&C::research_contribution_enabled>("research_contribution_enabled"),
+    field<&C::research_contribution_consented_at>("research_contribution_consented_at"),
+    field<&C::research_contribution_consent_version>("research_contribution_consent_version"),
+    field<&C::research_contribution_last_period_key>("research_contribution_last_period_key"),
+    defaulted<&C::registry_vault_initialized>("registry_vault_initialized"),
+    field<&C::registry_recovery_key_hash>("registry_recovery_key_hash"),
+    field<&C::onboarding_complete>("onboarding_complete"),
+    field<&C::created_at>("created_at"),
+    field<&C::updated_at>("updated_at"),
+};
 constexpr files::RecordFile<TerminalConfig, 23> kFile{
-    {{
-        {"terminal_user_id", &C::terminal_user_id},
-        {"edition", &C::edition},
-        {"mode", &C::mode},
-        {"workspace_preset", &C::workspace_preset, true},
-        {"org_type", &C::org_type},
-        {"manager_scope", &C::manager_scope},
-        {"job_title", &C::job_title},
-        {"child_invite_code", &C::child_invite_code},
-        {"parent_invite_code", &C::parent_invite_code},
-        {"parent_invite_in", &C::parent_invite_in},
-        {"child_invite_in", &C::child_invite_in},
-        {"consumer_app", &C::consumer_app},
-        {"enabled_modules", &C::enabled_modules},
-        {"registry_enabled", &C::registry_enabled, true},
-        {"research_contribution_enabled", &C::research_contribution_enabled, true},
-        {"research_contribution_consented_at", &C::research_contribution_consented_at},
-        {"research_contribution_consent_version", &C::research_contribution_consent_version},
-        {"research_contribution_last_period_key", &C::research_contribution_last_period_key},
-        {"registry_vault_initialized", &C::registry_vault_initialized, true},
-        {"registry_recovery_key_hash", &C::registry_recovery_key_hash},
-        {"onboarding_complete", &C::onboarding_complete},
-        {"created_at", &C::created_at},
-        {"updated_at", &C::updated_at},
-    }},
-    "TerminalConfig",
-    "terminal_config.json",
-    "terminal config"};
+    payloads::record_table("TerminalConfig", kFields), "terminal_config.json", "terminal config"};
 
 }  // namespace
 
-void to_json(OJson& j, const TerminalConfig& c) { j = kFile.to_json(c); }
+void to_json(OJson& j, const TerminalConfig& c) { payloads::write_with(j, c, kFile.table); }
 
 std::expected<TerminalConfig, std::string> parse_terminal_config(std::string_view text) {
-  return kFile.parse(text);
+  return files::parse_record<TerminalConfig>(text, kFile.table);
 }
 
-std::string render_terminal_config(const TerminalConfig& c) { return kFile.render(c); }
+std::string render_terminal_config(const TerminalConfig& c) {
+  return files::render_record(c, kFile.table);
+}
 
 std::expected<std::filesystem::path, std::string> terminal_config_path(const AppHandle& app) {
   return kFile.path(app);
@@ -52,6 +56,79 @@ std::expected<std::filesystem::path, std::string> terminal_config_path(const App
 
 std::expected<std::optional<TerminalConfig>, std::string> terminal_get_config(AppHandle& app) {
   return kFile.load(app);
+}
+
+std::string_view default_workspace_preset(std::string_view mode) {
+  return mode == "manager" ? "manager" : "specialist";
+}
+
+std::expected<TerminalConfig, std::string> terminal_save_config(
+    const payloads::TerminalConfigInput& in, AppHandle& app) {
+  auto stored = terminal_get_config(app);
+  if (!stored) return std::unexpected(stored.error());
+  const std::string now = now_unix_text();
+
+  auto mode = require_text(in.mode, "mode", 32);
+  if (!mode) return std::unexpected(mode.error());
+  if (*mode != "manager" && *mode != "specialist") {
+    return std::unexpected(std::string("mode must be specialist or manager"));
+  }
+  auto child_invite_code = require_text(in.child_invite_code, "child_invite_code", 64);
+  if (!child_invite_code) return std::unexpected(child_invite_code.error());
+  auto job_title = require_text(in.job_title, "job_title", 120);
+  if (!job_title) return std::unexpected(job_title.error());
+  auto edition = require_text(in.edition, "edition", 16);
+  if (!edition) return std::unexpected(edition.error());
+  std::string preset =
+      trimmed_or_none(in.workspace_preset).value_or(std::string(default_workspace_preset(*mode)));
+  if (preset != "educator_lite" && preset != "specialist" && preset != "manager") {
+    return std::unexpected(
+        std::string("workspace_preset must be manager, specialist, or educator_lite"));
+  }
+
+  const TerminalConfig old = stored->value_or(TerminalConfig{});
+  TerminalConfig c;
+  c.terminal_user_id = *stored ? old.terminal_user_id : new_id("term_");
+  c.edition = std::move(*edition);
+  c.mode = std::move(*mode);
+  c.workspace_preset = std::move(preset);
+  c.org_type = trimmed_or_none(in.org_type);
+  c.manager_scope = trimmed_or_none(in.manager_scope);
+  c.job_title = std::move(*job_title);
+  c.child_invite_code = std::move(*child_invite_code);
+  c.parent_invite_code = trimmed_or_none(in.parent_invite_code);
+  c.parent_invite_in = trimmed_or_none(in.parent_invite_in);
+  c.child_invite_in = trimmed_or_none(in.child_invite_in);
+  c.consumer_app = trimmed_or_none(in.consumer_app);
+  c.enabled_modules = in.enabled_modules;
+  c.registry_enabled = in.registry_enabled;
+  // Research consent: withdrawn clears its texts; otherwise given texts
+  // replace the stored ones as sent.
+  c.research_contribution_enabled =
+      in.research_contribution_enabled.value_or(old.research_contribution_enabled);
+  if (c.research_contribution_enabled || !in.research_contribution_enabled) {
+    auto pick = [](const std::optional<std::string>& given,
+                   const std::optional<std::string>& kept) { return given ? given : kept; };
+    c.research_contribution_consented_at =
+        pick(in.research_contribution_consented_at, old.research_contribution_consented_at);
+    c.research_contribution_consent_version =
+        pick(in.research_contribution_consent_version, old.research_contribution_consent_version);
+    c.research_contribution_last_period_key =
+        pick(in.research_contribution_last_period_key, old.research_contribution_last_period_key);
+  }
+  c.registry_vault_initialized =
+      in.registry_vault_initialized.value_or(old.registry_vault_initialized);
+  c.registry_recovery_key_hash = old.registry_recovery_key_hash;
+  if (in.registry_recovery_key_hash) {
+    c.registry_recovery_key_hash =
+        is_blank(*in.registry_recovery_key_hash) ? std::nullopt : in.registry_recovery_key_hash;
+  }
+  c.onboarding_complete = true;
+  c.created_at = *stored ? old.created_at : now;
+  c.updated_at = now;
+
+  if (auto w = kFile.store(app, c); !w) return std::unexpected(w.error());
+  return c;
 }
 
 }  // namespace kovrel

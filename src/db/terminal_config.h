@@ -10,6 +10,7 @@
 
 #include "lib/app_handle.h"
 #include "lib/json.h"
+#include "payloads/config_records.h"
 
 namespace kovrel {
 
@@ -47,5 +48,13 @@ std::expected<std::filesystem::path, std::string> terminal_config_path(const App
 
 // None when there is no file.
 std::expected<std::optional<TerminalConfig>, std::string> terminal_get_config(AppHandle& app);
+
+// "manager" for the mode "manager", else "specialist".
+std::string_view default_workspace_preset(std::string_view mode);
+
+// Checks the input, merges it with the stored record and replaces the file;
+// the record written is the result.
+std::expected<TerminalConfig, std::string> terminal_save_config(
+    const payloads::TerminalConfigInput& in, AppHandle& app);
 
 }  // namespace kovrel

@@ -347,7 +347,7 @@ std::expected<std::vector<const Node*>, std::string> read_struct(const Node& nod
                                                                  std::span<const Field> fields) {
   std::vector<const Node*> out(fields.size(), nullptr);
   auto take = [&](size_t idx, const Node& v) -> std::optional<std::string> {
-    if (!fields[idx].required && v.is_null()) return std::nullopt;
+    if (!fields[idx].required && fields[idx].null_is_absent && v.is_null()) return std::nullopt;
     if (fields[idx].check) {
       if (auto e = fields[idx].check(v)) return at(*e, v.end);
     }

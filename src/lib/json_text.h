@@ -50,6 +50,9 @@ struct Field {
   std::string_view name;
   bool required;  // optional fields: absent or null leaves them unset
   Check check;
+  // false for a field that may be absent but not null (a defaulted field):
+  // its null goes to `check` like any other value.
+  bool null_is_absent = true;
 };
 
 // Reads a record: an object (members in text order; unknown keys skipped;

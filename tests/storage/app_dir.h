@@ -36,6 +36,18 @@ struct AppDir {
   std::filesystem::path profile(std::string_view slug) const { return dir / "profiles" / slug; }
 };
 
+// `base` with `changes` applied; the value "<absent>" removes the key.
+inline Json with_changes(Json base, const Json& changes) {
+  for (auto& [k, v] : changes.items()) {
+    if (v == "<absent>") {
+      base.erase(k);
+    } else {
+      base[k] = v;
+    }
+  }
+  return base;
+}
+
 inline std::string read_bytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
