@@ -144,6 +144,14 @@ async function main() {
     const size = await run('return [window.innerWidth, window.innerHeight];');
     check('the window opens at 1180 x 760', size[0] === 1180 && size[1] === 760, size.join(' x '));
 
+    await wd('POST', `${s}/window/rect`, { width: 500, height: 400 }).catch(() => {});
+    await sleep(500);
+    const shrunk = await run('return [window.innerWidth, window.innerHeight];');
+    check('the window cannot be made smaller than 920 x 600', shrunk[0] >= 920 && shrunk[1] >= 600,
+      shrunk.join(' x '));
+    await wd('POST', `${s}/window/rect`, { width: 1180, height: 760 }).catch(() => {});
+    await sleep(300);
+
     const png = await wd('GET', `${s}/screenshot`);
     await fs.writeFile(path.join(outDir, 'application.png'), Buffer.from(png, 'base64'));
 
