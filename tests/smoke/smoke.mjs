@@ -104,26 +104,28 @@ async function main() {
       Promise.all([
         call('app_version', {}),
         call('app_meta', {}),
+        call('app_meta', {}),
+        call('app_meta', {}),
         call('no_such_command', {}),
         call('plugin:fs|write_file', { path: '/tmp/x' }),
         call('plugin:fs|read_file', { path: '/etc/passwd' }),
       ]).then(done);`);
+    const meta = {
+      ok: { name: 'kovrel-terminal', version: '0.0.1', crate_built: 'Kovrel Terminal — desktop app for school specialists.' },
+    };
     const expected = [
       { ok: '0.0.1' },
-      { ok: { name: 'kovrel-terminal', version: '0.0.1', crate_built: 'Kovrel Terminal — desktop app for school specialists.' } },
+      meta,
+      meta,
+      meta,
       { err: 'Command no_such_command not found' },
       { err: 'Command plugin:fs|write_file not allowed by ACL' },
       { err: 'forbidden path: /etc/passwd' },
     ];
-    // The keys of an object result may reach the page in another order than
-    // the dispatcher wrote them (seen under WebKitGTK 2.50 once the page has
-    // made calls of its own), so results compare key-sorted.
-    const sorted = (v) =>
-      v && typeof v === 'object' && !Array.isArray(v)
-        ? Object.fromEntries(Object.keys(v).sort().map((k) => [k, sorted(v[k])]))
-        : v;
-    const same = (list) => JSON.stringify(list.map((e) => sorted(typeof e === 'string' ? JSON.parse(e) : e)));
-    check('commands round-trip through the bridge', same(answers) === same(expected), answers.join(' '));
+    // Compared as JSON text made in the page: record keys arrive in field order.
+    const want = expected.map((e) => JSON.stringify(e));
+    check('commands round-trip through the bridge', JSON.stringify(answers) === JSON.stringify(want),
+      answers.join(' '));
 
     const policy = await runAsync(`
       const done = arguments[arguments.length - 1];

@@ -27,7 +27,8 @@ Desktop desktop(Shell& shell);
 // Serves the embedded page under kovrel://localhost/.
 void register_asset_scheme(WebKitWebContext* context, Shell& shell);
 
-// The page's command bridge: window.webkit.messageHandlers.kovrel.postMessage.
+// The page's command bridge: window.webkit.messageHandlers.kovrel.postMessage,
+// with its page script (added before any other).
 void connect_bridge(WebKitUserContentManager* content, Shell& shell);
 
 }  // namespace kovrel::shell::gtk

@@ -1,6 +1,11 @@
 // The page's command bridge on WebKit: a script message handler with replies
 // named "kovrel". The page posts {cmd, args}; the reply resolves with the
 // result (a JSON value) or rejects with the error text.
+//
+// Results travel as their JSON text and are decoded in the page by
+// kBridgeScript, which runs before any other script of the page: WebKit's
+// reply transport turns objects into unordered maps, while records must
+// reach the page with their keys in field order.
 #include <string>
 
 #include "shell/gtk/gtk_shell.h"
@@ -65,13 +70,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
   handle_page_call(shell->bridge, call, [reply, js](Reply r) {
     if (r.ok) {
-      JSCValue* value = jsc_value_new_from_json(js, r.text.c_str());
-      if (value) {
-        webkit_script_message_reply_return_value(reply, value);
-        g_object_unref(value);
-      } else {
-        reject(reply, "the result is not JSON");
-      }
+      // Sent as JSON text, decoded by the page script below: WebKit's reply
+      // transport does not keep the order of object keys.
+      JSCValue* value = jsc_value_new_string(js, r.text.c_str());
+      webkit_script_message_reply_return_value(reply, value);
+      g_object_unref(value);
     } else {
       reject(reply, r.text);
     }
@@ -81,9 +84,27 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   return TRUE;
 }
 
+constexpr const char* kBridgeScript = R"js((() => {
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const bridge = handlers && handlers.kovrel;
+  if (!bridge) return;
+  const post = bridge.postMessage.bind(bridge);
+  Object.defineProperty(bridge, 'postMessage', {
+    value: (message) => post(message).then((text) => JSON.parse(text)),
+    writable: false,
+    configurable: false,
+  });
+})();
+)js";
+
 }  // namespace
 
 void connect_bridge(WebKitUserContentManager* content, Shell& shell) {
+  WebKitUserScript* script =
+      webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "kovrel",
                                                                          nullptr);
   g_signal_connect(content, "script-message-with-reply-received::kovrel", G_CALLBACK(on_message),
