@@ -1,7 +1,11 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "app_dir.h"
 #include "db/keyed_open.h"
+#include "local_api/inbox_server.h"
 
 namespace kovrel {
 namespace {
@@ -82,11 +86,45 @@ TEST(Unlock, PoisonedStateRefusesAndChangesNothing) {
   EXPECT_EQ(a.err("db_lock"), "db state mutex poisoned");
 }
 
+// Another program listening on the inbox port.
+struct PortHolder {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  PortHolder() {
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(kInboxPort);
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_EQ(::listen(fd, 1), 0);
+  }
+  ~PortHolder() { ::close(fd); }
+};
+
 TEST(Unlock, InboxServerFailureDoesNotFailTheUnlock) {
   AppDir a;
+  const Json args = {{"profileSlug", "p"}, {"password", "x"}};
+  {
+    PortHolder taken;
+    EXPECT_EQ(a.ok("db_unlock_profile", args), Json(nullptr));
+    EXPECT_TRUE(usable(*a.app.db));
+    EXPECT_EQ(a.ok("inbox_server_status")["running"], false);
+  }
+  // The next unlock starts the server; a lock leaves it running.
+  EXPECT_EQ(a.ok("db_unlock_profile", args), Json(nullptr));
+  EXPECT_EQ(a.ok("inbox_server_status")["running"], true);
+  auto server = a.app.inbox->server;
+  EXPECT_EQ(a.ok("db_lock"), Json(nullptr));
+  EXPECT_EQ(a.ok("inbox_server_status")["running"], true);
+  EXPECT_EQ(a.ok("db_unlock_profile", args), Json(nullptr));
+  EXPECT_EQ(a.app.inbox->server, server);
+
   a.app.inbox->poisoned = true;  // ensure_inbox_server cannot take its lock
-  EXPECT_EQ(a.ok("db_unlock_profile", {{"profileSlug", "p"}, {"password", "x"}}), Json(nullptr));
+  EXPECT_EQ(a.ok("db_unlock_profile", args), Json(nullptr));
   EXPECT_TRUE(usable(*a.app.db));
+  a.app.inbox->poisoned = false;
+  stop_inbox_server(*a.app.inbox);
 }
 
 }  // namespace
