@@ -56,7 +56,7 @@ export default function OrganizationSection({ setup, busy }) {
   }
 
   return (
-    <div className="ob-section-body">
+    <div className="ob-section-body ob-org-grid">
       <p className="muted wide">
         {uiText(
           'Имя пользователя и название организации для сети задаются на вкладке «Сеть». Здесь — детали профиля организации и география (определяется автоматически, при необходимости уточните на карте).',
