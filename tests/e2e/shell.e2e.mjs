@@ -1,0 +1,197 @@
+// The page's shell against the real back end: the first run of a school
+// psychologist from a new profile to the workspace and back through the
+// gate, and the settings' save and its failures. The page is built with its
+// remote addresses pointed at a loopback fake of the outside services.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs/promises';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { hostEnv, startRemoteFake } from './remote-fake.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const PASSWORD = 'верный-пароль-2026';
+let remote;
+
+export async function e2eSetup() {
+  remote = await startRemoteFake();
+  const distDir = path.join(root, process.env.KOVREL_BUILD_DIR ?? 'build', 'e2e-page');
+  const built = spawnSync('npx', ['vite', 'build', '--logLevel', 'error'], {
+    cwd: root,
+    env: { ...process.env, ...hostEnv(remote.base), KOVREL_PAGE_OUT_DIR: distDir },
+    encoding: 'utf8',
+  });
+  if (built.status !== 0) throw new Error(`page build failed: ${built.stderr}`);
+  return { distDir };
+}
+
+export async function e2eTeardown() {
+  await remote?.stop();
+}
+
+const timings = [];
+async function note(name, ms) {
+  timings.push({ name, ms: Math.round(ms) });
+  await fs.mkdir(path.join(root, 'test-results', 'e2e'), { recursive: true });
+  await fs.writeFile(path.join(root, 'test-results', 'e2e', 'timings.json'), JSON.stringify(timings, null, 2));
+}
+
+async function next(page) {
+  await page.getByRole('button', { name: 'Далее' }).click();
+}
+
+async function unlockTimed(page, password) {
+  await page.getByLabel('Пароль для входа').fill(password);
+  const started = Date.now();
+  await page.getByRole('button', { name: 'Войти' }).click();
+  return started;
+}
+
+export async function firstRunOfASchoolPsychologist({ page, baseURL, screenshot, invoke }) {
+  const launched = Date.now();
+  await page.goto(`${baseURL}/`);
+  await page.getByText('Создайте ваш профиль (ФИО специалиста)').waitFor();
+  await screenshot('gate');
+
+  await page.getByPlaceholder('Например: Иванова Ирина').fill('Иванова Ирина');
+  await page.getByRole('button', { name: 'Создать профиль' }).click();
+  await page.getByRole('heading', { name: 'Создайте пароль для входа' }).waitFor();
+  await page.getByLabel('Пароль для входа').fill('короткий');
+  await page.getByLabel('Повторите пароль').fill('короткий');
+  await page.getByRole('button', { name: 'Создать и войти' }).click();
+  await page.getByText('Пароль должен быть не короче 10 символов.').waitFor();
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByLabel('Повторите пароль').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Создать и войти' }).click();
+
+  await page.getByRole('heading', { name: 'Первичная настройка' }).waitFor();
+  await next(page);
+  await page.getByText('Выберите тип организации.').waitFor();
+  await page.getByText('Психологическая служба в системе образования').click();
+  await next(page);
+  await page.getByText('Психолог', { exact: true }).waitFor();
+  await next(page);
+  await page.getByLabel('Имя пользователя').fill('Анна Иванова');
+  await page.getByLabel('Название организации').fill('ГБОУ Школа №7');
+  await next(page);
+  // The default place arrives from the (fake) reverse geocoder.
+  await page.getByText('Выбрано:', { exact: false }).filter({ hasText: 'Казань' }).waitFor();
+  await page.locator('.geo-map-canvas img.leaflet-tile-loaded').first().waitFor();
+  await screenshot('wizard-map');
+  await next(page);
+  await page.getByText('Журнал индивидуального приёма').waitFor();
+  await page.getByRole('button', { name: 'Открыть рабочее место' }).click();
+
+  await page.locator('aside.workspace-sidebar').waitFor();
+  await page.getByRole('heading', { name: 'Dashboard' }).waitFor();
+  await screenshot('workspace');
+  const nav = await page.locator('.workspace-nav-label').allInnerTexts();
+  assert.deepEqual(nav, [
+    'Dashboard', 'Calendar', 'Registry', 'Cases', 'Consultations', 'IPR', 'Group Work', 'Safe Environment',
+    'Annual Report', 'AI Assistant', 'Academy', 'Settings',
+  ]);
+  await note('first run, launch to workspace (with typing)', Date.now() - launched);
+
+  const cfg = await invoke('terminal_get_config');
+  assert.equal(cfg.mode, 'specialist');
+  assert.match(cfg.child_invite_code, /^CHILD-[A-Z0-9]{10}$/);
+  assert.equal(cfg.parent_invite_code, null);
+  assert.equal(cfg.enabled_modules.consumer_app_link, false);
+  const meta = await invoke('installation_get_meta');
+  assert.equal(meta.settlement, 'Казань');
+  assert.equal(meta.organization_label, 'ГБОУ Школа №7');
+  assert.equal((await invoke('db_get_org_profile')).display_name, 'ГБОУ Школа №7');
+  const spec = await invoke('db_get_specialist_profile');
+  assert.equal(spec.display_name, 'Анна Иванова');
+  assert.equal(spec.weekly_contract_minutes, 2160);
+  assert.ok(remote.requests.some((r) => r.path === '/api/terminal/nodes/register' && r.body.terminal_user_id === cfg.terminal_user_id));
+
+  // Reopen: the same profile, now with its password.
+  const reopened = Date.now();
+  await page.reload();
+  await page.getByRole('heading', { name: 'Вход в систему' }).waitFor();
+  await note('reopen, page load to the gate ready for the password', Date.now() - reopened);
+  await unlockTimed(page, 'неверный-пароль');
+  await page.getByText('Неверный мастер-пароль.').waitFor();
+  assert.equal(await page.getByLabel('Пароль для входа').inputValue(), 'неверный-пароль');
+  const unlockStarted = await unlockTimed(page, PASSWORD);
+  await page.getByRole('button', { name: 'Открываем…' }).waitFor({ state: 'detached' }).catch(() => {});
+  const unlocked = Date.now();
+  await page.locator('aside.workspace-sidebar').waitFor();
+  await note('reopen, unlock answered to workspace shown', Date.now() - unlocked);
+  await note('reopen, password submitted to unlock answered (key derivation)', unlocked - unlockStarted);
+  await note('reopen, page load to workspace (with typing)', Date.now() - reopened);
+  assert.equal(await page.getByRole('heading', { name: 'Первичная настройка' }).count(), 0);
+}
+
+// A profile set up through the commands, as the wizard would have done.
+async function setUpProfile(invoke) {
+  const profile = await invoke('db_create_profile', { displayName: 'Петрова Ольга' });
+  await invoke('db_unlock_profile', { profileSlug: profile.slug, password: PASSWORD });
+  await invoke('installation_save_meta', {
+    input: {
+      country: 'RU', region: 'Республика Татарстан', municipality: 'Казань', settlement: 'Казань', lat: 55.79, lng: 49.12,
+      organization_type: 'school', organization_label: 'Школа №3', telemetry_consent: false,
+    },
+  });
+  await invoke('db_save_org_profile', {
+    payload: { display_name: 'Школа №3', isced_level: 2, org_kind: 'combined_school', org_sphere: 'education_system', education_org_type: 'lower_secondary' },
+  });
+  await invoke('db_save_specialist_profile', {
+    payload: { display_name: 'Ольга Петрова', role_text: 'Педагог-психолог', weekly_contract_minutes: 100, rate_type: 'fixed', rate_value: 0 },
+  });
+  await invoke('terminal_save_config', {
+    input: {
+      edition: 'intl', mode: 'specialist', workspace_preset: 'specialist', org_type: 'education', manager_scope: null,
+      job_title: 'Педагог-психолог', child_invite_code: 'CHILD-AB12CD34EF', parent_invite_code: null, parent_invite_in: null,
+      child_invite_in: null, consumer_app: null, enabled_modules: { reception_journal: true, consultation_journal: true },
+      registry_enabled: false,
+    },
+  });
+}
+
+async function openSettings(page, baseURL) {
+  await page.goto(`${baseURL}/`);
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Войти' }).click();
+  await page.locator('aside.workspace-sidebar').waitFor();
+  const clicked = Date.now();
+  await page.getByRole('button', { name: 'Settings' }).click();
+  await page.getByRole('navigation', { name: 'Разделы настроек' }).waitFor();
+  return Date.now() - clicked;
+}
+
+export async function settingsSaveAndItsFailures({ page, baseURL, invoke, dataDir, screenshot }) {
+  await setUpProfile(invoke);
+  await note('settings click to sections shown', await openSettings(page, baseURL));
+  await screenshot('settings');
+  await page.getByRole('button', { name: 'Организация' }).click();
+  await page.getByLabel('Job Title').fill('Психолог службы');
+  await page.getByRole('button', { name: 'Сохранить' }).click();
+  await page.getByRole('button', { name: 'Сохранить' }).waitFor();
+  for (let i = 0; i < 50 && (await invoke('terminal_get_config')).job_title !== 'Психолог службы'; i += 1) {
+    await page.waitForTimeout(100);
+  }
+  assert.equal((await invoke('terminal_get_config')).job_title, 'Психолог службы');
+  // The weekly minutes were not edited, so they stay exact (100, not 102).
+  assert.equal((await invoke('db_get_specialist_profile')).weekly_contract_minutes, 100);
+
+  // A save that the back end refuses after the page's checks is shown.
+  await page.getByLabel('Organization name (for reports)').fill('Ш'.repeat(81));
+  await page.getByRole('button', { name: 'Сохранить' }).click();
+  await page.getByText('Не удалось сохранить настройки: organization_label is too long').waitFor();
+  await screenshot('failing-save');
+
+  // A settings screen that could not read the records never saves defaults.
+  const configFile = path.join(dataDir, 'school.kovrel.terminal', 'terminal_config.json');
+  const stored = await fs.readFile(configFile, 'utf8');
+  await fs.writeFile(configFile, '{ broken');
+  await page.getByRole('button', { name: 'Dashboard' }).click();
+  await page.getByRole('button', { name: 'Settings' }).click();
+  await page.getByText('Не удалось загрузить настройки: cannot parse terminal config:', { exact: false }).waitFor();
+  assert.equal(await page.getByRole('button', { name: 'Сохранить' }).isDisabled(), true);
+  await fs.writeFile(configFile, stored);
+  await page.getByRole('button', { name: 'Загрузить настройки снова' }).click();
+  await page.getByRole('navigation', { name: 'Разделы настроек' }).waitFor();
+  assert.equal(await page.getByRole('button', { name: 'Сохранить' }).isDisabled(), false);
+}
