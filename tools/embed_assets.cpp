@@ -149,11 +149,6 @@ int main(int argc, char** argv) {
     std::cerr << "embed_assets: " << policy.error() << "\n";
     return 1;
   }
-  if (!policy->csp_from_meta) {
-    std::cerr << "embed_assets: warning: index.html carries no <meta http-equiv=\"Content-Security-"
-                 "Policy\">; serving it with \""
-              << kovrel::shell::kFallbackPolicy << "\"\n";
-  }
   std::string text;
   try {
     text = generate(*files, *policy);

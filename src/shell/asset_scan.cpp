@@ -183,8 +183,10 @@ std::expected<PagePolicy, std::string> page_policy(const std::vector<PageFile>& 
   }
   if (!index) return std::unexpected("the page has no /index.html");
   auto csp = csp_from_html(index->bytes);
-  out.csp_from_meta = csp.has_value();
-  out.csp = csp ? *csp : kFallbackPolicy;
+  if (!csp) {
+    return std::unexpected("index.html carries no <meta http-equiv=\"Content-Security-Policy\">");
+  }
+  out.csp = std::move(*csp);
   return out;
 }
 

@@ -38,15 +38,13 @@ std::expected<std::vector<PageFile>, std::string> read_page_files(
 
 // What the table records besides the files: script hashes (by path), the
 // policy of "/index.html", inline-script hashes of each HTML page. Fails
-// when index.html is missing. An index.html without a policy element gets
-// the strict fallback policy (and `csp_from_meta` false).
+// when index.html is missing or carries no policy element: the served header
+// and the page's meta element come from that one text.
 struct PagePolicy {
   std::vector<std::string> script_hashes;
   std::string csp;
-  bool csp_from_meta = false;
   std::map<std::string, std::vector<std::string>> inline_hashes;
 };
-inline constexpr const char* kFallbackPolicy = "default-src 'self' kovrel:";
 std::expected<PagePolicy, std::string> page_policy(const std::vector<PageFile>& files);
 
 // A folder served uncompressed, as the embedded table would serve it.

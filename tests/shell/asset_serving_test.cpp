@@ -57,7 +57,7 @@ TEST(EmbeddedAssets, IndexCarriesThePagePolicyWithExactlyTheBuildsScriptHashes) 
 
   std::ifstream in(std::string(KOVREL_DIST_DIR) + "/index.html", std::ios::binary);
   std::string html((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(table.csp, csp_from_html(html).value_or(kFallbackPolicy));
+  EXPECT_EQ(table.csp, csp_from_html(html));
 
   auto served = serve_asset(table, "/index.html");
   ASSERT_TRUE(served && served->csp);
@@ -137,21 +137,17 @@ TEST(FolderAssets, HtmlPolicyAddsSelfScriptHashesAndTheInlineHashesOfThatPage) {
                 app + " " + b);
 }
 
-TEST(FolderAssets, NeedIndexHtml) {
+TEST(FolderAssets, NeedIndexHtmlWithItsPolicyElement) {
   PageFolder page;
   page.write("app.js", "1");
   auto table = load_asset_folder(page.dir.path());
   ASSERT_FALSE(table);
   EXPECT_EQ(table.error(), "the page has no /index.html");
+  page.write("index.html", "<html><head><meta charset=\"utf-8\"></head></html>");
+  table = load_asset_folder(page.dir.path());
+  ASSERT_FALSE(table);
+  EXPECT_EQ(table.error(), "index.html carries no <meta http-equiv=\"Content-Security-Policy\">");
   EXPECT_FALSE(load_asset_folder(page.dir / "missing"));
-}
-
-TEST(FolderAssets, IndexWithoutPolicyElementGetsTheStrictFallback) {
-  PageFolder page;
-  page.write("index.html", "<html><head></head></html>");
-  auto table = load_asset_folder(page.dir.path());
-  ASSERT_TRUE(table);
-  EXPECT_EQ(table->csp, kFallbackPolicy);
 }
 
 TEST(ServeAsset, FailsWithoutAnyMatchAndOnDamagedBytes) {
