@@ -46,6 +46,8 @@ class Statement {
 
   // true: a row is ready; false: done. Error: the engine's message.
   std::expected<bool, std::string> step();
+  // Whether a bind since the last reset failed (step() then reports it).
+  bool bind_failed() const { return bind_rc_ != 0; }
   // Runs to completion, ignoring rows.
   Status exec();
   void reset();

@@ -47,4 +47,9 @@ int64_t RowReader::integer(int col) {
   return has_type(*this, col, SQLITE_INTEGER) ? st.int64(col) : 0;
 }
 
+double RowReader::real(int col) {
+  if (sqlite3_column_type(st.raw(), col) == SQLITE_INTEGER) return st.real(col);
+  return has_type(*this, col, SQLITE_FLOAT) ? st.real(col) : 0.0;
+}
+
 }  // namespace kovrel

@@ -23,6 +23,7 @@ struct RowReader {
   std::string text(int col);
   std::optional<std::string> opt_text(int col);  // NULL or text
   int64_t integer(int col);
+  double real(int col);  // Real, or Integer converted
 };
 
 }  // namespace kovrel

@@ -1,0 +1,225 @@
+// The activity journal, the case work log and calendar slots.
+#include <gtest/gtest.h>
+
+#include "seed.h"
+#include "support/sql_clock.h"
+#include "support/test_db.h"
+
+namespace kovrel::testing {
+namespace {
+
+Json work_entry(const std::string& id, const std::string& date, const std::string& kind) {
+  return {
+      {"entryId", id},      {"workDate", date}, {"minutesActual", 30},      {"activityKind", kind},
+      {"title", " Topic "}, {"notes", ""},      {"subjectLabel", "class 5"}};
+}
+
+Json list_entries(TestDb& db, const Json& args) {
+  Json ids = Json::array();
+  for (const auto& e : db.ok("db_list_work_entries", args)) ids.push_back(e["entry_id"]);
+  return ids;
+}
+
+TEST(WorkEntries, AddStoresTrimmedValuesAndDefaults) {
+  FixedNow now(1700000000);
+  TestDb db;
+  Json args = work_entry("e1", " 2025-01-10 ", " consultation ");
+  args["caseId"] = "  ";
+  args["planId"] = " p1 ";
+  args["referrer"] = nullptr;
+  EXPECT_TRUE(db.ok("db_add_work_entry", args).is_null());
+  Json e = db.ok("db_list_work_entries")[0];
+  EXPECT_EQ(e.dump(), Json::parse(R"({"entry_id":"e1","work_date":"2025-01-10","minutes_actual":30,
+              "activity_kind":"consultation","effort_phase":"","title":"Topic","notes":"",
+              "subject_label":"class 5","case_id":null,"plan_id":"p1","audience_note":"",
+              "audience_contingent":"","time_start":"","time_end":"","referrer":"",
+              "visit_kind":"","anonymous_code":"","event_form":"","diagnostic_kind":"",
+              "co_executors_text":"","created_at":"1700000000","updated_at":"1700000000"})")
+                          .dump());
+  // Keys come in the record's field order.
+  Reply raw = db.call("db_list_work_entries");
+  EXPECT_EQ(raw.text.substr(0, 40), R"([{"entry_id":"e1","work_date":"2025-01-1)");
+
+  std::string dup = db.err("db_add_work_entry", work_entry("e1", "2025-01-11", "other"));
+  EXPECT_EQ(dup.rfind("sqlite insert work entry failed: UNIQUE constraint failed", 0), 0u) << dup;
+  EXPECT_EQ(db.count("SELECT count(*) FROM work_entries WHERE work_date = '2025-01-10'"), 1);
+}
+
+// A padded id is stored trimmed, so update and delete (which trim) find it.
+TEST(WorkEntries, PaddedIdIsStoredTrimmed) {
+  TestDb db;
+  db.ok("db_add_work_entry", work_entry(" e1 ", "2025-01-10", "k"));
+  EXPECT_EQ(list_entries(db, Json::object()), Json::array({"e1"}));
+  EXPECT_TRUE(db.ok("db_update_work_entry", {{"entryId", " e1 "}, {"payload", {{"title", "x"}}}})
+                  .is_null());
+  EXPECT_TRUE(db.ok("db_delete_work_entry", {{"entryId", "e1 "}}).is_null());
+  EXPECT_EQ(db.err("db_delete_work_entry", {{"entryId", "e1"}}), "work entry not found");
+}
+
+TEST(WorkEntries, ListFiltersAndOrder) {
+  FixedNow now(1000);
+  TestDb db;
+  db.ok("db_add_work_entry", work_entry("a", "2025-01-10", "consultation"));
+  now.set(1001);
+  db.ok("db_add_work_entry", work_entry("b", "2025-01-10", "Consultation"));
+  db.ok("db_add_work_entry", work_entry("c", "2025-01-12", "diagnostics"));
+  db.ok("db_add_work_entry", work_entry("d", "2025-01-09", "consultation"));
+
+  EXPECT_EQ(list_entries(db, Json::object()), Json::parse(R"(["c","b","a","d"])"));
+  EXPECT_EQ(list_entries(db, {{"activityKinds", {" ", ""}}, {"fromDate", nullptr}}),
+            Json::parse(R"(["c","b","a","d"])"));
+  EXPECT_EQ(list_entries(db, {{"activityKinds", Json::array()}}),
+            Json::parse(R"(["c","b","a","d"])"));
+  EXPECT_EQ(list_entries(db, {{"activityKinds", {" consultation"}}}), Json::parse(R"(["a","d"])"));
+  EXPECT_EQ(list_entries(db, {{"activityKinds", {"consultation", "diagnostics"}}}),
+            Json::parse(R"(["c","a","d"])"));
+  EXPECT_EQ(list_entries(db, {{"toDate", "2025-01-10"}}), Json::parse(R"(["b","a","d"])"));
+  EXPECT_EQ(list_entries(db, {{"fromDate", "2025-01-10"}, {"toDate", " 2025-01-10 "}}),
+            Json::parse(R"(["b","a"])"));
+
+  // The entry updated later comes first within a day.
+  now.set(1002);
+  db.ok("db_update_work_entry", {{"entryId", "a"}, {"payload", Json::object()}});
+  EXPECT_EQ(list_entries(db, {{"fromDate", "2025-01-10"}, {"toDate", "2025-01-10"}}),
+            Json::parse(R"(["a","b"])"));
+}
+
+TEST(WorkEntries, UpdateKeepsAbsentAndBlankKeys) {
+  FixedNow now(1000);
+  TestDb db;
+  Json args = work_entry("e", "2025-01-10", "consultation");
+  args["caseId"] = "c1";
+  args["notes"] = "kept";
+  db.ok("db_add_work_entry", args);
+  now.set(2000);
+  db.ok("db_update_work_entry", {{"entryId", "e"},
+                                 {"payload",
+                                  {{"work_date", ""},
+                                   {"activity_kind", " "},
+                                   {"case_id", " "},
+                                   {"plan_id", " p2 "},
+                                   {"title", ""},
+                                   {"minutes_actual", 45},
+                                   {"referrer", " head "}}}});
+  Json e = db.ok("db_list_work_entries")[0];
+  EXPECT_EQ(e["work_date"], "2025-01-10");
+  EXPECT_EQ(e["activity_kind"], "consultation");
+  EXPECT_EQ(e["case_id"], "c1");
+  EXPECT_EQ(e["plan_id"], "p2");
+  EXPECT_EQ(e["title"], "");
+  EXPECT_EQ(e["notes"], "kept");
+  EXPECT_EQ(e["minutes_actual"], 45);
+  EXPECT_EQ(e["referrer"], "head");
+  EXPECT_EQ(e["created_at"], "1000");
+  EXPECT_EQ(e["updated_at"], "2000");
+  EXPECT_EQ(db.err("db_update_work_entry", {{"entryId", "nope"}, {"payload", Json::object()}}),
+            "work entry not found");
+}
+
+TEST(WorkLog, AddListAndUpdate) {
+  FixedNow now(1700000000);
+  TestDb db;
+  seed_case(db, "c1");
+  // The padded id is stored trimmed; the note is trimmed.
+  db.ok("db_add_work_log_entry", {{"entryId", " w1 "},
+                                  {"caseId", "c1"},
+                                  {"actionKind", "consultation"},
+                                  {"minutes", 50},
+                                  {"note", "\n {\"a\":1} \t"}});
+  db.ok("db_add_work_log_entry", {{"entryId", "w2"},
+                                  {"caseId", "c1"},
+                                  {"actionKind", "call"},
+                                  {"minutes", 9000000000000},
+                                  {"note", "  "}});
+  EXPECT_EQ(db.call("db_list_work_log_entries", {{"caseId", "c1"}}).text,
+            R"([{"entry_id":"w2","case_id":"c1","action_kind":"call","minutes":9000000000000,)"
+            R"("note":"","created_at":"1700000000"},{"entry_id":"w1","case_id":"c1",)"
+            R"("action_kind":"consultation","minutes":50,"note":"{\"a\":1}",)"
+            R"("created_at":"1700000000"}])");
+  EXPECT_EQ(db.ok("db_list_work_log_entries", {{"caseId", ""}}), Json::array());
+
+  db.ok("db_update_work_log_entry", {{"entryId", " w1 "}, {"payload", {{"note", " new "}}}});
+  db.ok("db_update_work_log_entry", {{"entryId", "w2"}, {"payload", {{"minutes", 5}}}});
+  EXPECT_EQ(db.count("SELECT minutes FROM work_log_entries WHERE entry_id = 'w1' AND note = 'new'"),
+            50);
+  EXPECT_EQ(db.count("SELECT minutes FROM work_log_entries WHERE entry_id = 'w2' AND note = ''"),
+            5);
+  EXPECT_EQ(db.err("db_update_work_log_entry", {{"entryId", "w9"}, {"payload", {{"minutes", 5}}}}),
+            "work log entry not found");
+
+  std::string fk = db.err("db_add_work_log_entry", {{"entryId", "w3"},
+                                                    {"caseId", "nope"},
+                                                    {"actionKind", "call"},
+                                                    {"minutes", 1},
+                                                    {"note", ""}});
+  EXPECT_EQ(fk, "sqlite insert work log failed: FOREIGN KEY constraint failed");
+  std::string dup = db.err(
+      "db_add_work_log_entry",
+      {{"entryId", "w1"}, {"caseId", "c1"}, {"actionKind", "call"}, {"minutes", 1}, {"note", ""}});
+  EXPECT_EQ(dup.rfind("sqlite insert work log failed: UNIQUE constraint failed", 0), 0u) << dup;
+}
+
+Json slot(const std::string& id, int64_t start, const std::string& case_id = "") {
+  return {{"slot_id", id},         {"case_id", case_id},          {"specialist_id", "term_1"},
+          {"start_time", start},   {"end_time", start + 3600},    {"buffer_minutes", 10},
+          {"recurrence_weeks", 0}, {"visit_status", "scheduled"}, {"client_name", ""},
+          {"notes", "Price: 100"}};
+}
+
+Json slot_ids(TestDb& db, const Json& args) {
+  Json ids = Json::array();
+  for (const auto& s : db.ok("db_list_calendar_slots", args)) ids.push_back(s["slot_id"]);
+  return ids;
+}
+
+TEST(CalendarSlots, SaveReplacesAndListsTheWindow) {
+  TestDb db;
+  const int64_t mon = utc("2025-03-03 00:00:00"), next = mon + 7 * 86400;
+  Json odd = slot("odd", 500, "c1");
+  odd["end_time"] = 100;
+  odd["buffer_minutes"] = -5;
+  EXPECT_EQ(db.ok("db_save_calendar_slot", {{"slot", odd}}), odd);
+  for (auto [id, start] : {std::pair{"before", mon - 1},
+                           {"at-start", mon},
+                           {"mid", mon + 3600},
+                           {"at-end", next},
+                           {"after", next + 1},
+                           {"negative", int64_t{-60}}}) {
+    db.ok("db_save_calendar_slot", {{"slot", slot(id, start)}});
+  }
+  EXPECT_EQ(slot_ids(db, {{"startEpoch", mon}, {"endEpoch", next}}),
+            Json::parse(R"(["at-start","mid","at-end"])"));
+  EXPECT_EQ(slot_ids(db, {{"startEpoch", next}, {"endEpoch", next + 7 * 86400}}),
+            Json::parse(R"(["at-end","after"])"));
+  EXPECT_EQ(slot_ids(db, {{"endEpoch", 1000}}), Json::parse(R"(["odd"])"));
+  EXPECT_EQ(slot_ids(db, {{"caseId", ""}, {"startEpoch", next}}),
+            Json::parse(R"(["at-end","after"])"));
+  EXPECT_EQ(slot_ids(db, {{"caseId", "c1"}}), Json::parse(R"(["odd"])"));
+
+  // A save with a stored id replaces every column.
+  Json changed = slot("mid", mon + 7200, "c2");
+  changed["visit_status"] = "attended";
+  db.ok("db_save_calendar_slot", {{"slot", changed}});
+  Json listed = db.ok("db_list_calendar_slots", {{"caseId", "c2"}});
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0], changed);
+
+  EXPECT_TRUE(db.ok("db_delete_calendar_slot", {{"slotId", "mid"}}).is_null());
+  EXPECT_TRUE(db.ok("db_delete_calendar_slot", {{"slotId", "mid"}}).is_null());
+  EXPECT_EQ(db.count("SELECT count(*) FROM calendar_slots"), 6);
+}
+
+// A stored value of the wrong type fails the list even outside the window,
+// as when every row is read.
+TEST(CalendarSlots, DamagedRowFailsTheList) {
+  TestDb db;
+  db.ok("db_save_calendar_slot", {{"slot", slot("good", 100)}});
+  db.exec(
+      "INSERT INTO calendar_slots (slot_id, case_id, specialist_id, start_time, end_time) "
+      "VALUES ('bad', '', 'u', 50, 'noon')");
+  std::string e = db.err("db_list_calendar_slots", {{"startEpoch", 90}, {"endEpoch", 200}});
+  EXPECT_EQ(e.rfind("sqlite read calendar slot row failed: ", 0), 0u) << e;
+}
+
+}  // namespace
+}  // namespace kovrel::testing
