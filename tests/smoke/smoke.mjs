@@ -47,6 +47,20 @@ async function main() {
     stdio: ['ignore', 'ignore', 'inherit'],
     detached: true,
   });
+  // The driver and the application it starts share a process group: end it
+  // however this script ends.
+  const endDriver = () => {
+    try {
+      process.kill(-driver.pid, 'SIGTERM');
+    } catch {}
+  };
+  process.on('exit', endDriver);
+  for (const sig of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+    process.on(sig, () => {
+      endDriver();
+      process.exit(1);
+    });
+  }
   const base = `http://127.0.0.1:${port}`;
   const wd = async (method, route, body) => {
     const res = await fetch(`${base}${route}`, {
@@ -169,9 +183,7 @@ async function main() {
     check('smoke run', false, e.message);
   } finally {
     await stop();
-    try {
-      process.kill(-driver.pid, 'SIGTERM');
-    } catch {}
+    endDriver();
   }
   const failed = checks.filter((c) => !c.ok).length;
   console.log(`smoke: ${checks.length - failed} passed, ${failed} failed`);
