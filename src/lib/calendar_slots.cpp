@@ -28,19 +28,12 @@ std::expected<std::vector<payloads::CalendarSlot>, std::string> db_list_calendar
     const std::optional<int64_t>& end_epoch, DbState& state) {
   return with_db(state, [&](db::Connection& conn) {
     // The window is tested in the statement, so rows outside it are never
-    // materialised. A row whose values do not have the field types is
-    // returned whatever its start, so its read fails as it would when every
-    // row is read.
+    // read; the rows come in the order of the table scan, as without it.
     static constexpr std::string_view kSql =
         "SELECT slot_id, case_id, specialist_id, start_time, end_time, buffer_minutes, "
         "recurrence_weeks, visit_status, client_name, notes FROM calendar_slots "
-        "WHERE (?1 IS NULL OR case_id = ?1) "
-        "AND ((start_time >= ?2 AND (?3 IS NULL OR start_time <= ?3)) "
-        "OR typeof(start_time) <> 'integer' OR typeof(end_time) <> 'integer' "
-        "OR typeof(buffer_minutes) <> 'integer' OR typeof(recurrence_weeks) <> 'integer' "
-        "OR typeof(slot_id) <> 'text' OR typeof(case_id) <> 'text' "
-        "OR typeof(specialist_id) <> 'text' OR typeof(visit_status) <> 'text' "
-        "OR typeof(client_name) <> 'text' OR typeof(notes) <> 'text')";
+        "WHERE start_time >= ?2 AND (?3 IS NULL OR start_time <= ?3) "
+        "AND (?1 IS NULL OR case_id = ?1)";
     static constexpr ListTexts kTexts{
         "sqlite prepare calendar slots list failed: ", "sqlite query calendar slots list failed: ",
         "sqlite read calendar slot row failed: "};

@@ -209,16 +209,18 @@ TEST(CalendarSlots, SaveReplacesAndListsTheWindow) {
   EXPECT_EQ(db.count("SELECT count(*) FROM calendar_slots"), 6);
 }
 
-// A stored value of the wrong type fails the list even outside the window,
-// as when every row is read.
+// A listed row whose stored value has another type than its field fails
+// the list rather than being read as 0.
 TEST(CalendarSlots, DamagedRowFailsTheList) {
   TestDb db;
   db.ok("db_save_calendar_slot", {{"slot", slot("good", 100)}});
   db.exec(
       "INSERT INTO calendar_slots (slot_id, case_id, specialist_id, start_time, end_time) "
-      "VALUES ('bad', '', 'u', 50, 'noon')");
+      "VALUES ('bad', '', 'u', 150, 'noon')");
   std::string e = db.err("db_list_calendar_slots", {{"startEpoch", 90}, {"endEpoch", 200}});
-  EXPECT_EQ(e.rfind("sqlite read calendar slot row failed: ", 0), 0u) << e;
+  EXPECT_EQ(e,
+            "sqlite read calendar slot row failed: Invalid column type Text at index: 4, "
+            "name: end_time");
 }
 
 }  // namespace
