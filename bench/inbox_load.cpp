@@ -1,0 +1,299 @@
+// Load and fault test of the inbox server, loopback only and bounded:
+//
+//   inbox_load LUA_SCRIPT [--posts N] [--fault-posts N]
+//
+// Unlocks a fresh profile through the dispatcher (which starts the server),
+// then, while a dashboard runs through the dispatcher every 100 ms:
+//   1. load: wrk posts N leads over 32 connections;
+//   2. fault: wrk posts more leads while the database is locked and
+//      unlocked again part-way;
+// and checks that every lead answered 200 is stored exactly once, that no
+// lead is stored twice, and that no 5xx other than 503 (while locked) came.
+// Last, a bare loop inserts N of the same rows into the same encrypted
+// database through the SQLite interface, for comparison. Prints a Markdown
+// report; the exit status is 1 when a check failed.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "db/access.h"
+#include "lib/dispatch.h"
+#include "lib/leads.h"
+#include "local_api/inbox_body.h"
+#include "local_api/inbox_router.h"
+#include "support/temp_dir.h"
+
+using namespace kovrel;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kConnections = 32;
+constexpr int kWrkThreads = 4;
+const Json kUnlock = {{"profileSlug", "load"}, {"password", "load-password"}};
+
+struct Dispatcher {
+  AppHandle app;
+  std::mutex mu;  // one command at a time, as on the event loop
+  Reply call(std::string_view name, const Json& args = Json::object()) {
+    std::lock_guard lock(mu);
+    auto r = dispatch(Call{name, &args, app});
+    return r ? *r : Reply::error(not_found(name));
+  }
+};
+
+// The dashboard of the event loop, every 100 ms, timed.
+struct DashboardLoop {
+  Dispatcher& d;
+  std::string command;
+  std::atomic<bool> stop{false};
+  std::vector<double> ms;
+  int locked_answers = 0;
+  std::vector<std::string> failures;
+  std::thread thread;
+
+  void start() {
+    thread = std::thread([this] {
+      while (!stop) {
+        auto t0 = Clock::now();
+        Reply r = command == "db_dashboard_l1" ? d.call(command)
+                                               : d.call("inbox_list_leads", {{"limit", 200}});
+        if (command != "db_dashboard_l1" && r.ok) r = d.call("site_portal_get");
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (!r.ok && r.text == "DB is locked") {
+          ++locked_answers;
+        } else if (!r.ok) {
+          failures.push_back(r.text);
+        }
+        std::this_thread::sleep_until(t0 + std::chrono::milliseconds(100));
+      }
+    });
+  }
+  void finish() {
+    stop = true;
+    thread.join();
+  }
+};
+
+struct WrkRun {
+  int64_t requests = 0;
+  double seconds = 0;
+  int64_t socket_errors = 0, timeouts = 0;
+  double p50_ms = 0, p90_ms = 0, p99_ms = 0, max_ms = 0;
+  bool complete = true;
+  std::map<int, int64_t> statuses;
+  std::vector<std::string> ok_ids;
+};
+
+WrkRun run_wrk(const std::string& lua, int posts, const std::filesystem::path& out) {
+  int quota = posts / kWrkThreads;
+  std::string cmd = "KOVREL_LOAD_OUT='" + out.string() + "' wrk -t" + std::to_string(kWrkThreads) +
+                    " -c" + std::to_string(kConnections) + " -d120s --timeout 10s -s '" + lua +
+                    "' http://127.0.0.1:47831/api/inbox -- " + std::to_string(quota) +
+                    " > /dev/null";
+  if (std::system(cmd.c_str()) != 0) {
+    std::cerr << "wrk failed: " << cmd << "\n";
+    std::exit(2);
+  }
+  WrkRun w;
+  std::ifstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::string first;
+    ls >> first;
+    if (first == "summary") {
+      int64_t duration_us, status_errors;
+      ls >> w.requests >> duration_us >> w.socket_errors >> w.timeouts >> status_errors;
+      w.seconds = duration_us / 1e6;
+    } else if (first == "latency_us") {
+      double p50, p90, p99, max;
+      ls >> p50 >> p90 >> p99 >> max;
+      w.p50_ms = p50 / 1e3, w.p90_ms = p90 / 1e3, w.p99_ms = p99 / 1e3, w.max_ms = max / 1e3;
+    } else if (first == "incomplete") {
+      w.complete = false;
+    } else if (!first.empty()) {
+      std::string id;
+      ls >> id;
+      int status = std::stoi(first);
+      ++w.statuses[status];
+      if (status == 200) w.ok_ids.push_back(id);
+    }
+  }
+  return w;
+}
+
+// Every id answered 200 is stored once; no name (unique per request) twice.
+struct Stored {
+  int64_t rows = 0, missing = 0, doubled_names = 0;
+};
+Stored check_stored(Dispatcher& d, const std::vector<std::string>& ok_ids) {
+  Stored s;
+  auto r = with_db(*d.app.db, [&](db::Connection& conn) -> std::expected<void, std::string> {
+    std::set<std::string> ids;
+    auto st = conn.prepare("SELECT id FROM leads WHERE center_id = 'bench'").value();
+    while (st.step().value()) ids.insert(st.text(0));
+    s.rows = static_cast<int64_t>(ids.size());
+    for (const auto& id : ok_ids) s.missing += ids.count(id) ? 0 : 1;
+    auto dup = conn.prepare(
+                       "SELECT count(*) FROM (SELECT name FROM leads WHERE center_id = 'bench' "
+                       "GROUP BY name HAVING count(*) > 1)")
+                   .value();
+    (void)dup.step();
+    s.doubled_names = dup.int64(0);
+    return {};
+  });
+  if (!r) {
+    std::cerr << "check failed: " << r.error() << "\n";
+    std::exit(2);
+  }
+  return s;
+}
+
+double bare_insert_rate(Dispatcher& d, int rows) {
+  auto body = parse_inbox_body(
+      R"({"name":"bare","contact":"+7 900 000-00-00","center_id":"bare","source":"load",)"
+      R"("intake_summary":{"n":1,"topic":"nagruzka"},"history":"  bench  "})");
+  AcceptedLead lead = validate_inbox_body(*body).value();
+  double seconds = 0;
+  auto r = with_db(*d.app.db, [&](db::Connection& conn) -> db::Status {
+    auto t0 = Clock::now();
+    for (int i = 0; i < rows; ++i) {
+      lead.name = "bare-" + std::to_string(i);
+      if (auto w = insert_lead(conn, new_uuid_v4(), lead); !w) return w;
+    }
+    seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    return {};
+  });
+  if (!r) {
+    std::cerr << "bare loop failed: " << r.error() << "\n";
+    std::exit(2);
+  }
+  return rows / seconds;
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: inbox_load LUA_SCRIPT [--posts N] [--fault-posts N]\n";
+    return 2;
+  }
+  std::string lua = argv[1];
+  int posts = 10000, fault_posts = 4000;
+  for (int i = 2; i + 1 < argc; i += 2) {
+    std::string a = argv[i];
+    if (a == "--posts") posts = std::atoi(argv[i + 1]);
+    if (a == "--fault-posts") fault_posts = std::atoi(argv[i + 1]);
+  }
+
+  testing::TempDir dir;
+  Dispatcher d;
+  d.app.data_dir_override = dir.path();
+  if (Reply r = d.call("db_unlock_profile", kUnlock); !r.ok) {
+    std::cerr << "unlock failed: " << r.text << "\n";
+    return 2;
+  }
+  if (Json s = Json::parse(d.call("inbox_server_status").text); s["running"] != true) {
+    std::cerr << "the inbox server is not running (port 47831 taken?)\n";
+    return 2;
+  }
+  DashboardLoop dash{d, d.call("db_dashboard_l1").text.starts_with("Command ")
+                            ? "inbox_list_leads + site_portal_get"
+                            : "db_dashboard_l1"};
+  bool ok = true;
+  auto check = [&](bool cond, const std::string& what) {
+    if (!cond) std::cout << "FAILED: " << what << "\n";
+    ok = ok && cond;
+  };
+
+  // 1. Load.
+  dash.start();
+  WrkRun load = run_wrk(lua, posts, dir / "load.txt");
+  dash.finish();
+  Stored after_load = check_stored(d, load.ok_ids);
+  const int64_t answered_ok = load.statuses[200];
+  check(load.complete, "every wrk thread received its quota of answers");
+  check(answered_ok == load.requests, "every load answer was 200");
+  check(after_load.missing == 0, "every lead answered 200 is stored");
+  check(after_load.doubled_names == 0, "no lead is stored twice");
+  check(after_load.rows >= answered_ok && after_load.rows - answered_ok <= kConnections,
+        "stored rows = answered + at most one in flight per connection");
+  check(dash.failures.empty(), "the dashboard never failed");
+  const double stored_rate = static_cast<double>(answered_ok) / load.seconds;
+  std::vector<double> dash_ms = dash.ms;
+
+  // 2. Fault: the database is locked and unlocked while leads arrive.
+  DashboardLoop fault_dash{d, dash.command};
+  fault_dash.start();
+  std::thread faults([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    (void)d.call("db_lock");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Reply r = d.call("db_unlock_profile", kUnlock);
+    if (!r.ok) std::cerr << "re-unlock failed: " << r.text << "\n";
+  });
+  WrkRun fault = run_wrk(lua, fault_posts, dir / "fault.txt");
+  faults.join();
+  fault_dash.finish();
+  std::vector<std::string> all_ok = load.ok_ids;
+  all_ok.insert(all_ok.end(), fault.ok_ids.begin(), fault.ok_ids.end());
+  Stored after_fault = check_stored(d, all_ok);
+  int64_t other_5xx = 0, other = 0;
+  for (auto [status, n] : fault.statuses) {
+    if (status >= 500 && status != 503) other_5xx += n;
+    if (status != 200 && status != 503) other += n;
+  }
+  check(fault.complete, "every wrk thread received its quota of answers (fault run)");
+  check(fault.statuses[503] > 0, "leads posted while locked were answered 503");
+  check(other_5xx == 0, "no 5xx other than 503");
+  check(other == 0, "no answer other than 200 and 503");
+  check(after_fault.missing == 0, "every lead answered 200 is stored (fault run)");
+  check(after_fault.doubled_names == 0, "no lead is stored twice (fault run)");
+  check(Json::parse(d.call("inbox_server_status").text)["running"] == true,
+        "the server keeps running across lock and unlock");
+
+  // 3. The bare insert loop on the same database.
+  const double bare_rate = bare_insert_rate(d, posts);
+  const double ratio = stored_rate / bare_rate;
+
+  std::printf("| figure | value |\n|---|---|\n");
+  std::printf("| lead POSTs (load run) | %lld over %d connections, %.2f s |\n",
+              static_cast<long long>(load.requests), kConnections, load.seconds);
+  std::printf("| throughput | %.0f stored leads/s |\n", stored_rate);
+  std::printf("| latency p50 / p90 / p99 / max | %.1f / %.1f / %.1f / %.1f ms |\n", load.p50_ms,
+              load.p90_ms, load.p99_ms, load.max_ms);
+  std::printf("| bare insert loop, same database | %.0f rows/s |\n", bare_rate);
+  std::printf("| server / bare loop | %.2f (target >= 0.5: %s) |\n", ratio,
+              ratio >= 0.5 ? "met" : "NOT met");
+  std::printf("| dashboard (%s) every 100 ms | %zu runs, p50 %.1f ms, p99 %.1f ms |\n",
+              dash.command.c_str(), dash_ms.size(), percentile(dash_ms, 0.5),
+              percentile(dash_ms, 0.99));
+  std::printf("| stored without an answer read (in flight when wrk stopped) | %lld |\n",
+              static_cast<long long>(after_load.rows - answered_ok));
+  std::printf("| fault run: 200 / 503 answers | %lld / %lld (lead lost or doubled: %lld) |\n",
+              static_cast<long long>(fault.statuses[200]),
+              static_cast<long long>(fault.statuses[503]),
+              static_cast<long long>(after_fault.missing + after_fault.doubled_names));
+  std::printf("| socket errors / timeouts | %lld / %lld |\n",
+              static_cast<long long>(load.socket_errors + fault.socket_errors),
+              static_cast<long long>(load.timeouts + fault.timeouts));
+  std::printf("\nchecks: %s\n", ok ? "all passed" : "FAILED");
+  return ok ? 0 : 1;
+}
