@@ -206,13 +206,19 @@ int main(int argc, char** argv) {
   testing::TempDir dir;
   Dispatcher d;
   d.app.data_dir_override = dir.path();
-  if (Reply r = d.call("db_unlock_profile", kUnlock); !r.ok) {
-    std::cerr << "unlock failed: " << r.text << "\n";
-    return 2;
-  }
-  if (Json s = Json::parse(d.call("inbox_server_status").text); s["running"] != true) {
-    std::cerr << "the inbox server is not running (port 47831 taken?)\n";
-    return 2;
+  // The unlock starts the server; while another process holds the port the
+  // unlock still succeeds, and a later one tries again.
+  for (int attempt = 0;; ++attempt) {
+    if (Reply r = d.call("db_unlock_profile", kUnlock); !r.ok) {
+      std::cerr << "unlock failed: " << r.text << "\n";
+      return 2;
+    }
+    if (Json::parse(d.call("inbox_server_status").text)["running"] == true) break;
+    if (attempt == 60) {
+      std::cerr << "port 47831 stays taken\n";
+      return 2;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
   }
   DashboardLoop dash{d, d.call("db_dashboard_l1").text.starts_with("Command ")
                             ? "inbox_list_leads + site_portal_get"

@@ -9,13 +9,26 @@ const WRONG = 'Неверный логин или пароль';
 const FAILED = 'Не удалось загрузить заявки';
 const EMPTY = 'Заявок пока нет.';
 
+// Unlocks the profile; while another process on this machine holds port
+// 47831 the unlock still succeeds without a server, and the next one retries.
+async function unlock(invoke) {
+  const until = Date.now() + 60_000;
+  for (;;) {
+    await invoke('db_unlock_profile', { profileSlug: 'viewer', password: 'master-password' });
+    const status = await invoke('inbox_server_status');
+    if (status.running) {
+      assert.equal(status.inbox_viewer_url, `${INBOX}/inbox-viewer.html`);
+      return;
+    }
+    assert.ok(Date.now() < until, 'port 47831 stayed taken');
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
+
 async function unlockWithLogin(invoke, password = PASSWORD) {
-  await invoke('db_unlock_profile', { profileSlug: 'viewer', password: 'master-password' });
+  await unlock(invoke);
   await invoke('site_portal_ensure', { organizationName: 'School', centerId: 'school-1' });
   await invoke('site_portal_update', { inboxLogin: LOGIN, inboxPassword: password });
-  const status = await invoke('inbox_server_status');
-  assert.equal(status.running, true);
-  assert.equal(status.inbox_viewer_url, `${INBOX}/inbox-viewer.html`);
 }
 
 async function postLead(body) {
@@ -75,7 +88,7 @@ export async function logsInAndListsLeadsAsText({ page, invoke }) {
 export async function showsErrorsAsErrorsWithOneTimer({ page, invoke }) {
   await page.clock.install();
   // Before any login is stored the server answers 503: a failure, not a wrong password.
-  await invoke('db_unlock_profile', { profileSlug: 'viewer', password: 'master-password' });
+  await unlock(invoke);
   await page.goto(`${INBOX}/inbox-viewer.html`);
   await logIn(page, 'anyone', 'anything');
   await page.locator('#login-error').waitFor({ state: 'visible' });

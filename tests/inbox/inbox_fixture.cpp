@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include "lib/base64.h"
 #include "local_api/inbox_server.h"
@@ -112,9 +114,42 @@ std::string basic_header(const std::string& user, const std::string& password) {
   return "Authorization: Basic " + base64_encode(user + ":" + password) + "\r\n";
 }
 
+template <class F>
+auto retry_while_port_taken(F&& attempt) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    auto r = attempt();
+    if (r || std::chrono::steady_clock::now() > until) return r;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+std::expected<void, std::string> start_inbox_server_when_free(AppHandle& app) {
+  return retry_while_port_taken([&] { return ensure_inbox_server(*app.inbox, app.db); });
+}
+
+int hold_inbox_port() {
+  auto held = retry_while_port_taken([]() -> std::expected<int, std::string> {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;  // so that connections of earlier tests in TIME_WAIT do not matter
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(kInboxPort);
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd, 1) == 0) {
+      return fd;
+    }
+    ::close(fd);
+    return std::unexpected(std::string("port taken"));
+  });
+  EXPECT_TRUE(held) << "port 47831 stayed taken";
+  return held.value_or(-1);
+}
+
 void InboxServerTest::SetUp() {
   db.emplace();
-  auto started = ensure_inbox_server(*db->app.inbox, db->app.db);
+  auto started = start_inbox_server_when_free(db->app);
   ASSERT_TRUE(started) << started.error();
 }
 

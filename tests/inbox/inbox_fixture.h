@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,6 +34,13 @@ HttpReply request(const std::string& method, const std::string& target,
                   const std::string& extra_headers = "");
 HttpReply get(const std::string& target, const std::string& extra_headers = "");
 HttpReply post(const std::string& target, const std::string& body);
+
+// Starts the inbox server of `app`, waiting (up to a minute) while another
+// process holds port 47831: other test processes on this machine unlock
+// databases, which starts their own server.
+std::expected<void, std::string> start_inbox_server_when_free(AppHandle& app);
+// Binds and listens on 0.0.0.0:47831 with a plain socket, waiting like the above.
+int hold_inbox_port();
 
 // "Authorization: Basic ..." header line for user:password.
 std::string basic_header(const std::string& user, const std::string& password);

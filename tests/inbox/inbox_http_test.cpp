@@ -1,6 +1,3 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <regex>
@@ -320,15 +317,8 @@ TEST(InboxServerLife, StartBindFailureAndRestart) {
             R"("inbox_viewer_url":"http://127.0.0.1:47831/inbox-viewer.html"})");
 
   // Another program holds the port.
-  int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-  int one = 1;  // so that connections of earlier tests in TIME_WAIT do not matter
-  ::setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(kInboxPort);
-  addr.sin_addr.s_addr = htonl(INADDR_ANY);
-  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(holder, 1), 0);
+  int holder = hold_inbox_port();
+  ASSERT_GE(holder, 0);
   auto failed = ensure_inbox_server(*t.app.inbox, t.app.db);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "inbox server bind 0.0.0.0:47831: Address already in use");
@@ -336,7 +326,7 @@ TEST(InboxServerLife, StartBindFailureAndRestart) {
   EXPECT_EQ(t.ok("inbox_server_status")["running"], false);
   ::close(holder);
 
-  ASSERT_TRUE(ensure_inbox_server(*t.app.inbox, t.app.db));
+  ASSERT_TRUE(start_inbox_server_when_free(t.app));
   auto first = t.app.inbox->server;
   EXPECT_EQ(t.ok("inbox_server_status")["running"], true);
   EXPECT_EQ(get("/api/inbox/health").body, kHealthOpen);
@@ -351,7 +341,7 @@ TEST(InboxServerLife, StartBindFailureAndRestart) {
   // The server thread ends: reported as not running, replaced by the next start.
   stop_inbox_server(*t.app.inbox);
   EXPECT_EQ(t.ok("inbox_server_status")["running"], false);
-  ASSERT_TRUE(ensure_inbox_server(*t.app.inbox, t.app.db));
+  ASSERT_TRUE(start_inbox_server_when_free(t.app));
   EXPECT_NE(t.app.inbox->server, first);
   EXPECT_EQ(t.ok("inbox_server_status")["running"], true);
   EXPECT_EQ(get("/api/inbox/health").body, kHealthOpen);
