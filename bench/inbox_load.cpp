@@ -12,6 +12,11 @@
 // Last, a bare loop inserts N of the same rows into the same encrypted
 // database through the SQLite interface, for comparison. Prints a Markdown
 // report; the exit status is 1 when a check failed.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -95,14 +100,42 @@ struct WrkRun {
   std::vector<std::string> ok_ids;
 };
 
-WrkRun run_wrk(const std::string& lua, int posts, const std::filesystem::path& out) {
-  int quota = posts / kWrkThreads;
-  std::string cmd = "KOVREL_LOAD_OUT='" + out.string() + "' wrk -t" + std::to_string(kWrkThreads) +
-                    " -c" + std::to_string(kConnections) + " -d120s --timeout 10s -s '" + lua +
-                    "' http://127.0.0.1:47831/api/inbox -- " + std::to_string(quota) +
-                    " > /dev/null";
-  if (std::system(cmd.c_str()) != 0) {
-    std::cerr << "wrk failed: " << cmd << "\n";
+// Runs wrk until every thread has its quota of answers (then SIGINT makes it
+// report at once) or 300 s have passed.
+WrkRun run_wrk(const std::string& lua, int posts, const std::string& run,
+               const std::filesystem::path& out) {
+  const int quota = posts / kWrkThreads;
+  const auto marker = out.string() + ".done";
+  std::filesystem::remove(marker);
+  const std::string threads = "-t" + std::to_string(kWrkThreads);
+  const std::string conns = "-c" + std::to_string(kConnections);
+  const std::string quota_arg = std::to_string(quota);
+  pid_t child = fork();
+  if (child == 0) {
+    setenv("KOVREL_LOAD_OUT", out.c_str(), 1);
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, STDOUT_FILENO);
+    execlp("wrk", "wrk", threads.c_str(), conns.c_str(), "-d300s", "--timeout", "10s", "-s",
+           lua.c_str(), "http://127.0.0.1:47831/api/inbox", "--", quota_arg.c_str(), run.c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  bool interrupted = false;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (!interrupted) {
+      std::ifstream done(marker);
+      int lines = 0;
+      for (std::string l; std::getline(done, l);) ++lines;
+      if (lines >= kWrkThreads) {
+        kill(child, SIGINT);
+        interrupted = true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::cerr << "wrk failed (is it installed?)\n";
     std::exit(2);
   }
   WrkRun w;
@@ -231,7 +264,7 @@ int main(int argc, char** argv) {
 
   // 1. Load.
   dash.start();
-  WrkRun load = run_wrk(lua, posts, dir / "load.txt");
+  WrkRun load = run_wrk(lua, posts, "load", dir / "load.txt");
   dash.finish();
   Stored after_load = check_stored(d, load.ok_ids);
   const int64_t answered_ok = load.statuses[200];
@@ -255,7 +288,7 @@ int main(int argc, char** argv) {
     Reply r = d.call("db_unlock_profile", kUnlock);
     if (!r.ok) std::cerr << "re-unlock failed: " << r.text << "\n";
   });
-  WrkRun fault = run_wrk(lua, fault_posts, dir / "fault.txt");
+  WrkRun fault = run_wrk(lua, fault_posts, "fault", dir / "fault.txt");
   faults.join();
   fault_dash.finish();
   std::vector<std::string> all_ok = load.ok_ids;
@@ -297,6 +330,12 @@ int main(int argc, char** argv) {
               static_cast<long long>(fault.statuses[200]),
               static_cast<long long>(fault.statuses[503]),
               static_cast<long long>(after_fault.missing + after_fault.doubled_names));
+  for (const WrkRun* w : {&load, &fault}) {
+    std::string counts;
+    for (auto [status, n] : w->statuses)
+      counts += " " + std::to_string(status) + ":" + std::to_string(n);
+    std::printf("| answers by status (%s) |%s |\n", w == &load ? "load" : "fault", counts.c_str());
+  }
   std::printf("| socket errors / timeouts | %lld / %lld |\n",
               static_cast<long long>(load.socket_errors + fault.socket_errors),
               static_cast<long long>(load.timeouts + fault.timeouts));

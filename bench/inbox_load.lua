@@ -1,6 +1,8 @@
--- wrk script of the inbox load test: each thread posts leads with unique
--- names until it has `quota` answers, then stops. `done` writes every answer
--- ("status lead_id") and the latency figures to $KOVREL_LOAD_OUT.
+-- wrk script of the inbox load test: each thread posts leads with names
+-- unique to the run until it has `quota` answers, then stops and appends a
+-- line to $KOVREL_LOAD_OUT.done (the driver ends wrk once every thread has).
+-- `done` writes the figures and every answer ("status lead_id") to
+-- $KOVREL_LOAD_OUT.
 local threads = {}
 
 function setup(thread)
@@ -10,6 +12,7 @@ end
 
 function init(args)
   quota = tonumber(args[1])
+  run = args[2] or "run"
   sent, answered = 0, 0
   answers = {}
   answer_text = nil
@@ -20,9 +23,9 @@ end
 function request()
   sent = sent + 1
   local body = string.format(
-    '{"name":"load-%d-%d","contact":"+7 900 000-00-00","center_id":"bench",' ..
+    '{"name":"%s-%d-%d","contact":"+7 900 000-00-00","center_id":"bench",' ..
     '"source":"load","intake_summary":{"n":%d,"topic":"nagruzka"},"history":"  bench  "}',
-    tid, sent, sent)
+    run, tid, sent, sent)
   return wrk.format(nil, nil, nil, body)
 end
 
@@ -31,6 +34,9 @@ function response(status, headers, body)
   answers[answered] = status .. " " .. (body:match('"lead_id":"([%x%-]+)"') or "-")
   if answered >= quota and answer_text == nil then
     answer_text = table.concat(answers, "\n")
+    local marker = assert(io.open(os.getenv("KOVREL_LOAD_OUT") .. ".done", "a"))
+    marker:write(tid, "\n")
+    marker:close()
     wrk.thread:stop()
   end
 end

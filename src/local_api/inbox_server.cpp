@@ -40,7 +40,11 @@ struct InboxServer {
 namespace {
 
 constexpr int kBacklog = 128;
-constexpr time_t kKeepAliveSeconds = 1;  // an idle connection holds the one worker this long
+// One request per connection, and at most a second's wait for it: with one
+// worker, a connection kept open would keep every other client waiting, and
+// closing after each answer serves queued clients in arrival order.
+constexpr size_t kRequestsPerConnection = 1;
+constexpr time_t kFirstRequestWaitSeconds = 1;
 
 std::string listen_address(uint16_t port) { return "0.0.0.0:" + std::to_string(port); }
 
@@ -185,7 +189,8 @@ std::expected<std::shared_ptr<InboxServer>, std::string> start_inbox_server(DbSt
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   });
   http.set_tcp_nodelay(true);
-  http.set_keep_alive_timeout(kKeepAliveSeconds);
+  http.set_keep_alive_max_count(kRequestsPerConnection);
+  http.set_keep_alive_timeout(kFirstRequestWaitSeconds);
   http.set_payload_max_length(kInboxBodyMax);
   install_routes(*s, *db);
 
