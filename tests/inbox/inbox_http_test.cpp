@@ -1,6 +1,8 @@
 #include <unistd.h>
 
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "inbox_fixture.h"
 #include "lib/base64.h"
@@ -357,6 +359,50 @@ TEST(InboxServerLife, StartBindFailureAndRestart) {
   EXPECT_EQ(t.ok("inbox_server_status")["running"], false);
   EXPECT_EQ(ensure_inbox_server(*t.app.inbox, t.app.db).error(), "inbox server mutex poisoned");
   t.app.inbox->poisoned = false;
+}
+
+}  // namespace
+}  // namespace kovrel::testing
+
+namespace kovrel::testing {
+namespace {
+
+// Through the commands: the unlock starts the server (and succeeds when it
+// cannot), later unlocks keep it, and db_lock leaves it answering "locked".
+TEST(InboxServerLife, UnlockStartsItLockKeepsIt) {
+  TestDb t;
+  t.lock();
+  const Json unlock = {{"profileSlug", "school"}, {"password", "master-password"}};
+  auto running = [&] { return t.ok("inbox_server_status")["running"].get<bool>(); };
+  EXPECT_FALSE(running());
+
+  int holder = hold_inbox_port();
+  ASSERT_GE(holder, 0);
+  EXPECT_EQ(t.call("db_unlock_profile", unlock).text, "null");  // unlocked without a server
+  EXPECT_FALSE(running());
+  EXPECT_FALSE(t.app.inbox->server);
+  ::close(holder);
+
+  // The next unlock tries again (other processes may hold the port for a while).
+  for (int i = 0; i < 100 && !running(); ++i) {
+    ASSERT_EQ(t.call("db_unlock_profile", unlock).text, "null");
+    if (!running()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(running());
+  auto server = t.app.inbox->server;
+  EXPECT_EQ(get("/api/inbox/health").body, kHealthOpen);
+  ASSERT_EQ(t.call("db_unlock_profile", unlock).text, "null");
+  EXPECT_EQ(t.app.inbox->server, server);
+
+  EXPECT_EQ(t.call("db_lock").text, "null");
+  EXPECT_TRUE(running());
+  EXPECT_EQ(get("/api/inbox/health").json()["db_unlocked"], false);
+  EXPECT_EQ(post("/api/inbox", kLead).body, error_body("db_locked"));
+
+  ASSERT_EQ(t.call("db_unlock_profile", unlock).text, "null");
+  EXPECT_EQ(t.app.inbox->server, server);
+  EXPECT_EQ(post("/api/inbox", kLead).status, 200);
+  EXPECT_EQ(t.ok("inbox_list_leads").size(), 1u);
 }
 
 }  // namespace
