@@ -1,0 +1,21 @@
+// The title and kind of a case, taken from its artifacts text for the case
+// list. The list reads every case's whole text on each call, so this is a
+// single pass over the bytes that builds no document.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kovrel {
+
+struct ArtifactLabels {
+  std::string title, kind;
+};
+
+// The top-level string members `situation_title` and `situation_kind` of a
+// well-formed JSON object (the last of repeated keys counts), trimmed. Text
+// that is not one well-formed JSON object gives both empty, as does a member
+// of another type.
+ArtifactLabels artifact_labels(std::string_view artifacts_json);
+
+}  // namespace kovrel

@@ -1,0 +1,41 @@
+// Referrals of a case file to outside services.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/json.h"
+#include "lib/state.h"
+#include "payloads/reception_records.h"
+
+namespace kovrel {
+
+struct Referral {
+  std::string id;
+  std::string case_id;
+  std::optional<std::string> request_id;
+  std::string referred_to;
+  std::string referred_to_name;
+  std::string reason_text;
+  std::string urgency;
+  std::string status;
+  std::string referred_at;
+  std::optional<std::string> follow_up_at;
+  std::string notes_local;
+  std::string created_at;
+  std::string updated_at;
+};
+void to_json(OJson& j, const Referral& r);
+
+std::expected<std::string, std::string> db_create_referral(
+    const payloads::ReferralCreateInput& payload, DbState& state);
+// None: the referrals of every case file.
+std::expected<std::vector<Referral>, std::string> db_list_referrals(
+    const std::optional<std::string>& case_id, DbState& state);
+std::expected<void, std::string> db_update_referral_status(
+    const std::string& referral_id, const payloads::ReferralStatusUpdateInput& payload,
+    DbState& state);
+
+}  // namespace kovrel

@@ -1,0 +1,56 @@
+// Reception requests: one row of request_log per incoming request for help.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/json.h"
+#include "lib/state.h"
+#include "payloads/reception_records.h"
+
+namespace kovrel {
+
+struct RequestLogEntry {
+  std::string id;
+  std::string received_at;
+  std::string week_bucket;
+  std::string source;
+  std::string subject_shadow_id;
+  std::string topic_text;
+  std::string urgency;
+  std::string status;
+  std::optional<std::string> case_id;
+  std::optional<std::string> closed_at;
+  std::optional<std::string> close_reason;
+  std::string notes_local;
+};
+void to_json(OJson& j, const RequestLogEntry& r);
+
+// The short form of an open request on the specialist dashboard.
+struct OpenRequestSummary {
+  std::string id;
+  std::string received_at;
+  std::string source;
+  std::string subject_shadow_id;
+  std::string topic_text;
+  std::string urgency;
+  std::string status;
+};
+void to_json(OJson& j, const OpenRequestSummary& r);
+
+std::expected<std::string, std::string> db_create_request(
+    const payloads::RequestCreateInput& payload, DbState& state);
+std::expected<std::vector<RequestLogEntry>, std::string> db_list_requests(
+    const std::optional<payloads::RequestListFilter>& filter, DbState& state);
+std::expected<void, std::string> db_update_request_status(
+    const std::string& request_id, const payloads::RequestStatusUpdateInput& payload,
+    DbState& state);
+
+// Year and Monday-based week of a Unix-seconds text, "YYYY-Www", computed by
+// the database.
+std::expected<std::string, std::string> week_bucket_for(db::Connection& conn,
+                                                        const std::string& unix_seconds);
+
+}  // namespace kovrel

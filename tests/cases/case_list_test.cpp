@@ -1,0 +1,152 @@
+#include "lib/case_list.h"
+
+#include "case_fixtures.h"
+
+namespace kovrel {
+namespace {
+
+using namespace testing;
+
+void set_artifacts(TestDb& t, const std::string& id, const std::string& text) {
+  auto st = t.conn().prepare("UPDATE cases SET case_artifacts_json = ?1 WHERE case_id = ?2").value();
+  st.bind(1, text).bind(2, id);
+  ASSERT_TRUE(st.exec());
+}
+
+TEST(CaseList, TitleAndKindFallbacks) {
+  struct Case {
+    std::string case_id, artifacts, title, kind;
+  };
+  const Case cases[] = {
+      {"0f3c9a7e-aaaa", "{}", "Дело 0f3c9a7e", ""},
+      {"c2", R"( {"situation_title":"  Конфликт  ","situation_kind":" school "} )", "Конфликт",
+       "school"},
+      {"c3", R"({"situation_title":"   ","situation_kind":"k"})", "Дело c3", "k"},
+      {"c4", R"({"situation_title":5,"situation_kind":null})", "Дело c4", ""},
+      {"c5", "word", "Дело c5", ""},
+      {"c6", R"([{"situation_title":"x"}])", "Дело c6", ""},
+      {"c7", R"({"situation_title":"x"} trailing)", "Дело c7", ""},
+      {"c8", R"({"situation_title":"x",})", "Дело c8", ""},
+      {"c9", R"({"situation_title":"a","situation_title":"b","n":{"situation_title":"c"}})", "b",
+       ""},
+      {"c10", R"({"situation_title":"\u0414\u0435\u043b\u043e \"7\"\n"})", "Дело \"7\"", ""},
+      {"c11", R"({"situation_title":"x","deep":[1,-2.5e3,true,false,null,{"a":[]}]})", "x", ""},
+      {"", "{}", "Дело ", ""},
+      // An id whose 8th byte falls inside a character is cut back to the boundary before it.
+      {"aжжжж", "{}", "Дело aжжж", ""},
+      {"жжжжж", "{}", "Дело жжжж", ""},
+  };
+  TestDb t;
+  for (const auto& c : cases) {
+    insert_case(t, c.case_id);
+    set_artifacts(t, c.case_id, c.artifacts);
+  }
+  Json list = t.ok("db_list_case_summaries");
+  ASSERT_EQ(list.size(), std::size(cases));
+  for (const auto& c : cases) {
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const Json& s) { return s["case_id"] == c.case_id; });
+    ASSERT_NE(it, list.end()) << c.case_id;
+    EXPECT_EQ((*it)["situation_title"], c.title) << c.artifacts;
+    EXPECT_EQ((*it)["situation_kind"], c.kind) << c.artifacts;
+  }
+  // The stored text is untouched by the reading.
+  EXPECT_EQ(t.ok("db_get_case_artifacts", {{"caseId", "c2"}}), cases[1].artifacts);
+}
+
+TEST(CaseList, InvalidTextFromTheDatabaseIsReplacedNotFatal) {
+  TestDb t;
+  insert_case(t, "c1");
+  t.exec("UPDATE cases SET case_artifacts_json = CAST(X'7B22736974756174696F6E5F7469746C65223A22FF41227D' "
+         "AS TEXT), y_level = CAST(X'59C3' AS TEXT)");
+  Reply r = t.call("db_list_case_summaries");
+  ASSERT_TRUE(r.ok) << r.text;
+  Json list = Json::parse(r.text);
+  EXPECT_EQ(list[0]["situation_title"], "\xEF\xBF\xBD" "A");
+  EXPECT_EQ(list[0]["y_level"], "Y\xEF\xBF\xBD");
+}
+
+TEST(CaseList, NewestUpdateFirstWithCountsAndKeyOrder) {
+  TestDb t;
+  FixedClock clock(1000);
+  insert_case(t, "old", {alias("a1", "student", 1, "x"), alias("a2", "parent", 1, " ")});
+  clock.tick();
+  insert_case(t, "mid");
+  clock.tick();
+  insert_case(t, "new", {alias("b1", "client", 1, "y"), alias("b2", "client", 2, "z")});
+  auto ids = [&] {
+    std::vector<std::string> out;
+    for (const auto& s : t.ok("db_list_case_summaries")) out.push_back(s["case_id"]);
+    return out;
+  };
+  EXPECT_EQ(ids(), (std::vector<std::string>{"new", "mid", "old"}));
+  clock.tick();
+  t.ok("db_update_case_artifacts",
+       {{"caseId", " old "}, {"payload", {{"case_artifacts_json", R"( {"situation_title":"T"} )"}}}});
+  EXPECT_EQ(ids(), (std::vector<std::string>{"old", "new", "mid"}));
+  EXPECT_TRUE(starts_with(t.call("db_list_case_summaries").text,
+            R"([{"case_id":"old","situation_title":"T","situation_kind":"","participant_count":1,)"
+            R"("y_level":"Y2_Risk","x_stage":"X2","created_at":"1000","updated_at":"1003"},)"));
+  EXPECT_EQ(t.ok("db_get_case_artifacts", {{"caseId", "old"}}), R"({"situation_title":"T"})");
+  EXPECT_EQ(t.ok("db_list_case_summaries")[1]["participant_count"], 2);
+}
+
+TEST(CaseArtifacts, ReadReplaceAndAiContext) {
+  TestDb t;
+  insert_case(t, "c1");
+  EXPECT_EQ(t.ok("db_get_case_artifacts", {{"caseId", "c1"}}), "{}");
+  EXPECT_EQ(t.err("db_get_case_artifacts", {{"caseId", " c1"}}),
+            "sqlite read case artifacts failed: Query returned no rows");
+  struct Case {
+    Json args;
+    std::string error;
+  };
+  const Case refusals[] = {
+      {{{"caseId", " "}, {"payload", {{"case_artifacts_json", " "}}}}, "case_id is required"},
+      {{{"caseId", "c1"}, {"payload", {{"case_artifacts_json", " \n"}}}},
+       "case_artifacts_json is required"},
+      {{{"caseId", "nope"}, {"payload", {{"case_artifacts_json", "{}"}}}}, "case not found"},
+      {{{"caseId", "c1"}, {"payload", {{"case_artifacts_json", Json::object()}}}},
+       "invalid args `payload` for command `db_update_case_artifacts`: invalid type: map, "
+       "expected a string"},
+      {Json::object(),
+       "invalid args `caseId` for command `db_update_case_artifacts`: command "
+       "db_update_case_artifacts missing required key caseId"},
+  };
+  for (const auto& c : refusals) EXPECT_EQ(t.err("db_update_case_artifacts", c.args), c.error);
+  t.ok("db_update_case_artifacts", {{"caseId", "c1"}, {"payload", {{"case_artifacts_json", "word"}}}});
+  EXPECT_EQ(t.ok("db_get_case_artifacts", {{"caseId", "c1"}}), "word");
+
+  EXPECT_EQ(t.call("db_get_case_ai_context", {{"caseId", "c1"}}).text,
+            R"({"notes_sanitized":"n","y_level":"Y2_Risk","x_stage":"X2",)"
+            R"("topic_tags":"[\"cyberbullying\",\"self_harm\"]"})");
+  EXPECT_EQ(t.call("db_get_case_ai_context", {{"caseId", "c1 "}}).text, "null");
+}
+
+TEST(CaseParticipants, OrderedByRoleThenNumber) {
+  TestDb t;
+  insert_case(t, "c1",
+              {alias("s2", "student", 2, "S2"), alias("t1", "teacher", 1, "T1"),
+               alias("s1", "student", 1, "S1"), alias("c1", "client", 1, "C1"),
+               alias("p1", "parent", 1, "P1"), alias("o1", "other", 1, "O1"),
+               alias("q1", "partner", 1, "Q1")});
+  EXPECT_EQ(t.call("db_list_case_participants", {{"caseId", " c1 "}}).text,
+            R"([{"alias_id":"c1","role":"client","role_no":1},)"
+            R"({"alias_id":"o1","role":"other","role_no":1},)"
+            R"({"alias_id":"p1","role":"parent","role_no":1},)"
+            R"({"alias_id":"q1","role":"partner","role_no":1},)"
+            R"({"alias_id":"s1","role":"student","role_no":1},)"
+            R"({"alias_id":"s2","role":"student","role_no":2},)"
+            R"({"alias_id":"t1","role":"teacher","role_no":1}])");
+  Json local = t.ok("db_list_case_aliases_local", {{"caseId", "c1"}});
+  ASSERT_EQ(local.size(), 7u);
+  EXPECT_TRUE(starts_with(t.call("db_list_case_aliases_local", {{"caseId", "c1"}}).text,
+                          R"([{"alias_id":"c1","role":"client","role_no":1,"real_name":"C1"},)"));
+  EXPECT_EQ(t.ok("db_list_case_participants", {{"caseId", "none"}}), Json::array());
+  for (const char* cmd : {"db_list_case_participants", "db_list_case_aliases_local"}) {
+    EXPECT_EQ(t.err(cmd, {{"caseId", " \t"}}), "case_id is required");
+  }
+}
+
+}  // namespace
+}  // namespace kovrel
