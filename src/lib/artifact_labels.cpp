@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "db/text_rules.h"
+#include "lib/json_text.h"
 
 namespace kovrel {
 namespace {
@@ -43,64 +44,27 @@ struct Scan {
     }
     return true;
   }
-  static void put_utf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-
-  // At the opening quote; `out` receives the decoded text when given.
-  bool string(std::string* out) {
+  // At the opening quote: checks the string and moves past it.
+  bool string() {
     ++p;
     for (;;) {
-      const char* run = p;
       while (p < end) {
         auto b = static_cast<unsigned char>(*p);
         if (b == '"' || b == '\\' || b < 0x20) break;
         ++p;
       }
-      if (out) out->append(run, p);
       if (p >= end || static_cast<unsigned char>(*p) < 0x20) return false;
       if (*p++ == '"') return true;
       if (p >= end) return false;
-      char e = *p++;
-      char plain = 0;
-      switch (e) {
+      switch (*p++) {
         case '"':
-          plain = '"';
-          break;
         case '\\':
-          plain = '\\';
-          break;
         case '/':
-          plain = '/';
-          break;
         case 'b':
-          plain = '\b';
-          break;
         case 'f':
-          plain = '\f';
-          break;
         case 'n':
-          plain = '\n';
-          break;
         case 'r':
-          plain = '\r';
-          break;
         case 't':
-          plain = '\t';
           break;
         case 'u': {
           uint32_t cp;
@@ -110,15 +74,12 @@ struct Scan {
             if (end - p < 2 || p[0] != '\\' || p[1] != 'u') return false;
             p += 2;
             if (!hex4(lo) || lo < 0xDC00 || lo > 0xDFFF) return false;
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
           }
-          if (out) put_utf8(*out, cp);
-          continue;
+          break;
         }
         default:
           return false;
       }
-      if (out) out->push_back(plain);
     }
   }
 
@@ -155,7 +116,7 @@ struct Scan {
     if (p >= end) return false;
     switch (*p) {
       case '"':
-        return string(nullptr);
+        return string();
       case 'n':
         return literal("null");
       case 't':
@@ -177,7 +138,7 @@ struct Scan {
         if (eat('}')) return true;
         do {
           ws();
-          if (p >= end || *p != '"' || !string(nullptr) || !eat(':') || !value(depth + 1)) {
+          if (p >= end || *p != '"' || !string() || !eat(':') || !value(depth + 1)) {
             return false;
           }
         } while (eat(','));
@@ -189,22 +150,35 @@ struct Scan {
   }
 };
 
+// The text of a string that the scan found well-formed; only escaped text
+// needs decoding, which the shared reader does.
+std::string decoded(std::string_view quoted) {
+  if (quoted.find('\\') == std::string_view::npos) {
+    return std::string(quoted.substr(1, quoted.size() - 2));
+  }
+  auto node = json_text::parse(quoted);
+  return node ? node->scalar.get<std::string>() : std::string();
+}
+
 // The whole text is one object; its two labels are filled on the way.
 bool read_labels(Scan& s, std::string& title, std::string& kind) {
   ++s.p;  // the '{' the caller saw
-  std::string key;
   if (!s.eat('}')) {
     do {
       s.ws();
-      key.clear();
-      if (s.at_end() || *s.p != '"' || !s.string(&key) || !s.eat(':')) return false;
-      std::string* slot = key == "situation_title"  ? &title
-                          : key == "situation_kind" ? &kind
-                                                    : nullptr;
+      const char* key = s.p;
+      if (s.at_end() || *s.p != '"' || !s.string()) return false;
+      std::string name = decoded({key, s.p});
+      std::string* slot = name == "situation_title"  ? &title
+                          : name == "situation_kind" ? &kind
+                                                     : nullptr;
+      if (!s.eat(':')) return false;
       s.ws();
-      if (slot) slot->clear();  // a later member replaces an earlier one
-      bool ok = slot && !s.at_end() && *s.p == '"' ? s.string(slot) : s.value(1);
-      if (!ok) return false;
+      const char* value = s.p;
+      if (!s.value(1)) return false;
+      if (slot) {  // a later member replaces an earlier one
+        *slot = *value == '"' ? decoded({value, s.p}) : std::string();
+      }
     } while (s.eat(','));
     if (!s.eat('}')) return false;
   }

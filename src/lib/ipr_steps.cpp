@@ -24,17 +24,10 @@ void to_json(OJson& j, const IprStep& r) {
 
 namespace {
 
-std::string map_ipr_step_insert_error(const std::string& cause) {
-  if (cause.find("FOREIGN KEY") != std::string::npos) return "ipr_id does not exist";
-  return sql_failed("insert ipr_steps", cause);
-}
-
-std::string map_ipr_step_update_error(const std::string& cause) {
-  if (cause.find("UNIQUE") != std::string::npos) {
-    return "order_no conflicts with another step in the same ipr";
-  }
-  return sql_failed("update ipr_steps", cause);
-}
+const auto map_ipr_step_insert_error =
+    failed_unless("FOREIGN KEY", "ipr_id does not exist", "insert ipr_steps");
+const auto map_ipr_step_update_error = failed_unless(
+    "UNIQUE", "order_no conflicts with another step in the same ipr", "update ipr_steps");
 
 // Moves the plan's updated_at to `now`; the statement names the plan by ?2.
 db::Status bump_ipr(db::Connection& conn, std::string_view sql, const std::string& now,

@@ -28,10 +28,8 @@ void to_json(OJson& j, const Ipr& r) {
 
 namespace {
 
-std::string map_ipr_insert_error(const std::string& cause) {
-  if (cause.find("FOREIGN KEY") != std::string::npos) return "case_id does not exist";
-  return sql_failed("insert iprs", cause);
-}
+const auto map_ipr_insert_error =
+    failed_unless("FOREIGN KEY", "case_id does not exist", "insert iprs");
 
 }  // namespace
 

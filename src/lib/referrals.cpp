@@ -27,10 +27,8 @@ void to_json(OJson& j, const Referral& r) {
 
 namespace {
 
-std::string map_referral_insert_error(const std::string& cause) {
-  if (cause.find("FOREIGN KEY") != std::string::npos) return "case_id or request_id does not exist";
-  return sql_failed("insert referrals", cause);
-}
+const auto map_referral_insert_error =
+    failed_unless("FOREIGN KEY", "case_id or request_id does not exist", "insert referrals");
 
 // The checked fields of a new referral, in the order they are checked.
 struct ReferralFields {

@@ -23,6 +23,16 @@ inline auto failed_as(std::string_view operation) {
   return [operation](const std::string& cause) { return sql_failed(operation, cause); };
 }
 
+// A failure the caller can cause, recognised by a word of the engine's message
+// ("FOREIGN KEY", "UNIQUE"), as its fixed text; any other as
+// "sqlite {operation} failed: {cause}".
+inline auto failed_unless(std::string_view word, std::string_view text,
+                          std::string_view operation) {
+  return [=](const std::string& cause) {
+    return cause.find(word) != std::string::npos ? std::string(text) : sql_failed(operation, cause);
+  };
+}
+
 // Prepares `sql`, lets `bind` bind its parameters and runs it to the end;
 // `failed` turns the engine's message into the command's text. The number
 // of rows the statement changed.

@@ -40,17 +40,20 @@ inline std::string create_request(TestDb& t, Json payload = Json::object()) {
   return t.ok("db_create_request", {{"payload", p}}).get<std::string>();
 }
 
-inline std::string convert(TestDb& t, const std::string& request_id, Json payload = Json::object()) {
+inline std::string convert(TestDb& t, const std::string& request_id,
+                           Json payload = Json::object()) {
   return t.ok("db_convert_request_to_case", {{"requestId", request_id}, {"casePayload", payload}})
       .get<std::string>();
 }
 
-inline std::string create_ipr(TestDb& t, const std::string& case_id, const std::string& title = "План") {
+inline std::string create_ipr(TestDb& t, const std::string& case_id,
+                              const std::string& title = "План") {
   return t.ok("db_create_ipr", {{"payload", {{"case_id", case_id}, {"title", title}}}})
       .get<std::string>();
 }
 
-inline std::string add_step(TestDb& t, const std::string& ipr_id, const std::string& title = "Шаг") {
+inline std::string add_step(TestDb& t, const std::string& ipr_id,
+                            const std::string& title = "Шаг") {
   return t.ok("db_add_ipr_step", {{"payload", {{"ipr_id", ipr_id}, {"title", title}}}})
       .get<std::string>();
 }
@@ -65,15 +68,20 @@ inline void refuse_audit(TestDb& t) {
 inline void allow_audit(TestDb& t) { t.exec("DROP TRIGGER temp.refuse_audit"); }
 inline const std::string kAuditRefused = "sqlite insert audit_log failed: audit refused";
 
-// Every row of `table` as text, for before/after comparisons.
-inline std::string table_rows(TestDb& t, const std::string& table) {
-  auto st = t.conn().prepare("SELECT * FROM " + table + " ORDER BY rowid").value();
+// Every row of a query as text, for before/after comparisons.
+inline std::string query_rows(TestDb& t, const std::string& sql) {
+  auto st = t.conn().prepare(sql).value();
   std::string out;
   while (st.step().value()) {
-    for (int c = 0; c < st.column_count(); ++c) out += (st.is_null(c) ? "<null>" : st.text(c)) + "|";
+    for (int c = 0; c < st.column_count(); ++c)
+      out += (st.is_null(c) ? "<null>" : st.text(c)) + "|";
     out += "\n";
   }
   return out;
+}
+// `table` may carry a WHERE clause.
+inline std::string table_rows(TestDb& t, const std::string& table) {
+  return query_rows(t, "SELECT * FROM " + table + " ORDER BY rowid");
 }
 
 inline ::testing::AssertionResult starts_with(const std::string& text, const std::string& prefix) {

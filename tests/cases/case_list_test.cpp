@@ -8,7 +8,8 @@ namespace {
 using namespace testing;
 
 void set_artifacts(TestDb& t, const std::string& id, const std::string& text) {
-  auto st = t.conn().prepare("UPDATE cases SET case_artifacts_json = ?1 WHERE case_id = ?2").value();
+  auto st =
+      t.conn().prepare("UPDATE cases SET case_artifacts_json = ?1 WHERE case_id = ?2").value();
   st.bind(1, text).bind(2, id);
   ASSERT_TRUE(st.exec());
 }
@@ -57,12 +58,16 @@ TEST(CaseList, TitleAndKindFallbacks) {
 TEST(CaseList, InvalidTextFromTheDatabaseIsReplacedNotFatal) {
   TestDb t;
   insert_case(t, "c1");
-  t.exec("UPDATE cases SET case_artifacts_json = CAST(X'7B22736974756174696F6E5F7469746C65223A22FF41227D' "
-         "AS TEXT), y_level = CAST(X'59C3' AS TEXT)");
+  t.exec(
+      "UPDATE cases SET case_artifacts_json = "
+      "CAST(X'7B22736974756174696F6E5F7469746C65223A22FF41227D' "
+      "AS TEXT), y_level = CAST(X'59C3' AS TEXT)");
   Reply r = t.call("db_list_case_summaries");
   ASSERT_TRUE(r.ok) << r.text;
   Json list = Json::parse(r.text);
-  EXPECT_EQ(list[0]["situation_title"], "\xEF\xBF\xBD" "A");
+  EXPECT_EQ(list[0]["situation_title"],
+            "\xEF\xBF\xBD"
+            "A");
   EXPECT_EQ(list[0]["y_level"], "Y\xEF\xBF\xBD");
 }
 
@@ -82,11 +87,13 @@ TEST(CaseList, NewestUpdateFirstWithCountsAndKeyOrder) {
   EXPECT_EQ(ids(), (std::vector<std::string>{"new", "mid", "old"}));
   clock.tick();
   t.ok("db_update_case_artifacts",
-       {{"caseId", " old "}, {"payload", {{"case_artifacts_json", R"( {"situation_title":"T"} )"}}}});
+       {{"caseId", " old "},
+        {"payload", {{"case_artifacts_json", R"( {"situation_title":"T"} )"}}}});
   EXPECT_EQ(ids(), (std::vector<std::string>{"old", "new", "mid"}));
-  EXPECT_TRUE(starts_with(t.call("db_list_case_summaries").text,
-            R"([{"case_id":"old","situation_title":"T","situation_kind":"","participant_count":1,)"
-            R"("y_level":"Y2_Risk","x_stage":"X2","created_at":"1000","updated_at":"1003"},)"));
+  EXPECT_TRUE(starts_with(
+      t.call("db_list_case_summaries").text,
+      R"([{"case_id":"old","situation_title":"T","situation_kind":"","participant_count":1,)"
+      R"("y_level":"Y2_Risk","x_stage":"X2","created_at":"1000","updated_at":"1003"},)"));
   EXPECT_EQ(t.ok("db_get_case_artifacts", {{"caseId", "old"}}), R"({"situation_title":"T"})");
   EXPECT_EQ(t.ok("db_list_case_summaries")[1]["participant_count"], 2);
 }
@@ -114,7 +121,8 @@ TEST(CaseArtifacts, ReadReplaceAndAiContext) {
        "db_update_case_artifacts missing required key caseId"},
   };
   for (const auto& c : refusals) EXPECT_EQ(t.err("db_update_case_artifacts", c.args), c.error);
-  t.ok("db_update_case_artifacts", {{"caseId", "c1"}, {"payload", {{"case_artifacts_json", "word"}}}});
+  t.ok("db_update_case_artifacts",
+       {{"caseId", "c1"}, {"payload", {{"case_artifacts_json", "word"}}}});
   EXPECT_EQ(t.ok("db_get_case_artifacts", {{"caseId", "c1"}}), "word");
 
   EXPECT_EQ(t.call("db_get_case_ai_context", {{"caseId", "c1"}}).text,

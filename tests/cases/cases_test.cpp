@@ -81,8 +81,8 @@ TEST(CaseCreation, StoresCaseAliasesAndItsCaseFile) {
   EXPECT_EQ(t.count("SELECT count(*) FROM cases WHERE case_id = '' AND m_modality = '[]' AND "
                     "topic_tags = '[]'"),
             1);
-  EXPECT_EQ(t.count("SELECT count(*) FROM case_files WHERE id = '' AND primary_task_kind = 'other'"),
-            1);
+  EXPECT_EQ(
+      t.count("SELECT count(*) FROM case_files WHERE id = '' AND primary_task_kind = 'other'"), 1);
 }
 
 TEST(CaseCreation, RefusalsLeaveNothingBehind) {
@@ -93,7 +93,8 @@ TEST(CaseCreation, RefusalsLeaveNothingBehind) {
   };
   const std::string four = R"({"x_stage":"a","y_level":"b","executor_role":"c"})";
   const Case cases[] = {
-      {case_args("c", {}, four), "invalid passport JSON: missing field `org_scale` at line 1 column 49"},
+      {case_args("c", {}, four),
+       "invalid passport JSON: missing field `org_scale` at line 1 column 49"},
       {case_args("c", {}, R"({"x_stage":"a"} [])"),
        "invalid passport JSON: trailing characters at line 1 column 17"},
       {case_args("c", {alias("a", "Student", 1, "")}), "unknown alias role: Student"},
@@ -111,8 +112,8 @@ TEST(CaseCreation, RefusalsLeaveNothingBehind) {
     EXPECT_EQ(t.count("SELECT count(*) FROM pd_aliases"), 0);
     EXPECT_EQ(t.count("SELECT count(*) FROM case_files"), 0);
   }
-  EXPECT_EQ(t.err("db_insert_case", {{"caseId", "c"}, {"taxonomyPassportJson", kPassport},
-                                     {"notesSanitized", ""}}),
+  EXPECT_EQ(t.err("db_insert_case",
+                  {{"caseId", "c"}, {"taxonomyPassportJson", kPassport}, {"notesSanitized", ""}}),
             "invalid args `aliases` for command `db_insert_case`: command db_insert_case missing "
             "required key aliases");
 
@@ -128,8 +129,9 @@ TEST(CaseDeletion, CascadesAndAuditsOnlyRealDeletions) {
   insert_case(t, "c1", {alias("a1", "student", 1, "x")});
   t.ok("db_add_session_record",
        {{"recordId", "s1"}, {"caseId", "c1"}, {"contentJson", "{}"}, {"isInitial", true}});
-  t.exec("INSERT INTO work_log_entries (entry_id, case_id, action_kind, minutes, note, created_at) "
-         "VALUES ('w1', 'c1', 'consultation', 30, '', '1')");
+  t.exec(
+      "INSERT INTO work_log_entries (entry_id, case_id, action_kind, minutes, note, created_at) "
+      "VALUES ('w1', 'c1', 'consultation', 30, '', '1')");
   add_step(t, create_ipr(t, "c1"));
 
   std::string req = create_request(t);

@@ -9,7 +9,8 @@ using namespace testing;
 
 Json session(const std::string& record, const std::string& case_id, bool initial,
              const std::string& content = "{}") {
-  return {{"recordId", record}, {"caseId", case_id}, {"contentJson", content}, {"isInitial", initial}};
+  return {
+      {"recordId", record}, {"caseId", case_id}, {"contentJson", content}, {"isInitial", initial}};
 }
 
 std::vector<int64_t> numbers(TestDb& t, const std::string& case_id) {
@@ -37,10 +38,11 @@ TEST(SessionRecords, Numbering) {
   t.ok("db_add_session_record", session("l0", "later", true, R"("text")"));
   t.ok("db_add_session_record", session("l3", "later", false));
   EXPECT_EQ(numbers(t, "later"), (std::vector<int64_t>{0, 1, 2, 3}));
-  EXPECT_TRUE(starts_with(t.call("db_list_session_records", {{"caseId", "later"}}).text,
-            R"([{"record_id":"l0","case_id":"later","session_no":0,"content_json":"\"text\"",)"
-            R"("recorded_at":"500","created_at":"500"},{"record_id":"l1","case_id":"later",)"
-            R"("session_no":1,"content_json":" {\"b\": 1,  \"a\": [2]} ",)"));
+  EXPECT_TRUE(starts_with(
+      t.call("db_list_session_records", {{"caseId", "later"}}).text,
+      R"([{"record_id":"l0","case_id":"later","session_no":0,"content_json":"\"text\"",)"
+      R"("recorded_at":"500","created_at":"500"},{"record_id":"l1","case_id":"later",)"
+      R"("session_no":1,"content_json":" {\"b\": 1,  \"a\": [2]} ",)"));
   EXPECT_EQ(t.ok("db_list_session_records", {{"caseId", "unknown"}}), Json::array());
 }
 
