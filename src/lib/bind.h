@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "lib/dispatch.h"
+#include "lib/json_writer.h"
 #include "payloads/record.h"
 
 namespace kovrel {
@@ -150,7 +151,9 @@ std::string encode(T&& v) {
       s.push_back('"');
       return s;
     }
-    return dump_compact(OJson(std::forward<T>(v)));
+    return json_writer::to_text(v);
+  } else if constexpr (json_writer::Writable<U>::value) {
+    return json_writer::to_text(v);  // result records straight to text, without a document
   } else {
     OJson j = std::forward<T>(v);
     return dump_compact(j);

@@ -7,13 +7,6 @@
 
 namespace kovrel {
 
-void to_json(OJson& j, const CaseAiContext& r) {
-  j = OJson{{"notes_sanitized", r.notes_sanitized},
-            {"y_level", r.y_level},
-            {"x_stage", r.x_stage},
-            {"topic_tags", r.topic_tags}};
-}
-
 std::expected<std::string, std::string> db_get_case_artifacts(const std::string& case_id,
                                                               DbState& state) {
   static constexpr std::string_view kSql =

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/json.h"
+#include "lib/json_writer.h"
 #include "lib/state.h"
 #include "payloads/case_records.h"
 
@@ -18,7 +18,13 @@ struct CaseAiContext {
   std::string x_stage;
   std::string topic_tags;  // the stored JSON array text, not parsed
 };
-void to_json(OJson& j, const CaseAiContext& r);
+template <>
+struct ResultFields<CaseAiContext> {
+  static constexpr auto list = std::tuple{field("notes_sanitized", &CaseAiContext::notes_sanitized),
+                                          field("y_level", &CaseAiContext::y_level),
+                                          field("x_stage", &CaseAiContext::x_stage),
+                                          field("topic_tags", &CaseAiContext::topic_tags)};
+};
 
 std::expected<std::string, std::string> db_get_case_artifacts(const std::string& case_id,
                                                               DbState& state);

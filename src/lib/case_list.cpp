@@ -7,26 +7,6 @@
 
 namespace kovrel {
 
-void to_json(OJson& j, const CaseSummary& r) {
-  j = OJson{{"case_id", r.case_id},
-            {"situation_title", r.situation_title},
-            {"situation_kind", r.situation_kind},
-            {"participant_count", r.participant_count},
-            {"y_level", r.y_level},
-            {"x_stage", r.x_stage},
-            {"created_at", r.created_at},
-            {"updated_at", r.updated_at}};
-}
-void to_json(OJson& j, const CaseParticipant& r) {
-  j = OJson{{"alias_id", r.alias_id}, {"role", r.role}, {"role_no", r.role_no}};
-}
-void to_json(OJson& j, const CaseAliasLocal& r) {
-  j = OJson{{"alias_id", r.alias_id},
-            {"role", r.role},
-            {"role_no", r.role_no},
-            {"real_name", r.real_name}};
-}
-
 std::string default_case_title(std::string_view case_id) {
   size_t n = std::min<size_t>(case_id.size(), 8);
   // Step back over continuation bytes so a multi-byte character is never split.

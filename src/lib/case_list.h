@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/json.h"
+#include "lib/json_writer.h"
 #include "lib/state.h"
 
 namespace kovrel {
@@ -22,14 +22,30 @@ struct CaseSummary {
   std::string created_at;
   std::string updated_at;
 };
-void to_json(OJson& j, const CaseSummary& r);
+template <>
+struct ResultFields<CaseSummary> {
+  static constexpr auto list =
+      std::tuple{field("case_id", &CaseSummary::case_id),
+                 field("situation_title", &CaseSummary::situation_title),
+                 field("situation_kind", &CaseSummary::situation_kind),
+                 field("participant_count", &CaseSummary::participant_count),
+                 field("y_level", &CaseSummary::y_level),
+                 field("x_stage", &CaseSummary::x_stage),
+                 field("created_at", &CaseSummary::created_at),
+                 field("updated_at", &CaseSummary::updated_at)};
+};
 
 struct CaseParticipant {
   std::string alias_id;
   std::string role;
   int64_t role_no = 0;
 };
-void to_json(OJson& j, const CaseParticipant& r);
+template <>
+struct ResultFields<CaseParticipant> {
+  static constexpr auto list = std::tuple{field("alias_id", &CaseParticipant::alias_id),
+                                          field("role", &CaseParticipant::role),
+                                          field("role_no", &CaseParticipant::role_no)};
+};
 
 struct CaseAliasLocal {
   std::string alias_id;
@@ -37,7 +53,12 @@ struct CaseAliasLocal {
   int64_t role_no = 0;
   std::string real_name;
 };
-void to_json(OJson& j, const CaseAliasLocal& r);
+template <>
+struct ResultFields<CaseAliasLocal> {
+  static constexpr auto list = std::tuple{
+      field("alias_id", &CaseAliasLocal::alias_id), field("role", &CaseAliasLocal::role),
+      field("role_no", &CaseAliasLocal::role_no), field("real_name", &CaseAliasLocal::real_name)};
+};
 
 std::expected<std::vector<CaseSummary>, std::string> db_list_case_summaries(DbState& state);
 std::expected<std::vector<CaseParticipant>, std::string> db_list_case_participants(

@@ -9,19 +9,6 @@
 
 namespace kovrel {
 
-void to_json(OJson& j, const IprStep& r) {
-  j = OJson{{"id", r.id},
-            {"ipr_id", r.ipr_id},
-            {"order_no", r.order_no},
-            {"title", r.title},
-            {"description", r.description},
-            {"target_date", r.target_date},
-            {"status", r.status},
-            {"notes", r.notes},
-            {"created_at", r.created_at},
-            {"updated_at", r.updated_at}};
-}
-
 namespace {
 
 const auto map_ipr_step_insert_error =

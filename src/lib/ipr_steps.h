@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/json.h"
+#include "lib/json_writer.h"
 #include "lib/state.h"
 #include "payloads/case_records.h"
 
@@ -26,7 +26,19 @@ struct IprStep {
   std::string created_at;
   std::string updated_at;
 };
-void to_json(OJson& j, const IprStep& r);
+template <>
+struct ResultFields<IprStep> {
+  static constexpr auto list = std::tuple{field("id", &IprStep::id),
+                                          field("ipr_id", &IprStep::ipr_id),
+                                          field("order_no", &IprStep::order_no),
+                                          field("title", &IprStep::title),
+                                          field("description", &IprStep::description),
+                                          field("target_date", &IprStep::target_date),
+                                          field("status", &IprStep::status),
+                                          field("notes", &IprStep::notes),
+                                          field("created_at", &IprStep::created_at),
+                                          field("updated_at", &IprStep::updated_at)};
+};
 
 std::expected<std::string, std::string> db_add_ipr_step(const payloads::IprStepCreateInput& payload,
                                                         DbState& state);

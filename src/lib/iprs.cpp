@@ -11,21 +11,6 @@
 
 namespace kovrel {
 
-void to_json(OJson& j, const Ipr& r) {
-  j = OJson{{"id", r.id},
-            {"case_id", r.case_id},
-            {"title", r.title},
-            {"description", r.description},
-            {"status", r.status},
-            {"plan_text", r.plan_text},
-            {"report_text", r.report_text},
-            {"artifacts_json", r.artifacts_json},
-            {"audience_json", r.audience_json},
-            {"session_tags_json", r.session_tags_json},
-            {"created_at", r.created_at},
-            {"updated_at", r.updated_at}};
-}
-
 namespace {
 
 const auto map_ipr_insert_error =

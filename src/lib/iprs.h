@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/json.h"
+#include "lib/json_writer.h"
 #include "lib/state.h"
 #include "payloads/case_records.h"
 
@@ -25,7 +25,21 @@ struct Ipr {
   std::string created_at;
   std::string updated_at;
 };
-void to_json(OJson& j, const Ipr& r);
+template <>
+struct ResultFields<Ipr> {
+  static constexpr auto list = std::tuple{field("id", &Ipr::id),
+                                          field("case_id", &Ipr::case_id),
+                                          field("title", &Ipr::title),
+                                          field("description", &Ipr::description),
+                                          field("status", &Ipr::status),
+                                          field("plan_text", &Ipr::plan_text),
+                                          field("report_text", &Ipr::report_text),
+                                          field("artifacts_json", &Ipr::artifacts_json),
+                                          field("audience_json", &Ipr::audience_json),
+                                          field("session_tags_json", &Ipr::session_tags_json),
+                                          field("created_at", &Ipr::created_at),
+                                          field("updated_at", &Ipr::updated_at)};
+};
 
 std::expected<std::string, std::string> db_create_ipr(const payloads::IprCreateInput& payload,
                                                       DbState& state);

@@ -9,22 +9,6 @@
 
 namespace kovrel {
 
-void to_json(OJson& j, const Referral& r) {
-  j = OJson{{"id", r.id},
-            {"case_id", r.case_id},
-            {"request_id", r.request_id},
-            {"referred_to", r.referred_to},
-            {"referred_to_name", r.referred_to_name},
-            {"reason_text", r.reason_text},
-            {"urgency", r.urgency},
-            {"status", r.status},
-            {"referred_at", r.referred_at},
-            {"follow_up_at", r.follow_up_at},
-            {"notes_local", r.notes_local},
-            {"created_at", r.created_at},
-            {"updated_at", r.updated_at}};
-}
-
 namespace {
 
 const auto map_referral_insert_error =

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/json.h"
+#include "lib/json_writer.h"
 #include "lib/state.h"
 #include "payloads/reception_records.h"
 
@@ -27,7 +27,22 @@ struct Referral {
   std::string created_at;
   std::string updated_at;
 };
-void to_json(OJson& j, const Referral& r);
+template <>
+struct ResultFields<Referral> {
+  static constexpr auto list = std::tuple{field("id", &Referral::id),
+                                          field("case_id", &Referral::case_id),
+                                          field("request_id", &Referral::request_id),
+                                          field("referred_to", &Referral::referred_to),
+                                          field("referred_to_name", &Referral::referred_to_name),
+                                          field("reason_text", &Referral::reason_text),
+                                          field("urgency", &Referral::urgency),
+                                          field("status", &Referral::status),
+                                          field("referred_at", &Referral::referred_at),
+                                          field("follow_up_at", &Referral::follow_up_at),
+                                          field("notes_local", &Referral::notes_local),
+                                          field("created_at", &Referral::created_at),
+                                          field("updated_at", &Referral::updated_at)};
+};
 
 std::expected<std::string, std::string> db_create_referral(
     const payloads::ReferralCreateInput& payload, DbState& state);

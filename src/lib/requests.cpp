@@ -11,31 +11,6 @@
 
 namespace kovrel {
 
-void to_json(OJson& j, const RequestLogEntry& r) {
-  j = OJson{{"id", r.id},
-            {"received_at", r.received_at},
-            {"week_bucket", r.week_bucket},
-            {"source", r.source},
-            {"subject_shadow_id", r.subject_shadow_id},
-            {"topic_text", r.topic_text},
-            {"urgency", r.urgency},
-            {"status", r.status},
-            {"case_id", r.case_id},
-            {"closed_at", r.closed_at},
-            {"close_reason", r.close_reason},
-            {"notes_local", r.notes_local}};
-}
-
-void to_json(OJson& j, const OpenRequestSummary& r) {
-  j = OJson{{"id", r.id},
-            {"received_at", r.received_at},
-            {"source", r.source},
-            {"subject_shadow_id", r.subject_shadow_id},
-            {"topic_text", r.topic_text},
-            {"urgency", r.urgency},
-            {"status", r.status}};
-}
-
 std::expected<std::string, std::string> week_bucket_for(db::Connection& conn,
                                                         const std::string& unix_seconds) {
   auto st = conn.prepare("SELECT strftime('%Y-W%W', datetime(?1, 'unixepoch'))");

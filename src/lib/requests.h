@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/json.h"
+#include "lib/json_writer.h"
 #include "lib/state.h"
 #include "payloads/reception_records.h"
 
@@ -26,7 +26,22 @@ struct RequestLogEntry {
   std::optional<std::string> close_reason;
   std::string notes_local;
 };
-void to_json(OJson& j, const RequestLogEntry& r);
+template <>
+struct ResultFields<RequestLogEntry> {
+  static constexpr auto list =
+      std::tuple{field("id", &RequestLogEntry::id),
+                 field("received_at", &RequestLogEntry::received_at),
+                 field("week_bucket", &RequestLogEntry::week_bucket),
+                 field("source", &RequestLogEntry::source),
+                 field("subject_shadow_id", &RequestLogEntry::subject_shadow_id),
+                 field("topic_text", &RequestLogEntry::topic_text),
+                 field("urgency", &RequestLogEntry::urgency),
+                 field("status", &RequestLogEntry::status),
+                 field("case_id", &RequestLogEntry::case_id),
+                 field("closed_at", &RequestLogEntry::closed_at),
+                 field("close_reason", &RequestLogEntry::close_reason),
+                 field("notes_local", &RequestLogEntry::notes_local)};
+};
 
 // The short form of an open request on the specialist dashboard.
 struct OpenRequestSummary {
@@ -38,7 +53,17 @@ struct OpenRequestSummary {
   std::string urgency;
   std::string status;
 };
-void to_json(OJson& j, const OpenRequestSummary& r);
+template <>
+struct ResultFields<OpenRequestSummary> {
+  static constexpr auto list =
+      std::tuple{field("id", &OpenRequestSummary::id),
+                 field("received_at", &OpenRequestSummary::received_at),
+                 field("source", &OpenRequestSummary::source),
+                 field("subject_shadow_id", &OpenRequestSummary::subject_shadow_id),
+                 field("topic_text", &OpenRequestSummary::topic_text),
+                 field("urgency", &OpenRequestSummary::urgency),
+                 field("status", &OpenRequestSummary::status)};
+};
 
 std::expected<std::string, std::string> db_create_request(
     const payloads::RequestCreateInput& payload, DbState& state);

@@ -7,12 +7,6 @@
 
 namespace kovrel {
 
-void to_json(OJson& j, const SessionRecord& r) {
-  j = OJson{{"record_id", r.record_id},     {"case_id", r.case_id},
-            {"session_no", r.session_no},   {"content_json", r.content_json},
-            {"recorded_at", r.recorded_at}, {"created_at", r.created_at}};
-}
-
 namespace {
 
 // The number after the highest one of the case; 1 when it has none.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/json.h"
+#include "lib/json_writer.h"
 #include "lib/state.h"
 
 namespace kovrel {
@@ -20,7 +20,15 @@ struct SessionRecord {
   std::string recorded_at;
   std::string created_at;
 };
-void to_json(OJson& j, const SessionRecord& r);
+template <>
+struct ResultFields<SessionRecord> {
+  static constexpr auto list = std::tuple{field("record_id", &SessionRecord::record_id),
+                                          field("case_id", &SessionRecord::case_id),
+                                          field("session_no", &SessionRecord::session_no),
+                                          field("content_json", &SessionRecord::content_json),
+                                          field("recorded_at", &SessionRecord::recorded_at),
+                                          field("created_at", &SessionRecord::created_at)};
+};
 
 std::expected<void, std::string> db_add_session_record(const std::string& record_id,
                                                        const std::string& case_id,
