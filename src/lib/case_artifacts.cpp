@@ -3,6 +3,7 @@
 #include "db/access.h"
 #include "db/ids.h"
 #include "db/text_rules.h"
+#include "lib/query_rows.h"
 #include "lib/sql_rows.h"
 
 namespace kovrel {
@@ -54,11 +55,12 @@ std::expected<std::optional<CaseAiContext>, std::string> db_get_case_ai_context(
       "sqlite read case ai context failed: "};
   return with_db(
       state, [&](db::Connection& conn) -> std::expected<std::optional<CaseAiContext>, std::string> {
-        auto rows = collect_rows<CaseAiContext>(
-            conn, kSql, kTexts, [&](db::Statement& st) { st.bind(1, case_id); },
-            [](db::Statement& st) {
+        auto rows = query_list<CaseAiContext>(
+            conn, kSql, kTexts,
+            [](RowReader& st) {
               return CaseAiContext{st.text(0), st.text(1), st.text(2), st.text(3)};
-            });
+            },
+            case_id);
         if (!rows) return std::unexpected(rows.error());
         if (rows->empty()) return std::nullopt;
         return std::move(rows->front());

@@ -3,6 +3,7 @@
 #include "db/access.h"
 #include "db/text_rules.h"
 #include "lib/artifact_labels.h"
+#include "lib/query_rows.h"
 #include "lib/sql_rows.h"
 
 namespace kovrel {
@@ -25,22 +26,20 @@ std::expected<std::vector<CaseSummary>, std::string> db_list_case_summaries(DbSt
       "sqlite prepare list cases failed: ", "sqlite query list cases failed: ",
       "sqlite read list cases failed: "};
   return with_db(state, [&](db::Connection& conn) {
-    return collect_rows<CaseSummary>(
-        conn, kSql, kTexts, [](db::Statement&) {},
-        [](db::Statement& st) {
-          CaseSummary s;
-          s.case_id = st.text(0);
-          auto labels = artifact_labels(st.text(1));
-          s.situation_title =
-              labels.title.empty() ? default_case_title(s.case_id) : std::move(labels.title);
-          s.situation_kind = std::move(labels.kind);
-          s.participant_count = st.int64(6);
-          s.y_level = st.text(2);
-          s.x_stage = st.text(3);
-          s.created_at = st.text(4);
-          s.updated_at = st.text(5);
-          return s;
-        });
+    return query_list<CaseSummary>(conn, kSql, kTexts, [](RowReader& st) {
+      CaseSummary s;
+      s.case_id = st.text(0);
+      auto labels = artifact_labels(st.text(1));
+      s.situation_title =
+          labels.title.empty() ? default_case_title(s.case_id) : std::move(labels.title);
+      s.situation_kind = std::move(labels.kind);
+      s.participant_count = st.integer(6);
+      s.y_level = st.text(2);
+      s.x_stage = st.text(3);
+      s.created_at = st.text(4);
+      s.updated_at = st.text(5);
+      return s;
+    });
   });
 }
 
@@ -64,11 +63,12 @@ std::expected<std::vector<CaseParticipant>, std::string> db_list_case_participan
   auto id = required_case_id(case_id);
   if (!id) return std::unexpected(id.error());
   return with_db(state, [&](db::Connection& conn) {
-    return collect_rows<CaseParticipant>(
-        conn, kSql, kTexts, [&](db::Statement& st) { st.bind(1, *id); },
-        [](db::Statement& st) {
-          return CaseParticipant{st.text(0), st.text(1), st.int64(2)};
-        });
+    return query_list<CaseParticipant>(
+        conn, kSql, kTexts,
+        [](RowReader& st) {
+          return CaseParticipant{st.text(0), st.text(1), st.integer(2)};
+        },
+        *id);
   });
 }
 
@@ -83,11 +83,12 @@ std::expected<std::vector<CaseAliasLocal>, std::string> db_list_case_aliases_loc
   auto id = required_case_id(case_id);
   if (!id) return std::unexpected(id.error());
   return with_db(state, [&](db::Connection& conn) {
-    return collect_rows<CaseAliasLocal>(
-        conn, kSql, kTexts, [&](db::Statement& st) { st.bind(1, *id); },
-        [](db::Statement& st) {
-          return CaseAliasLocal{st.text(0), st.text(1), st.int64(2), st.text(3)};
-        });
+    return query_list<CaseAliasLocal>(
+        conn, kSql, kTexts,
+        [](RowReader& st) {
+          return CaseAliasLocal{st.text(0), st.text(1), st.integer(2), st.text(3)};
+        },
+        *id);
   });
 }
 

@@ -4,6 +4,7 @@
 #include "db/audit.h"
 #include "db/ids.h"
 #include "db/text_rules.h"
+#include "lib/query_rows.h"
 #include "lib/sql_rows.h"
 #include "lib/value_sets.h"
 
@@ -29,13 +30,12 @@ constexpr std::string_view kBumpById = "UPDATE iprs SET updated_at = ?1 WHERE id
 constexpr std::string_view kBumpByStep =
     "UPDATE iprs SET updated_at = ?1 WHERE id = (SELECT ipr_id FROM ipr_steps WHERE id = ?2)";
 
+// One past the highest position in use; 0 for a plan without steps.
 std::expected<int64_t, std::string> next_order_no(db::Connection& conn, const std::string& ipr_id) {
-  auto st = conn.prepare("SELECT COALESCE(MAX(order_no), -1) + 1 FROM ipr_steps WHERE ipr_id = ?1");
-  if (!st) return std::unexpected(sql_failed("next order", st.error()));
-  st->bind(1, ipr_id);
-  auto row = st->step();
-  if (!row) return std::unexpected(sql_failed("next order", row.error()));
-  return *row ? st->int64(0) : 0;
+  auto n = query_int(
+      conn, "SELECT COALESCE(MAX(order_no), -1) + 1 FROM ipr_steps WHERE ipr_id = ?1", ipr_id);
+  if (!n) return std::unexpected(sql_failed("next order", n.error()));
+  return n;
 }
 
 }  // namespace
@@ -86,12 +86,13 @@ std::expected<std::vector<IprStep>, std::string> db_list_ipr_steps(const std::st
       "sqlite prepare list_ipr_steps failed: ", "sqlite list_ipr_steps query failed: ",
       "sqlite list_ipr_steps row failed: "};
   return with_db(state, [&](db::Connection& conn) {
-    return collect_rows<IprStep>(
-        conn, kSql, kTexts, [&](db::Statement& st) { st.bind(1, ipr_id); },
-        [](db::Statement& st) {
-          return IprStep{st.text(0),     st.text(1), st.int64(2), st.text(3), st.text(4),
-                         st.opt_text(5), st.text(6), st.text(7),  st.text(8), st.text(9)};
-        });
+    return query_list<IprStep>(
+        conn, kSql, kTexts,
+        [](RowReader& st) {
+          return IprStep{st.text(0),     st.text(1), st.integer(2), st.text(3), st.text(4),
+                         st.opt_text(5), st.text(6), st.text(7),    st.text(8), st.text(9)};
+        },
+        ipr_id);
   });
 }
 

@@ -6,6 +6,7 @@
 #include "db/audit.h"
 #include "db/ids.h"
 #include "db/text_rules.h"
+#include "lib/query_rows.h"
 #include "lib/sql_rows.h"
 #include "lib/value_sets.h"
 
@@ -59,12 +60,13 @@ std::expected<std::vector<Ipr>, std::string> db_list_iprs(const std::string& cas
       "sqlite prepare list_iprs failed: ", "sqlite list_iprs query failed: ",
       "sqlite list_iprs row failed: "};
   return with_db(state, [&](db::Connection& conn) {
-    return collect_rows<Ipr>(
-        conn, kSql, kTexts, [&](db::Statement& st) { st.bind(1, case_id); },
-        [](db::Statement& st) {
+    return query_list<Ipr>(
+        conn, kSql, kTexts,
+        [](RowReader& st) {
           return Ipr{st.text(0), st.text(1), st.text(2), st.text(3), st.text(4),  st.text(5),
                      st.text(6), st.text(7), st.text(8), st.text(9), st.text(10), st.text(11)};
-        });
+        },
+        case_id);
   });
 }
 

@@ -4,6 +4,7 @@
 #include "db/audit.h"
 #include "db/ids.h"
 #include "db/text_rules.h"
+#include "lib/query_rows.h"
 #include "lib/sql_rows.h"
 #include "lib/value_sets.h"
 
@@ -105,16 +106,14 @@ std::expected<std::vector<Referral>, std::string> db_list_referrals(
         std::string sql(kColumns);
         if (id) sql += " WHERE case_id = ?1";
         sql += " ORDER BY referred_at DESC, id";
-        return collect_rows<Referral>(
-            conn, sql, kTexts,
-            [&](db::Statement& st) {
-              if (id) st.bind(1, *id);
-            },
-            [](db::Statement& st) {
-              return Referral{st.text(0),  st.text(1),  st.opt_text(2), st.text(3), st.text(4),
-                              st.text(5),  st.text(6),  st.text(7),     st.text(8), st.opt_text(9),
-                              st.text(10), st.text(11), st.text(12)};
-            });
+        auto st = conn.prepare(sql);
+        if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
+        if (id) st->bind(1, *id);
+        return read_rows<Referral>(*st, kTexts, [](RowReader& r) {
+          return Referral{r.text(0),  r.text(1),  r.opt_text(2), r.text(3), r.text(4),
+                          r.text(5),  r.text(6),  r.text(7),     r.text(8), r.opt_text(9),
+                          r.text(10), r.text(11), r.text(12)};
+        });
       });
 }
 

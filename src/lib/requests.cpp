@@ -6,6 +6,7 @@
 #include "db/audit.h"
 #include "db/ids.h"
 #include "db/text_rules.h"
+#include "lib/query_rows.h"
 #include "lib/sql_rows.h"
 #include "lib/value_sets.h"
 
@@ -145,20 +146,19 @@ std::expected<std::vector<RequestLogEntry>, std::string> db_list_requests(
   static constexpr ListTexts kTexts{
       "sqlite prepare list_requests failed: ", "sqlite list_requests query failed: ",
       "sqlite list_requests row failed: "};
-  return with_db(state, [&](db::Connection& conn) {
-    return collect_rows<RequestLogEntry>(
-        conn, sql, kTexts,
-        [&](db::Statement& st) {
-          int idx = 1;
-          for (const std::string& t : q->texts) st.bind(idx++, t);
-          if (q->received_after) st.bind(idx, *q->received_after);
-        },
-        [](db::Statement& st) {
-          return RequestLogEntry{st.text(0),     st.text(1),     st.text(2),      st.text(3),
-                                 st.text(4),     st.text(5),     st.text(6),      st.text(7),
-                                 st.opt_text(8), st.opt_text(9), st.opt_text(10), st.text(11)};
+  return with_db(
+      state, [&](db::Connection& conn) -> std::expected<std::vector<RequestLogEntry>, std::string> {
+        auto st = conn.prepare(sql);
+        if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
+        int idx = 1;
+        for (const std::string& t : q->texts) st->bind(idx++, t);
+        if (q->received_after) st->bind(idx, *q->received_after);
+        return read_rows<RequestLogEntry>(*st, kTexts, [](RowReader& r) {
+          return RequestLogEntry{r.text(0),     r.text(1),     r.text(2),      r.text(3),
+                                 r.text(4),     r.text(5),     r.text(6),      r.text(7),
+                                 r.opt_text(8), r.opt_text(9), r.opt_text(10), r.text(11)};
         });
-  });
+      });
 }
 
 std::expected<void, std::string> db_update_request_status(

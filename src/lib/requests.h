@@ -43,28 +43,6 @@ struct ResultFields<RequestLogEntry> {
                  field("notes_local", &RequestLogEntry::notes_local)};
 };
 
-// The short form of an open request on the specialist dashboard.
-struct OpenRequestSummary {
-  std::string id;
-  std::string received_at;
-  std::string source;
-  std::string subject_shadow_id;
-  std::string topic_text;
-  std::string urgency;
-  std::string status;
-};
-template <>
-struct ResultFields<OpenRequestSummary> {
-  static constexpr auto list =
-      std::tuple{field("id", &OpenRequestSummary::id),
-                 field("received_at", &OpenRequestSummary::received_at),
-                 field("source", &OpenRequestSummary::source),
-                 field("subject_shadow_id", &OpenRequestSummary::subject_shadow_id),
-                 field("topic_text", &OpenRequestSummary::topic_text),
-                 field("urgency", &OpenRequestSummary::urgency),
-                 field("status", &OpenRequestSummary::status)};
-};
-
 std::expected<std::string, std::string> db_create_request(
     const payloads::RequestCreateInput& payload, DbState& state);
 std::expected<std::vector<RequestLogEntry>, std::string> db_list_requests(

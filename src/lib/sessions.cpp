@@ -3,6 +3,7 @@
 #include "db/access.h"
 #include "db/ids.h"
 #include "lib/json_text.h"
+#include "lib/query_rows.h"
 #include "lib/sql_rows.h"
 
 namespace kovrel {
@@ -73,12 +74,13 @@ std::expected<std::vector<SessionRecord>, std::string> db_list_session_records(
       "sqlite prepare session list failed: ", "sqlite query session list failed: ",
       "sqlite read session row failed: "};
   return with_db(state, [&](db::Connection& conn) {
-    return collect_rows<SessionRecord>(
-        conn, kSql, kTexts, [&](db::Statement& st) { st.bind(1, case_id); },
-        [](db::Statement& st) {
-          return SessionRecord{st.text(0), st.text(1), st.int64(2),
+    return query_list<SessionRecord>(
+        conn, kSql, kTexts,
+        [](RowReader& st) {
+          return SessionRecord{st.text(0), st.text(1), st.integer(2),
                                st.text(3), st.text(4), st.text(5)};
-        });
+        },
+        case_id);
   });
 }
 

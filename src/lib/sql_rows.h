@@ -1,11 +1,10 @@
-// Store-failure texts, the one-statement write and the list-query loop
-// shared by the case-work commands.
+// Store-failure texts and the one-statement write shared by the case-work
+// commands (list queries: lib/query_rows.h).
 #pragma once
 
 #include <expected>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "db/sqlite.h"
 
@@ -44,30 +43,6 @@ std::expected<int64_t, std::string> run_write(db::Connection& conn, std::string_
   bind(*st);
   if (auto e = st->exec(); !e) return std::unexpected(failed(e.error()));
   return conn.changes();
-}
-
-// The three failure texts of a list query, each a whole prefix that the
-// engine's message follows: preparing; binding and starting; a later row.
-struct ListTexts {
-  std::string_view prepare, query, row;
-};
-
-// Prepares `sql`, lets `bind` bind its parameters and maps every row with
-// `read`. A failure drops the rows read so far.
-template <class T, class Bind, class Read>
-std::expected<std::vector<T>, std::string> collect_rows(db::Connection& conn, std::string_view sql,
-                                                        const ListTexts& texts, Bind&& bind,
-                                                        Read&& read) {
-  auto st = conn.prepare(sql);
-  if (!st) return std::unexpected(std::string(texts.prepare) + st.error());
-  bind(*st);
-  std::vector<T> out;
-  for (bool first = true;; first = false) {
-    auto row = st->step();
-    if (!row) return std::unexpected(std::string(first ? texts.query : texts.row) + row.error());
-    if (!*row) return out;
-    out.push_back(read(*st));
-  }
 }
 
 }  // namespace kovrel
