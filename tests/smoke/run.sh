@@ -2,14 +2,16 @@
 # Smoke test of the real application under Xvfb, driven by WebKitWebDriver:
 # it starts, loads the page through its own scheme, the page's app_version
 # call round-trips through the bridge, and the policy refuses inline script;
-# without a display it ends with status 101.
-# Screenshot: test-results/smoke/.
+# a new user goes from the profile gate through the first-run wizard to the
+# workspace, and after a restart back in with the password; without a display
+# it ends with status 101.
+# Screenshots and timings: test-results/smoke/.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 build="${KOVREL_BUILD_DIR:-build}"
 app="$(realpath "$build/kovrel-terminal")"
 out="test-results/smoke"
-mkdir -p "$out"
+mkdir -p "$out" && rm -f "$out"/*.png "$out"/timings.json
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -27,6 +29,16 @@ else
   exit 1
 fi
 
-timeout --kill-after=10 180 \
-  xvfb-run -a -s "-screen 0 1400x900x24 -nolisten tcp" \
+# Where the machine allows it, the run gets a network of its own with only
+# loopback: nothing reaches the product's services, and the page's remote
+# calls (geocoding, node registration, update check) fail at once and fall back.
+isolated=()
+if unshare -n sh -c 'ip link set lo up' 2>/dev/null; then
+  isolated=(unshare -n sh -c 'ip link set lo up && exec "$@"' isolated)
+else
+  echo "note the run shares the machine's network (no network namespace here)"
+fi
+
+timeout --kill-after=10 120 \
+  "${isolated[@]}" xvfb-run -a -s "-screen 0 1400x900x24 -nolisten tcp" \
   node tests/smoke/smoke.mjs "$app" "$out"

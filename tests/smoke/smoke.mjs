@@ -21,7 +21,7 @@ function freePort() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function waitFor(what, fn, ms) {
+async function waitFor(what, fn, ms, every = 200) {
   const end = Date.now() + ms;
   let last;
   while (Date.now() < end) {
@@ -31,7 +31,7 @@ async function waitFor(what, fn, ms) {
     } catch (e) {
       last = e;
     }
-    await sleep(200);
+    await sleep(every);
   }
   throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
 }
@@ -39,6 +39,140 @@ async function waitFor(what, fn, ms) {
 function check(name, ok, detail = '') {
   checks.push({ name, ok });
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ` — ${detail}` : ''}`);
+}
+
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+const PASSWORD = 'верный-пароль-2026';
+const button = (text) => `//button[normalize-space()="${text}"]`;
+const field = (label) => `//label[span[normalize-space()="${label}"]]//input`;
+const WORKSPACE = '//aside[contains(@class,"workspace-sidebar")]';
+const DASHBOARD = '//div[contains(@class,"workspace-main")]//h2[normalize-space()="Dashboard"]';
+const SETTINGS_SECTIONS = '//nav[@aria-label="Разделы настроек"]/button';
+const SPECIALIST_NAV = [
+  'Dashboard', 'Calendar', 'Registry', 'Cases', 'Consultations', 'IPR', 'Group Work', 'Safe Environment',
+  'Annual Report', 'AI Assistant', 'Academy', 'Settings',
+];
+
+const timings = [];
+async function note(name, ms) {
+  timings.push({ name, ms: Math.round(ms) });
+  await fs.writeFile(path.join(outDir, 'timings.json'), JSON.stringify(timings, null, 2));
+}
+
+// Marks timed by the page's clock (the machine's, as this script's): when the
+// unlock button turns busy and back, when the workspace and the settings
+// sections first appear, when the settings item is clicked.
+const MARKS_SCRIPT = `
+  const [workspace, dashboard, sections] = arguments;
+  const marks = (window.__smokeMarks = {});
+  const mark = (name) => { if (!(name in marks)) marks[name] = Date.now(); };
+  const has = (xpath) => document.evaluate(xpath, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
+  const look = () => {
+    if (has('//button[normalize-space()="Открываем…"]')) mark('unlockSent');
+    else if ('unlockSent' in marks) mark('unlockAnswered');
+    if (has(workspace) && has(dashboard)) mark('workspace');
+    if (has(sections)) mark('sections');
+  };
+  new MutationObserver(look).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
+  document.addEventListener('click', (e) => {
+    if (e.target.closest?.('.workspace-nav-item--settings')) mark('settingsClick');
+  }, true);`;
+
+// Steps of one session on elements found by XPath, retried until they appear.
+function steps(wd, s) {
+  const find = (xpath, ms = 10_000) =>
+    waitFor(xpath, async () => (await wd('POST', `${s}/elements`, { using: 'xpath', value: xpath }))[0]?.[ELEMENT], ms, 50);
+  const run = (script, args = []) => wd('POST', `${s}/execute/sync`, { script, args });
+  return {
+    find,
+    run,
+    click: async (xpath) => wd('POST', `${s}/element/${await find(xpath)}/click`, {}),
+    type: async (xpath, text) => {
+      const id = await find(xpath);
+      await wd('POST', `${s}/element/${id}/clear`, {});
+      await wd('POST', `${s}/element/${id}/value`, { text });
+    },
+    texts: (css) => run('return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent);', [css]),
+    marks: (name, ms) => waitFor(name, async () => {
+      const m = await run('return window.__smokeMarks;');
+      return m?.[name] ? m : null;
+    }, ms, 20),
+    screenshot: async (name) => {
+      const png = await wd('GET', `${s}/screenshot`);
+      await fs.writeFile(path.join(outDir, `${name}.png`), Buffer.from(png, 'base64'));
+    },
+  };
+}
+
+// First run: a new profile, its master password, the wizard for a school
+// psychologist, the workspace. Without a network the remote calls fail at once
+// and fall back: the built-in default place, the registration left for later.
+async function firstRun(ui) {
+  await ui.find('//span[normalize-space()="Создайте ваш профиль (ФИО специалиста)"]');
+  await ui.screenshot('gate');
+  await ui.type('//input[@placeholder="Например: Иванова Ирина"]', 'Иванова Ирина');
+  await ui.click(button('Создать профиль'));
+  await ui.find('//h2[normalize-space()="Создайте пароль для входа"]');
+  await ui.type(field('Пароль для входа'), PASSWORD);
+  await ui.type(field('Повторите пароль'), PASSWORD);
+  await ui.click(button('Создать и войти'));
+  await ui.find('//h2[normalize-space()="Первичная настройка"]', 15_000);
+  await ui.screenshot('wizard');
+  await ui.click('//label[contains(@class,"ob-card")][strong[normalize-space()="Психологическая служба в системе образования"]]');
+  await ui.click(button('Далее'));
+  await ui.find('//label[contains(@class,"ob-card")][strong[normalize-space()="Психолог"]]');
+  const role = await ui.texts('label.ob-card:has(input:checked) strong');
+  await ui.click(button('Далее'));
+  await ui.type(field('Имя пользователя'), 'Анна Иванова');
+  await ui.type(field('Название организации'), 'ГБОУ Школа №7');
+  await ui.click(button('Далее'));
+  await ui.find('//p[contains(@class,"geo-map-selected")]/strong', 15_000);
+  await ui.find('//div[contains(@class,"geo-map-canvas")][contains(@class,"leaflet-container")]');
+  const place = (await ui.texts('.geo-map-selected strong'))[0];
+  check('the wizard falls back to the built-in place without a geocoder', place === 'Москва', place);
+  await ui.screenshot('wizard-map');
+  await ui.click(button('Далее'));
+  await ui.find('//strong[normalize-space()="Журнал индивидуального приёма"]');
+  await ui.click(button('Открыть рабочее место'));
+  await ui.find(DASHBOARD, 15_000);
+  await ui.screenshot('workspace');
+  const nav = await ui.texts('.workspace-nav-label');
+  check('a new school psychologist reaches the specialist workspace',
+    role.join() === 'Психолог' && JSON.stringify(nav) === JSON.stringify(SPECIALIST_NAV),
+    `role ${role.join(', ')}; rail ${nav.join(', ')}`);
+}
+
+// After a restart: the profile asks for its password and opens the workspace,
+// whose settings then show their sections.
+async function reopen(ui, launched) {
+  const gateReady = await waitFor('the gate asking for the password', () => ui.run(
+    'return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue ? Date.now() : 0;',
+    ['//form[contains(@class,"gate-form")][../h2[normalize-space()="Вход в систему"]]//input[@type="password"]'],
+  ), 20_000, 20);
+  const navigated = await ui.run('return performance.timeOrigin;');
+  const kept = await ui.run('return localStorage.getItem("kovrel_smoke");');
+  check('local storage persists between runs', kept === 'kept', String(kept));
+  await ui.run(MARKS_SCRIPT, [WORKSPACE, DASHBOARD, SETTINGS_SECTIONS]);
+  await ui.type(field('Пароль для входа'), PASSWORD);
+  await ui.click(button('Войти'));
+  const m = await ui.marks('workspace', 20_000);
+  const wizard = await ui.run('return document.querySelector(".installation-wizard") !== null;');
+  check('after a restart the password opens the workspace', Boolean(m.unlockAnswered) && !wizard,
+    `unlock answered in ${m.unlockAnswered - m.unlockSent} ms`);
+  await note('restart: launch to the gate ready for the password', gateReady - launched);
+  await note('restart: of which process and web view start to the page navigation', navigated - launched);
+  await note('restart: unlock call (key derivation, open, inbox server start)', m.unlockAnswered - m.unlockSent);
+  await note('restart: unlock answered to the workspace shown', m.workspace - m.unlockAnswered);
+  await note('restart: launch to the workspace without typing and key derivation',
+    gateReady - launched + (m.workspace - m.unlockAnswered));
+  await note('restart: launch to the workspace (typing and key derivation included)', m.workspace - launched);
+
+  await ui.click('//button[contains(@class,"workspace-nav-item--settings")]');
+  const shown = await ui.marks('sections', 15_000);
+  const sections = await ui.texts('nav.terminal-settings-nav button');
+  check('the settings show their sections', sections.length > 0 && Boolean(shown.settingsClick), sections.join(', '));
+  await note('settings click to the sections shown', shown.sections - shown.settingsClick);
+  await ui.screenshot('settings');
 }
 
 async function main() {
@@ -95,6 +229,7 @@ async function main() {
   };
   try {
     await waitFor('WebKitWebDriver', async () => (await wd('GET', '/status')).ready, 15_000);
+    const launched = Date.now();
     const { s, run, runAsync } = await start();
     check('the application starts under automation', Boolean(session));
 
@@ -106,10 +241,12 @@ async function main() {
 
     const shown = await waitFor(
       'the profile gate',
-      () => run('return Boolean(document.querySelector("section.card.gate"));'),
+      () => run('return document.querySelector("section.card.gate form") ? Date.now() : 0;'),
       20_000,
-    ).catch(() => false);
-    check('the page renders its profile gate', shown === true);
+      20,
+    ).catch(() => 0);
+    check('the page renders its profile gate', shown > 0);
+    if (shown) await note('first launch: launch to the profile gate', shown - launched);
 
     const answers = await runAsync(`
       const done = arguments[arguments.length - 1];
@@ -168,19 +305,23 @@ async function main() {
     await wd('POST', `${s}/window/rect`, { width: 1180, height: 760 }).catch(() => {});
     await sleep(300);
 
-    const png = await wd('GET', `${s}/screenshot`);
-    await fs.writeFile(path.join(outDir, 'application.png'), Buffer.from(png, 'base64'));
+    const ui = steps(wd, s);
+    await ui.screenshot('application');
+    await firstRun(ui);
 
-    // Local storage of the page's origin survives a restart.
+    // Quit and start again with the same data folder.
     await run('localStorage.setItem("kovrel_smoke", "kept");');
     await stop();
+    const relaunched = Date.now();
     const second = await start();
-    await waitFor('the page after a restart', async () =>
-      (await wd('GET', `${second.s}/url`)).startsWith('kovrel://'), 15_000);
-    const kept = await second.run('return localStorage.getItem("kovrel_smoke");');
-    check('local storage persists between runs', kept === 'kept', String(kept));
+    await reopen(steps(wd, second.s), relaunched);
   } catch (e) {
     check('smoke run', false, e.message);
+    if (session) {
+      await wd('GET', `/session/${session}/screenshot`)
+        .then((png) => fs.writeFile(path.join(outDir, 'failure.png'), Buffer.from(png, 'base64')))
+        .catch(() => {});
+    }
   } finally {
     await stop();
     endDriver();
