@@ -9,8 +9,8 @@
 //      unlocked again part-way;
 // and checks that every lead answered 200 is stored exactly once, that no
 // lead is stored twice, and that no 5xx other than 503 (while locked) came.
-// Last, a bare loop inserts N of the same rows into the same encrypted
-// database through the SQLite interface, for comparison. Prints a Markdown
+// Before and after, a bare loop inserts N of the same rows into the same
+// encrypted database through the SQLite interface, for comparison. Prints a Markdown
 // report; the exit status is 1 when a check failed.
 #include <fcntl.h>
 #include <signal.h>
@@ -262,6 +262,10 @@ int main(int argc, char** argv) {
     ok = ok && cond;
   };
 
+  // The bare loop runs before and after the load, so that a change in the
+  // disk's speed during the run falls on both sides of the comparison.
+  const double bare_before = bare_insert_rate(d, posts);
+
   // 1. Load.
   dash.start();
   WrkRun load = run_wrk(lua, posts, "load", dir / "load.txt");
@@ -308,8 +312,9 @@ int main(int argc, char** argv) {
   check(Json::parse(d.call("inbox_server_status").text)["running"] == true,
         "the server keeps running across lock and unlock");
 
-  // 3. The bare insert loop on the same database.
-  const double bare_rate = bare_insert_rate(d, posts);
+  // 3. The bare insert loop on the same database, again.
+  const double bare_after = bare_insert_rate(d, posts);
+  const double bare_rate = (bare_before + bare_after) / 2;
   const double ratio = stored_rate / bare_rate;
 
   std::printf("| figure | value |\n|---|---|\n");
@@ -318,8 +323,9 @@ int main(int argc, char** argv) {
   std::printf("| throughput | %.0f stored leads/s |\n", stored_rate);
   std::printf("| latency p50 / p90 / p99 / max | %.1f / %.1f / %.1f / %.1f ms |\n", load.p50_ms,
               load.p90_ms, load.p99_ms, load.max_ms);
-  std::printf("| bare insert loop, same database | %.0f rows/s |\n", bare_rate);
-  std::printf("| server / bare loop | %.2f (target >= 0.5: %s) |\n", ratio,
+  std::printf("| bare insert loop, same database (before / after) | %.0f / %.0f rows/s |\n",
+              bare_before, bare_after);
+  std::printf("| server / mean of the bare loops | %.2f (target >= 0.5: %s) |\n", ratio,
               ratio >= 0.5 ? "met" : "NOT met");
   std::printf("| dashboard (%s) every 100 ms | %zu runs, p50 %.1f ms, p99 %.1f ms |\n",
               dash.command.c_str(), dash_ms.size(), percentile(dash_ms, 0.5),
