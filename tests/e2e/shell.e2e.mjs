@@ -101,9 +101,9 @@ export async function firstRunOfASchoolPsychologist({ page, baseURL, screenshot,
   assert.equal(meta.settlement, 'Казань');
   assert.equal(meta.organization_label, 'ГБОУ Школа №7');
   assert.equal((await invoke('db_get_org_profile')).display_name, 'ГБОУ Школа №7');
-  const spec = await invoke('db_get_specialist_profile');
-  assert.equal(spec.display_name, 'Анна Иванова');
-  assert.equal(spec.weekly_contract_minutes, 2160);
+  const specialist = await invoke('db_get_specialist_profile');
+  assert.equal(specialist.display_name, 'Анна Иванова');
+  assert.equal(specialist.weekly_contract_minutes, 2160);
   assert.ok(remote.requests.some((r) => r.path === '/api/terminal/nodes/register' && r.body.terminal_user_id === cfg.terminal_user_id));
 
   // Reopen: the same profile, now with its password.

@@ -3,7 +3,7 @@ import { educatorBootstrap, educatorConfigInput } from './educatorBootstrap.js';
 import { entryPreset, presetFromEntry, readEntryParam } from './entryPreset.js';
 
 const org = { display_name: 'Школа', org_kind: 'combined_school' };
-const spec = { display_name: 'Анна', role_text: 'Психолог', weekly_contract_minutes: 1800 };
+const specialist = { display_name: 'Анна', role_text: 'Психолог', weekly_contract_minutes: 1800 };
 const completeConfig = {
   onboarding_complete: true,
   mode: 'specialist',
@@ -19,7 +19,7 @@ function backend() {
     if (cmd === 'installation_save_meta') return { install_id: 'install_new', ...args.input };
     if (cmd === 'terminal_save_config') return { terminal_user_id: 'term_new', ...args.input };
     if (cmd === 'db_get_org_profile') return org;
-    if (cmd === 'db_get_specialist_profile') return spec;
+    if (cmd === 'db_get_specialist_profile') return specialist;
     return null;
   };
   return { calls, invoke };
@@ -55,7 +55,7 @@ describe('educator set-up', () => {
     const b = backend();
     const meta = { install_id: 'install_old', country: 'RU', settlement: 'Казань', organization_label: 'Школа' };
     const data = await educatorBootstrap(
-      { meta, terminalConfig: completeConfig, orgProfile: { display_name: '', org_kind: 'other' }, specialistProfile: spec },
+      { meta, terminalConfig: completeConfig, orgProfile: { display_name: '', org_kind: 'other' }, specialistProfile: specialist },
       deps(b),
     );
     expect(b.calls.map(([c]) => c)).toEqual(['db_save_org_profile', 'db_get_org_profile', 'db_get_specialist_profile']);

@@ -81,7 +81,7 @@ export function orgDraftFromStored(org) {
 }
 
 // Applies the four stored records (each may be null) to the state.
-export function applyLoaded(state, { meta, config, org, spec }) {
+export function applyLoaded(state, { meta, config, org, specialist }) {
   const s = { ...state };
   if (meta) {
     s.installationDraft = {
@@ -117,18 +117,18 @@ export function applyLoaded(state, { meta, config, org, spec }) {
     s.modules = { ...(config.enabled_modules ?? {}) };
   }
   if (org) s.orgDraft = orgDraftFromStored(org);
-  if (spec) {
-    s.displayName = spec.display_name;
-    s.weeklyHours = minutesToHours(spec.weekly_contract_minutes);
+  if (specialist) {
+    s.displayName = specialist.display_name;
+    s.weeklyHours = minutesToHours(specialist.weekly_contract_minutes);
     s.weeklyHoursEdited = false;
     s.specialistDraft = {
-      display_name: spec.display_name,
-      role_text: spec.role_text,
-      weekly_contract_minutes: spec.weekly_contract_minutes,
-      rate_type: spec.rate_type,
-      rate_value: spec.rate_value,
+      display_name: specialist.display_name,
+      role_text: specialist.role_text,
+      weekly_contract_minutes: specialist.weekly_contract_minutes,
+      rate_type: specialist.rate_type,
+      rate_value: specialist.rate_value,
     };
-    s.jobTitle = config && !blank(config.job_title) ? config.job_title : spec.role_text;
+    s.jobTitle = config && !blank(config.job_title) ? config.job_title : specialist.role_text;
   }
   return s;
 }
@@ -260,8 +260,8 @@ export function validateSetup(state, derived = deriveSetup(state)) {
   const org = validateOrgProfile(orgDraftForSave(state), {});
   if (org) return org;
   if (derived.workspacePreset === 'specialist') {
-    const spec = validateSpecialistProfile(derived.specialistPayload);
-    if (spec) return spec;
+    const specialist = validateSpecialistProfile(derived.specialistPayload);
+    if (specialist) return specialist;
   } else if (derived.isManagerPreset && blank(state.jobTitle)) {
     return 'Укажите должность.';
   }

@@ -59,7 +59,7 @@ describe('choices and their presets', () => {
   });
 
   it('on the settings screen a type choice keeps role, mode, modules and job title', () => {
-    let s = applyLoaded(fresh(), { config: storedConfig, spec: storedSpec });
+    let s = applyLoaded(fresh(), { config: storedConfig, specialist: storedSpec });
     const before = { ...s };
     s = applyOrgType(s, 'commercial', { reapplyRole: false });
     expect([s.orgType, s.installationDraft.organization_type, s.orgDraft.org_sphere]).toEqual(['commercial', 'psychological_center', 'other']);
@@ -97,7 +97,7 @@ describe('loading stored records', () => {
   });
 
   it('keeps stored codes, rate and the job title of the configuration', () => {
-    const s = applyLoaded(fresh(), { config: { ...storedConfig, job_title: 'Психолог' }, spec: storedSpec });
+    const s = applyLoaded(fresh(), { config: { ...storedConfig, job_title: 'Психолог' }, specialist: storedSpec });
     expect(s.childCode).toBe('CHILD-STORED1234');
     expect(s.parentCode).toMatch(/^PARENT-TEST/);
     expect(s.jobTitle).toBe('Психолог');
@@ -114,7 +114,7 @@ describe('loading stored records', () => {
 
 describe('weekly workload', () => {
   it('stores the loaded minutes unchanged unless the hours were edited', () => {
-    const s = applyLoaded(fresh(), { config: storedConfig, spec: storedSpec });
+    const s = applyLoaded(fresh(), { config: storedConfig, specialist: storedSpec });
     expect(s.weeklyHours).toBe(1.7);
     expect(deriveSetup(s).specialistPayload.weekly_contract_minutes).toBe(100);
     const edited = { ...s, weeklyHours: 1.7, weeklyHoursEdited: true };

@@ -92,7 +92,7 @@ describe('organisation validation runs its rules in order', () => {
 });
 
 describe('specialist and installation validation', () => {
-  const spec = { display_name: 'Анна', role_text: 'Психолог', weekly_contract_minutes: 10080 };
+  const specialist = { display_name: 'Анна', role_text: 'Психолог', weekly_contract_minutes: 10080 };
   it.each([
     [{}, null],
     [{ display_name: ' ' }, 'Укажите имя специалиста.'],
@@ -100,7 +100,7 @@ describe('specialist and installation validation', () => {
     [{ weekly_contract_minutes: 10110 }, 'Недельная нагрузка должна быть от 0 до 168 часов.'],
     [{ weekly_contract_minutes: -1 }, 'Недельная нагрузка должна быть от 0 до 168 часов.'],
   ])('specialist %j', (patch, message) => {
-    expect(validateSpecialistProfile({ ...spec, ...patch })).toBe(message);
+    expect(validateSpecialistProfile({ ...specialist, ...patch })).toBe(message);
   });
 
   const place = { country: 'RU', settlement: 'Казань', organization_type: 'school', organization_label: 'Школа' };

@@ -44,9 +44,9 @@ export function useSetup({ settings = false } = {}) {
       invoke('db_get_org_profile'),
       invoke('db_get_specialist_profile'),
     ]).then(
-      ([meta, config, org, spec]) => {
+      ([meta, config, org, specialist]) => {
         if (!alive) return;
-        setState((s) => applyLoaded(s, { meta, config, org, spec }));
+        setState((s) => applyLoaded(s, { meta, config, org, specialist }));
         setLoadFailed(false);
         setErrorState(null);
         setLoaded(true);
