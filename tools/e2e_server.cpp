@@ -25,6 +25,7 @@
 #include <string>
 
 #include "lib/dispatch.h"
+#include "payloads/request_json.h"
 #include "shell/app_context.h"
 #include "shell/asset_scan.h"
 #include "shell/bridge.h"
@@ -130,9 +131,8 @@ int main(int argc, char** argv) {
   });
 
   server.Post("/__invoke", [&](const httplib::Request& req, httplib::Response& res) {
-    Json body = Json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object() || !body.contains("cmd") ||
-        !body["cmd"].is_string()) {
+    Json body = payloads::parse_request_json(req.body).value_or(Json());
+    if (!body.is_object() || !body.contains("cmd") || !body["cmd"].is_string()) {
       return send_json(res, {{"err", "invalid request: expected {\"cmd\":NAME,\"args\":{...}}"}},
                        400);
     }

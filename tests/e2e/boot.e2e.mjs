@@ -42,3 +42,15 @@ export async function answersErrorsOfTheBridge({ page, baseURL }) {
     'Command plugin:fs|write_file not allowed by ACL',
   ]);
 }
+
+export async function refusesARepeatedArgumentKey({ baseURL }) {
+  // Request text as a client other than a browser could send it; the headless tool reads it alike.
+  const res = await fetch(`${baseURL}/__invoke`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: '{"cmd":"registry_recovery_key_hash","args":{"recoveryKey":"a","recoveryKey":"b"}}',
+  });
+  assert.deepEqual(await res.json(), {
+    err: 'invalid args `recoveryKey` for command `registry_recovery_key_hash`: duplicate field `recoveryKey`',
+  });
+}

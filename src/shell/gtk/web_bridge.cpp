@@ -8,6 +8,7 @@
 // reach the page with their keys in field order.
 #include <string>
 
+#include "payloads/request_json.h"
 #include "shell/gtk/gtk_shell.h"
 
 namespace kovrel::shell::gtk {
@@ -37,10 +38,10 @@ std::expected<std::optional<Json>, std::string> read_args(JSCValue* args) {
   }
   char* text = jsc_value_to_json(args, 0);
   if (!text) return std::unexpected("command arguments are not JSON");
-  Json parsed = Json::parse(text, nullptr, false);
+  auto parsed = payloads::parse_request_json(text);
   g_free(text);
-  if (parsed.is_discarded()) return std::unexpected("command arguments are not JSON");
-  return std::optional<Json>(std::move(parsed));
+  if (!parsed) return std::unexpected("command arguments are not JSON");
+  return std::optional<Json>(std::move(*parsed));
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
