@@ -21,7 +21,7 @@ using testing::scalar;
 using Rows = std::vector<std::string>;
 
 const std::filesystem::path kFixture =
-    std::filesystem::path(__FILE__).parent_path() / "final_schema.sql";
+    std::filesystem::path(KOVREL_TEST_SOURCE_DIR) / "final_schema.sql";
 
 // Every stored definition, each table followed by its indexes.
 std::string dump_schema(db::Connection& conn) {
