@@ -1,0 +1,66 @@
+// The back-end commands of case work, one function each, with their argument
+// shapes. Everything the case screens ask of the back end goes through here.
+import { invoke } from '../common/invoke.js';
+
+export const CASE_COMMANDS = Object.freeze({
+  insertCase: 'db_insert_case',
+  deleteCase: 'db_delete_case',
+  listCaseSummaries: 'db_list_case_summaries',
+  listCaseParticipants: 'db_list_case_participants',
+  listCaseAliasesLocal: 'db_list_case_aliases_local',
+  getCaseArtifacts: 'db_get_case_artifacts',
+  updateCaseArtifacts: 'db_update_case_artifacts',
+  getCaseAiContext: 'db_get_case_ai_context',
+  listSessionRecords: 'db_list_session_records',
+  addSessionRecord: 'db_add_session_record',
+  listIprs: 'db_list_iprs',
+});
+
+// aliases: AliasInput rows {alias_id, role, role_no, real_name}.
+export function insertCase({ caseId, taxonomyPassportJson, notesSanitized, aliases }) {
+  return invoke(CASE_COMMANDS.insertCase, { caseId, taxonomyPassportJson, notesSanitized, aliases });
+}
+
+export function deleteCase(caseId) {
+  return invoke(CASE_COMMANDS.deleteCase, { caseId });
+}
+
+export function listCaseSummaries() {
+  return invoke(CASE_COMMANDS.listCaseSummaries, {});
+}
+
+export function listCaseParticipants(caseId) {
+  return invoke(CASE_COMMANDS.listCaseParticipants, { caseId });
+}
+
+export function listCaseAliasesLocal(caseId) {
+  return invoke(CASE_COMMANDS.listCaseAliasesLocal, { caseId });
+}
+
+// The stored artifacts JSON text ("{}" until first written).
+export function getCaseArtifactsText(caseId) {
+  return invoke(CASE_COMMANDS.getCaseArtifacts, { caseId });
+}
+
+// Replaces the stored artifacts text whole. Screens never call this directly:
+// every write goes through the per-case queue of artifactsStore.js.
+export function writeCaseArtifactsText(caseId, caseArtifactsJson) {
+  return invoke(CASE_COMMANDS.updateCaseArtifacts, { caseId, payload: { case_artifacts_json: caseArtifactsJson } });
+}
+
+// {notes_sanitized, y_level, x_stage, topic_tags} or null.
+export function getCaseAiContext(caseId) {
+  return invoke(CASE_COMMANDS.getCaseAiContext, { caseId });
+}
+
+export function listSessionRecords(caseId) {
+  return invoke(CASE_COMMANDS.listSessionRecords, { caseId });
+}
+
+export function addSessionRecord({ recordId, caseId, contentJson, isInitial }) {
+  return invoke(CASE_COMMANDS.addSessionRecord, { recordId, caseId, contentJson, isInitial: isInitial === true });
+}
+
+export function listIprs(caseId) {
+  return invoke(CASE_COMMANDS.listIprs, { caseId });
+}

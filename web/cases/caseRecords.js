@@ -1,0 +1,166 @@
+// Case records through the back end: the lists built from the case
+// summaries and each case's artifacts, case creation that never leaves a
+// half-made case, and the registry subjects.
+import * as api from './api.js';
+import { loadCaseArtifacts, mergeCaseArtifacts } from './artifactsStore.js';
+import { defaultCaseKind } from './model/caseKinds.js';
+import { initialPassportDraft, taxonomyPassportJson } from './model/passport.js';
+import { normalizeRegistryProfile, registryCardTitle, isRegistrySubject } from './model/registry.js';
+import { newId } from './model/roles.js';
+import { errorText } from '../common/invoke.js';
+
+const text = (v) => (typeof v === 'string' ? v : v == null ? '' : String(v));
+const nonBlank = (v) => text(v).trim() !== '';
+
+export function listCaseSummaries() {
+  return api.listCaseSummaries();
+}
+
+function roleNo(value) {
+  const n = Number(value);
+  return Number.isFinite(n) && n !== 0 ? n : 1;
+}
+
+export async function listCaseParticipants(caseId) {
+  if (!nonBlank(caseId)) return [];
+  const rows = await api.listCaseParticipants(caseId);
+  return (rows ?? []).map((r) => ({ alias_id: r.alias_id, role: r.role, role_no: roleNo(r.role_no) }));
+}
+
+// Any failure reads as no aliases.
+export async function listCaseAliases(caseId) {
+  if (!nonBlank(caseId)) return [];
+  try {
+    const rows = await api.listCaseAliasesLocal(caseId);
+    return (rows ?? []).map((r) => ({ alias_id: r.alias_id, role: r.role, role_no: roleNo(r.role_no), real_name: text(r.real_name).trim() }));
+  } catch {
+    return [];
+  }
+}
+
+// Every case summary with its artifacts, read one case after another.
+async function summariesWithArtifacts() {
+  const summaries = (await api.listCaseSummaries()) ?? [];
+  const out = [];
+  for (const summary of summaries) out.push({ summary, artifacts: await loadCaseArtifacts(summary.case_id) });
+  return out;
+}
+
+const kindOf = (a, s) => text(nonBlank(a.situation_kind) ? a.situation_kind : s.situation_kind);
+
+export async function listSituationCases() {
+  return (await summariesWithArtifacts())
+    .filter(({ artifacts }) => artifacts.record_kind === 'situation')
+    .map(({ summary, artifacts }) => ({
+      ...summary,
+      situation_title: nonBlank(artifacts.situation_title) ? artifacts.situation_title : summary.situation_title,
+      situation_kind: kindOf(artifacts, summary),
+    }));
+}
+
+export async function listParticipantCards() {
+  const cards = [];
+  for (const { summary, artifacts } of await summariesWithArtifacts()) {
+    if (artifacts.record_kind === 'situation') continue;
+    const base = { case_id: summary.case_id, created_at: summary.created_at, situation_kind: kindOf(artifacts, summary) };
+    if (isRegistrySubject(artifacts)) {
+      const profile = normalizeRegistryProfile(artifacts.registry_profile);
+      const title = [profile.full_name, artifacts.situation_title, summary.situation_title].find(nonBlank) ?? 'Без имени';
+      cards.push({ ...base, title, kind: 'registry', profile });
+    } else {
+      const title = [artifacts.situation_title, summary.situation_title].find(nonBlank) ?? 'Без названия';
+      cards.push({ ...base, title, kind: 'lite' });
+    }
+  }
+  return cards;
+}
+
+export async function listRegistrySubjects() {
+  return (await summariesWithArtifacts())
+    .filter(({ artifacts }) => isRegistrySubject(artifacts))
+    .map(({ summary, artifacts }) => {
+      const has = artifacts.registry_profile != null;
+      const profile = normalizeRegistryProfile(artifacts.registry_profile);
+      return { ...summary, situation_title: has ? registryCardTitle(profile) : summary.situation_title, profile };
+    });
+}
+
+export async function loadRegistryProfile(caseId) {
+  const artifacts = await loadCaseArtifacts(caseId);
+  return isRegistrySubject(artifacts) ? normalizeRegistryProfile(artifacts.registry_profile) : null;
+}
+
+// Inserts a case and writes its first artifacts. When anything after the
+// insert fails (building the artifacts, the first merge), the new case is
+// deleted again, so no empty case is left behind and a retry does not make a
+// second one; the original error is passed on.
+// artifacts: the first patch, or an async function that gives it.
+export async function createCase({ caseId = newId(), passportJson = taxonomyPassportJson(initialPassportDraft()), notesSanitized = '', aliases = [], artifacts }) {
+  await api.insertCase({ caseId, taxonomyPassportJson: passportJson, notesSanitized, aliases });
+  try {
+    const patch = typeof artifacts === 'function' ? await artifacts(caseId) : artifacts;
+    await mergeCaseArtifacts(caseId, patch ?? {});
+  } catch (err) {
+    try {
+      await api.deleteCase(caseId);
+    } catch (cleanup) {
+      const e = new Error(`${errorText(err)} (${errorText(cleanup)})`);
+      e.cause = err;
+      throw e;
+    }
+    throw err;
+  }
+  return caseId;
+}
+
+export async function createRegistrySubject(profile, commercial) {
+  const fullName = text(profile?.full_name).trim();
+  if (fullName === '') throw new Error('Укажите ФИО — без этого запись не попадёт в реестр.');
+  const stored = { ...profile, full_name: fullName };
+  return createCase({
+    artifacts: {
+      record_kind: 'registry_subject',
+      situation_title: registryCardTitle(stored),
+      situation_kind: defaultCaseKind(commercial),
+      registry_profile: stored,
+    },
+  });
+}
+
+export async function updateRegistrySubject(caseId, profile) {
+  const fullName = text(profile?.full_name).trim();
+  if (fullName === '') throw new Error('ФИО обязательно.');
+  const stored = { ...profile, full_name: fullName };
+  await mergeCaseArtifacts(caseId, { record_kind: 'registry_subject', situation_title: registryCardTitle(stored), registry_profile: stored });
+}
+
+export function deleteCase(caseId) {
+  return api.deleteCase(caseId).then(() => undefined);
+}
+
+function isDuplicate(profile, name, existing) {
+  const lower = name.toLowerCase();
+  const phone = text(profile.phone).trim();
+  return (existing ?? []).some((row) => {
+    if (!row?.profile) return false;
+    if (text(row.profile.full_name).trim().toLowerCase() !== lower) return false;
+    const other = text(row.profile.phone).trim();
+    return phone === '' || other === '' || phone === other;
+  });
+}
+
+export async function importRegistryProfiles({ profiles, existing, commercial }) {
+  let created = 0;
+  let skipped = 0;
+  for (const profile of profiles ?? []) {
+    const name = text(profile?.full_name).trim();
+    if (name === '') continue;
+    if (isDuplicate(profile, name, existing)) {
+      skipped += 1;
+      continue;
+    }
+    await createRegistrySubject(profile, commercial);
+    created += 1;
+  }
+  return { created, skipped, updated: 0 };
+}

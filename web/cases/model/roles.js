@@ -1,0 +1,125 @@
+// Participant roles, their numbering within a case, the alias markers that
+// stand for real names in every text that leaves the local records, and the
+// two small helpers (random ids, the commercial flag) that the case screens
+// share.
+
+export const ROLE_LABELS = Object.freeze({
+  student: Object.freeze({ marker: 'Ученик', school: 'Ученик', commercial: 'Клиент' }),
+  parent: Object.freeze({ marker: 'Родитель', school: 'Родитель', commercial: 'Родитель / законный представитель' }),
+  teacher: Object.freeze({ marker: 'Учитель', school: 'Учитель', commercial: 'Коллега / куратор' }),
+  other: Object.freeze({ marker: 'Лицо', school: 'Другое лицо', commercial: 'Участник' }),
+  client: Object.freeze({ marker: 'Клиент', school: 'Клиент', commercial: 'Клиент' }),
+  partner: Object.freeze({ marker: 'Партнёр', school: 'Партнёр', commercial: 'Партнёр' }),
+});
+
+export const ROLE_KEYS = Object.freeze(Object.keys(ROLE_LABELS));
+
+const SCHOOL_ROLES = Object.freeze(['student', 'parent', 'teacher', 'other']);
+const COMMERCIAL_ROLES = Object.freeze(['client', 'partner', 'parent', 'other']);
+
+export const PII_TYPE_LABELS = Object.freeze({
+  Name: 'Имя',
+  Email: 'Email',
+  Phone: 'Телефон',
+  Document: 'Документ',
+  Organization: 'Организация',
+  Address: 'Адрес',
+});
+
+function roleEntry(role) {
+  return Object.hasOwn(ROLE_LABELS, role) ? ROLE_LABELS[role] : null;
+}
+
+export function isCommercial(config) {
+  return config?.org_type === 'commercial';
+}
+
+export function participantRoleLabel(role, commercial) {
+  const entry = roleEntry(role);
+  if (!entry) return String(role ?? '');
+  return commercial ? entry.commercial : entry.school;
+}
+
+export function participantRoles(commercial) {
+  return [...(commercial ? COMMERCIAL_ROLES : SCHOOL_ROLES)];
+}
+
+// The role a participant added by hand starts with.
+export function defaultParticipantRole(commercial) {
+  return commercial ? 'client' : 'student';
+}
+
+export function markerFor(role, roleNo) {
+  const entry = roleEntry(role);
+  const label = entry ? entry.marker : String(role ?? '');
+  return `[${label} №${roleNo}]`;
+}
+
+function hexDigits(width) {
+  let out = '';
+  for (let i = 0; i < width; i += 1) out += Math.floor(Math.random() * 16).toString(16);
+  return out;
+}
+
+export function newId() {
+  const c = globalThis.crypto;
+  if (c && typeof c.randomUUID === 'function') return c.randomUUID();
+  return `${hexDigits(8)}-${hexDigits(4)}-4${hexDigits(3)}-a${hexDigits(3)}-${hexDigits(12)}`;
+}
+
+export function newParticipant(role, realName = '') {
+  return { aliasId: newId(), role, realName };
+}
+
+// Walks the participants in list order, numbering the named ones per role.
+// Calls visit(participant, trimmedName, roleNo) for each named participant.
+function walkNamed(participants, visit) {
+  const counts = new Map();
+  for (const p of participants ?? []) {
+    const name = String(p?.realName ?? '').trim();
+    if (name === '') continue;
+    const n = (counts.get(p.role) ?? 0) + 1;
+    counts.set(p.role, n);
+    visit(p, name, n);
+  }
+}
+
+// Map from trimmed real name to its marker; a later participant with the same
+// name replaces the earlier one's marker.
+export function aliasMarkerMap(participants) {
+  const map = new Map();
+  walkNamed(participants, (p, name, n) => map.set(name, markerFor(p.role, n)));
+  return map;
+}
+
+// The alias rows that db_insert_case stores; numbers agree with aliasMarkerMap.
+export function aliasRows(participants) {
+  const rows = [];
+  walkNamed(participants, (p, name, n) => rows.push({ alias_id: p.aliasId, role: p.role, role_no: n, real_name: name }));
+  return rows;
+}
+
+// The marker the participant at position index will get, or the placeholder
+// text while its name is blank.
+export function markerPreview(participants, index) {
+  const list = participants ?? [];
+  const me = list[index];
+  if (!me || String(me.realName ?? '').trim() === '') return 'после ввода имени';
+  let n = 0;
+  for (let i = 0; i <= index; i += 1) {
+    const p = list[i];
+    if (p.role === me.role && String(p.realName ?? '').trim() !== '') n += 1;
+  }
+  return markerFor(me.role, n);
+}
+
+// Marker map of stored aliases ({role, role_no, real_name}), as the case view
+// and every outgoing text of a stored case use it.
+export function storedAliasMarkerMap(aliases) {
+  const map = new Map();
+  for (const a of aliases ?? []) {
+    const name = String(a?.real_name ?? '').trim();
+    if (name !== '') map.set(name, markerFor(a.role, a.role_no));
+  }
+  return map;
+}

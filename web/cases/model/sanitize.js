@@ -1,0 +1,178 @@
+// Replaces participants' names and other personal data in free text by
+// markers. The text is kept as a list of pieces; a replacement becomes a
+// protected piece that no later rule looks at, so markers are never matched
+// again and a short name cannot match inside the marker of a longer one.
+
+const LETTER = /[A-Za-zА-Яа-яЁё]/;
+const WORD_CHAR = /[A-Za-z0-9_]/;
+
+const EMAIL = /[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}/g;
+const DOCUMENT_SHAPES = [/\d{3}-\d{3}-\d{3}\s\d{2}/g, /\d{2}\s?\d{2}\s?(?:№\s?)?\d{6}/g];
+const PHONE_RUN = /\+?\d[\d\s\-().]{6,}\d/g;
+const ORGANIZATION = /(?:Школа|Школы|Гимназия|Гимназии|Лицей|МБОУ|ГБОУ|МАОУ|МОУ|СОШ)\s*[№#]?\s*\d+/gi;
+const ADDRESS = /(?:г\.|город|ул\.|улица|пр\.|проспект|пер\.|переулок|пл\.|площадь|д\.|дом)\s+[А-ЯЁа-яё][А-ЯЁа-яё-]+(?:\s*\d+[А-ЯЁа-яё]?)?/gi;
+
+function isAt(pattern, text, index) {
+  return index >= 0 && index < text.length && pattern.test(text[index]);
+}
+
+// Splits every open piece at the matches that find(text) gives ({start, end,
+// marker}); returns whether anything was replaced.
+function replaceIn(pieces, find) {
+  let changed = false;
+  for (let i = 0; i < pieces.length; i += 1) {
+    const piece = pieces[i];
+    if (piece.done) continue;
+    const hits = find(piece.text);
+    if (hits.length === 0) continue;
+    const parts = [];
+    let at = 0;
+    for (const h of hits) {
+      if (h.start > at) parts.push({ text: piece.text.slice(at, h.start), done: false });
+      parts.push({ text: h.marker, done: true });
+      at = h.end;
+    }
+    if (at < piece.text.length) parts.push({ text: piece.text.slice(at), done: false });
+    pieces.splice(i, 1, ...parts);
+    i += parts.length - 1;
+    changed = true;
+  }
+  return changed;
+}
+
+// Every match of a global pattern whose neighbours pass the test; a refused
+// match is retried one character later.
+function matchesOf(pattern, text, marker, neighbourOk = () => true) {
+  const hits = [];
+  const re = new RegExp(pattern.source, pattern.flags);
+  let m;
+  while ((m = re.exec(text)) !== null) {
+    const start = m.index;
+    const end = start + m[0].length;
+    if (neighbourOk(text, start, end)) {
+      hits.push({ start, end, marker: typeof marker === 'function' ? marker(m[0]) : marker });
+      re.lastIndex = end;
+    } else {
+      re.lastIndex = start + 1;
+    }
+  }
+  return hits;
+}
+
+function nameHits(name, marker) {
+  return (text) => {
+    const hits = [];
+    let from = 0;
+    for (;;) {
+      const start = text.indexOf(name, from);
+      if (start < 0) break;
+      const end = start + name.length;
+      if (!isAt(LETTER, text, start - 1) && !isAt(LETTER, text, end)) {
+        hits.push({ start, end, marker });
+        from = end;
+      } else {
+        from = start + 1;
+      }
+    }
+    return hits;
+  };
+}
+
+const noWordAround = (text, start, end) => !isAt(WORD_CHAR, text, start - 1) && !isAt(WORD_CHAR, text, end);
+
+const digitCount = (s) => s.replace(/\D/g, '').length;
+
+// Phone runs: a run with 10 to 15 digits is a phone number. A longer run is
+// a date, a number or two written side by side; it is cut at its dates and at
+// words that are whole numbers on their own, and each part is judged alone,
+// so a number written after a date is still found.
+const DATE_WORD = /^\d{1,2}\.\d{1,2}\.\d{2,4}$/;
+const WHOLE_NUMBER_WORD = /^\+?\d[\d\-().]*\d$/;
+
+function phoneRuns(text, offset, hits, splitLong) {
+  const re = new RegExp(PHONE_RUN.source, 'g');
+  let m;
+  while ((m = re.exec(text)) !== null) {
+    const run = m[0];
+    const digits = digitCount(run);
+    if (digits >= 10 && digits <= 15) hits.push({ start: offset + m.index, end: offset + m.index + run.length, marker: '[Телефон]' });
+    else if (digits > 15 && splitLong) longRunHits(run, offset + m.index, hits);
+  }
+}
+
+function longRunHits(run, offset, hits) {
+  let group = null;
+  const flush = () => {
+    if (group) phoneRuns(run.slice(group.start, group.end), offset + group.start, hits, false);
+    group = null;
+  };
+  for (const w of run.matchAll(/\S+/g)) {
+    const word = w[0];
+    const alone = WHOLE_NUMBER_WORD.test(word) && digitCount(word) >= 10;
+    if (DATE_WORD.test(word) || alone) {
+      flush();
+      if (alone && digitCount(word) <= 15) hits.push({ start: offset + w.index, end: offset + w.index + word.length, marker: '[Телефон]' });
+    } else if (group) {
+      group.end = w.index + word.length;
+    } else {
+      group = { start: w.index, end: w.index + word.length };
+    }
+  }
+  flush();
+}
+
+function phoneHits(text) {
+  const hits = [];
+  phoneRuns(text, 0, hits, true);
+  return hits;
+}
+
+function nameEntries(names) {
+  const entries = names instanceof Map ? [...names.entries()] : Object.entries(names ?? {});
+  return entries
+    .filter(([name, marker]) => typeof name === 'string' && name !== '' && marker != null)
+    .map(([name, marker], order) => ({ name, marker: String(marker), order }))
+    .sort((a, b) => b.name.length - a.name.length || a.order - b.order);
+}
+
+export function sanitizePii(text, names = new Map()) {
+  const source = typeof text === 'string' ? text : String(text ?? '');
+  if (source === '') return { sanitizedText: '', hasMatches: false, detectedTypes: [] };
+  const pieces = [{ text: source, done: false }];
+  const detected = [];
+  const record = (type, changed) => {
+    if (changed && !detected.includes(type)) detected.push(type);
+  };
+
+  let named = false;
+  for (const { name, marker } of nameEntries(names)) {
+    if (replaceIn(pieces, nameHits(name, marker))) named = true;
+  }
+  record('Name', named);
+  record('Email', replaceIn(pieces, (t) => matchesOf(EMAIL, t, '[Email]')));
+  let documents = false;
+  for (const shape of DOCUMENT_SHAPES) {
+    if (replaceIn(pieces, (t) => matchesOf(shape, t, '[Документ]', noWordAround))) documents = true;
+  }
+  record('Document', documents);
+  record('Phone', replaceIn(pieces, phoneHits));
+  record('Organization', replaceIn(pieces, (t) => matchesOf(ORGANIZATION, t, '[Организация]')));
+  record('Address', replaceIn(pieces, (t) => matchesOf(ADDRESS, t, '[Адрес]')));
+
+  return {
+    sanitizedText: pieces.map((p) => p.text).join(''),
+    hasMatches: detected.length > 0,
+    detectedTypes: detected,
+  };
+}
+
+export function sanitizeNotes(text, names = new Map()) {
+  const source = typeof text === 'string' ? text : String(text ?? '');
+  if (source.trim() === '') return { sanitizedText: '', hasMatches: false, detectedTypes: [] };
+  return sanitizePii(source, names);
+}
+
+// The sanitised text alone: what every outgoing text of a case goes through.
+export function pseudonymise(text, names = new Map()) {
+  return sanitizePii(text, names).sanitizedText;
+}

@@ -1,0 +1,126 @@
+// An in-memory stand-in for the case commands, installed as the page's
+// command bridge, for Vitest tests of the page-side logic (ordering of
+// merges, what a context reads). End-to-end tests use the real back end.
+
+const ROLE_ORDER = (a, b) => (a.role < b.role ? -1 : a.role > b.role ? 1 : a.role_no - b.role_no);
+
+export function installFakeCaseBackend({ delay = () => 0 } = {}) {
+  const cases = new Map();
+  const calls = [];
+  const failures = new Map();
+  let clock = 1_700_000_000;
+
+  const wait = (cmd) => {
+    const ms = delay(cmd);
+    return ms > 0 ? new Promise((r) => setTimeout(r, ms)) : Promise.resolve();
+  };
+  const need = (id) => {
+    const c = cases.get(id);
+    if (!c) throw new Error('case not found');
+    return c;
+  };
+
+  const handlers = {
+    db_insert_case({ caseId, taxonomyPassportJson, notesSanitized, aliases }) {
+      const passport = JSON.parse(taxonomyPassportJson);
+      clock += 1;
+      cases.set(caseId, {
+        artifacts: '{}',
+        notes: notesSanitized,
+        passport,
+        aliases: aliases.map((a) => ({ ...a })),
+        created_at: String(clock),
+        updated_at: String(clock),
+      });
+      return null;
+    },
+    db_delete_case({ caseId }) {
+      cases.delete(caseId);
+      return null;
+    },
+    db_get_case_artifacts({ caseId }) {
+      return cases.get(caseId)?.artifacts ?? '{}';
+    },
+    db_update_case_artifacts({ caseId, payload }) {
+      const c = need(caseId);
+      c.artifacts = payload.case_artifacts_json;
+      clock += 1;
+      c.updated_at = String(clock);
+      return null;
+    },
+    db_list_case_summaries() {
+      return [...cases.entries()]
+        .map(([id, c]) => {
+          let a = {};
+          try {
+            a = JSON.parse(c.artifacts);
+          } catch {
+            a = {};
+          }
+          const title = String(a.situation_title ?? '').trim();
+          return {
+            case_id: id,
+            situation_title: title !== '' ? a.situation_title : `Дело ${id.slice(0, 8)}`,
+            situation_kind: a.situation_kind ?? '',
+            participant_count: c.aliases.length,
+            y_level: c.passport.y_level,
+            x_stage: c.passport.x_stage,
+            created_at: c.created_at,
+            updated_at: c.updated_at,
+          };
+        })
+        .sort((x, y) => Number(y.updated_at) - Number(x.updated_at) || Number(y.created_at) - Number(x.created_at));
+    },
+    db_list_case_participants({ caseId }) {
+      const c = cases.get(caseId);
+      return c ? c.aliases.map(({ alias_id, role, role_no }) => ({ alias_id, role, role_no })).sort(ROLE_ORDER) : [];
+    },
+    db_list_case_aliases_local({ caseId }) {
+      const c = cases.get(caseId);
+      return c ? c.aliases.map((a) => ({ ...a })).sort(ROLE_ORDER) : [];
+    },
+    db_get_case_ai_context({ caseId }) {
+      const c = cases.get(caseId);
+      if (!c) return null;
+      return { notes_sanitized: c.notes, y_level: c.passport.y_level, x_stage: c.passport.x_stage, topic_tags: JSON.stringify(c.passport.topic_tags ?? []) };
+    },
+  };
+
+  const bridge = {
+    postMessage({ cmd, args }) {
+      calls.push({ cmd, args });
+      return wait(cmd).then(() => {
+        const fail = failures.get(cmd);
+        if (fail && fail(args)) throw new Error(`${cmd} failed`);
+        const h = handlers[cmd];
+        if (!h) throw new Error(`Command ${cmd} not found`);
+        return h(args);
+      });
+    },
+  };
+
+  const previous = globalThis.window;
+  globalThis.window = { ...(previous ?? {}), webkit: { messageHandlers: { kovrel: bridge } } };
+
+  return {
+    cases,
+    calls,
+    // Makes cmd fail while when(args) is true (default: always).
+    fail(cmd, when = () => true) {
+      failures.set(cmd, when);
+    },
+    heal(cmd) {
+      failures.delete(cmd);
+    },
+    artifacts(caseId) {
+      return JSON.parse(cases.get(caseId)?.artifacts ?? '{}');
+    },
+    seedCase(caseId, { artifacts = {}, aliases = [], notes = '', passport = { y_level: 'Y1_Normal', x_stage: 'X2_Diag', topic_tags: [] } } = {}) {
+      clock += 1;
+      cases.set(caseId, { artifacts: JSON.stringify(artifacts), aliases, notes, passport, created_at: String(clock), updated_at: String(clock) });
+    },
+    uninstall() {
+      globalThis.window = previous;
+    },
+  };
+}
