@@ -1,19 +1,56 @@
-// Which source files make up each named chunk of the page. The entry script
-// holds everything else. Groups are listed so that a chunk's own imports
-// belong to groups before it, which keeps each chunk's imports as intended:
-// mod-ai imports nothing; the others import mod-ai and, for mod-inbox and
-// mod-manager, mod-reception, for mod-reporting, mod-rollup.
-export const chunkGroups = [
-  ['mod-ai', [/node_modules\/(react|react-dom|scheduler)\//, /\/web\/common\//, /\/web\/ai\/(AiWorkspace\.jsx|bookingUrl\.js)$/]],
-  ['mod-reception', [/\/web\/shell\/catalogue\/products\.js$/, /\/web\/cases\/ReceptionJournal\.jsx$/]],
-  ['mod-rollup', [/\/web\/shell\/catalogue\/modules\.js$/, /\/web\/registry\/(RollupPanel\.jsx|network\.js)$/]],
-  ['mod-consumer', [/\/web\/cases\/(ConsumerBridgeCard\.jsx|consumerHandoff\.js)$/]],
-  ['mod-inbox', [/\/web\/cases\/(InboxPanel\.jsx|events\.js)$/]],
-  ['mod-manager', [/\/web\/registry\/(SiteCard\.jsx|SiteWidgetsSection\.jsx|sitePortal\.js|sitePaths\.js|fields\.jsx)$/]],
-  ['mod-reporting', [/\/web\/registry\/(ReportingPanel\.jsx|research\.js)$/]],
-  ['mod-ipr', [/\/web\/planning\/IprArchitectDemo\.jsx$/]],
-  ['mod-documents', [/\/web\/ai\/DocumentUploadCard\.jsx$/]],
-];
+// The page's chunks are decided by folder: a file belongs to the chunk of the
+// deepest folder listed below that holds it, and every other file of web/
+// lands in the entry script. A new file therefore joins its chunk by where it
+// is put; this table changes only when a chunk gains a folder.
+//
+//   folder                  chunk           loaded
+//   web/common/             mod-ai          with the entry (React goes here too)
+//   web/ai/workspace/       mod-ai          with the entry
+//   web/common/products/    mod-reception   with the entry
+//   web/cases/reception/    mod-reception   with the entry
+//   web/common/catalogue/   mod-rollup      with the entry
+//   web/registry/rollup/    mod-rollup      with the entry
+//   web/cases/inbox/        mod-inbox       with the entry
+//   web/registry/manager/   mod-manager     with the entry
+//   web/registry/reporting/ mod-reporting   with the entry
+//   web/cases/consumer/     mod-consumer    with the entry
+//   web/planning/ipr/       mod-ipr         on first use
+//   web/ai/documents/       mod-documents   on first use
+//
+// What each chunk may import statically (no chunk imports the entry script):
+// mod-ai nothing; mod-inbox and mod-manager mod-ai and mod-reception;
+// mod-reporting mod-ai and mod-rollup; every other chunk mod-ai only.
+export const chunkFolders = Object.freeze([
+  ['common/', 'mod-ai'],
+  ['ai/workspace/', 'mod-ai'],
+  ['common/products/', 'mod-reception'],
+  ['cases/reception/', 'mod-reception'],
+  ['common/catalogue/', 'mod-rollup'],
+  ['registry/rollup/', 'mod-rollup'],
+  ['cases/inbox/', 'mod-inbox'],
+  ['registry/manager/', 'mod-manager'],
+  ['registry/reporting/', 'mod-reporting'],
+  ['cases/consumer/', 'mod-consumer'],
+  ['planning/ipr/', 'mod-ipr'],
+  ['ai/documents/', 'mod-documents'],
+]);
+
+// Packages bundled into a chunk rather than the entry script.
+export const chunkPackages = Object.freeze([['mod-ai', ['react', 'react-dom', 'scheduler']]]);
+
+// Which chunks each chunk may import statically; "index" is the entry script.
+export const allowedImports = Object.freeze({
+  'mod-ai': [],
+  'mod-reception': ['mod-ai'],
+  'mod-rollup': ['mod-ai'],
+  'mod-consumer': ['mod-ai'],
+  'mod-ipr': ['mod-ai'],
+  'mod-documents': ['mod-ai'],
+  'mod-inbox': ['mod-ai', 'mod-reception'],
+  'mod-manager': ['mod-ai', 'mod-reception'],
+  'mod-reporting': ['mod-ai', 'mod-rollup'],
+  index: ['mod-ai', 'mod-reception', 'mod-rollup', 'mod-inbox', 'mod-manager', 'mod-reporting', 'mod-consumer'],
+});
 
 // The chunks the entry script imports statically, in the order of their
 // preload links in index.html.
@@ -21,13 +58,28 @@ export const preloadOrder = ['mod-ai', 'mod-reception', 'mod-rollup', 'mod-inbox
 
 const normal = (id) => id.replaceAll('\\', '/');
 
+// The chunk of a module id (an absolute file path), or null for the entry.
+export function chunkOf(id) {
+  const file = normal(id);
+  const pkg = file.match(/\/node_modules\/((?:@[^/]+\/)?[^/]+)\//);
+  if (pkg) {
+    const hit = chunkPackages.find(([, names]) => names.includes(pkg[1]));
+    return hit ? hit[0] : null;
+  }
+  const at = file.lastIndexOf('/web/');
+  if (at < 0) return null;
+  const rel = file.slice(at + '/web/'.length);
+  let best = null;
+  for (const [folder, chunk] of chunkFolders) {
+    if (rel.startsWith(folder) && (best === null || folder.length > best[0].length)) best = [folder, chunk];
+  }
+  return best ? best[1] : null;
+}
+
 export function codeSplitting() {
+  const names = [...new Set(chunkFolders.map(([, chunk]) => chunk))];
   return {
-    groups: chunkGroups.map(([name, tests], i) => ({
-      name,
-      priority: chunkGroups.length - i,
-      test: (id) => tests.some((t) => t.test(normal(id))),
-    })),
+    groups: names.map((name) => ({ name, test: (id) => chunkOf(id) === name })),
   };
 }
 

@@ -1,6 +1,6 @@
 import React, { useState } from 'react';
 import { errorText, invoke } from '../common/invoke.js';
-import { researchConsentInput } from './research.js';
+import { researchConsentInput } from './reporting/research.js';
 
 // Consent to the monthly de-identified research contribution.
 export default function ResearchContributionSection({ terminalConfig, onTerminalConfigChange }) {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { cleanConsultBookingUrl } from '../ai/bookingUrl.js';
-import { nodeRecord, registerNode } from './network.js';
-import { previousPeriodKey, researchConsentInput, researchUploadDue } from './research.js';
+import { cleanConsultBookingUrl } from '../ai/workspace/bookingUrl.js';
+import { nodeRecord, registerNode } from './rollup/network.js';
+import { previousPeriodKey, researchConsentInput, researchUploadDue } from './reporting/research.js';
 import {
   bookingUrlFor,
   defaultSiteSetup,
@@ -12,9 +12,9 @@ import {
   portalBookingUrl,
   serializeSitePagePaths,
   sitePageUrl,
-} from './sitePaths.js';
-import { centerIdFromName } from './sitePortal.js';
-import { products } from '../shell/catalogue/products.js';
+} from './manager/sitePaths.js';
+import { centerIdFromName } from './manager/sitePortal.js';
+import { products } from '../common/products/products.js';
 
 describe('site page addresses', () => {
   it.each([

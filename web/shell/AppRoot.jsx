@@ -3,8 +3,8 @@
 import React, { useEffect, useState } from 'react';
 import { EducatorFreeMode } from '../ai/screens.jsx';
 import { errorText, invoke } from '../common/invoke.js';
-import { uploadResearchContribution } from '../registry/research.js';
-import { isEducatorLiteConfig, isTerritorialManagerConfig } from './catalogue/modules.js';
+import { uploadResearchContribution } from '../registry/reporting/research.js';
+import { isEducatorLiteConfig, isTerritorialManagerConfig } from '../common/catalogue/modules.js';
 import { headerKind, importSharedCase, isWorkspaceReady } from './bootLogic.js';
 import ProfileGate from './gate/ProfileGate.jsx';
 import { preloadModules } from './loader/ModuleHost.jsx';

@@ -1,8 +1,8 @@
 // Decisions of the application root: whether the stored records make a
 // complete installation, which header the window shows, and the import of a
 // consumer-app hand-off named in the page address.
-import { createRequestFromHandoff, fetchSharedCase } from '../cases/consumerHandoff.js';
-import { isConfigComplete, isEducatorLiteConfig } from './catalogue/modules.js';
+import { createRequestFromHandoff, fetchSharedCase } from '../cases/consumer/consumerHandoff.js';
+import { isConfigComplete, isEducatorLiteConfig } from '../common/catalogue/modules.js';
 import { isOrgProfileComplete, isSpecialistProfileComplete } from './setup/setupRules.js';
 
 export const sharedCaseParams = ['shared_case_token', 'shared_case', 'case_token', 'token', 'specialist_request'];

@@ -4,8 +4,8 @@ import { createCheck, unlockCheck, unlockFailureText } from './gate/gateLogic.js
 import { PRELOAD_STORAGE_KEY, appTitle, preloadModules, preloadPlan, workspaceSubtitle } from './loader/loaderLogic.js';
 import { breadcrumbs, isModuleGroupOn, setModuleGroup, stepSummary, visibleModuleGroups } from './setup/sectionsLogic.js';
 import { railBlocks, settingsSections, specialistNav, visibleSection } from './workspace/navLogic.js';
-import { products } from './catalogue/products.js';
-import { defaultModuleSet } from './catalogue/modules.js';
+import { products } from '../common/products/products.js';
+import { defaultModuleSet } from '../common/catalogue/modules.js';
 
 const allOn = { org_type: 'education', enabled_modules: {} };
 

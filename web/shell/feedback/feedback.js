@@ -1,6 +1,6 @@
 // Support tickets sent from the settings to the product's API.
 import { apiBase } from '../../common/hosts.js';
-import { currentProduct } from '../catalogue/products.js';
+import { currentProduct } from '../../common/products/products.js';
 
 export const feedbackCategories = Object.freeze([
   { id: 'technical_error', label: '🐞 Техническая ошибка' },

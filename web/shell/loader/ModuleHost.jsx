@@ -2,23 +2,23 @@
 // the host that shows one module with a loading and a failure card.
 import React, { Component, Suspense, lazy } from 'react';
 import CaseConsultationJournal from '../../cases/CaseConsultationJournal.jsx';
-import { openFeedback } from '../../cases/events.js';
+import { openFeedback } from '../../cases/inbox/events.js';
 import { preloadModules as preloadFor } from './loaderLogic.js';
 
 // Each loader resolves the module's record, whose default member is the
 // module's top component. The bundler preloads the chunks a module imports
 // before the module itself, each address once per page life.
 export const moduleLoaders = {
-  reporting_panel: () => import('../../registry/ReportingPanel.jsx'),
-  reception_journal: () => import('../../cases/ReceptionJournal.jsx'),
+  reporting_panel: () => import('../../registry/reporting/ReportingPanel.jsx'),
+  reception_journal: () => import('../../cases/reception/ReceptionJournal.jsx'),
   consultation_journal: () => Promise.resolve({ default: CaseConsultationJournal }),
-  ipr: () => import('../../planning/IprArchitectDemo.jsx'),
-  consumer_app_link: () => import('../../cases/ConsumerBridgeCard.jsx'),
-  inbox: () => import('../../cases/InboxPanel.jsx'),
-  manager_admin: () => import('../../registry/SiteCard.jsx'),
-  rollup: () => import('../../registry/RollupPanel.jsx'),
-  ai_workspace: () => import('../../ai/AiWorkspace.jsx'),
-  document_upload: () => import('../../ai/DocumentUploadCard.jsx'),
+  ipr: () => import('../../planning/ipr/IprArchitectDemo.jsx'),
+  consumer_app_link: () => import('../../cases/consumer/ConsumerBridgeCard.jsx'),
+  inbox: () => import('../../cases/inbox/InboxPanel.jsx'),
+  manager_admin: () => import('../../registry/manager/SiteCard.jsx'),
+  rollup: () => import('../../registry/rollup/RollupPanel.jsx'),
+  ai_workspace: () => import('../../ai/workspace/AiWorkspace.jsx'),
+  document_upload: () => import('../../ai/documents/DocumentUploadCard.jsx'),
 };
 
 export const lazyModules = Object.fromEntries(

@@ -1,7 +1,7 @@
 // Which feature modules a workspace preloads, and the workspace's header texts.
 import { currentEdition } from '../../common/edition.js';
-import { effectivePreset, isModuleOn } from '../catalogue/modules.js';
-import { currentProduct } from '../catalogue/products.js';
+import { effectivePreset, isModuleOn } from '../../common/catalogue/modules.js';
+import { currentProduct } from '../../common/products/products.js';
 
 export const PRELOAD_STORAGE_KEY = 'terminal_modules_preloaded';
 

@@ -1,7 +1,7 @@
 // The network step: how the network sees this workplace, and the invite
 // codes that link it to the level above and below.
 import React from 'react';
-import { CopyField, TextField } from '../../registry/fields.jsx';
+import { CopyField, TextField } from '../../common/fields.jsx';
 import { normalizeInviteCode } from './setupRules.js';
 import { federationCodeErrors, federationIntroText } from './sectionsLogic.js';
 

@@ -2,9 +2,9 @@
 // saved on the last step.
 import React, { useEffect, useMemo, useRef, useState } from 'react';
 import { currentEdition, editionLabel, editionProfile } from '../../common/edition.js';
-import { ensureSitePortal } from '../../registry/sitePortal.js';
-import { orgTypeCards, rolesForOrgType } from '../catalogue/modules.js';
-import { currentProduct } from '../catalogue/products.js';
+import { ensureSitePortal } from '../../registry/manager/sitePortal.js';
+import { orgTypeCards, rolesForOrgType } from '../../common/catalogue/modules.js';
+import { currentProduct } from '../../common/products/products.js';
 import { entryPreset } from './entryPreset.js';
 import SetupSection from './SetupSection.jsx';
 import { onboardingSteps, stepTitle } from './setupRules.js';

@@ -2,7 +2,7 @@
 // organisation's details for reports and the location on the map.
 import React from 'react';
 import { uiText } from '../../common/edition.js';
-import { maxWeeklyHours } from '../catalogue/modules.js';
+import { maxWeeklyHours } from '../../common/catalogue/modules.js';
 import GeoMapField from './GeoMapField.jsx';
 
 export const orgSpheres = [

@@ -2,8 +2,8 @@
 // screen; every control edits the setup model, nothing is stored here.
 import React from 'react';
 import { uiText } from '../../common/edition.js';
-import SiteWidgetsSection from '../../registry/SiteWidgetsSection.jsx';
-import { orgTypeCards, orgTypeChoices, presetLabel, roleCards, rolesForOrgType } from '../catalogue/modules.js';
+import SiteWidgetsSection from '../../registry/manager/SiteWidgetsSection.jsx';
+import { orgTypeCards, orgTypeChoices, presetLabel, roleCards, rolesForOrgType } from '../../common/catalogue/modules.js';
 import FederationPanel from './FederationPanel.jsx';
 import OrganizationSection from './OrganizationSection.jsx';
 import { breadcrumbs, isModuleGroupOn, setModuleGroup, visibleModuleGroups } from './sectionsLogic.js';

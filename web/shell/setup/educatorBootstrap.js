@@ -4,14 +4,14 @@
 // configuration keeps its invite codes, mode and modules.
 import { currentEdition } from '../../common/edition.js';
 import { invoke } from '../../common/invoke.js';
-import { registerNode } from '../../registry/network.js';
+import { registerNode } from '../../registry/rollup/network.js';
 import {
   defaultModuleSet,
   deriveManagerScope,
   installationOrgType,
   isConfigComplete,
   makeInviteCode,
-} from '../catalogue/modules.js';
+} from '../../common/catalogue/modules.js';
 import { defaultLocation } from './geocoders.js';
 import { isOrgProfileComplete, isSpecialistProfileComplete, normalizeLocation } from './setupRules.js';
 

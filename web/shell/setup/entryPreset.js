@@ -1,5 +1,5 @@
 // The onboarding preset chosen by the product or by the page address.
-import { currentProductId, productOrgSegment } from '../catalogue/products.js';
+import { currentProductId, productOrgSegment } from '../../common/products/products.js';
 
 const ENTRY_ALIASES = {
   education: 'education',

@@ -1,6 +1,6 @@
 // Pure parts of the setup sections: step summaries for the breadcrumbs, the
 // module groups, and the network section's intro texts and code errors.
-import { orgTypeCards, roleCards } from '../catalogue/modules.js';
+import { orgTypeCards, roleCards } from '../../common/catalogue/modules.js';
 import { checkChildInviteIn, checkParentInviteIn, stepTitle } from './setupRules.js';
 
 const set = (v) => typeof v === 'string' && v.trim() !== '';

@@ -16,7 +16,7 @@ import {
   roleDefaultsFor,
   roleManagerScope,
   rolesForOrgType,
-} from '../catalogue/modules.js';
+} from '../../common/catalogue/modules.js';
 import {
   checkInviteInputs,
   defaultInstallationDraft,

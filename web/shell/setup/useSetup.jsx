@@ -3,8 +3,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { currentEdition } from '../../common/edition.js';
 import { errorText, invoke } from '../../common/invoke.js';
-import { registerNode } from '../../registry/network.js';
-import { hoursToMinutes } from '../catalogue/modules.js';
+import { registerNode } from '../../registry/rollup/network.js';
+import { hoursToMinutes } from '../../common/catalogue/modules.js';
 import { defaultLocation } from './geocoders.js';
 import {
   LOAD_FAILED_PREFIX,

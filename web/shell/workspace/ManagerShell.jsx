@@ -1,6 +1,6 @@
 // The manager's workspace: the dashboard and the settings.
 import React, { useEffect, useState } from 'react';
-import { subscribeOpenFeedback } from '../../cases/events.js';
+import { subscribeOpenFeedback } from '../../cases/inbox/events.js';
 import { ManagerDashboardScreen } from '../../registry/screens.jsx';
 import SettingsScreen from './SettingsScreen.jsx';
 import WorkspaceNav from './WorkspaceNav.jsx';

@@ -1,7 +1,7 @@
 // The specialist's workspace: the navigation rail and one screen at a time.
 import React, { useEffect, useMemo, useState } from 'react';
 import { AcademyScreen, AiAssistantScreen } from '../../ai/screens.jsx';
-import { subscribeOpenConsultationCase, subscribeOpenFeedback } from '../../cases/events.js';
+import { subscribeOpenConsultationCase, subscribeOpenFeedback } from '../../cases/inbox/events.js';
 import { CaseWorkspaceScreen, ConsultationJournalScreen } from '../../cases/screens.jsx';
 import {
   AnnualReportScreen,
@@ -12,7 +12,7 @@ import {
   WorkloadScreen,
 } from '../../planning/screens.jsx';
 import { RegistryScreen, SpecialistDashboardScreen } from '../../registry/screens.jsx';
-import { isModuleOn } from '../catalogue/modules.js';
+import { isModuleOn } from '../../common/catalogue/modules.js';
 import SettingsScreen from './SettingsScreen.jsx';
 import WorkspaceNav from './WorkspaceNav.jsx';
 import { specialistNav, visibleSection } from './navLogic.js';

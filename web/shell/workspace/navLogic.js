@@ -1,7 +1,7 @@
 // Navigation of the workspaces: which items a configuration shows, and how
 // the rail groups them into its work and AI clusters.
 import { uiText } from '../../common/edition.js';
-import { isModuleOn } from '../catalogue/modules.js';
+import { isModuleOn } from '../../common/catalogue/modules.js';
 import { onboardingSteps } from '../setup/setupRules.js';
 
 const SPECIALIST_ITEMS = [

@@ -1,5 +1,5 @@
 // Booking addresses that point at the product's own set-up page count as none.
-import { hostName, hosts } from '../common/hosts.js';
+import { hostName, hosts } from '../../common/hosts.js';
 
 export function cleanConsultBookingUrl(url, webHost = hosts.webHost) {
   const text = typeof url === 'string' ? url.trim() : '';

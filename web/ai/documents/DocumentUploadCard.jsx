@@ -1,5 +1,5 @@
 import React from 'react';
-import { uiText } from '../common/edition.js';
+import { uiText } from '../../common/edition.js';
 
 // Document upload and dictation card; filled by the documents work.
 export default function DocumentUploadCard() {

@@ -1,9 +1,9 @@
 // Registration of this terminal as a node of the network and attachment by
 // an incoming invite code. Both calls are bounded in time and never reject:
 // the result is null when all went through, else the failure text.
-import { apiBase } from '../common/hosts.js';
-import { NETWORK_TIMEOUT_MS, withTimeLimit } from '../common/fetchTimeout.js';
-import { errorText } from '../common/invoke.js';
+import { apiBase } from '../../common/hosts.js';
+import { NETWORK_TIMEOUT_MS, withTimeLimit } from '../../common/fetchTimeout.js';
+import { errorText } from '../../common/invoke.js';
 
 async function postJson(path, body, { fetchImpl, timeoutMs }) {
   return withTimeLimit(async (signal) => {

@@ -1,5 +1,5 @@
 import React from 'react';
-import { uiText } from '../common/edition.js';
+import { uiText } from '../../common/edition.js';
 
 // Website leads panel; the lead list arrives with the inbox screens.
 export default function InboxPanel() {

@@ -1,6 +1,6 @@
 import React from 'react';
-import { uiText } from '../common/edition.js';
-import { moduleCatalogue } from '../shell/catalogue/modules.js';
+import { uiText } from '../../common/edition.js';
+import { moduleCatalogue } from '../../common/catalogue/modules.js';
 
 // Reporting panel module; its figures arrive with the dashboards.
 export default function ReportingPanel() {

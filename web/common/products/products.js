@@ -1,6 +1,6 @@
 // Product profiles; the build selects one by the VITE_KOVREL_PRODUCT setting
 // ("platform" unless told otherwise).
-import { hosts } from '../../common/hosts.js';
+import { hosts } from '../hosts.js';
 
 export const products = Object.freeze({
   platform: {

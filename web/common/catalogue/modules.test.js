@@ -13,8 +13,8 @@ import {
   minutesToHours,
   presetLabel,
 } from './modules.js';
-import { currentProduct, currentProductId } from './products.js';
-import { isValidInviteCode } from '../setup/setupRules.js';
+import { currentProduct, currentProductId } from '../products/products.js';
+import { isValidInviteCode } from '../../shell/setup/setupRules.js';
 
 const trueKeys = (m) => Object.keys(m).filter((k) => m[k] === true);
 

@@ -1,5 +1,5 @@
 import React from 'react';
-import { uiText } from '../common/edition.js';
+import { uiText } from '../../common/edition.js';
 
 // AI workspace module; filled by the assistant work.
 export default function AiWorkspace() {

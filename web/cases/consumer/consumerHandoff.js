@@ -1,7 +1,7 @@
 // A case handed over from the consumer app: fetched from the product's API by
 // its token and entered as a reception request.
-import { apiBase } from '../common/hosts.js';
-import { invoke } from '../common/invoke.js';
+import { apiBase } from '../../common/hosts.js';
+import { invoke } from '../../common/invoke.js';
 
 export async function fetchSharedCase({ terminalUserId, bridgeCode, sharedCaseToken }, fetchImpl = globalThis.fetch) {
   const res = await fetchImpl(`${apiBase}/api/terminal/consumer/shared-case`, {

@@ -1,5 +1,5 @@
 import React from 'react';
-import { uiText } from '../common/edition.js';
+import { uiText } from '../../common/edition.js';
 
 // Network roll-up panel; its figures arrive with the network dashboards.
 export default function RollupPanel() {

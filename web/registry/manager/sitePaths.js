@@ -1,6 +1,6 @@
 // Website page addresses and booking modes of the site-widget settings.
-import { cleanConsultBookingUrl } from '../ai/bookingUrl.js';
-import { currentProduct } from '../shell/catalogue/products.js';
+import { cleanConsultBookingUrl } from '../../ai/workspace/bookingUrl.js';
+import { currentProduct } from '../../common/products/products.js';
 
 export const defaultSitePagePaths = Object.freeze({
   consult: '/consultants',

@@ -1,6 +1,6 @@
 // The site-portal record of the organisation's website: its centre id is
 // derived from the organisation's name while the record has none.
-import { invoke } from '../common/invoke.js';
+import { invoke } from '../../common/invoke.js';
 
 const CYRILLIC = {
   а: 'a', б: 'b', в: 'v', г: 'g', д: 'd', е: 'e', ё: 'e', ж: 'zh', з: 'z', и: 'i', й: 'y',

@@ -1,5 +1,5 @@
 import React from 'react';
-import { uiText } from '../common/edition.js';
+import { uiText } from '../../common/edition.js';
 
 // Reception journal module; its screens arrive with the reception work.
 export default function ReceptionJournal() {

@@ -1,5 +1,5 @@
 import React from 'react';
-import { uiText } from '../common/edition.js';
+import { uiText } from '../../common/edition.js';
 
 // Consumer-app bridge card; its content arrives with the consultation screens.
 export default function ConsumerBridgeCard() {

@@ -1,5 +1,5 @@
 import React, { useEffect, useState } from 'react';
-import { errorText, invoke } from '../common/invoke.js';
+import { errorText, invoke } from '../../common/invoke.js';
 import { centerIdFromName } from './sitePortal.js';
 
 // Site widgets of the organisation's website. This frame makes sure the

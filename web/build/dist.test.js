@@ -1,0 +1,87 @@
+// Reads the built page in dist/ (make builds it before the tests run) and
+// checks the chunk layout: exactly the named chunks, and each chunk importing
+// statically only what it may.
+import fs from 'node:fs';
+import path from 'node:path';
+import { describe, expect, it } from 'vitest';
+import { allowedImports, chunkOf, preloadOrder } from './chunks.js';
+
+const dist = path.resolve(process.env.KOVREL_PAGE_OUT_DIR || 'dist');
+const assets = path.join(dist, 'assets');
+
+function stem(file) {
+  const m = path.basename(file).match(/^(index|mod-[a-z]+)-[\w-]+\.js$/);
+  return m ? m[1] : null;
+}
+
+// Static imports and re-exports of a built script; dynamic import() calls are
+// not static and are left out.
+export function staticImports(code) {
+  const found = [];
+  for (const m of code.matchAll(/\b(?:import|export)\s*(?:[\w$*{}\s,]*?\bfrom\s*)?["'](\.{0,2}\/[^"']+)["']/g)) found.push(m[1]);
+  return found;
+}
+
+function builtScripts() {
+  if (!fs.existsSync(assets)) throw new Error(`no built page in ${dist}: build it first (make web)`);
+  return fs.readdirSync(assets).filter((f) => f.endsWith('.js'));
+}
+
+describe('chunk rule by folder', () => {
+  it.each([
+    ['/r/web/common/invoke.js', 'mod-ai'],
+    ['/r/web/common/catalogue/modules.js', 'mod-rollup'],
+    ['/r/web/common/products/products.js', 'mod-reception'],
+    ['/r/web/ai/workspace/AiWorkspace.jsx', 'mod-ai'],
+    ['/r/web/ai/documents/x/Deep.jsx', 'mod-documents'],
+    ['/r/web/ai/screens.jsx', null],
+    ['/r/web/cases/reception/NewScreen.jsx', 'mod-reception'],
+    ['/r/web/cases/inbox/events.js', 'mod-inbox'],
+    ['/r/web/cases/screens.jsx', null],
+    ['/r/web/registry/manager/sitePaths.js', 'mod-manager'],
+    ['/r/web/registry/reporting/research.js', 'mod-reporting'],
+    ['/r/web/registry/rollup/network.js', 'mod-rollup'],
+    ['/r/web/planning/ipr/IprArchitectDemo.jsx', 'mod-ipr'],
+    ['/r/web/shell/AppRoot.jsx', null],
+    ['/r/node_modules/react/index.js', 'mod-ai'],
+    ['/r/node_modules/react-dom/client.js', 'mod-ai'],
+    ['/r/node_modules/scheduler/index.js', 'mod-ai'],
+    ['/r/node_modules/leaflet/dist/leaflet-src.js', null],
+    ['C:\\r\\web\\cases\\consumer\\consumerHandoff.js', 'mod-consumer'],
+  ])('%s goes to %s', (file, chunk) => {
+    expect(chunkOf(file)).toBe(chunk);
+  });
+
+  it('reads static imports and skips dynamic ones', () => {
+    const code = 'import{a as b}from"./mod-ai-X.js";import"./mod-rollup-Y.js";export{c}from"./mod-inbox-Z.js";const l=()=>import("./mod-ipr-W.js");';
+    expect(staticImports(code)).toEqual(['./mod-ai-X.js', './mod-rollup-Y.js', './mod-inbox-Z.js']);
+  });
+});
+
+describe('built page', () => {
+  it('has the entry script and the nine named chunks, nothing else', () => {
+    const stems = builtScripts().map(stem);
+    expect(stems).not.toContain(null);
+    expect([...stems].sort()).toEqual(Object.keys(allowedImports).sort());
+  });
+
+  it('imports between chunks only what each chunk may', () => {
+    const seen = {};
+    for (const file of builtScripts()) {
+      const code = fs.readFileSync(path.join(assets, file), 'utf8');
+      seen[stem(file)] = [...new Set(staticImports(code).map(stem))].sort();
+    }
+    for (const [chunk, imports] of Object.entries(seen)) {
+      const allowed = allowedImports[chunk];
+      expect(imports.filter((i) => !allowed.includes(i)), `${chunk} imports`).toEqual([]);
+    }
+    expect(seen['mod-ai']).toEqual([]);
+    expect(seen.index).toEqual([...preloadOrder].sort());
+  });
+
+  it('preloads the entry script\'s chunks in the fixed order', () => {
+    const html = fs.readFileSync(path.join(dist, 'index.html'), 'utf8');
+    const links = [...html.matchAll(/<link rel="modulepreload"[^>]*href="\/assets\/([^"]+)"/g)].map((m) => stem(m[1]));
+    expect(links).toEqual(preloadOrder);
+  });
+});
