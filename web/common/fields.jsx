@@ -1,4 +1,6 @@
-import React from 'react';
+// Small form pieces shared by every screen: text and copy fields, the error
+// line, the loading card and a button that is busy while its action runs.
+import React, { useCallback, useEffect, useRef, useState } from 'react';
 
 export function TextField({ label, value, onChange, placeholder, disabled, hint }) {
   return (
@@ -33,5 +35,53 @@ export function CopyField({ label, value }) {
         </button>
       </span>
     </label>
+  );
+}
+
+// One error line under a form or a card; nothing while there is no message.
+export function ErrorLine({ message, className = 'error' }) {
+  return message ? <p className={className}>{message}</p> : null;
+}
+
+// A card that says what is being loaded.
+export function LoadingCard({ text }) {
+  return (
+    <section className="card">
+      <p className="muted">{text}</p>
+    </section>
+  );
+}
+
+// Runs an async action at most once at a time: a call while it runs is
+// ignored. Returns [run, busy].
+export function useBusyAction(action) {
+  const running = useRef(false);
+  const [busy, setBusy] = useState(false);
+  const latest = useRef(action);
+  useEffect(() => {
+    latest.current = action;
+  });
+  const run = useCallback(async (...args) => {
+    if (running.current) return undefined;
+    running.current = true;
+    setBusy(true);
+    try {
+      return await latest.current(...args);
+    } finally {
+      running.current = false;
+      setBusy(false);
+    }
+  }, []);
+  return [run, busy];
+}
+
+// A button that is disabled and shows busyLabel while its action runs; a
+// second click meanwhile does nothing.
+export function BusyButton({ onClick, busyLabel, children, disabled, type = 'button', className, ...rest }) {
+  const [run, busy] = useBusyAction(onClick);
+  return (
+    <button {...rest} type={type} className={className} disabled={disabled || busy} onClick={(e) => run(e)}>
+      {busy && busyLabel ? busyLabel : children}
+    </button>
   );
 }

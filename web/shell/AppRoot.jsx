@@ -1,7 +1,8 @@
 // The page's root: the profile gate until a profile is unlocked, then the
 // onboarding, the educator set-up or a workspace.
-import React, { useEffect, useState } from 'react';
+import React, { useCallback, useEffect, useState } from 'react';
 import { EducatorFreeMode } from '../ai/screens.jsx';
+import { LoadingCard } from '../common/fields.jsx';
 import { errorText, invoke } from '../common/invoke.js';
 import { uploadResearchContribution } from '../registry/reporting/research.js';
 import { isEducatorLiteConfig, isTerritorialManagerConfig } from '../common/catalogue/modules.js';
@@ -92,7 +93,7 @@ export default function AppRoot() {
     };
   }, [ready, cfg?.research_contribution_enabled, cfg?.research_contribution_last_period_key, cfg?.terminal_user_id]); // eslint-disable-line react-hooks/exhaustive-deps
 
-  const toReady = (data) => setLoad({ kind: 'ready', data });
+  const toReady = useCallback((data) => setLoad({ kind: 'ready', data }), []);
 
   let body;
   let shellClass = '';
@@ -106,11 +107,7 @@ export default function AppRoot() {
       />
     );
   } else if (load.kind === 'idle' || load.kind === 'loading') {
-    body = (
-      <section className="card">
-        <p className="muted">Проверяем данные установки…</p>
-      </section>
-    );
+    body = <LoadingCard text="Проверяем данные установки…" />;
   } else if (load.kind === 'missing') {
     shellClass = ' terminal-shell--onboarding';
     body = <OnboardingWizard onCompleted={toReady} />;

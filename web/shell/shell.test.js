@@ -1,9 +1,13 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { addressWithoutSharedCase, headerKind, importSharedCase, isWorkspaceReady, readSharedCaseToken } from './bootLogic.js';
 import { createCheck, unlockCheck, unlockFailureText } from './gate/gateLogic.js';
 import { PRELOAD_STORAGE_KEY, appTitle, preloadModules, preloadPlan, workspaceSubtitle } from './loader/loaderLogic.js';
 import { breadcrumbs, isModuleGroupOn, setModuleGroup, stepSummary, visibleModuleGroups } from './setup/sectionsLogic.js';
-import { railBlocks, settingsSections, specialistNav, visibleSection } from './workspace/navLogic.js';
+import { railBlocks, settingsSections, visibleSection } from './workspace/navLogic.js';
+import { managerRoutes, specialistNav, specialistRoutes } from './workspace/routes.jsx';
+
+// The route table reaches the map field, whose map library needs a browser.
+vi.mock('leaflet', () => ({ default: {} }));
 import { products } from '../common/products/products.js';
 import { defaultModuleSet } from '../common/catalogue/modules.js';
 
@@ -189,5 +193,20 @@ describe('setup sections', () => {
     const mixed = { reception_journal: true, consultation_journal: false, reporting_panel: false };
     expect(isModuleGroupOn(reception, mixed)).toBe(false);
     expect(setModuleGroup(mixed, reception, true)).toEqual({ reception_journal: true, consultation_journal: true, reporting_panel: false });
+  });
+});
+
+describe('route tables', () => {
+  it.each([
+    ['specialist', specialistRoutes],
+    ['manager', managerRoutes],
+  ])('the %s table names a screen for every section, settings last', (_, routes) => {
+    const ids = routes.map((r) => r.id);
+    expect(new Set(ids).size).toBe(ids.length);
+    expect(ids.at(-1)).toBe('settings');
+    for (const r of routes) {
+      expect(typeof r.screen, r.id).toBe('function');
+      expect(r.label).toHaveLength(2);
+    }
   });
 });

@@ -2,20 +2,18 @@
 // its token and entered as a reception request.
 import { apiBase } from '../../common/hosts.js';
 import { invoke } from '../../common/invoke.js';
+import { RemoteFailure, postJson } from '../../common/remote.js';
 
-export async function fetchSharedCase({ terminalUserId, bridgeCode, sharedCaseToken }, fetchImpl = globalThis.fetch) {
-  const res = await fetchImpl(`${apiBase}/api/terminal/consumer/shared-case`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({
-      terminal_user_id: terminalUserId,
-      bridge_code: bridgeCode,
-      shared_case_token: sharedCaseToken,
-    }),
-  });
-  const answer = await res.json();
+export async function fetchSharedCase({ terminalUserId, bridgeCode, sharedCaseToken }, options = {}) {
+  const reply = await postJson(
+    `${apiBase}/api/terminal/consumer/shared-case`,
+    { terminal_user_id: terminalUserId, bridge_code: bridgeCode, shared_case_token: sharedCaseToken },
+    options,
+  );
+  const answer = reply.body;
   if (answer?.ok === true && answer.handoff) return answer.handoff;
-  throw new Error(typeof answer?.error === 'string' && answer.error !== '' ? answer.error : 'handoff_failed');
+  const reason = typeof answer?.error === 'string' && answer.error !== '' ? answer.error : 'handoff_failed';
+  throw new RemoteFailure('status', reason, { status: reply.status });
 }
 
 export function createRequestFromHandoff(handoff) {

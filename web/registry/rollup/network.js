@@ -2,29 +2,11 @@
 // an incoming invite code. Both calls are bounded in time and never reject:
 // the result is null when all went through, else the failure text.
 import { apiBase } from '../../common/hosts.js';
-import { NETWORK_TIMEOUT_MS, withTimeLimit } from '../../common/fetchTimeout.js';
 import { errorText } from '../../common/invoke.js';
+import { NETWORK_TIMEOUT_MS, postJson, requireAccepted } from '../../common/remote.js';
 
-async function postJson(path, body, { fetchImpl, timeoutMs }) {
-  return withTimeLimit(async (signal) => {
-    const res = await fetchImpl(`${apiBase}${path}`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json; charset=utf-8' },
-      body: JSON.stringify(body),
-      signal,
-    });
-    let answer = null;
-    try {
-      answer = await res.json();
-    } catch {
-      answer = null;
-    }
-    if (!res.ok || answer === null || typeof answer !== 'object' || answer.ok === false) {
-      const err = answer && typeof answer.error === 'string' && answer.error !== '' ? answer.error : `HTTP ${res.status}`;
-      throw new Error(err);
-    }
-    return answer;
-  }, timeoutMs);
+async function post(path, body, opts) {
+  return requireAccepted(await postJson(`${apiBase}${path}`, body, opts)).body;
 }
 
 const present = (v) => v !== null && v !== undefined;
@@ -73,12 +55,12 @@ export function nodeRecord({ terminalConfig: cfg, installId, meta, orgProfile, o
 export async function registerNode(args, { fetchImpl = globalThis.fetch, timeoutMs = NETWORK_TIMEOUT_MS } = {}) {
   const opts = { fetchImpl, timeoutMs };
   try {
-    await postJson('/api/terminal/nodes/register', nodeRecord(args), opts);
+    await post('/api/terminal/nodes/register', nodeRecord(args), opts);
     const cfg = args.terminalConfig;
     const incoming = cfg.mode === 'specialist' ? cfg.parent_invite_in : cfg.child_invite_in;
     const code = typeof incoming === 'string' ? incoming.trim() : '';
     if (code !== '') {
-      await postJson('/api/terminal/federation/attach', { terminal_user_id: cfg.terminal_user_id, invite_code: code }, opts);
+      await post('/api/terminal/federation/attach', { terminal_user_id: cfg.terminal_user_id, invite_code: code }, opts);
     }
     return null;
   } catch (e) {

@@ -1,5 +1,6 @@
 // Support tickets sent from the settings to the product's API.
 import { apiBase } from '../../common/hosts.js';
+import { postJson, requireAccepted } from '../../common/remote.js';
 import { currentProduct } from '../../common/products/products.js';
 
 export const feedbackCategories = Object.freeze([
@@ -35,20 +36,9 @@ export function buildTicket({ terminalUserId, category, message, title, win = gl
   };
 }
 
-export async function sendTicket(ticket, fetchImpl = globalThis.fetch) {
-  const res = await fetchImpl(`${apiBase}/api/support/ticket`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(ticket),
-  });
-  let body = {};
-  try {
-    body = await res.json();
-  } catch {
-    body = {};
-  }
-  if (!(res.status >= 200 && res.status < 300)) {
-    const err = body && typeof body.error === 'string' && body.error !== '' ? body.error : `HTTP ${res.status}`;
-    throw new Error(err);
-  }
+// Resolves once the API has accepted the ticket; rejects with the remote
+// call's failure otherwise.
+export async function sendTicket(ticket, options = {}) {
+  const reply = await postJson(`${apiBase}/api/support/ticket`, ticket, options);
+  requireAccepted(reply, (r) => r.ok);
 }

@@ -2,6 +2,7 @@
 // the host that shows one module with a loading and a failure card.
 import React, { Component, Suspense, lazy } from 'react';
 import CaseConsultationJournal from '../../cases/CaseConsultationJournal.jsx';
+import { LoadingCard } from '../../common/fields.jsx';
 import { openFeedback } from '../../cases/inbox/events.js';
 import { preloadModules as preloadFor } from './loaderLogic.js';
 
@@ -70,11 +71,7 @@ function MissingModule({ id }) {
 export function ModuleHost({ id, enabled = true, fallback, children, ...props }) {
   if (!enabled) return null;
   const Lazy = lazyModules[id];
-  const loading = fallback ?? (
-    <section className="card">
-      <p className="muted">Загрузка модуля…</p>
-    </section>
-  );
+  const loading = fallback ?? <LoadingCard text="Загрузка модуля…" />;
   return (
     <ModuleErrorBoundary fallback={fallback}>
       <Suspense fallback={loading}>

@@ -3,7 +3,7 @@
 // limit, so a silent service never holds up the setup.
 import { hosts } from '../../common/hosts.js';
 import { editionProfile } from '../../common/edition.js';
-import { NETWORK_TIMEOUT_MS, withTimeLimit } from '../../common/fetchTimeout.js';
+import { NETWORK_TIMEOUT_MS, RemoteFailure, getJson } from '../../common/remote.js';
 
 const CENTRES = { GE: [41.7151, 44.8271], KZ: [51.1694, 71.4491] };
 const DEFAULT_CENTRE = [55.7558, 37.6173];
@@ -56,15 +56,9 @@ export async function reverseGeocode(lat, lng, { fetchImpl = globalThis.fetch, t
     addressdetails: '1',
     'accept-language': 'ru',
   });
-  const answer = await withTimeLimit(async (signal) => {
-    const res = await fetchImpl(`${hosts.nominatimBase}/reverse?${query}`, {
-      headers: { Accept: 'application/json' },
-      signal,
-    });
-    if (!res.ok) throw new Error(`Геокодер: HTTP ${res.status}`);
-    return res.json();
-  }, timeoutMs);
-  const location = nominatimToLocation(answer);
+  const reply = await getJson(`${hosts.nominatimBase}/reverse?${query}`, { fetchImpl, timeoutMs });
+  if (!reply.ok) throw new RemoteFailure('status', `Геокодер: HTTP ${reply.status}`, { status: reply.status });
+  const location = nominatimToLocation(reply.body);
   if (location.settlement === '') throw new Error(NO_SETTLEMENT_MESSAGE);
   return location;
 }
@@ -93,11 +87,8 @@ export async function searchSettlements(query, country, { fetchImpl = globalThis
   if (country === 'RU' || country === 'GE' || country === 'KZ') {
     params.set('osm_tag', 'place:city,place:town,place:village');
   }
-  return withTimeLimit(async (signal) => {
-    const res = await fetchImpl(`${hosts.photonBase}/api/?${params}`, { signal });
-    if (!res.ok) return [];
-    return photonToHits(await res.json());
-  }, timeoutMs);
+  const reply = await getJson(`${hosts.photonBase}/api/?${params}`, { fetchImpl, timeoutMs });
+  return reply.ok ? photonToHits(reply.body) : [];
 }
 
 export function defaultCountry() {

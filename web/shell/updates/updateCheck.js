@@ -1,8 +1,9 @@
 // Manual update check: one GET of the update manifest, compared with the
 // running version. Nothing but the request itself is sent.
 import { hosts, manifestAddress } from '../../common/hosts.js';
+import { NETWORK_TIMEOUT_MS, getJson } from '../../common/remote.js';
 
-export const UPDATE_TIMEOUT_MS = 5000;
+export const UPDATE_TIMEOUT_MS = NETWORK_TIMEOUT_MS;
 
 export function normalizeVersion(text) {
   return String(text ?? '').trim().replace(/^[vV]/, '');
@@ -64,20 +65,16 @@ export async function checkForTerminalUpdate(currentVersionText, options = {}) {
     return { status: 'unavailable', currentVersion, notice: 'fetch is not available in this environment.' };
   }
   const url = nonBlank(options.manifestUrl) ? options.manifestUrl.trim() : manifestAddress();
-  const controller = new AbortController();
-  const timer = setTimeout(() => controller.abort(), options.timeoutMs ?? UPDATE_TIMEOUT_MS);
   try {
-    const res = await fetchImpl(url, { method: 'GET', headers: { Accept: 'application/json' }, signal: controller.signal });
-    if (!(res.status >= 200 && res.status < 300)) {
-      return { status: 'unavailable', currentVersion, notice: `Update manifest responded with HTTP ${res.status}.` };
+    const reply = await getJson(url, { fetchImpl, timeoutMs: options.timeoutMs ?? UPDATE_TIMEOUT_MS });
+    if (!reply.ok) {
+      return { status: 'unavailable', currentVersion, notice: `Update manifest responded with HTTP ${reply.status}.` };
     }
-    const latest = parseManifest(await res.json());
+    const latest = parseManifest(reply.body);
     const status = compareVersions(latest.version, currentVersion) === 1 ? 'update-available' : 'up-to-date';
     return { status, currentVersion, latest };
   } catch (e) {
     return { status: 'unavailable', currentVersion, notice: `Update check failed: ${String(e)}` };
-  } finally {
-    clearTimeout(timer);
   }
 }
 

@@ -68,7 +68,7 @@ describe('checkForTerminalUpdate', () => {
     [[], 200, 'unavailable', 'Update check failed: Error: Unsupported update manifest schema_version'],
     [null, 200, 'unavailable', 'Update check failed: Error: Update manifest must be an object'],
     [manifest, 404, 'unavailable', 'Update manifest responded with HTTP 404.'],
-    [new SyntaxError('bad json'), 200, 'unavailable', 'Update check failed: SyntaxError: bad json'],
+    [new SyntaxError('bad json'), 200, 'unavailable', 'Update check failed: Error: Update manifest must be an object'],
   ])('%#: %s', async (body, status, result, notice) => {
     const r = await checkForTerminalUpdate('0.0.1', { fetchImpl: answering(body, status) });
     expect(r.status).toBe(result);
@@ -79,7 +79,7 @@ describe('checkForTerminalUpdate', () => {
     const hang = (_, init) =>
       new Promise((_, reject) => init.signal.addEventListener('abort', () => reject(new DOMException('signal is aborted without reason', 'AbortError'))));
     const r = await checkForTerminalUpdate('0.0.1', { fetchImpl: hang, timeoutMs: 20 });
-    expect(r).toEqual({ status: 'unavailable', currentVersion: '0.0.1', notice: 'Update check failed: AbortError: signal is aborted without reason' });
+    expect(r).toEqual({ status: 'unavailable', currentVersion: '0.0.1', notice: 'Update check failed: Error: request timed out after 20 ms' });
   });
 
   it('refuses a blank running version', async () => {

@@ -1,60 +1,21 @@
-// Navigation of the workspaces: which items a configuration shows, and how
-// the rail groups them into its work and AI clusters.
+// Navigation of the workspaces: which items a configuration shows, how the
+// rail groups them into its work and AI clusters, and the settings' sections.
 import { uiText } from '../../common/edition.js';
-import { isModuleOn } from '../../common/catalogue/modules.js';
 import { onboardingSteps } from '../setup/setupRules.js';
 
-const SPECIALIST_ITEMS = [
-  ['dashboard', 'Дашборд', 'Dashboard', 'dashboard'],
-  ['calendar', 'Календарь', 'Calendar', 'calendar'],
-  ['registry', 'Реестр', 'Registry', 'registry'],
-  ['case_workspace', 'Кейсы', 'Cases', 'cases', 'work'],
-  ['consultations', 'Консультации', 'Consultations', 'consultations', 'work'],
-  ['ipr', 'ИПР', 'IPR', 'ipr', 'work'],
-  ['group_work', 'Групповая работа', 'Group Work', 'group', 'work'],
-  ['safe_environment', 'Безопасная среда', 'Safe Environment', 'safety', 'work'],
-  ['workload', 'Учет и выплаты', 'Accounting and Payments', 'workload'],
-  ['analytical_report', 'Годовой отчет', 'Annual Report', 'analytical_report'],
-  ['ai_consultant', 'ИИ-Помощник', 'AI Assistant', 'ai', 'ai'],
-  ['academy', 'Академия', 'Academy', 'academy', 'ai'],
-];
-
-export const navModuleRequirements = Object.freeze({
-  calendar: ['consultation_journal', 'reception_journal'],
-  registry: ['ipr', 'reception_journal'],
-  consultations: ['consultation_journal', 'reception_journal'],
-  ipr: 'ipr',
-  group_work: 'group_sessions',
-  safe_environment: 'safe_environment',
-});
-
-function item([id, ru, en, icon, cluster]) {
-  const out = { id, label: uiText(ru, en), icon };
-  if (cluster === 'work') out.highlightCluster = true;
-  if (cluster === 'ai') out.aiCluster = true;
-  return out;
-}
-
-const SETTINGS = ['settings', 'Настройки', 'Settings', 'settings'];
-
-export function specialistNav(config) {
+// The rail's items for a configuration: the visible rows of a route table
+// (see routes.jsx), in table order, each with its caption in the edition's
+// language and its cluster flag.
+export function navItems(routes, config) {
   const items = [];
-  for (const row of SPECIALIST_ITEMS) {
-    const id = row[0];
-    if (id === 'workload' && config?.org_type !== 'commercial') continue;
-    const need = navModuleRequirements[id];
-    if (need !== undefined) {
-      const list = Array.isArray(need) ? need : [need];
-      if (!list.some((m) => isModuleOn(config, m))) continue;
-    }
-    items.push(item(row));
+  for (const route of routes) {
+    if (route.visible && !route.visible(config)) continue;
+    const out = { id: route.id, label: uiText(route.label[0], route.label[1]), icon: route.icon };
+    if (route.cluster === 'work') out.highlightCluster = true;
+    if (route.cluster === 'ai') out.aiCluster = true;
+    items.push(out);
   }
-  items.push(item(SETTINGS));
   return items;
-}
-
-export function managerNav() {
-  return [item(['dashboard', 'Дашборд', 'Dashboard', 'dashboard']), item(SETTINGS)];
 }
 
 // Blocks of the rail: {kind: 'item'|'work'|'ai', items}.

@@ -1,0 +1,115 @@
+// The one way the page talks to outside services: a JSON request with a time
+// limit, and one rule that turns any failure into the text a screen shows.
+// Local work never waits on the network longer than the limit.
+
+export const NETWORK_TIMEOUT_MS = 5000;
+
+// A failed remote call. kind is "timeout" (the limit passed), "network" (no
+// answer at all), "status" (an answer refusing the request) or "answer" (an
+// answer that could not be read); the message is the technical cause.
+export class RemoteFailure extends Error {
+  constructor(kind, message, { status, name } = {}) {
+    super(message);
+    this.kind = kind;
+    if (status !== undefined) this.status = status;
+    this.name = name ?? 'Error';
+  }
+}
+
+// Runs work(signal) under the time limit: when it passes, the signal fires
+// and the result rejects with a "timeout" failure.
+export async function withTimeLimit(work, timeoutMs = NETWORK_TIMEOUT_MS) {
+  const controller = new AbortController();
+  let timer;
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(() => {
+      controller.abort();
+      reject(new RemoteFailure('timeout', `request timed out after ${timeoutMs} ms`));
+    }, timeoutMs);
+  });
+  try {
+    return await Promise.race([work(controller.signal), limit]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+async function readJson(res) {
+  try {
+    return await res.json();
+  } catch {
+    return null;
+  }
+}
+
+// One request with a JSON answer. Resolves with {ok, status, body} (body is
+// null when the answer is no JSON) whatever the status; rejects only when
+// there is no answer within the limit.
+export async function remoteJson(url, { method = 'GET', body, headers = {}, fetchImpl = globalThis.fetch, timeoutMs = NETWORK_TIMEOUT_MS } = {}) {
+  if (typeof fetchImpl !== 'function') throw new RemoteFailure('network', 'fetch is not available in this environment');
+  return withTimeLimit(async (signal) => {
+    const init = { method, headers, signal };
+    if (body !== undefined) init.body = JSON.stringify(body);
+    let res;
+    try {
+      res = await fetchImpl(url, init);
+    } catch (e) {
+      if (e instanceof RemoteFailure) throw e;
+      throw new RemoteFailure('network', e?.message ?? String(e), { name: e?.name });
+    }
+    const status = res.status;
+    return { ok: status >= 200 && status < 300, status, body: await readJson(res) };
+  }, timeoutMs);
+}
+
+export function getJson(url, options = {}) {
+  return remoteJson(url, { ...options, method: 'GET', headers: { Accept: 'application/json', ...options.headers } });
+}
+
+export function postJson(url, body, options = {}) {
+  return remoteJson(url, {
+    ...options,
+    method: 'POST',
+    body,
+    headers: { 'Content-Type': 'application/json; charset=utf-8', ...options.headers },
+  });
+}
+
+// The service's own reason for a refusal: its "error" text, else the status.
+export function refusalText(reply) {
+  const err = reply?.body?.error;
+  return typeof err === 'string' && err !== '' ? err : `HTTP ${reply?.status}`;
+}
+
+// The reply when accepted(reply) holds (by default: a 2xx status with a JSON
+// object whose "ok" is not false); otherwise a "status" failure with the
+// service's reason.
+export function requireAccepted(reply, accepted = defaultAccepted) {
+  if (accepted(reply)) return reply;
+  throw new RemoteFailure('status', refusalText(reply), { status: reply.status });
+}
+
+function defaultAccepted(reply) {
+  const b = reply.body;
+  return reply.ok && b !== null && typeof b === 'object' && b.ok !== false;
+}
+
+const FAILURE_TEXTS = {
+  timeout: ['Сервер не ответил вовремя', 'The server did not answer in time'],
+  network: ['Нет связи с сервером', 'No connection to the server'],
+  status: ['Сервер отклонил запрос', 'The server refused the request'],
+  answer: ['Сервер прислал непонятный ответ', 'The server sent an unreadable answer'],
+};
+
+const russian = (ru) => ru;
+
+// The text a screen shows for a failed remote call: what happened in the
+// user's words, then the technical cause in parentheses. choose picks the
+// language from (ru, en); Russian unless the caller passes uiText.
+export function remoteFailureText(err, choose = russian) {
+  const cause = err instanceof Error ? err.message : String(err ?? '');
+  const kind = err?.kind ?? (err?.name === 'AbortError' ? 'timeout' : 'answer');
+  const [ru, en] = FAILURE_TEXTS[kind] ?? FAILURE_TEXTS.network;
+  const head = choose(ru, en);
+  return cause ? `${head} (${cause})` : head;
+}

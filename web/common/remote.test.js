@@ -1,0 +1,61 @@
+import { describe, expect, it } from 'vitest';
+import { RemoteFailure, getJson, postJson, remoteFailureText, requireAccepted } from './remote.js';
+
+const answering = (status, body) => async () => ({ status, json: async () => (body instanceof Error ? Promise.reject(body) : body) });
+const hanging = () => new Promise(() => {});
+const failing = async () => {
+  throw new TypeError('Failed to fetch');
+};
+
+describe('remote calls', () => {
+  it('posts JSON and reads a JSON answer of any status', async () => {
+    const calls = [];
+    const fetchImpl = async (url, init) => {
+      calls.push({ url, init });
+      return { status: 422, json: async () => ({ error: 'bad' }) };
+    };
+    const reply = await postJson('https://api.test/x', { a: 1 }, { fetchImpl });
+    expect(reply).toEqual({ ok: false, status: 422, body: { error: 'bad' } });
+    expect(calls[0].init.method).toBe('POST');
+    expect(calls[0].init.body).toBe('{"a":1}');
+    expect(calls[0].init.headers).toEqual({ 'Content-Type': 'application/json; charset=utf-8' });
+    expect(calls[0].init.signal).toBeInstanceOf(AbortSignal);
+  });
+
+  it.each([
+    ['a silent host', hanging, 'timeout', 'request timed out after 20 ms'],
+    ['no connection', failing, 'network', 'Failed to fetch'],
+  ])('rejects for %s', async (_, fetchImpl, kind, message) => {
+    const err = await getJson('https://api.test/x', { fetchImpl, timeoutMs: 20 }).catch((e) => e);
+    expect(err).toBeInstanceOf(RemoteFailure);
+    expect(err.kind).toBe(kind);
+    expect(err.message).toBe(message);
+  });
+
+  it('reads an answer that is no JSON as an empty body', async () => {
+    expect(await getJson('https://api.test/x', { fetchImpl: answering(200, new SyntaxError('x')) })).toEqual({ ok: true, status: 200, body: null });
+  });
+
+  it.each([
+    [{ ok: false, status: 500, body: { error: 'down' } }, 'down'],
+    [{ ok: false, status: 502, body: null }, 'HTTP 502'],
+    [{ ok: true, status: 200, body: { ok: false } }, 'HTTP 200'],
+    [{ ok: true, status: 200, body: null }, 'HTTP 200'],
+  ])('refuses %j with the service\'s reason', (reply, reason) => {
+    expect(() => requireAccepted(reply)).toThrow(reason);
+  });
+
+  it.each([
+    [new RemoteFailure('timeout', 'request timed out after 5000 ms'), 'Сервер не ответил вовремя (request timed out after 5000 ms)'],
+    [new RemoteFailure('network', 'Failed to fetch'), 'Нет связи с сервером (Failed to fetch)'],
+    [new RemoteFailure('status', 'HTTP 503'), 'Сервер отклонил запрос (HTTP 503)'],
+    [new Error('Update manifest must be an object'), 'Сервер прислал непонятный ответ (Update manifest must be an object)'],
+  ])('describes %s in the user\'s words', (err, text) => {
+    expect(remoteFailureText(err)).toBe(text);
+  });
+
+  it('lets the caller choose the language', () => {
+    const english = (_ru, en) => en;
+    expect(remoteFailureText(new RemoteFailure('network', 'Failed to fetch'), english)).toBe('No connection to the server (Failed to fetch)');
+  });
+});

@@ -1,0 +1,51 @@
+// The frame of both workspaces: the navigation rail over a route table and
+// the screen of the current section, with the workspace value around it.
+import React, { useEffect, useMemo } from 'react';
+import { subscribeOpenConsultationCase, subscribeOpenFeedback } from '../../cases/inbox/events.js';
+import { WorkspaceProvider, useWorkspaceState } from '../../common/workspace.jsx';
+import { navItems, visibleSection } from './navLogic.js';
+import WorkspaceNav from './WorkspaceNav.jsx';
+
+export default function WorkspaceShell({ routes, meta, orgProfile, specialistProfile, terminalConfig, onConfigSaved, extras }) {
+  const data = useMemo(
+    () => ({ meta, orgProfile, specialistProfile, terminalConfig }),
+    [meta, orgProfile, specialistProfile, terminalConfig],
+  );
+  const ws = useWorkspaceState(data, onConfigSaved, extras);
+  const { section, navigate, selectCase, requestSettingsSection } = ws;
+  const items = useMemo(() => navItems(routes, terminalConfig), [routes, terminalConfig]);
+  const shown = visibleSection(section, items);
+  const opensCases = routes.some((r) => r.id === 'consultations');
+
+  useEffect(() => {
+    if (shown !== section) navigate(shown);
+  }, [shown, section, navigate]);
+
+  useEffect(() => {
+    const offFeedback = subscribeOpenFeedback(() => {
+      navigate('settings');
+      requestSettingsSection('feedback');
+    });
+    const offCase = opensCases
+      ? subscribeOpenConsultationCase((id) => {
+          selectCase(id);
+          navigate('consultations');
+        })
+      : () => {};
+    return () => {
+      offFeedback();
+      offCase();
+    };
+  }, [opensCases, navigate, selectCase, requestSettingsSection]);
+
+  const route = routes.find((r) => r.id === shown);
+  const Screen = route?.screen;
+  return (
+    <WorkspaceProvider value={ws}>
+      <div className="workspace-shell">
+        <WorkspaceNav items={items} activeId={shown} onSelect={navigate} />
+        <div className="workspace-main">{Screen ? <Screen {...route.inputs?.(ws)} /> : null}</div>
+      </div>
+    </WorkspaceProvider>
+  );
+}
