@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test suite against an existing build folder: back end (CTest),
-# page logic (Vitest), page end-to-end (Chromium) and application smoke (Xvfb).
+# page lint (ESLint), page logic (Vitest), page end-to-end (Chromium) and
+# application smoke (Xvfb).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 build="${1:-build}"
@@ -8,6 +9,9 @@ status=0
 
 echo "== back end (ctest)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1
+
+echo "== page lint (eslint)"
+npx eslint web || status=1
 
 if compgen -G "web/**/*.test.js" >/dev/null || find web -name '*.test.js' | grep -q .; then
   echo "== page logic (vitest)"

@@ -51,7 +51,7 @@ export function installFakeCaseBackend({ delay = () => 0 } = {}) {
     db_list_case_summaries() {
       return [...cases.entries()]
         .map(([id, c]) => {
-          let a = {};
+          let a;
           try {
             a = JSON.parse(c.artifacts);
           } catch {
