@@ -123,3 +123,22 @@ export function storedAliasMarkerMap(aliases) {
   }
   return map;
 }
+
+// For texts that leave the machine: the marker map plus each word of three
+// letters or more of a real name ("Анна" of "Соколова Анна"), so a first name
+// or a surname alone is replaced too. A word shared by two participants'
+// names stands for neither and becomes "[Участник]". Full names still win
+// (the sanitizer tries longer names first).
+export function withNameParts(names) {
+  const out = new Map(names);
+  const parts = new Map();
+  for (const [name, marker] of names) {
+    for (const word of name.split(/\s+/)) {
+      if (word.length < 3 || names.has(word)) continue;
+      const seen = parts.get(word);
+      parts.set(word, seen === undefined || seen === marker ? marker : '[Участник]');
+    }
+  }
+  for (const [word, marker] of parts) out.set(word, marker);
+  return out;
+}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { aliasMarkerMap, aliasRows, isCommercial, markerFor, markerPreview, newId, participantRoleLabel, participantRoles } from './roles.js';
+import { aliasMarkerMap, aliasRows, isCommercial, markerFor, markerPreview, newId, participantRoleLabel, participantRoles, withNameParts } from './roles.js';
 import { sanitizeNotes, sanitizePii } from './sanitize.js';
 
 const p = (role, realName, aliasId = `${role}-${realName}`) => ({ aliasId, role, realName });
@@ -106,6 +106,17 @@ describe('sanitizePii', () => {
 
   it('accepts a plain object as the name map and ignores empty names', () => {
     expect(sanitizePii('Аня', { Аня: '[Ученик №1]', '': '[x]' }).sanitizedText).toBe('[Ученик №1]');
+  });
+
+  it('replaces a first name or surname alone in outgoing texts, and a shared one by a neutral marker', () => {
+    const names = withNameParts(
+      new Map([
+        ['Соколова Анна', '[Ученик №1]'],
+        ['Петрова Анна', '[Родитель №1]'],
+        ['Ян Ли', '[Ученик №2]'],
+      ]),
+    );
+    expect(sanitizePii('Соколова Анна, Соколова, Анна, Петрова, Ли', names).sanitizedText).toBe('[Ученик №1], [Ученик №1], [Участник], [Родитель №1], Ли');
   });
 
   it('empties whitespace-only notes but leaves such text to sanitizePii', () => {
