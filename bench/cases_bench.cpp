@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "db/ids.h"
+#include "core/ids.h"
 #include "lib/dispatch.h"
 #include "support/test_db.h"
 

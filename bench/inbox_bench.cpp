@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "lib/base64.h"
+#include "core/base64.h"
+#include "lib/inbox/inbox_body.h"
 #include "local_api/basic_auth.h"
-#include "local_api/inbox_body.h"
 #include "local_api/inbox_router.h"
 #include "support/test_db.h"
 

@@ -33,8 +33,8 @@
 
 #include "db/access.h"
 #include "lib/dispatch.h"
-#include "lib/leads.h"
-#include "local_api/inbox_body.h"
+#include "lib/inbox/inbox_body.h"
+#include "lib/inbox/leads.h"
 #include "local_api/inbox_router.h"
 #include "support/temp_dir.h"
 

@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 
-#include "db/ids.h"
+#include "core/ids.h"
 #include "support/test_db.h"
 
 namespace kovrel {

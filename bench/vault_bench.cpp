@@ -10,8 +10,8 @@
 #include <fstream>
 #include <memory>
 
-#include "lib/base64.h"
-#include "lib/vault_file.h"
+#include "core/base64.h"
+#include "lib/vault/vault_file.h"
 #include "support/test_db.h"
 
 namespace kovrel {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "core/state.h"
 #include "lib/dispatch.h"
-#include "lib/state.h"
 #include "shell/assets.h"
 #include "shell/context_thread.h"
 #include "shell/plugins.h"

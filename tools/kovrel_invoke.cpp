@@ -8,9 +8,9 @@
 #include <iostream>
 #include <string>
 
+#include "core/dialog_paths.h"
 #include "lib/dispatch.h"
 #include "payloads/request_json.h"
-#include "shell/dialog_paths.h"
 
 int main(int argc, char** argv) {
   using namespace kovrel;

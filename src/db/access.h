@@ -10,8 +10,8 @@
 #include <string>
 #include <type_traits>
 
-#include "db/sqlite.h"
-#include "lib/state.h"
+#include "core/sqlite.h"
+#include "core/state.h"
 
 namespace kovrel {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "lib/atomic_write.h"
+#include "core/atomic_write.h"
 
 namespace kovrel {
 namespace fs = std::filesystem;

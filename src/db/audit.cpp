@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "db/ids.h"
-#include "db/text_rules.h"
+#include "core/ids.h"
+#include "core/text_rules.h"
 
 namespace kovrel {
 

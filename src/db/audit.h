@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json.h"
+#include "core/sqlite.h"
 #include "db/access.h"
-#include "db/sqlite.h"
-#include "lib/json.h"
 #include "payloads/profile_records.h"
 
 namespace kovrel {

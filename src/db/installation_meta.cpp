@@ -1,8 +1,8 @@
 #include "db/installation_meta.h"
 
-#include "db/ids.h"
+#include "core/ids.h"
+#include "core/text_rules.h"
 #include "db/record_file.h"
-#include "db/text_rules.h"
 
 namespace kovrel {
 namespace {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/app_handle.h"
-#include "lib/json.h"
+#include "core/app_handle.h"
+#include "core/json.h"
 #include "payloads/config_records.h"
 
 namespace kovrel {

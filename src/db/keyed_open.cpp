@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <system_error>
 
-#include "db/ids.h"
+#include "core/atomic_write.h"
+#include "core/ids.h"
 #include "db/migrations.h"
-#include "lib/atomic_write.h"
 
 namespace kovrel::db {
 namespace {

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "db/sqlite.h"
-#include "lib/state.h"
+#include "core/sqlite.h"
+#include "core/state.h"
 
 namespace kovrel::db {
 

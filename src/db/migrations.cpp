@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "db/ids.h"
+#include "core/ids.h"
 #include "db/schema_migrations.h"
 
 namespace kovrel::db {

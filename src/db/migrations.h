@@ -3,7 +3,7 @@
 // either brings the database fully up to date or leaves it as it was.
 #pragma once
 
-#include "db/sqlite.h"
+#include "core/sqlite.h"
 
 namespace kovrel::db {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 
+#include "core/json_text.h"
+#include "core/text_rules.h"
 #include "db/audit.h"
-#include "db/text_rules.h"
-#include "lib/json_text.h"
 
 namespace kovrel {
 namespace {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/json.h"
-#include "lib/state.h"
+#include "core/json.h"
+#include "core/state.h"
 #include "payloads/profile_records.h"
 
 namespace kovrel {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "core/ids.h"
+#include "core/state.h"
+#include "core/text_rules.h"
 #include "db/app_paths.h"
-#include "db/ids.h"
 #include "db/keyed_open.h"
 #include "db/record_file.h"
-#include "db/text_rules.h"
-#include "lib/state.h"
 
 namespace kovrel {
 namespace fs = std::filesystem;

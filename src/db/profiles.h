@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/app_handle.h"
-#include "lib/json.h"
+#include "core/app_handle.h"
+#include "core/json.h"
 
 namespace kovrel {
 

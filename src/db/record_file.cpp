@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "lib/json_text.h"
-#include "payloads/scalars.h"
+#include "core/json_text.h"
+#include "core/scalars.h"
 
 namespace kovrel::files {
 namespace {

@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/atomic_write.h"
+#include "core/json.h"
 #include "db/app_paths.h"
-#include "lib/atomic_write.h"
-#include "lib/json.h"
 #include "payloads/fields.h"
 
 namespace kovrel::files {

@@ -9,7 +9,7 @@
 #include <expected>
 #include <string>
 
-#include "lib/app_handle.h"
+#include "core/app_handle.h"
 
 namespace kovrel {
 

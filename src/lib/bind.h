@@ -19,8 +19,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/json_writer.h"
 #include "lib/dispatch.h"
-#include "lib/json_writer.h"
 #include "payloads/record.h"
 
 namespace kovrel {

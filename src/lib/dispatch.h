@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/app_handle.h"
-#include "lib/json.h"
+#include "core/app_handle.h"
+#include "core/json.h"
 
 namespace kovrel {
 

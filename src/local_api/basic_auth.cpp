@@ -3,9 +3,9 @@
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 
-#include "db/text_rules.h"
-#include "lib/base64.h"
-#include "lib/utf8.h"
+#include "core/base64.h"
+#include "core/text_rules.h"
+#include "core/utf8.h"
 
 namespace kovrel {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <variant>
 
-#include "db/ids.h"
-#include "db/text_rules.h"
-#include "lib/leads.h"
-#include "lib/site_portal.h"
-#include "lib/utf8.h"
-#include "local_api/inbox_body.h"
+#include "core/ids.h"
+#include "core/text_rules.h"
+#include "core/utf8.h"
+#include "lib/inbox/inbox_body.h"
+#include "lib/inbox/leads.h"
+#include "lib/inbox/site_portal.h"
 #include "local_api/viewer_page.h"
 
 namespace kovrel {

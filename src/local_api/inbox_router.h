@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "lib/json.h"
-#include "lib/state.h"
+#include "core/json.h"
+#include "core/state.h"
 #include "local_api/basic_auth.h"
 
 namespace kovrel {

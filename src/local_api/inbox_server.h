@@ -7,9 +7,9 @@
 #include <expected>
 #include <string>
 
-#include "lib/app_handle.h"
-#include "lib/json.h"
-#include "lib/state.h"
+#include "core/app_handle.h"
+#include "core/json.h"
+#include "core/state.h"
 
 namespace kovrel {
 

@@ -29,7 +29,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "payloads/scalars.h"
+#include "core/scalars.h"
 
 namespace kovrel::payloads {
 

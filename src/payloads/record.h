@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "payloads/scalars.h"
+#include "core/scalars.h"
 
 namespace kovrel::payloads {
 

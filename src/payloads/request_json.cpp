@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "payloads/scalars.h"
+#include "core/scalars.h"
 
 namespace kovrel::payloads {
 namespace {

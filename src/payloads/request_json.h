@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/json.h"
+#include "core/json.h"
 
 namespace kovrel::payloads {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "lib/version.h"
+#include "core/version.h"
 
 namespace kovrel::shell {
 namespace {

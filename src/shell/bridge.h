@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/app_handle.h"
+#include "core/app_handle.h"
 #include "shell/permissions.h"
 #include "shell/shell.h"
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "shell/dialog_paths.h"
+#include "core/dialog_paths.h"
 
 namespace kovrel::shell {
 namespace {

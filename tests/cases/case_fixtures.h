@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "db/ids.h"
+#include "core/ids.h"
 #include "support/test_db.h"
 
 namespace kovrel::testing {

@@ -1,4 +1,4 @@
-#include "lib/case_list.h"
+#include "lib/cases/case_list.h"
 
 #include "case_fixtures.h"
 

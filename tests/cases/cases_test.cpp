@@ -1,7 +1,7 @@
-#include "lib/cases.h"
+#include "lib/cases/cases.h"
 
 #include "case_fixtures.h"
-#include "lib/passport.h"
+#include "lib/cases/passport.h"
 
 namespace kovrel {
 namespace {

@@ -1,8 +1,8 @@
-#include "lib/json_writer.h"
+#include "core/json_writer.h"
 
 #include <gtest/gtest.h>
 
-#include "lib/requests.h"
+#include "lib/cases/requests.h"
 
 namespace kovrel {
 namespace {

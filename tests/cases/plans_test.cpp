@@ -1,6 +1,6 @@
 #include "case_fixtures.h"
-#include "lib/ipr_steps.h"
-#include "lib/iprs.h"
+#include "lib/cases/ipr_steps.h"
+#include "lib/cases/iprs.h"
 
 namespace kovrel {
 namespace {

@@ -1,7 +1,7 @@
 #include "case_fixtures.h"
-#include "lib/referrals.h"
-#include "lib/request_conversion.h"
-#include "lib/requests.h"
+#include "lib/cases/referrals.h"
+#include "lib/cases/request_conversion.h"
+#include "lib/cases/requests.h"
 
 namespace kovrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/sessions.h"
+#include "lib/cases/sessions.h"
 
 #include "case_fixtures.h"
 

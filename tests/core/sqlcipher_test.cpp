@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "db/sqlite.h"
+#include "core/sqlite.h"
 #include "support/temp_dir.h"
 
 namespace kovrel {

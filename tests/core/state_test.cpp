@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/text_rules.h"
 #include "db/access.h"
-#include "db/text_rules.h"
 
 namespace kovrel {
 namespace {

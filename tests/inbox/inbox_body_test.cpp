@@ -1,4 +1,4 @@
-#include "local_api/inbox_body.h"
+#include "lib/inbox/inbox_body.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "lib/base64.h"
+#include "core/base64.h"
 #include "local_api/inbox_server.h"
 
 namespace kovrel::testing {

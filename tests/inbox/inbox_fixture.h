@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/json.h"
+#include "core/json.h"
 #include "support/test_db.h"
 
 namespace kovrel::testing {

@@ -4,8 +4,8 @@
 #include <regex>
 #include <thread>
 
+#include "core/base64.h"
 #include "inbox_fixture.h"
-#include "lib/base64.h"
 #include "local_api/basic_auth.h"
 #include "local_api/inbox_server.h"
 #include "local_api/viewer_page.h"

@@ -1,4 +1,4 @@
-#include "lib/site_portal.h"
+#include "lib/inbox/site_portal.h"
 
 #include <gtest/gtest.h>
 

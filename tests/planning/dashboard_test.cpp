@@ -1,7 +1,7 @@
 // The period labels and the specialist dashboard, with the database clock fixed.
 #include <gtest/gtest.h>
 
-#include "lib/school_year.h"
+#include "lib/planning/school_year.h"
 #include "seed.h"
 #include "support/sql_clock.h"
 #include "support/test_db.h"

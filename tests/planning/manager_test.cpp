@@ -1,8 +1,8 @@
 // The manager dashboard, with the database clock fixed.
 #include <gtest/gtest.h>
 
-#include "lib/manager_dashboard.h"
-#include "lib/planning_enums.h"
+#include "lib/planning/manager_dashboard.h"
+#include "lib/planning/planning_enums.h"
 #include "seed.h"
 #include "support/sql_clock.h"
 #include "support/test_db.h"

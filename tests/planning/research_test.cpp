@@ -1,7 +1,7 @@
 // The monthly research figures.
 #include <gtest/gtest.h>
 
-#include "lib/research_metrics.h"
+#include "lib/planning/research_metrics.h"
 #include "seed.h"
 #include "support/sql_clock.h"
 #include "support/test_db.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "db/ids.h"
+#include "core/ids.h"
 #include "db/migrations.h"
 #include "db/schema_migrations.h"
 #include "schema_helpers.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "db/sqlite.h"
+#include "core/sqlite.h"
 
 namespace kovrel::testing {
 

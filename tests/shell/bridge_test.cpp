@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/dialog_paths.h"
+#include "core/dialog_paths.h"
 #include "shell/plugins.h"
 
 namespace kovrel::shell {

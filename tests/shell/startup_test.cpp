@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "lib/state.h"
+#include "core/state.h"
 #include "shell/bridge.h"
 #include "shell/context_thread.h"
 #include "shell/state_registry.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app_dir.h"
-#include "db/ids.h"
+#include "core/atomic_write.h"
+#include "core/ids.h"
 #include "db/installation_meta.h"
 #include "db/terminal_config.h"
-#include "lib/atomic_write.h"
 
 namespace kovrel {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "db/ids.h"
-#include "db/text_rules.h"
+#include "core/ids.h"
+#include "core/text_rules.h"
 
 namespace kovrel {
 namespace {

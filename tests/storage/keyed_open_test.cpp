@@ -4,7 +4,7 @@
 #include <sqlite3.h>
 
 #include "app_dir.h"
-#include "db/ids.h"
+#include "core/ids.h"
 
 namespace kovrel {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_dir.h"
-#include "db/ids.h"
+#include "core/ids.h"
 
 namespace kovrel {
 namespace {

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "db/ids.h"
+#include "core/ids.h"
 
 namespace kovrel::testing {
 namespace {

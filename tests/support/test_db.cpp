@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "db/ids.h"
+#include "core/ids.h"
 #include "db/migrations.h"
 
 namespace kovrel::testing {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/json.h"
 #include "lib/dispatch.h"
-#include "lib/json.h"
 #include "support/temp_dir.h"
 
 namespace kovrel::testing {

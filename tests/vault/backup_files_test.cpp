@@ -2,10 +2,10 @@
 
 #include <fstream>
 
-#include "lib/atomic_write.h"
-#include "lib/base64.h"
+#include "core/atomic_write.h"
+#include "core/base64.h"
+#include "core/dialog_paths.h"
 #include "lib/dispatch.h"
-#include "shell/dialog_paths.h"
 #include "support/temp_dir.h"
 
 namespace kovrel {

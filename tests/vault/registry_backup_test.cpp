@@ -1,9 +1,9 @@
-#include "lib/registry_backup.h"
+#include "lib/vault/registry_backup.h"
 
 #include <gtest/gtest.h>
 
-#include "lib/base64.h"
-#include "lib/vault_file.h"
+#include "core/base64.h"
+#include "lib/vault/vault_file.h"
 #include "support/test_db.h"
 
 namespace kovrel {

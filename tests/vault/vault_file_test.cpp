@@ -1,8 +1,8 @@
-#include "lib/vault_file.h"
+#include "lib/vault/vault_file.h"
 
 #include <gtest/gtest.h>
 
-#include "lib/base64.h"
+#include "core/base64.h"
 
 namespace kovrel::vault {
 namespace {

@@ -1,0 +1,94 @@
+#include "core/json_writer.h"
+
+#include <array>
+
+namespace kovrel::json_writer {
+namespace {
+
+// Bytes that end a plain run: controls, '"', '\\' and everything non-ASCII.
+constexpr std::array<bool, 256> kSpecial = [] {
+  std::array<bool, 256> t{};
+  for (int b = 0; b < 256; ++b) t[b] = b < 0x20 || b == '"' || b == '\\' || b >= 0x80;
+  return t;
+}();
+
+// Length of the well-formed UTF-8 sequence at p (lead byte >= 0x80), 0 if none.
+size_t utf8_length(const unsigned char* p, const unsigned char* end) {
+  auto cont = [&](size_t k) { return p + k < end && (p[k] & 0xC0) == 0x80; };
+  unsigned char b = p[0];
+  if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
+  if (b >= 0xE0 && b <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    if (b == 0xE0 && p[1] < 0xA0) return 0;  // overlong
+    if (b == 0xED && p[1] > 0x9F) return 0;  // surrogate
+    return 3;
+  }
+  if (b >= 0xF0 && b <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) return 0;
+    if (b == 0xF0 && p[1] < 0x90) return 0;  // overlong
+    if (b == 0xF4 && p[1] > 0x8F) return 0;  // above U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+void put_escape(std::string& out, unsigned char b) {
+  switch (b) {
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    default: {
+      static constexpr char kHex[] = "0123456789abcdef";
+      const char u[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xF]};
+      out.append(u, sizeof u);
+    }
+  }
+}
+
+}  // namespace
+
+void put_string(std::string& out, std::string_view s) {
+  out.reserve(out.size() + s.size() + 2);
+  out.push_back('"');
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    const auto* run = p;  // plain ASCII and well-formed UTF-8 go out as they are
+    for (;;) {
+      while (p < end && !kSpecial[*p]) ++p;
+      if (p == end || *p < 0x80) break;
+      size_t n = utf8_length(p, end);
+      if (n == 0) break;
+      p += n;
+    }
+    out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+    if (p == end) break;
+    if (*p < 0x80) {
+      put_escape(out, *p);
+    } else {
+      out += "\xEF\xBF\xBD";  // one U+FFFD per byte that starts no well-formed sequence
+    }
+    ++p;
+  }
+  out.push_back('"');
+}
+
+}  // namespace kovrel::json_writer

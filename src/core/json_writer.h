@@ -1,0 +1,165 @@
+// Results written straight to compact JSON text, for the commands whose
+// answers are long lists (every case, every request): building an OJson
+// document first costs several times the query that read the rows.
+//
+// A result record lists its fields once, keys in field order:
+//
+//   template <>
+//   struct ResultFields<Ipr> {
+//     static constexpr auto list = std::tuple{field("id", &Ipr::id), ...};
+//   };
+//
+// From that list follow both to_json(OJson&, const Ipr&) and the direct
+// writer that the dispatcher uses. The text is the one OJson would write:
+// the same escapes, and invalid UTF-8 read from the database replaced with
+// U+FFFD instead of failing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/json.h"
+
+namespace kovrel {
+
+template <class R>
+struct ResultFields;  // specialised per result record
+
+template <class R, class M>
+struct ResultField {
+  std::string_view key;
+  M R::*member;
+};
+template <class R, class M>
+constexpr ResultField<R, M> field(std::string_view key, M R::*member) {
+  return {key, member};
+}
+
+template <class R>
+concept ResultRecord = requires {
+  ResultFields<R>::list;
+};
+
+template <ResultRecord R>
+void to_json(OJson& j, const R& r) {
+  j = OJson::object();
+  std::apply([&](const auto&... f) { ((j[std::string(f.key)] = r.*(f.member)), ...); },
+             ResultFields<R>::list);
+}
+
+namespace json_writer {
+
+// `s` as a JSON string: quotes, escapes, U+FFFD for invalid UTF-8.
+void put_string(std::string& out, std::string_view s);
+
+template <class T>
+struct Writable : std::false_type {};
+template <>
+struct Writable<std::string> : std::true_type {};
+template <>
+struct Writable<int64_t> : std::true_type {};
+template <>
+struct Writable<bool> : std::true_type {};
+template <class T>
+struct Writable<std::optional<T>> : Writable<T> {};
+template <class T>
+struct Writable<std::vector<T>> : Writable<T> {};
+template <ResultRecord R>
+struct Writable<R> : std::true_type {};
+
+inline void put(std::string& out, const std::string& s) { put_string(out, s); }
+inline void put(std::string& out, int64_t v) { out += std::to_string(v); }
+inline void put(std::string& out, bool v) { out += v ? "true" : "false"; }
+
+template <class T>
+void put(std::string& out, const std::optional<T>& v);
+template <class T>
+void put(std::string& out, const std::vector<T>& v);
+
+template <ResultRecord R>
+void put(std::string& out, const R& r) {
+  constexpr auto& list = ResultFields<R>::list;
+  constexpr size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(list)>>;
+  // `{"first":` and `,"next":`, made once per record type.
+  static const std::array<std::string, n> prefixes = std::apply(
+      [](const auto&... f) {
+        bool first = true;
+        auto prefix = [&](std::string_view key) {
+          std::string p = first ? "{\"" : ",\"";
+          first = false;
+          return p.append(key).append("\":");
+        };
+        return std::array<std::string, n>{prefix(f.key)...};
+      },
+      list);
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    ((out += prefixes[I], put(out, r.*(std::get<I>(list).member))), ...);
+  }(std::make_index_sequence<n>{});
+  out.push_back('}');
+}
+
+template <class T>
+void put(std::string& out, const std::optional<T>& v) {
+  if (v) {
+    put(out, *v);
+  } else {
+    out += "null";
+  }
+}
+
+template <class T>
+void put(std::string& out, const std::vector<T>& v) {
+  out.push_back('[');
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i) out.push_back(',');
+    put(out, v[i]);
+  }
+  out.push_back(']');
+}
+
+// About the length of the text (exact without escapes), so a long answer is
+// written into one buffer instead of a growing one.
+inline size_t size_hint(const std::string& s) { return s.size() + 2; }
+inline size_t size_hint(int64_t) { return 20; }
+inline size_t size_hint(bool) { return 5; }
+template <class T>
+size_t size_hint(const std::optional<T>& v);
+template <class T>
+size_t size_hint(const std::vector<T>& v);
+template <ResultRecord R>
+size_t size_hint(const R& r);
+template <class T>
+size_t size_hint(const std::optional<T>& v) {
+  return v ? size_hint(*v) : 4;
+}
+template <class T>
+size_t size_hint(const std::vector<T>& v) {
+  size_t n = 2;
+  for (const T& e : v) n += size_hint(e) + 1;
+  return n;
+}
+template <ResultRecord R>
+size_t size_hint(const R& r) {
+  return std::apply(
+      [&](const auto&... f) { return (2 + ... + (f.key.size() + 4 + size_hint(r.*(f.member)))); },
+      ResultFields<R>::list);
+}
+
+// The compact JSON text of a writable result.
+template <class T>
+std::string to_text(const T& v) {
+  std::string out;
+  out.reserve(size_hint(v));
+  put(out, v);
+  return out;
+}
+
+}  // namespace json_writer
+}  // namespace kovrel

@@ -1,0 +1,65 @@
+// Shared application state: the open database and the inbox server record.
+//
+// Both are guarded by a mutex with a poisoned mark: when an exception leaves
+// a scope that holds the lock, the mark is set as the lock is released and is
+// never cleared. Callers that find it set answer with the state's poisoned
+// text. All members are accessed only while `mu` is held.
+#pragma once
+
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "core/sqlite.h"
+
+namespace kovrel {
+
+// An open profile database: its file path and its keyed connection.
+struct DbHandle {
+  std::filesystem::path path;
+  db::Connection conn;
+};
+
+struct DbState {
+  std::mutex mu;
+  bool poisoned = false;
+  std::optional<DbHandle> db;  // none while locked
+};
+using DbStateRef = std::shared_ptr<DbState>;
+
+struct InboxServer;  // the running server (src/local_api)
+
+struct InboxServerState {
+  std::mutex mu;
+  bool poisoned = false;
+  std::shared_ptr<InboxServer> server;  // none until the first unlock
+};
+
+inline constexpr const char* kDbLocked = "DB is locked";
+inline constexpr const char* kDbPoisoned = "db state mutex poisoned";
+inline constexpr const char* kInboxPoisoned = "inbox server mutex poisoned";
+
+// Scoped lock that poisons its state when left by an exception.
+template <class State>
+class PoisonGuard {
+ public:
+  explicit PoisonGuard(State& s)
+      : state_(s), lock_(s.mu), exceptions_(std::uncaught_exceptions()) {}
+  ~PoisonGuard() {
+    if (std::uncaught_exceptions() > exceptions_) state_.poisoned = true;
+  }
+  PoisonGuard(const PoisonGuard&) = delete;
+  PoisonGuard& operator=(const PoisonGuard&) = delete;
+
+  bool poisoned() const { return state_.poisoned; }
+  State& state() { return state_; }
+
+ private:
+  State& state_;
+  std::unique_lock<std::mutex> lock_;
+  int exceptions_;
+};
+
+}  // namespace kovrel

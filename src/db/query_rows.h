@@ -1,0 +1,89 @@
+// Running statements whose columns are read with their stored types
+// (RowReader): a damaged row fails its read instead of turning into an empty
+// value or 0.
+//
+// query_list runs a list statement with the three texts every list has (the
+// statement cannot be prepared / a parameter cannot be bound / stepping or
+// reading a row fails), answering the whole list or one error text.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/sqlite.h"
+#include "db/typed_columns.h"
+
+namespace kovrel {
+
+// Binds values as parameters 1, 2, ... in order.
+template <class... A>
+void bind_all(db::Statement& st, const A&... values) {
+  int i = 0;
+  (st.bind(++i, values), ...);
+}
+
+struct ListTexts {
+  std::string_view prepare;  // "sqlite prepare X failed: "
+  std::string_view query;    // a parameter cannot be bound
+  std::string_view row;      // stepping or reading a row fails
+};
+
+// Steps a prepared, bound statement to its end, mapping every row.
+template <class Row, class Map>
+std::expected<std::vector<Row>, std::string> read_rows(db::Statement& st, const ListTexts& texts,
+                                                       Map&& map) {
+  std::vector<Row> rows;
+  for (bool first = true;; first = false) {
+    auto more = st.step();
+    if (!more) {
+      const auto& prefix = first && st.bind_failed() ? texts.query : texts.row;
+      return std::unexpected(std::string(prefix) + more.error());
+    }
+    if (!*more) return rows;
+    RowReader r{st};
+    Row row = map(r);
+    if (r.error) return std::unexpected(std::string(texts.row) + *r.error);
+    rows.push_back(std::move(row));
+  }
+}
+
+template <class Row, class Map, class... A>
+std::expected<std::vector<Row>, std::string> query_list(db::Connection& conn, std::string_view sql,
+                                                        const ListTexts& texts, Map&& map,
+                                                        const A&... params) {
+  auto st = conn.prepare(sql);
+  if (!st) return std::unexpected(std::string(texts.prepare) + st.error());
+  bind_all(*st, params...);
+  return read_rows<Row>(*st, texts, std::forward<Map>(map));
+}
+
+// The first column of the first row of a statement that yields one value;
+// an error when the statement fails, yields no row, or the value has
+// another type.
+std::expected<int64_t, std::string> first_int(db::Statement& st);
+std::expected<std::string, std::string> first_text(db::Statement& st);
+
+template <class... A>
+std::expected<int64_t, std::string> query_int(db::Connection& conn, std::string_view sql,
+                                              const A&... params) {
+  auto st = conn.prepare(sql);
+  if (!st) return std::unexpected(st.error());
+  bind_all(*st, params...);
+  return first_int(*st);
+}
+
+template <class... A>
+std::expected<std::string, std::string> query_text(db::Connection& conn, std::string_view sql,
+                                                   const A&... params) {
+  auto st = conn.prepare(sql);
+  if (!st) return std::unexpected(st.error());
+  bind_all(*st, params...);
+  return first_text(*st);
+}
+
+}  // namespace kovrel

@@ -1,0 +1,95 @@
+#include "lib/cases/case_list.h"
+
+#include "core/text_rules.h"
+#include "db/access.h"
+#include "db/query_rows.h"
+#include "db/sql_rows.h"
+#include "lib/cases/artifact_labels.h"
+
+namespace kovrel {
+
+std::string default_case_title(std::string_view case_id) {
+  size_t n = std::min<size_t>(case_id.size(), 8);
+  // Step back over continuation bytes so a multi-byte character is never split.
+  if (n < case_id.size()) {
+    while (n > 0 && (static_cast<unsigned char>(case_id[n]) & 0xC0) == 0x80) --n;
+  }
+  return "Дело " + std::string(case_id.substr(0, n));
+}
+
+std::expected<std::vector<CaseSummary>, std::string> db_list_case_summaries(DbState& state) {
+  static constexpr std::string_view kSql =
+      "SELECT c.case_id, c.case_artifacts_json, c.y_level, c.x_stage, c.created_at, "
+      "c.updated_at, (SELECT COUNT(*) FROM pd_aliases a WHERE a.case_id = c.case_id) "
+      "FROM cases c ORDER BY c.updated_at DESC, c.created_at DESC";
+  static constexpr ListTexts kTexts{
+      "sqlite prepare list cases failed: ", "sqlite query list cases failed: ",
+      "sqlite read list cases failed: "};
+  return with_db(state, [&](db::Connection& conn) {
+    return query_list<CaseSummary>(conn, kSql, kTexts, [](RowReader& st) {
+      CaseSummary s;
+      s.case_id = st.text(0);
+      auto labels = artifact_labels(st.text(1));
+      s.situation_title =
+          labels.title.empty() ? default_case_title(s.case_id) : std::move(labels.title);
+      s.situation_kind = std::move(labels.kind);
+      s.participant_count = st.integer(6);
+      s.y_level = st.text(2);
+      s.x_stage = st.text(3);
+      s.created_at = st.text(4);
+      s.updated_at = st.text(5);
+      return s;
+    });
+  });
+}
+
+namespace {
+
+std::expected<std::string, std::string> required_case_id(const std::string& case_id) {
+  std::string_view id = trim_ws(case_id);
+  if (id.empty()) return std::unexpected(std::string("case_id is required"));
+  return std::string(id);
+}
+
+}  // namespace
+
+std::expected<std::vector<CaseParticipant>, std::string> db_list_case_participants(
+    const std::string& case_id, DbState& state) {
+  static constexpr std::string_view kSql =
+      "SELECT alias_id, role, role_no FROM pd_aliases WHERE case_id = ?1 ORDER BY role, role_no";
+  static constexpr ListTexts kTexts{
+      "sqlite prepare list participants failed: ", "sqlite query list participants failed: ",
+      "sqlite read list participants failed: "};
+  auto id = required_case_id(case_id);
+  if (!id) return std::unexpected(id.error());
+  return with_db(state, [&](db::Connection& conn) {
+    return query_list<CaseParticipant>(
+        conn, kSql, kTexts,
+        [](RowReader& st) {
+          return CaseParticipant{st.text(0), st.text(1), st.integer(2)};
+        },
+        *id);
+  });
+}
+
+std::expected<std::vector<CaseAliasLocal>, std::string> db_list_case_aliases_local(
+    const std::string& case_id, DbState& state) {
+  static constexpr std::string_view kSql =
+      "SELECT alias_id, role, role_no, real_name FROM pd_aliases WHERE case_id = ?1 "
+      "ORDER BY role, role_no";
+  static constexpr ListTexts kTexts{
+      "sqlite prepare list aliases local failed: ", "sqlite query list aliases local failed: ",
+      "sqlite read list aliases local failed: "};
+  auto id = required_case_id(case_id);
+  if (!id) return std::unexpected(id.error());
+  return with_db(state, [&](db::Connection& conn) {
+    return query_list<CaseAliasLocal>(
+        conn, kSql, kTexts,
+        [](RowReader& st) {
+          return CaseAliasLocal{st.text(0), st.text(1), st.integer(2), st.text(3)};
+        },
+        *id);
+  });
+}
+
+}  // namespace kovrel

@@ -1,0 +1,72 @@
+// The case list and the participants of a case.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json_writer.h"
+#include "core/state.h"
+
+namespace kovrel {
+
+struct CaseSummary {
+  std::string case_id;
+  std::string situation_title;
+  std::string situation_kind;
+  int64_t participant_count = 0;
+  std::string y_level;
+  std::string x_stage;
+  std::string created_at;
+  std::string updated_at;
+};
+template <>
+struct ResultFields<CaseSummary> {
+  static constexpr auto list =
+      std::tuple{field("case_id", &CaseSummary::case_id),
+                 field("situation_title", &CaseSummary::situation_title),
+                 field("situation_kind", &CaseSummary::situation_kind),
+                 field("participant_count", &CaseSummary::participant_count),
+                 field("y_level", &CaseSummary::y_level),
+                 field("x_stage", &CaseSummary::x_stage),
+                 field("created_at", &CaseSummary::created_at),
+                 field("updated_at", &CaseSummary::updated_at)};
+};
+
+struct CaseParticipant {
+  std::string alias_id;
+  std::string role;
+  int64_t role_no = 0;
+};
+template <>
+struct ResultFields<CaseParticipant> {
+  static constexpr auto list = std::tuple{field("alias_id", &CaseParticipant::alias_id),
+                                          field("role", &CaseParticipant::role),
+                                          field("role_no", &CaseParticipant::role_no)};
+};
+
+struct CaseAliasLocal {
+  std::string alias_id;
+  std::string role;
+  int64_t role_no = 0;
+  std::string real_name;
+};
+template <>
+struct ResultFields<CaseAliasLocal> {
+  static constexpr auto list = std::tuple{
+      field("alias_id", &CaseAliasLocal::alias_id), field("role", &CaseAliasLocal::role),
+      field("role_no", &CaseAliasLocal::role_no), field("real_name", &CaseAliasLocal::real_name)};
+};
+
+std::expected<std::vector<CaseSummary>, std::string> db_list_case_summaries(DbState& state);
+std::expected<std::vector<CaseParticipant>, std::string> db_list_case_participants(
+    const std::string& case_id, DbState& state);
+std::expected<std::vector<CaseAliasLocal>, std::string> db_list_case_aliases_local(
+    const std::string& case_id, DbState& state);
+
+// "Дело " and the case id's first 8 bytes, cut back to a character boundary.
+std::string default_case_title(std::string_view case_id);
+
+}  // namespace kovrel

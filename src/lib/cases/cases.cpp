@@ -1,0 +1,125 @@
+#include "lib/cases/cases.h"
+
+#include <utility>
+
+#include "core/ids.h"
+#include "core/json.h"
+#include "core/text_rules.h"
+#include "db/access.h"
+#include "db/audit.h"
+#include "db/sql_rows.h"
+#include "lib/cases/case_file_row.h"
+#include "lib/cases/passport.h"
+#include "lib/cases/value_sets.h"
+
+namespace kovrel {
+namespace {
+
+std::expected<std::string, std::string> compact_list(const std::vector<std::string>& list,
+                                                     std::string_view name) {
+  try {
+    return Json(list).dump();
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string(name) + " serialize: " + e.what());
+  }
+}
+
+struct CaseRow {
+  const std::string& case_id;
+  const PassportFields& passport;
+  std::string m_modality, topic_tags;
+  const std::string& passport_json;
+  const std::string& notes;
+  std::string now;
+};
+
+db::Status insert_case_row(db::Connection& conn, const CaseRow& r) {
+  static constexpr std::string_view kSql =
+      "INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, executor_role, "
+      "org_scale, topic_tags, passport_json, notes_sanitized, created_at, updated_at) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
+  auto n = run_write(
+      conn, kSql,
+      [&](db::Statement& st) {
+        st.bind(1, r.case_id).bind(2, r.case_id).bind(3, r.passport.x_stage);
+        st.bind(4, r.passport.y_level).bind(5, r.m_modality).bind(6, r.passport.executor_role);
+        st.bind(7, r.passport.org_scale).bind(8, r.topic_tags).bind(9, r.passport_json);
+        st.bind(10, r.notes).bind(11, r.now).bind(12, r.now);
+      },
+      failed_as("insert cases"));
+  if (!n) return std::unexpected(n.error());
+  return {};
+}
+
+// Participants with a name; a blank name stores nothing.
+db::Status insert_aliases(db::Connection& conn, const CaseRow& r,
+                          const std::vector<payloads::AliasInput>& aliases) {
+  static constexpr std::string_view kSql =
+      "INSERT INTO pd_aliases (alias_id, case_id, role, role_no, real_name, created_at) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+  for (const payloads::AliasInput& a : aliases) {
+    std::string_view name = trim_ws(a.real_name);
+    if (name.empty()) continue;
+    auto n = run_write(
+        conn, kSql,
+        [&](db::Statement& st) {
+          st.bind(1, a.alias_id).bind(2, r.case_id).bind(3, a.role).bind(4, a.role_no);
+          st.bind(5, name).bind(6, r.now);
+        },
+        failed_as("insert pd_aliases"));
+    if (!n) return std::unexpected(n.error());
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> db_insert_case(const std::string& case_id,
+                                                const std::string& taxonomy_passport_json,
+                                                const std::string& notes_sanitized,
+                                                const std::vector<payloads::AliasInput>& aliases,
+                                                DbState& state) {
+  auto passport = parse_passport_fields(taxonomy_passport_json);
+  if (!passport) return std::unexpected("invalid passport JSON: " + passport.error());
+  for (const payloads::AliasInput& a : aliases) {
+    if (!is_one_of(a.role, kAliasRoles)) return std::unexpected("unknown alias role: " + a.role);
+  }
+  auto m_modality = compact_list(passport->m_modality, "m_modality");
+  if (!m_modality) return std::unexpected(m_modality.error());
+  auto topic_tags = compact_list(passport->topic_tags, "topic_tags");
+  if (!topic_tags) return std::unexpected(topic_tags.error());
+  CaseRow row{case_id,
+              *passport,
+              std::move(*m_modality),
+              std::move(*topic_tags),
+              taxonomy_passport_json,
+              notes_sanitized,
+              now_unix_text()};
+
+  return with_db(state, [&](db::Connection& conn) {
+    return in_transaction(conn, [&]() -> db::Status {
+      if (auto r = insert_case_row(conn, row); !r) return r;
+      if (auto r = insert_aliases(conn, row, aliases); !r) return r;
+      // The case file under the same id, so plans and referrals accept the case.
+      return insert_case_file_for_case(conn, case_id, row.now, row.topic_tags, notes_sanitized);
+    });
+  });
+}
+
+std::expected<void, std::string> db_delete_case(const std::string& case_id, DbState& state) {
+  return with_db(state, [&](db::Connection& conn) {
+    return in_transaction(conn, [&]() -> db::Status {
+      auto by_id = [&](db::Statement& st) { st.bind(1, case_id); };
+      auto cases =
+          run_write(conn, "DELETE FROM cases WHERE case_id = ?1", by_id, failed_as("delete cases"));
+      if (!cases) return std::unexpected(cases.error());
+      auto files = run_write(conn, "DELETE FROM case_files WHERE id = ?1", by_id,
+                             failed_as("delete case_files"));
+      if (!files) return std::unexpected(files.error());
+      if (*cases + *files == 0) return {};  // nothing was there: nothing to record
+      return write_audit_log(conn, "delete", "cases", case_id, Json::object());
+    });
+  });
+}
+
+}  // namespace kovrel

@@ -1,0 +1,117 @@
+#include "lib/inbox/leads.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/ids.h"
+#include "core/text_rules.h"
+#include "db/access.h"
+#include "db/typed_columns.h"
+
+namespace kovrel {
+namespace {
+
+constexpr int64_t kDefaultLimit = 50;
+constexpr int64_t kMaxLimit = 200;
+constexpr std::array<std::string_view, 4> kStatuses = {"new", "contacted", "converted", "closed"};
+
+constexpr const char* kSelectAll =
+    "SELECT id, center_id, name, contact, specialist_id, intake_json, source, user_id, status, "
+    "created_at FROM leads ORDER BY created_at DESC LIMIT ?1";
+constexpr const char* kSelectCenter =
+    "SELECT id, center_id, name, contact, specialist_id, intake_json, source, user_id, status, "
+    "created_at FROM leads WHERE center_id = ?2 ORDER BY created_at DESC LIMIT ?1";
+
+std::expected<Lead, std::string> lead_from_row(const db::Statement& st) {
+  RowReader r{st};
+  Lead l{r.text(0), r.text(1),     r.text(2),     r.text(3), r.opt_text(4),
+         r.text(5), r.opt_text(6), r.opt_text(7), r.text(8), r.text(9)};
+  if (r.error) return std::unexpected(*r.error);
+  return l;
+}
+
+}  // namespace
+
+void to_json(OJson& j, const Lead& l) {
+  j = OJson{{"id", l.id},
+            {"center_id", l.center_id},
+            {"name", l.name},
+            {"contact", l.contact},
+            {"specialist_id", l.specialist_id},
+            {"intake_json", l.intake_json},
+            {"source", l.source},
+            {"user_id", l.user_id},
+            {"status", l.status},
+            {"created_at", l.created_at}};
+}
+
+Json lead_sorted_json(const Lead& l) {
+  return Json{{"center_id", l.center_id},     {"contact", l.contact},
+              {"created_at", l.created_at},   {"id", l.id},
+              {"intake_json", l.intake_json}, {"name", l.name},
+              {"source", l.source},           {"specialist_id", l.specialist_id},
+              {"status", l.status},           {"user_id", l.user_id}};
+}
+
+std::expected<std::vector<Lead>, std::string> query_leads(db::Connection& conn,
+                                                          std::string_view center, int64_t limit) {
+  const bool all = is_blank(center);
+  auto st = conn.prepare(all ? kSelectAll : kSelectCenter);
+  if (!st) return std::unexpected(st.error());
+  st->bind(1, limit);
+  if (!all) st->bind(2, center);
+  std::vector<Lead> out;
+  for (;;) {
+    auto row = st->step();
+    if (!row) return std::unexpected(row.error());
+    if (!*row) return out;
+    auto lead = lead_from_row(*st);
+    if (!lead) return std::unexpected(lead.error());
+    out.push_back(std::move(*lead));
+  }
+}
+
+db::Status insert_lead(db::Connection& conn, const std::string& id, const AcceptedLead& lead) {
+  auto fail = [](const std::string& cause) { return std::unexpected("insert lead: " + cause); };
+  auto st = conn.prepare(
+      "INSERT INTO leads (id, center_id, name, contact, specialist_id, intake_json, source, "
+      "user_id, status, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 'new', ?9)");
+  if (!st) return fail(st.error());
+  st->bind(1, id)
+      .bind(2, lead.center_id)
+      .bind(3, lead.name)
+      .bind(4, lead.contact)
+      .bind(5, lead.specialist_id)
+      .bind(6, lead.intake_json)
+      .bind(7, lead.source)
+      .bind(8, lead.user_id)
+      .bind(9, now_unix_text());
+  if (auto r = st->exec(); !r) return fail(r.error());
+  return {};
+}
+
+std::expected<std::vector<Lead>, std::string> inbox_list_leads(
+    DbState& state, const std::optional<std::string>& center_id,
+    const std::optional<int64_t>& limit) {
+  const int64_t rows = limit ? std::clamp<int64_t>(*limit, 1, kMaxLimit) : kDefaultLimit;
+  return with_db(
+      state, [&](db::Connection& conn) { return query_leads(conn, center_id.value_or(""), rows); });
+}
+
+std::expected<void, std::string> inbox_update_lead_status(const std::string& lead_id,
+                                                          const std::string& status,
+                                                          DbState& state) {
+  if (std::find(kStatuses.begin(), kStatuses.end(), status) == kStatuses.end()) {
+    return std::unexpected(std::string("invalid_status"));
+  }
+  return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
+    auto st = conn.prepare("UPDATE leads SET status = ?1 WHERE id = ?2");
+    if (!st) return std::unexpected(st.error());
+    st->bind(1, status).bind(2, lead_id);
+    if (auto r = st->exec(); !r) return std::unexpected(r.error());
+    if (conn.changes() == 0) return std::unexpected(std::string("lead_not_found"));
+    return {};
+  });
+}
+
+}  // namespace kovrel

@@ -1,0 +1,50 @@
+// Leads: the enquiries stored by the inbox server in `leads`, their listing
+// and their status. Every function here runs on a connection whose DbState
+// lock the caller holds, except the two commands, which take it themselves.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "core/state.h"
+#include "lib/inbox/inbox_body.h"
+
+namespace kovrel {
+
+struct Lead {
+  std::string id;
+  std::string center_id;
+  std::string name;
+  std::string contact;
+  std::optional<std::string> specialist_id;
+  std::string intake_json;  // the stored JSON text, not parsed
+  std::optional<std::string> source;
+  std::optional<std::string> user_id;
+  std::string status;
+  std::string created_at;  // Unix seconds, decimal text
+};
+void to_json(OJson& j, const Lead& l);  // keys in field order
+Json lead_sorted_json(const Lead& l);   // keys in ascending byte order
+
+// Newest first by created_at, at most `limit` rows; a centre that is blank
+// after trimming lists every centre, any other is compared as given.
+// Errors are the database's own text.
+std::expected<std::vector<Lead>, std::string> query_leads(db::Connection& conn,
+                                                          std::string_view center, int64_t limit);
+
+// One row with status "new" created now; "insert lead: {cause}" on failure.
+db::Status insert_lead(db::Connection& conn, const std::string& id, const AcceptedLead& lead);
+
+// Commands.
+std::expected<std::vector<Lead>, std::string> inbox_list_leads(
+    DbState& state, const std::optional<std::string>& center_id,
+    const std::optional<int64_t>& limit);
+std::expected<void, std::string> inbox_update_lead_status(const std::string& lead_id,
+                                                          const std::string& status,
+                                                          DbState& state);
+
+}  // namespace kovrel

@@ -1,0 +1,185 @@
+#include "lib/planning/dashboard_l1.h"
+
+#include "db/access.h"
+#include "lib/planning/school_year.h"
+
+namespace kovrel {
+namespace {
+
+constexpr const char* kSpecialistFallback = "Специалист";
+
+// Consultations of the week labelled ?1 (their creation time formatted
+// '%Y-W%W'), all consultations, and the elevated ones.
+struct ConsultationFigures {
+  int64_t week_count = 0;
+  int64_t week_minutes = 0;
+  int64_t total_count = 0;
+  int64_t elevated = 0;
+};
+
+const std::string& in_week() {
+  static const std::string kSql =
+      sql_text("strftime('%Y-W%W', ", unix_datetime("created_at"), ") = ?1");
+  return kSql;
+}
+
+// One scan of the work log computes all four. When that statement fails,
+// each figure runs on its own so that a failure zeroes only its figure.
+ConsultationFigures consultation_figures(db::Connection& conn, const std::string& week) {
+  static const std::string kAll = sql_text(
+      "SELECT count(*) FILTER (WHERE ", in_week(), "), coalesce(sum(minutes) FILTER (WHERE ",
+      in_week(), "), 0), count(*), count(*) FILTER (WHERE ", kElevatedNote,
+      ") FROM work_log_entries WHERE action_kind = 'consultation'");
+  if (auto all = query_ints(conn, kAll, 4, week)) {
+    return {(*all)[0], (*all)[1], (*all)[2], (*all)[3]};
+  }
+  static const std::string kWeekCount = sql_text(
+      "SELECT count(*) FROM work_log_entries WHERE action_kind = 'consultation' AND ", in_week());
+  static const std::string kWeekMinutes = sql_text(
+      "SELECT coalesce(sum(minutes), 0) FROM work_log_entries "
+      "WHERE action_kind = 'consultation' AND ",
+      in_week());
+  static const std::string kElevated =
+      sql_text("SELECT count(*) FROM work_log_entries WHERE action_kind = 'consultation' AND ",
+               kElevatedNote);
+  return {query_int(conn, kWeekCount, week).value_or(0),
+          query_int(conn, kWeekMinutes, week).value_or(0),
+          query_int(conn,
+                    "SELECT count(*) FROM work_log_entries "
+                    "WHERE action_kind = 'consultation'")
+              .value_or(0),
+          query_int(conn, kElevated).value_or(0)};
+}
+
+std::expected<std::vector<OpenRequestSummary>, std::string> oldest_open_requests(
+    db::Connection& conn) {
+  static constexpr ListTexts kTexts{
+      "sqlite prepare dashboard requests failed: ", "sqlite dashboard requests query failed: ",
+      "sqlite dashboard requests row failed: "};
+  return query_list<OpenRequestSummary>(
+      conn,
+      "SELECT id, received_at, source, subject_shadow_id, topic_text, urgency, status "
+      "FROM request_log WHERE status IN ('open', 'in_triage') "
+      "ORDER BY received_at ASC, id ASC LIMIT 3",
+      kTexts, [](RowReader& r) {
+        return OpenRequestSummary{r.text(0), r.text(1), r.text(2), r.text(3),
+                                  r.text(4), r.text(5), r.text(6)};
+      });
+}
+
+std::expected<std::vector<OverdueCase>, std::string> cases_with_overdue_steps(
+    db::Connection& conn) {
+  static constexpr ListTexts kTexts{
+      "sqlite prepare dashboard overdue failed: ", "sqlite dashboard overdue query failed: ",
+      "sqlite dashboard overdue row failed: "};
+  return query_list<OverdueCase>(
+      conn,
+      "SELECT f.id, f.primary_task_kind, count(*) AS overdue_steps FROM case_files f "
+      "JOIN iprs p ON p.case_id = f.id AND p.status = 'active' "
+      "JOIN ipr_steps s ON s.ipr_id = p.id AND s.status IN ('planned', 'in_progress') "
+      "AND s.target_date IS NOT NULL AND s.target_date < date('now') "
+      "WHERE f.status = 'active' GROUP BY f.id, f.primary_task_kind "
+      "ORDER BY overdue_steps DESC, f.id ASC LIMIT 5",
+      kTexts, [](RowReader& r) {
+        return OverdueCase{r.text(0), r.text(1), r.integer(2)};
+      });
+}
+
+}  // namespace
+
+void to_json(OJson& j, const OpenRequestSummary& r) {
+  j = OJson{{"id", r.id},
+            {"received_at", r.received_at},
+            {"source", r.source},
+            {"subject_shadow_id", r.subject_shadow_id},
+            {"topic_text", r.topic_text},
+            {"urgency", r.urgency},
+            {"status", r.status}};
+}
+
+void to_json(OJson& j, const OverdueCase& c) {
+  j = OJson{{"case_id", c.case_id},
+            {"primary_task_kind", c.primary_task_kind},
+            {"overdue_steps", c.overdue_steps}};
+}
+
+void to_json(OJson& j, const DashboardL1& d) {
+  j = OJson{{"specialist_name", d.specialist_name},
+            {"org_name", d.org_name},
+            {"school_year", d.school_year},
+            {"week_planned_minutes", d.week_planned_minutes},
+            {"week_actual_minutes", d.week_actual_minutes},
+            {"week_contract_minutes", d.week_contract_minutes},
+            {"week_load_pct", d.week_load_pct},
+            {"week_consultation_count", d.week_consultation_count},
+            {"week_consultation_minutes", d.week_consultation_minutes},
+            {"total_consultation_count", d.total_consultation_count},
+            {"elevated_risk_sessions", d.elevated_risk_sessions},
+            {"open_requests_count", d.open_requests_count},
+            {"crisis_requests_count", d.crisis_requests_count},
+            {"oldest_open_requests", d.oldest_open_requests},
+            {"active_cases_count", d.active_cases_count},
+            {"cases_with_overdue_steps", d.cases_with_overdue_steps},
+            {"year_plan_progress", d.year_plan_progress},
+            {"group_sessions_count", d.group_sessions_count}};
+}
+
+std::expected<DashboardL1, std::string> db_dashboard_l1(DbState& state) {
+  return with_db(state, [&](db::Connection& conn) -> std::expected<DashboardL1, std::string> {
+    DashboardL1 d;
+    d.specialist_name = query_text(conn, "SELECT display_name FROM specialist_profile WHERE id = 1")
+                            .value_or(kSpecialistFallback);
+    d.org_name = org_name(conn);
+    d.week_contract_minutes =
+        query_int(conn, "SELECT weekly_contract_minutes FROM specialist_profile WHERE id = 1")
+            .value_or(0);
+    auto year = current_school_year(conn);
+    if (!year) return std::unexpected(year.error());
+    d.school_year = *year;
+    auto week = current_week_bucket(conn);
+    if (!week) return std::unexpected(week.error());
+
+    d.week_planned_minutes =
+        query_int(
+            conn,
+            "SELECT coalesce(sum(minutes_planned), 0) FROM case_touches WHERE week_bucket = ?1",
+            *week)
+            .value_or(0);
+    d.week_actual_minutes =
+        query_int(
+            conn,
+            "SELECT coalesce(sum(minutes_actual), 0) FROM case_touches WHERE week_bucket = ?1",
+            *week)
+            .value_or(0);
+    d.week_load_pct = percent_of(d.week_actual_minutes, d.week_contract_minutes);
+
+    auto consultations = consultation_figures(conn, *week);
+    d.week_consultation_count = consultations.week_count;
+    d.week_consultation_minutes = consultations.week_minutes;
+    d.total_consultation_count = consultations.total_count;
+    d.elevated_risk_sessions = consultations.elevated;
+
+    d.open_requests_count = query_int(conn, kOpenRequestsSql).value_or(0);
+    d.crisis_requests_count = query_int(conn, kCrisisRequestsSql).value_or(0);
+    auto requests = oldest_open_requests(conn);
+    if (!requests) return std::unexpected(requests.error());
+    d.oldest_open_requests = std::move(*requests);
+
+    d.active_cases_count = query_int(conn, kActiveCaseFilesSql).value_or(0);
+    auto overdue = cases_with_overdue_steps(conn);
+    if (!overdue) return std::unexpected(overdue.error());
+    d.cases_with_overdue_steps = std::move(*overdue);
+
+    static constexpr ListTexts kPlanTexts{
+        "sqlite prepare dashboard year_plan failed: ", "sqlite dashboard year_plan query failed: ",
+        "sqlite dashboard year_plan row failed: "};
+    auto plan = year_plan_progress(conn, d.school_year, kPlanTexts);
+    if (!plan) return std::unexpected(plan.error());
+    d.year_plan_progress = std::move(*plan);
+
+    d.group_sessions_count = query_int(conn, "SELECT count(*) FROM group_sessions").value_or(0);
+    return d;
+  });
+}
+
+}  // namespace kovrel

@@ -1,0 +1,64 @@
+// The activity journal: the specialist's own entries of work done, stored in
+// `work_entries`. No audit rows are written for them.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "core/state.h"
+#include "payloads/journal_records.h"
+
+namespace kovrel {
+
+struct WorkEntry {
+  std::string entry_id;
+  std::string work_date;
+  int64_t minutes_actual = 0;
+  std::string activity_kind;
+  std::string effort_phase;
+  std::string title;
+  std::string notes;
+  std::string subject_label;
+  std::optional<std::string> case_id;
+  std::optional<std::string> plan_id;
+  std::string audience_note;
+  std::string audience_contingent;
+  std::string time_start;
+  std::string time_end;
+  std::string referrer;
+  std::string visit_kind;
+  std::string anonymous_code;
+  std::string event_form;
+  std::string diagnostic_kind;
+  std::string co_executors_text;
+  std::string created_at;
+  std::string updated_at;
+};
+void to_json(OJson& j, const WorkEntry& e);
+
+using OptString = std::optional<std::string>;
+
+std::expected<void, std::string> db_add_work_entry(
+    const std::string& entry_id, const std::string& work_date, int64_t minutes_actual,
+    const std::string& activity_kind, const std::string& title, const std::string& notes,
+    const std::string& subject_label, const OptString& effort_phase, const OptString& case_id,
+    const OptString& plan_id, const OptString& audience_note, const OptString& audience_contingent,
+    const OptString& time_start, const OptString& time_end, const OptString& referrer,
+    const OptString& visit_kind, const OptString& anonymous_code, const OptString& event_form,
+    const OptString& diagnostic_kind, const OptString& co_executors_text, DbState& state);
+
+std::expected<std::vector<WorkEntry>, std::string> db_list_work_entries(
+    const std::optional<std::vector<std::string>>& activity_kinds, const OptString& from_date,
+    const OptString& to_date, DbState& state);
+
+std::expected<void, std::string> db_update_work_entry(const std::string& entry_id,
+                                                      const payloads::WorkEntryUpdateInput& payload,
+                                                      DbState& state);
+
+std::expected<void, std::string> db_delete_work_entry(const std::string& entry_id, DbState& state);
+
+}  // namespace kovrel

@@ -1,0 +1,160 @@
+#include "lib/vault/registry_backup.h"
+
+#include <openssl/crypto.h>
+#include <sqlite3.h>
+
+#include "core/base64.h"
+#include "core/ids.h"
+#include "core/text_rules.h"
+#include "db/access.h"
+#include "lib/cases/case_file_row.h"
+
+namespace kovrel {
+namespace {
+
+std::expected<std::string, std::string> decode(const std::string& base64_data) {
+  auto bytes = base64_decode(base64_data);
+  if (!bytes) return std::unexpected("invalid base64 payload: " + bytes.error());
+  return bytes;
+}
+
+// A column read as text: NULL and non-text values are errors.
+std::expected<std::string, std::string> text_column(db::Statement& st, int col) {
+  int type = sqlite3_column_type(st.raw(), col);
+  if (type != SQLITE_TEXT) {
+    static constexpr const char* kTypes[] = {"", "Integer", "Real", "Text", "Blob", "Null"};
+    return std::unexpected(std::string("Invalid column type ") + kTypes[type] + " at index: " +
+                           std::to_string(col) + ", name: " + sqlite3_column_name(st.raw(), col));
+  }
+  return st.text(col);
+}
+
+bool case_exists(db::Connection& conn, const std::string& case_id) {
+  auto st = conn.prepare("SELECT COUNT(*) FROM cases WHERE case_id = ?1");
+  if (!st) return false;
+  st->bind(1, case_id);
+  auto row = st->step();
+  return row && *row && st->int64(0) > 0;
+}
+
+db::Status insert_restored_case(db::Connection& conn, const std::string& case_id,
+                                const std::string& created_at, const std::string& updated_at,
+                                const std::string& artifacts) {
+  static constexpr std::string_view kSql =
+      "INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, executor_role, "
+      "org_scale, topic_tags, passport_json, notes_sanitized, created_at, updated_at, "
+      "case_artifacts_json) VALUES (?1, ?1, 'X1_Intake', 'Y1_Normal', '[]', 'psychologist', "
+      "'Individual', '[]', ?2, '', ?3, ?4, ?5)";
+  auto st = conn.prepare(kSql);
+  if (!st) return std::unexpected("sqlite restore registry case failed: " + st.error());
+  st->bind(1, case_id).bind(2, kDefaultPassport).bind(3, created_at).bind(4, updated_at);
+  st->bind(5, artifacts);
+  if (auto r = st->exec(); !r) {
+    return std::unexpected("sqlite restore registry case failed: " + r.error());
+  }
+  // Restored subjects get their case file too, so plans can be made for them.
+  return insert_case_file_for_case(conn, case_id, created_at, "[]", "");
+}
+
+}  // namespace
+
+void to_json(OJson& j, const RegistryRestoreResult& r) {
+  j = OJson{{"imported", r.imported}, {"skipped", r.skipped}};
+}
+
+std::string registry_generate_recovery_key() { return vault::generate_recovery_key(); }
+
+std::expected<std::string, std::string> registry_recovery_key_hash(
+    const std::string& recovery_key) {
+  std::string normalized = vault::normalize_recovery_key(recovery_key);
+  if (normalized.size() != 64) return std::unexpected(std::string("invalid_recovery_key"));
+  return vault::hash_recovery_key(normalized);
+}
+
+std::expected<std::string, std::string> registry_export_backup(const std::string& recovery_key,
+                                                               DbState& state) {
+  return with_db(state, [&](db::Connection& conn) -> std::expected<std::string, std::string> {
+    auto st = conn.prepare(
+        "SELECT case_id, case_artifacts_json, created_at, updated_at FROM cases "
+        "ORDER BY updated_at DESC");
+    if (!st) return std::unexpected("sqlite prepare registry export failed: " + st.error());
+    vault::PayloadWriter writer;
+    try {
+      for (;;) {
+        auto row = st->step();
+        if (!row) return std::unexpected("sqlite registry export row failed: " + row.error());
+        if (!*row) break;
+        std::string cols[4];
+        for (int c = 0; c < 4; ++c) {
+          auto v = text_column(*st, c);
+          if (!v) return std::unexpected("sqlite registry export row failed: " + v.error());
+          cols[c] = std::move(*v);
+        }
+        Json artifacts = Json::parse(cols[1], nullptr, false);
+        if (!artifacts.is_object()) continue;
+        auto kind = artifacts.find("record_kind");
+        if (kind == artifacts.end() || !kind->is_string() || *kind != "registry_subject") continue;
+        auto profile = artifacts.find("registry_profile");
+        writer.add(cols[0], cols[2], cols[3],
+                   profile == artifacts.end() ? Json::object() : *profile);
+      }
+    } catch (const std::exception& e) {
+      return std::unexpected(std::string("json error: ") + e.what());
+    }
+    std::string payload = std::move(writer).finish(now_unix_text());
+    auto file = vault::seal(payload, recovery_key);
+    OPENSSL_cleanse(payload.data(), payload.size());
+    payload = std::string();
+    if (!file) return std::unexpected(file.error());
+    return base64_encode(*file);
+  });
+}
+
+std::expected<vault::VerifyResult, std::string> registry_verify_backup(
+    const std::string& base64_data, const std::string& recovery_key) {
+  auto bytes = decode(base64_data);
+  if (!bytes) return std::unexpected(bytes.error());
+  return vault::verify(*bytes, recovery_key);
+}
+
+std::expected<RegistryRestoreResult, std::string> registry_restore_backup(
+    const std::string& base64_data, const std::string& recovery_key, DbState& state) {
+  auto bytes = decode(base64_data);
+  if (!bytes) return std::unexpected(bytes.error());
+  auto plain = vault::open(*bytes, recovery_key);
+  if (!plain) return std::unexpected(plain.error());
+  auto payload = vault::parse_payload(*plain);
+  if (!payload) return std::unexpected(payload.error());
+
+  return with_db(
+      state, [&](db::Connection& conn) -> std::expected<RegistryRestoreResult, std::string> {
+        RegistryRestoreResult result;
+        for (const vault::Subject& s : payload->subjects) {
+          std::string case_id(trim_ws(s.case_id));
+          std::string name;
+          if (s.profile.is_object()) {
+            auto it = s.profile.find("full_name");
+            if (it != s.profile.end() && it->is_string()) {
+              name = std::string(trim_ws(it->get_ref<const std::string&>()));
+            }
+          }
+          if (case_id.empty() || case_exists(conn, case_id) || name.empty()) {
+            ++result.skipped;
+            continue;
+          }
+          Json artifacts = {{"record_kind", "registry_subject"},
+                            {"registry_profile", s.profile},
+                            {"situation_title", name}};
+          std::string created = is_blank(s.created_at) ? now_unix_text() : s.created_at;
+          std::string updated = is_blank(s.updated_at) ? created : s.updated_at;
+          auto r = in_transaction(conn, [&] {
+            return insert_restored_case(conn, case_id, created, updated, dump_compact(artifacts));
+          });
+          if (!r) return std::unexpected(r.error());
+          ++result.imported;
+        }
+        return result;
+      });
+}
+
+}  // namespace kovrel

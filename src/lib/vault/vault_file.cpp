@@ -1,0 +1,238 @@
+#include "lib/vault/vault_file.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include <memory>
+
+#include "core/ids.h"
+#include "core/json_text.h"
+#include "core/scalars.h"
+
+namespace kovrel::vault {
+namespace {
+
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+struct KeyBytes {
+  std::array<unsigned char, 32> bytes;
+  ~KeyBytes() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+};
+
+std::unexpected<std::string> json_error(const std::string& message) {
+  return std::unexpected("json error: " + message);
+}
+
+}  // namespace
+
+void to_json(OJson& j, const VerifyResult& r) {
+  j = OJson{{"ok", r.ok}, {"subject_count", r.subject_count}, {"exported_at", r.exported_at}};
+}
+
+std::string format_recovery_key_groups(const unsigned char* four_bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string s;
+  for (int i = 0; i < 4; ++i) {
+    s.push_back(kHex[four_bytes[i] >> 4]);
+    s.push_back(kHex[four_bytes[i] & 0xF]);
+  }
+  return s;
+}
+
+std::string generate_recovery_key() {
+  unsigned char bytes[32];
+  secure_random(bytes);
+  std::string key;
+  for (int g = 0; g < 8; ++g) {
+    if (g) key.push_back('-');
+    key += format_recovery_key_groups(bytes + 4 * g);
+  }
+  OPENSSL_cleanse(bytes, sizeof bytes);
+  return key;
+}
+
+std::string normalize_recovery_key(std::string_view key) {
+  std::string out;
+  for (char c : key) {
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) {
+      out.push_back(c);
+    } else if (c >= 'A' && c <= 'F') {
+      out.push_back(static_cast<char>(c - 'A' + 'a'));
+    }
+  }
+  return out;
+}
+
+std::string hash_recovery_key(std::string_view normalized) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(normalized.data()), normalized.size(), digest);
+  return hex_lower(digest);
+}
+
+std::array<unsigned char, 32> derive_vault_key(const Salt& salt, std::string_view normalized) {
+  std::array<unsigned char, 32> key{};
+  EVP_MD_CTX* md = EVP_MD_CTX_new();
+  EVP_DigestInit_ex(md, EVP_sha256(), nullptr);
+  EVP_DigestUpdate(md, salt.data(), salt.size());
+  EVP_DigestUpdate(md, normalized.data(), normalized.size());
+  unsigned int len = 0;
+  EVP_DigestFinal_ex(md, key.data(), &len);
+  EVP_MD_CTX_free(md);
+  return key;
+}
+
+void PayloadWriter::add(std::string_view case_id, std::string_view created_at,
+                        std::string_view updated_at, const Json& profile) {
+  if (any_) subjects_.push_back(',');
+  any_ = true;
+  OJson head{{"case_id", case_id}, {"created_at", created_at}, {"updated_at", updated_at}};
+  subjects_ += head.dump();
+  subjects_.pop_back();  // reopen the object to append the profile (keys sorted)
+  subjects_ += R"(,"profile":)";
+  subjects_ += profile.dump();
+  subjects_.push_back('}');
+}
+
+std::string PayloadWriter::finish(std::string_view exported_at) && {
+  std::string head = R"({"format":"kovrel_registry_vault","version":1,"exported_at":)";
+  head += Json(std::string(exported_at)).dump();
+  head += R"(,"subjects":[)";
+  subjects_.reserve(subjects_.size() + head.size() + 2);
+  subjects_.insert(0, head);
+  subjects_ += "]}";
+  return std::move(subjects_);
+}
+
+std::expected<std::string, std::string> serialize_payload(const std::vector<Subject>& subjects,
+                                                          std::string_view exported_at) {
+  try {
+    PayloadWriter w;
+    for (const Subject& s : subjects) w.add(s.case_id, s.created_at, s.updated_at, s.profile);
+    return std::move(w).finish(exported_at);
+  } catch (const std::exception& e) {
+    return json_error(e.what());
+  }
+}
+
+std::expected<Payload, std::string> parse_payload(std::string_view bytes) {
+  using namespace json_text;
+  auto root = json_text::parse(bytes);
+  if (!root) return json_error(root.error());
+  static const Field kPayloadFields[] = {
+      {"format", true, expect_string},
+      {"version", true, expect_u16},
+      {"exported_at", true, expect_string},
+      {"subjects", true,
+       [](const Node& n) -> std::optional<std::string> {
+         if (n.is_array()) return std::nullopt;
+         return payloads::invalid_type(n.is_object() ? Json::object() : n.scalar, "a sequence");
+       }},
+  };
+  static const Field kSubjectFields[] = {
+      {"case_id", true, expect_string},
+      {"created_at", true, expect_string},
+      {"updated_at", true, expect_string},
+      {"profile", true, expect_any},
+  };
+  auto top = read_struct(*root, "struct RegistryVaultPayload", kPayloadFields);
+  if (!top) return json_error(top.error());
+  Payload p;
+  p.format = (*top)[0]->scalar.get<std::string>();
+  p.version = static_cast<uint16_t>((*top)[1]->scalar.get<uint64_t>());
+  p.exported_at = (*top)[2]->scalar.get<std::string>();
+  for (const Node& item : (*top)[3]->items) {
+    auto f = read_struct(item, "struct RegistryVaultSubject", kSubjectFields);
+    if (!f) return json_error(f.error());
+    p.subjects.push_back(Subject{(*f)[0]->scalar.get<std::string>(),
+                                 (*f)[1]->scalar.get<std::string>(),
+                                 (*f)[2]->scalar.get<std::string>(), (*f)[3]->to_json()});
+  }
+  return p;
+}
+
+std::expected<std::string, std::string> seal_with(std::string_view payload, std::string_view key,
+                                                  const Salt& salt, const Nonce& nonce) {
+  std::string normalized = normalize_recovery_key(key);
+  if (normalized.size() != 64) return std::unexpected(std::string(kDecryptionFailed));
+  KeyBytes k{derive_vault_key(salt, normalized)};
+  OPENSSL_cleanse(normalized.data(), normalized.size());
+
+  std::string out(kMagic);
+  out.push_back('\x01');
+  out.push_back('\x00');
+  out.append(reinterpret_cast<const char*>(salt.data()), salt.size());
+  out.append(reinterpret_cast<const char*>(nonce.data()), nonce.size());
+  size_t body = out.size();
+  out.resize(body + payload.size() + 16);
+
+  CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  int len = 0, tail = 0;
+  auto* dst = reinterpret_cast<unsigned char*>(out.data() + body);
+  if (!ctx ||
+      EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, k.bytes.data(), nonce.data()) !=
+          1 ||
+      EVP_EncryptUpdate(ctx.get(), dst, &len,
+                        reinterpret_cast<const unsigned char*>(payload.data()),
+                        static_cast<int>(payload.size())) != 1 ||
+      EVP_EncryptFinal_ex(ctx.get(), dst + len, &tail) != 1 ||
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, 16, dst + payload.size()) != 1) {
+    return std::unexpected(std::string(kDecryptionFailed));
+  }
+  return out;
+}
+
+std::expected<std::string, std::string> seal(std::string_view payload, std::string_view key) {
+  if (normalize_recovery_key(key).size() != 64) {
+    return std::unexpected(std::string(kDecryptionFailed));
+  }
+  Salt salt;
+  Nonce nonce;
+  secure_random(salt);
+  secure_random(nonce);
+  return seal_with(payload, key, salt, nonce);
+}
+
+std::expected<std::string, std::string> open(std::string_view file, std::string_view key) {
+  if (file.size() < kMinFileSize || file.substr(0, 4) != kMagic) {
+    return std::unexpected(std::string(kInvalidFile));
+  }
+  auto version = static_cast<uint16_t>(static_cast<unsigned char>(file[4]) |
+                                       (static_cast<unsigned char>(file[5]) << 8));
+  if (version != 1) return std::unexpected(std::string(kUnsupportedVersion));
+  std::string normalized = normalize_recovery_key(key);
+  if (normalized.size() != 64) return std::unexpected(std::string(kDecryptionFailed));
+  Salt salt;
+  std::copy_n(reinterpret_cast<const unsigned char*>(file.data() + 6), 16, salt.begin());
+  KeyBytes k{derive_vault_key(salt, normalized)};
+  OPENSSL_cleanse(normalized.data(), normalized.size());
+
+  const auto* nonce = reinterpret_cast<const unsigned char*>(file.data() + 22);
+  const auto* body = reinterpret_cast<const unsigned char*>(file.data() + 34);
+  size_t n = file.size() - 34 - 16;
+  std::string plain(n, '\0');
+  CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  int len = 0, tail = 0;
+  auto* dst = reinterpret_cast<unsigned char*>(plain.data());
+  unsigned char tag[16];
+  std::copy_n(body + n, 16, tag);
+  if (!ctx ||
+      EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, k.bytes.data(), nonce) != 1 ||
+      EVP_DecryptUpdate(ctx.get(), dst, &len, body, static_cast<int>(n)) != 1 ||
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, 16, tag) != 1 ||
+      EVP_DecryptFinal_ex(ctx.get(), dst + len, &tail) != 1) {
+    OPENSSL_cleanse(plain.data(), plain.size());
+    return std::unexpected(std::string(kDecryptionFailed));
+  }
+  return plain;
+}
+
+std::expected<VerifyResult, std::string> verify(std::string_view file, std::string_view key) {
+  auto plain = open(file, key);
+  if (!plain) return std::unexpected(plain.error());
+  auto p = parse_payload(*plain);
+  if (!p) return std::unexpected(p.error());
+  return VerifyResult{true, p->subjects.size(), p->exported_at};
+}
+
+}  // namespace kovrel::vault

@@ -1,0 +1,85 @@
+// The registry vault: an encrypted backup of the registry subjects.
+//
+// Layout (integers little-endian):
+//   0   4  magic "KRV1"
+//   4   2  version, 1
+//   6  16  salt (random per file)
+//   22 12  nonce (random per file)
+//   34  n  AES-256-GCM ciphertext of the payload JSON, no associated data
+//   34+n 16 tag
+// Key: SHA-256(salt || the 64 ASCII hex digits of the normalised recovery key).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+
+namespace kovrel::vault {
+
+inline constexpr std::string_view kMagic = "KRV1";
+inline constexpr size_t kMinFileSize = 50;
+inline constexpr const char* kInvalidFile = "invalid vault file";
+inline constexpr const char* kUnsupportedVersion = "unsupported vault version";
+inline constexpr const char* kDecryptionFailed =
+    "decryption failed \xE2\x80\x94 wrong recovery key or corrupted file";
+
+using Salt = std::array<unsigned char, 16>;
+using Nonce = std::array<unsigned char, 12>;
+
+struct Subject {
+  std::string case_id, created_at, updated_at;
+  Json profile;
+};
+
+struct Payload {
+  std::string format;
+  uint16_t version = 1;
+  std::string exported_at;
+  std::vector<Subject> subjects;
+};
+
+struct VerifyResult {
+  bool ok = true;
+  uint64_t subject_count = 0;
+  std::string exported_at;
+};
+void to_json(OJson& j, const VerifyResult& r);
+
+// Displayed form: 8 groups of 8 upper-case hex digits joined by "-".
+std::string generate_recovery_key();
+std::string format_recovery_key_groups(const unsigned char* four_bytes);
+// Only ASCII hex digits, lower-cased.
+std::string normalize_recovery_key(std::string_view key);
+std::string hash_recovery_key(std::string_view normalized);
+std::array<unsigned char, 32> derive_vault_key(const Salt& salt, std::string_view normalized);
+
+std::expected<std::string, std::string> serialize_payload(const std::vector<Subject>& subjects,
+                                                          std::string_view exported_at);
+
+// Builds the same payload text one subject at a time, so an export never
+// holds all subjects as parsed values.
+class PayloadWriter {
+ public:
+  void add(std::string_view case_id, std::string_view created_at, std::string_view updated_at,
+           const Json& profile);
+  std::string finish(std::string_view exported_at) &&;
+
+ private:
+  std::string subjects_;
+  bool any_ = false;
+};
+std::expected<Payload, std::string> parse_payload(std::string_view bytes);
+
+std::expected<std::string, std::string> seal(std::string_view payload, std::string_view key);
+// Test seam: a fixed salt and nonce.
+std::expected<std::string, std::string> seal_with(std::string_view payload, std::string_view key,
+                                                  const Salt& salt, const Nonce& nonce);
+std::expected<std::string, std::string> open(std::string_view file, std::string_view key);
+std::expected<VerifyResult, std::string> verify(std::string_view file, std::string_view key);
+
+}  // namespace kovrel::vault
