@@ -36,6 +36,7 @@
 #include "lib/inbox/inbox_body.h"
 #include "lib/inbox/leads.h"
 #include "local_api/inbox_router.h"
+#include "local_api/inbox_wiring.h"
 #include "support/temp_dir.h"
 
 using namespace kovrel;
@@ -49,6 +50,7 @@ const Json kUnlock = {{"profileSlug", "load"}, {"password", "load-password"}};
 
 struct Dispatcher {
   AppHandle app;
+  Dispatcher() { install_inbox_server(app); }
   std::mutex mu;  // one command at a time, as on the event loop
   Reply call(std::string_view name, const Json& args = Json::object()) {
     std::lock_guard lock(mu);

@@ -15,6 +15,7 @@
 
 #include "lib/dispatch.h"
 #include "local_api/inbox_server.h"
+#include "local_api/inbox_wiring.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -38,7 +39,10 @@ void bare_derivation() {
 struct App {
   testing::TempDir dir;
   AppHandle app;
-  App() { app.data_dir_override = dir.path(); }
+  App() {
+    app.data_dir_override = dir.path();
+    install_inbox_server(app);
+  }
   ~App() { stop_inbox_server(*app.inbox); }
   bool unlock(const std::string& slug) {
     Json args = {{"profileSlug", slug}, {"password", kPassword}};

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "lib/dispatch.h"
+#include "local_api/inbox_wiring.h"
 #include "payloads/request_json.h"
 #include "shell/app_context.h"
 #include "shell/asset_scan.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
                     shell::http_plugin()};
   bridge.grant = shell::default_grant();
   bridge.handler = &dispatch;
+  install_inbox_server(bridge.app);
   bridge.desktop = desktop_for(test);
   std::mutex mu;  // one call at a time, as on the application's event loop
 

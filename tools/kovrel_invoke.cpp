@@ -10,6 +10,7 @@
 
 #include "core/dialog_paths.h"
 #include "lib/dispatch.h"
+#include "local_api/inbox_wiring.h"
 #include "payloads/request_json.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     }
   }
   AppHandle app;
+  install_inbox_server(app);
   std::ios::sync_with_stdio(false);
   std::string line;
   while (std::getline(std::cin, line)) {

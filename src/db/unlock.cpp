@@ -4,7 +4,6 @@
 
 #include "db/app_paths.h"
 #include "db/keyed_open.h"
-#include "local_api/inbox_server.h"
 
 namespace kovrel {
 namespace {
@@ -23,7 +22,8 @@ std::expected<void, std::string> unlock_path(const PathResult& path, const std::
   if (guard.poisoned()) return std::unexpected(std::string(kDbPoisoned));  // `opened` closes
   state.db.reset();
   state.db.emplace(std::move(*opened));
-  if (auto server = ensure_inbox_server(*app.inbox, app.db); !server) {
+  if (!app.after_unlock) return {};
+  if (auto server = app.after_unlock(app); !server) {
     // The database is unlocked all the same; inbox_server_status shows the
     // server as not running and the next unlock tries again.
     std::cerr << "inbox server not started: " << server.error() << '\n';

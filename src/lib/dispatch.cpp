@@ -19,7 +19,8 @@ struct LengthIndex {
 LengthIndex build_index() {
   LengthIndex idx;
   for (auto table : {commands::app_rows(), commands::storage_rows(), commands::case_rows(),
-                     commands::planning_rows(), commands::inbox_rows(), commands::vault_rows()}) {
+                     commands::planning_rows(), commands::inbox_rows(), commands::vault_rows(),
+                     commands::inbox_server_rows()}) {
     for (const CommandRow& row : table) {
       size_t n = row.name.size();
       if (n >= kMaxName || idx.count[n] >= kMaxPerLength) std::terminate();

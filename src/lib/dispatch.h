@@ -45,6 +45,7 @@ std::span<const CommandRow> case_rows();
 std::span<const CommandRow> planning_rows();
 std::span<const CommandRow> inbox_rows();
 std::span<const CommandRow> vault_rows();
+std::span<const CommandRow> inbox_server_rows();  // src/local_api
 }  // namespace commands
 
 }  // namespace kovrel

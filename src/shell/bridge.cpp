@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "local_api/inbox_wiring.h"
+
 namespace kovrel::shell {
 namespace {
 
@@ -62,6 +64,7 @@ std::expected<AppHandle, std::string> app_handle(const StateRegistry& states) {
   AppHandle app;
   app.db = managed<DbState>(states);
   app.inbox = managed<InboxServerState>(states);
+  install_inbox_server(app);
   if (!app.db)
     return std::unexpected("state for type '" + type_name(typeid(DbState)) + "' is not managed");
   if (!app.inbox) {

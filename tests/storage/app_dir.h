@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "lib/dispatch.h"
+#include "local_api/inbox_wiring.h"
 #include "support/temp_dir.h"
 
 namespace kovrel::testing {
@@ -17,7 +18,10 @@ namespace kovrel::testing {
 struct AppDir {
   TempDir dir;
   AppHandle app;
-  AppDir() { app.data_dir_override = dir.path(); }
+  AppDir() {
+    app.data_dir_override = dir.path();
+    install_inbox_server(app);
+  }
 
   Reply call(std::string_view name, const Json& args = Json::object()) {
     auto r = dispatch(Call{name, &args, app});

@@ -7,6 +7,7 @@
 
 #include "core/ids.h"
 #include "db/migrations.h"
+#include "local_api/inbox_wiring.h"
 
 namespace kovrel::testing {
 
@@ -28,6 +29,7 @@ db::Connection open_test_database(const std::filesystem::path& path) {
 
 TestDb::TestDb() {
   app.data_dir_override = dir.path();
+  install_inbox_server(app);
   auto path = dir / "cases.sqlite";
   app.db->db.emplace(DbHandle{path, open_test_database(path)});
 }

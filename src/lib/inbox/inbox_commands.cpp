@@ -1,8 +1,8 @@
-// Commands of the lead inbox and the site portal.
+// Commands of the lead inbox and the site portal (the server's status:
+// src/local_api/inbox_wiring.cpp).
 #include "lib/bind.h"
 #include "lib/inbox/leads.h"
 #include "lib/inbox/site_portal.h"
-#include "local_api/inbox_server.h"
 
 namespace kovrel {
 namespace {
@@ -12,7 +12,6 @@ const CommandRow kRows[] = {
      bind<inbox_list_leads, arg::State, arg::OptText<"centerId">, arg::OptInt<"limit">>},
     {"inbox_update_lead_status",
      bind<inbox_update_lead_status, arg::Text<"leadId">, arg::Text<"status">, arg::State>},
-    {"inbox_server_status", bind<inbox_server_status, arg::App>},
     {"site_portal_get", bind<site_portal_get, arg::State>},
     {"site_portal_ensure",
      bind<site_portal_ensure, arg::State, arg::Text<"organizationName">, arg::Text<"centerId">>},
