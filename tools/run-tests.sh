@@ -7,6 +7,15 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 build="${1:-build}"
 status=0
 
+# The suites bind fixed loopback ports (the inbox server's 47831). Where the
+# machine allows it they run in a network namespace of their own, with only
+# loopback, so another run on the same machine cannot take those ports and
+# nothing reaches outside.
+if [[ -z ${KOVREL_TEST_NETNS:-} ]] && unshare -n ip link set lo up 2>/dev/null; then
+  export KOVREL_TEST_NETNS=1
+  exec unshare -n bash -c 'ip link set lo up && exec "$@"' bash "$0" "$@"
+fi
+
 echo "== back end (ctest)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1
 
