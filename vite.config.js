@@ -2,7 +2,8 @@ import path from 'node:path';
 import { defineConfig, loadEnv } from 'vite';
 import react from '@vitejs/plugin-react';
 import { contentSecurityPolicy, readHosts } from './web/common/hosts.js';
-import { codeSplitting, orderPreloadLinks } from './web/build/chunks.js';
+import { chunkStems, codeSplitting, orderPreloadLinks } from './web/build/chunks.js';
+import { foldChunksPlugin } from './web/build/foldChunks.js';
 import { inlineRuntimePlugin } from './web/build/inlineRuntime.js';
 
 const root = path.resolve('web');
@@ -29,7 +30,7 @@ export default defineConfig(({ mode }) => {
   return {
     root: 'web',
     base: '/',
-    plugins: [react(), pagePolicy(env), inlineRuntimePlugin()],
+    plugins: [react(), pagePolicy(env), inlineRuntimePlugin(), foldChunksPlugin({ keep: (name) => chunkStems.includes(name) })],
     build: {
       outDir: process.env.KOVREL_PAGE_OUT_DIR || '../dist',
       emptyOutDir: true,

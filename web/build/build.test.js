@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { orderPreloadLinks } from './chunks.js';
+import { chunkAsFunction, foldInto } from './foldChunks.js';
 import { dropPreloadDep, inlineRuntimeImports, runtimeFactory } from './inlineRuntime.js';
 
 describe('page build helpers', () => {
@@ -33,5 +34,29 @@ describe('page build helpers', () => {
     expect(dropPreloadDep(code, 'assets/rt.js')).toBe(
       'm.f=["assets/a.js","assets/b.js"];x(__vite__mapDeps([0,1]));y(__vite__mapDeps([1]));',
     );
+  });
+
+  it('folds a loaded-later chunk into a function that runs once, on first use', async () => {
+    const folded = 'import{a as x}from"./mod-ai-1.js";import{b as y}from"./index-H.js";globalThis.__runs=(globalThis.__runs??0)+1;const z=x+y;export{z as default,x as w};';
+    const host = 'export const b=2;export const later=()=>import("./Later-9.js");';
+    const { code: out, imports } = foldInto(host, new Map([['assets/Later-9.js', folded]]));
+    expect(imports).toEqual(['mod-ai-1.js', 'index-H.js']);
+    expect(out).not.toContain('Later-9');
+    expect(out).toContain('import*as __fold_ns0 from"./mod-ai-1.js";');
+    // The host's own exports are read through an import of itself; here the
+    // fixture stands in for both namespaces.
+    const run = new Function('__fold_ns0', '__fold_ns1', `${out.replace(/import\*as [^;]*;/g, '').replace(/export const/g, 'const')};return later;`);
+    const later = run({ a: 40 }, { b: 2 });
+    globalThis.__runs = 0;
+    const first = await later();
+    const again = await later();
+    expect(first).toEqual({ default: 42, w: 40 });
+    expect(again).toBe(first);
+    expect(globalThis.__runs).toBe(1);
+  });
+
+  it('keeps a default export expression of a folded chunk', () => {
+    const fn = new Function(`return ${chunkAsFunction('var t=()=>7;export default t();', () => 'none')}`)();
+    expect(fn()).toEqual({ default: 7 });
   });
 });

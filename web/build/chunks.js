@@ -52,6 +52,9 @@ export const allowedImports = Object.freeze({
   index: ['mod-ai', 'mod-reception', 'mod-rollup', 'mod-inbox', 'mod-manager', 'mod-reporting', 'mod-consumer'],
 });
 
+// The stems of the chunks besides the entry script.
+export const chunkStems = Object.freeze([...new Set(chunkFolders.map(([, chunk]) => chunk))]);
+
 // The chunks the entry script imports statically, in the order of their
 // preload links in index.html.
 export const preloadOrder = ['mod-ai', 'mod-reception', 'mod-rollup', 'mod-inbox', 'mod-manager', 'mod-reporting', 'mod-consumer'];
@@ -77,9 +80,8 @@ export function chunkOf(id) {
 }
 
 export function codeSplitting() {
-  const names = [...new Set(chunkFolders.map(([, chunk]) => chunk))];
   return {
-    groups: names.map((name) => ({ name, test: (id) => chunkOf(id) === name })),
+    groups: chunkStems.map((name) => ({ name, test: (id) => chunkOf(id) === name })),
   };
 }
 

@@ -69,7 +69,8 @@ describe('built page', () => {
     const seen = {};
     for (const file of builtScripts()) {
       const code = fs.readFileSync(path.join(assets, file), 'utf8');
-      seen[stem(file)] = [...new Set(staticImports(code).map(stem))].sort();
+      // The entry script reads its own exports in the code folded into it.
+      seen[stem(file)] = [...new Set(staticImports(code).map(stem))].filter((s) => s !== stem(file)).sort();
     }
     for (const [chunk, imports] of Object.entries(seen)) {
       const allowed = allowedImports[chunk];

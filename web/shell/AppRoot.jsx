@@ -1,6 +1,6 @@
 // The page's root: the profile gate until a profile is unlocked, then the
 // onboarding, the educator set-up or a workspace.
-import React, { useCallback, useEffect, useState } from 'react';
+import React, { Suspense, lazy, useCallback, useEffect, useState } from 'react';
 import { EducatorFreeMode } from '../ai/screens.jsx';
 import { LoadingCard } from '../common/fields.jsx';
 import { errorText, invoke } from '../common/invoke.js';
@@ -12,9 +12,11 @@ import { preloadModules } from './loader/ModuleHost.jsx';
 import { appTitle, workspaceSubtitle } from './loader/loaderLogic.js';
 import { educatorBootstrap } from './setup/educatorBootstrap.js';
 import { entryPreset } from './setup/entryPreset.js';
-import OnboardingWizard from './setup/OnboardingWizard.jsx';
 import ManagerShell from './workspace/ManagerShell.jsx';
 import SpecialistShell from './workspace/SpecialistShell.jsx';
+
+// The set-up screens are evaluated only when first shown.
+const OnboardingWizard = lazy(() => import('./setup/OnboardingWizard.jsx'));
 
 const READS = ['installation_get_meta', 'terminal_get_config', 'db_get_org_profile', 'db_get_specialist_profile'];
 
@@ -110,7 +112,11 @@ export default function AppRoot() {
     body = <LoadingCard text="Проверяем данные установки…" />;
   } else if (load.kind === 'missing') {
     shellClass = ' terminal-shell--onboarding';
-    body = <OnboardingWizard onCompleted={toReady} />;
+    body = (
+      <Suspense fallback={null}>
+        <OnboardingWizard onCompleted={toReady} />
+      </Suspense>
+    );
   } else if (load.kind === 'error') {
     body = (
       <section className="card">

@@ -205,7 +205,7 @@ describe('route tables', () => {
     expect(new Set(ids).size).toBe(ids.length);
     expect(ids.at(-1)).toBe('settings');
     for (const r of routes) {
-      expect(typeof r.screen, r.id).toBe('function');
+      expect(r.screen, r.id).toBeTruthy();
       expect(r.label).toHaveLength(2);
     }
   });

@@ -1,7 +1,6 @@
 // The map on which the installation's settlement is picked: drag the map
 // under the crosshair and press "Указать здесь", or search by name.
 import React, { useEffect, useRef, useState } from 'react';
-import L from 'leaflet';
 import { editionProfile } from '../../common/edition.js';
 import { hosts } from '../../common/hosts.js';
 import { errorText } from '../../common/invoke.js';
@@ -17,16 +16,23 @@ export default function GeoMapField({ country, settlement, region, municipality,
   const [error, setError] = useState(null);
 
   useEffect(() => {
-    const { lat, lng } = countryCenter(country);
-    const m = L.map(canvas.current, { zoomControl: true, scrollWheelZoom: true }).setView([lat, lng], MAP_ZOOM);
-    m.attributionControl.setPrefix('');
-    L.tileLayer(hosts.tileUrlTemplate, {
-      maxZoom: 18,
-      attribution: `© <a href="${hosts.osmCopyrightUrl}" rel="noopener noreferrer">OpenStreetMap</a>`,
-    }).addTo(m);
-    map.current = m;
+    let alive = true;
+    let m = null;
+    // The map library is evaluated only once a map is shown.
+    import('leaflet').then(({ default: L }) => {
+      if (!alive) return;
+      const { lat, lng } = countryCenter(country);
+      m = L.map(canvas.current, { zoomControl: true, scrollWheelZoom: true }).setView([lat, lng], MAP_ZOOM);
+      m.attributionControl.setPrefix('');
+      L.tileLayer(hosts.tileUrlTemplate, {
+        maxZoom: 18,
+        attribution: `© <a href="${hosts.osmCopyrightUrl}" rel="noopener noreferrer">OpenStreetMap</a>`,
+      }).addTo(m);
+      map.current = m;
+    });
     return () => {
-      m.remove();
+      alive = false;
+      m?.remove();
       map.current = null;
     };
   }, [country]);

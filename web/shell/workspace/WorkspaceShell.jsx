@@ -1,6 +1,6 @@
 // The frame of both workspaces: the navigation rail over a route table and
 // the screen of the current section, with the workspace value around it.
-import React, { useEffect, useMemo } from 'react';
+import React, { Suspense, useEffect, useMemo } from 'react';
 import { subscribeOpenConsultationCase, subscribeOpenFeedback } from '../../cases/inbox/events.js';
 import { WorkspaceProvider, useWorkspaceState } from '../../common/workspace.jsx';
 import { navItems, visibleSection } from './navLogic.js';
@@ -44,7 +44,9 @@ export default function WorkspaceShell({ routes, meta, orgProfile, specialistPro
     <WorkspaceProvider value={ws}>
       <div className="workspace-shell">
         <WorkspaceNav items={items} activeId={shown} onSelect={navigate} />
-        <div className="workspace-main">{Screen ? <Screen {...route.inputs?.(ws)} /> : null}</div>
+        <div className="workspace-main">
+          <Suspense fallback={null}>{Screen ? <Screen {...route.inputs?.(ws)} /> : null}</Suspense>
+        </div>
       </div>
     </WorkspaceProvider>
   );

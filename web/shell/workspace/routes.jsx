@@ -8,6 +8,7 @@
 //   screen   the component shown for the section (from its feature folder),
 //   inputs   (workspace) -> the screen's props, from the value of useWorkspace.
 // A new screen is plugged in by pointing its row's screen (and inputs) at it.
+import { lazy } from 'react';
 import { AcademyScreen, AiAssistantScreen } from '../../ai/screens.jsx';
 import { CaseWorkspaceScreen, ConsultationJournalScreen } from '../../cases/screens.jsx';
 import { isModuleOn } from '../../common/catalogue/modules.js';
@@ -21,7 +22,9 @@ import {
 } from '../../planning/screens.jsx';
 import { ManagerDashboardScreen, RegistryScreen, SpecialistDashboardScreen } from '../../registry/screens.jsx';
 import { navItems } from './navLogic.js';
-import SettingsScreen from './SettingsScreen.jsx';
+
+// The settings (the set-up screens again) are evaluated only when first shown.
+const SettingsScreen = lazy(() => import('./SettingsScreen.jsx'));
 
 // Any one of the listed modules on shows the item.
 const anyModule = (...ids) => (cfg) => ids.some((id) => isModuleOn(cfg, id));

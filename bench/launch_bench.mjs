@@ -1,0 +1,104 @@
+// Launch benchmark: the application against the floor (a bare WebKitGTK
+// window with a module page over its own scheme), both started the same way
+// by WebKitWebDriver, alternately, ROUNDS times each. Measures, from the
+// driver's request that starts the process, when the page shows a password
+// field (for the application: the profile gate asking for the password) and
+// when the page's navigation began.
+//   node bench/launch_bench.mjs APP FLOOR [ROUNDS]   (DISPLAY must be set)
+import { spawn } from 'node:child_process';
+import net from 'node:net';
+
+const [app, floor, roundsText] = process.argv.slice(2);
+const rounds = Number(roundsText ?? 15);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const GATE = {
+  app: '//form[contains(@class,"gate-form")][../h2[normalize-space()="Вход в систему"]]//input[@type="password"]',
+  floor: '//form[contains(@class,"gate-form")]//input[@type="password"]',
+};
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+const port = await freePort();
+const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { stdio: 'ignore' });
+async function wd(method, path, body) {
+  const res = await fetch(`http://127.0.0.1:${port}${path}`, {
+    method,
+    headers: { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const answer = await res.json();
+  if (!res.ok) throw new Error(`${method} ${path}: ${JSON.stringify(answer.value)}`);
+  return answer.value;
+}
+
+async function launch(kind) {
+  const launched = Date.now();
+  const created = await wd('POST', '/session', {
+    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: kind === 'app' ? app : floor, args: ['--automation'] } } },
+  });
+  const s = `/session/${created.sessionId}`;
+  try {
+    const end = launched + 20_000;
+    while (Date.now() < end) {
+      const ready = await wd('POST', `${s}/execute/sync`, {
+        script: 'return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue ? Date.now() : 0;',
+        args: [GATE[kind]],
+      });
+      if (ready) {
+        const navigated = await wd('POST', `${s}/execute/sync`, { script: 'return performance.timeOrigin;', args: [] });
+        return { ready: ready - launched, navigated: Math.round(navigated - launched) };
+      }
+      await sleep(10);
+    }
+    throw new Error(`${kind}: no password field within 20 s`);
+  } finally {
+    await wd('DELETE', s).catch(() => {});
+  }
+}
+
+const median = (xs) => {
+  const v = [...xs].sort((a, b) => a - b);
+  return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
+};
+
+try {
+  for (let i = 0; i < 50; i += 1) {
+    try {
+      if ((await wd('GET', '/status')).ready) break;
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  const runs = { app: [], floor: [] };
+  await launch('app'); // warms the caches of both before anything is counted
+  await launch('floor');
+  for (let i = 0; i < rounds; i += 1) {
+    for (const kind of i % 2 ? ['floor', 'app'] : ['app', 'floor']) runs[kind].push(await launch(kind));
+  }
+  const summary = {};
+  for (const [kind, list] of Object.entries(runs)) {
+    const ready = list.map((r) => r.ready);
+    summary[kind] = {
+      ready_median_ms: median(ready),
+      ready_min_ms: Math.min(...ready),
+      ready_max_ms: Math.max(...ready),
+      navigation_median_ms: median(list.map((r) => r.navigated)),
+    };
+  }
+  summary.ratio = Number((summary.app.ready_median_ms / summary.floor.ready_median_ms).toFixed(2));
+  summary.rounds = rounds;
+  console.log(JSON.stringify(summary, null, 2));
+} finally {
+  driver.kill();
+}

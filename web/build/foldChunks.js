@@ -1,0 +1,125 @@
+// Code that the entry script loads with import() but that has no chunk of
+// its own in the page's layout (the map library, the set-up screens) is
+// folded back into the entry script as a function that runs on first use:
+// the script holds the code, but nothing of it is evaluated at start. The
+// folded code reads what it imported through namespace imports of the entry
+// script's chunks (the entry script's own exports through an import of
+// itself), and each import() of it becomes a call of that function.
+import { orderPreloadLinks } from './chunks.js';
+import { dropPreloadDep } from './inlineRuntime.js';
+
+const escape = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+
+function specifiers(list) {
+  return list
+    .split(',')
+    .map((s) => s.trim())
+    .filter(Boolean)
+    .map((s) => {
+      const [name, local] = s.split(/\s+as\s+/);
+      return { name, local: local ?? name };
+    });
+}
+
+const key = (name) => (/^[A-Za-z_$][\w$]*$/.test(name) ? name : JSON.stringify(name));
+
+// The code of a chunk as the body of a function returning its exports. namespaceOf
+// gives the identifier that holds the namespace of an imported file.
+export function chunkAsFunction(code, namespaceOf) {
+  let body = code.replace(/import\s*\{([^}]*)\}\s*from\s*["'`]\.\/([^"'`]+)["'`];?/g, (_, list, file) => {
+    const pattern = specifiers(list).map(({ name, local }) => `${key(name)}:${local}`);
+    return `const{${pattern.join(',')}}=${namespaceOf(file)};`;
+  });
+  body = body.replace(/import\s*\*\s*as\s*([\w$]+)\s*from\s*["'`]\.\/([^"'`]+)["'`];?/g, (_, local, file) => `const ${local}=${namespaceOf(file)};`);
+  body = body.replace(/import\s*["'`]\.\/([^"'`]+)["'`];?/g, '');
+  if (/\bimport\s*[{*"'`]/.test(body.replace(/import\(/g, ''))) throw new Error('unexpected import in a folded chunk');
+  const exported = [];
+  body = body.replace(/export\s*\{([^}]*)\}\s*;?/g, (_, list) => {
+    for (const { name, local } of specifiers(list)) exported.push(`${key(local)}:${name}`);
+    return '';
+  });
+  body = body.replace(/export\s+default\s+([^;]+);?\s*$/, (_, expr) => {
+    exported.push(`default:(${expr})`);
+    return '';
+  });
+  if (/\bexport\b\s*[{*]|\bexport\s+default\b/.test(body)) throw new Error('unexpected export in a folded chunk');
+  return `()=>{${body};return{${exported.join(',')}}}`;
+}
+
+// The host's code with the chunks of `folded` (file name -> code) folded in:
+// each becomes a function run once, on its first import() by the host or on
+// the first run of a folded chunk that imports it.
+export function foldInto(hostCode, folded) {
+  const base = (f) => f.slice(f.lastIndexOf('/') + 1);
+  const ids = new Map([...folded.keys()].map((file, i) => [base(file), i]));
+  const namespaces = new Map();
+  const namespaceOf = (file) => {
+    if (ids.has(file)) return `__fold_${ids.get(file)}()`;
+    if (!namespaces.has(file)) namespaces.set(file, `__fold_ns${namespaces.size}`);
+    return namespaces.get(file);
+  };
+  // Each import() of a folded file, in the host or in another folded chunk,
+  // becomes a call of its function, and leaves that code's preload list.
+  const rewriteCalls = (source) => {
+    let out = source;
+    for (const file of folded.keys()) {
+      const call = new RegExp(`import\\(\\s*["'\`]\\./${escape(base(file))}["'\`]\\s*\\)`, 'g');
+      out = dropPreloadDep(out.replace(call, `Promise.resolve().then(__fold_${ids.get(base(file))})`), file);
+    }
+    return out;
+  };
+  const code = rewriteCalls(hostCode);
+  const defs = [];
+  for (const [file, source] of folded) {
+    const id = ids.get(base(file));
+    defs.push(`let __fold_v${id};const __fold_${id}=()=>__fold_v${id}??=(${chunkAsFunction(rewriteCalls(source), namespaceOf)})();`);
+  }
+  const heads = [...namespaces].map(([file, ns]) => `import*as ${ns} from"./${file}";`);
+  return { code: `${heads.join('')}${code}\n${defs.join('')}`, imports: [...namespaces.keys()] };
+}
+
+export function foldChunksPlugin({ keep }) {
+  return {
+    name: 'kovrel-fold-chunks',
+    enforce: 'post',
+    generateBundle: {
+      order: 'post',
+      handler(_, bundle) {
+        const chunks = Object.values(bundle).filter((c) => c.type === 'chunk');
+        const host = chunks.find((c) => c.isEntry);
+        const extra = chunks.filter((c) => c !== host && !keep(c.name));
+        if (!host || extra.length === 0) return;
+        const extraFiles = new Set(extra.map((c) => c.fileName));
+        for (const c of chunks) {
+          if (c === host || extraFiles.has(c.fileName)) continue;
+          const uses = [...c.imports, ...(c.dynamicImports ?? [])].filter((f) => extraFiles.has(f));
+          if (uses.length) throw new Error(`${c.fileName} loads ${uses.join(', ')}, which has no chunk in the page's layout`);
+        }
+        const out = foldInto(host.code, new Map(extra.map((c) => [c.fileName, c.code])));
+        host.code = out.code;
+        host.dynamicImports = host.dynamicImports.filter((f) => !extraFiles.has(f));
+        const dir = host.fileName.slice(0, host.fileName.lastIndexOf('/') + 1);
+        const added = out.imports.map((f) => dir + f).filter((f) => f !== host.fileName && !host.imports.includes(f));
+        host.imports.push(...added);
+        for (const f of extraFiles) delete bundle[f];
+        // What the folded code imports is now imported by the entry script
+        // itself, so index.html preloads it like the rest.
+        for (const item of Object.values(bundle)) {
+          if (item.type === 'asset' && item.fileName.endsWith('.html')) item.source = withPreloads(String(item.source), added);
+        }
+      },
+    },
+  };
+}
+
+// index.html with a module-preload link for each of files (paths under the
+// root) it lacks, all of them in the fixed order.
+export function withPreloads(html, files) {
+  const links = [...html.matchAll(/<link rel="modulepreload"[^>]*>/g)];
+  const missing = files.filter((f) => !html.includes(`href="/${f}"`));
+  if (missing.length === 0 || links.length === 0) return html;
+  const last = links.at(-1);
+  const at = last.index + last[0].length;
+  const extra = missing.map((f) => `\n    <link rel="modulepreload" crossorigin href="/${f}">`).join('');
+  return orderPreloadLinks(html.slice(0, at) + extra + html.slice(at));
+}
