@@ -4,18 +4,19 @@
 // driver's request that starts the process, when the page shows a password
 // field (for the application: the profile gate asking for the password) and
 // when the page's navigation began.
-//   node bench/launch_bench.mjs APP FLOOR [ROUNDS]   (DISPLAY must be set)
+//   node bench/launch_bench.mjs FLOOR ROUNDS APP [APP…]   (DISPLAY must be set)
+// Several applications (for example two builds) are measured in the same
+// rounds, each against the same floor.
 import { spawn } from 'node:child_process';
 import net from 'node:net';
 
-const [app, floor, roundsText] = process.argv.slice(2);
-const rounds = Number(roundsText ?? 15);
+const [floor, roundsText, ...apps] = process.argv.slice(2);
+const rounds = Number(roundsText);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const GATE = {
-  app: '//form[contains(@class,"gate-form")][../h2[normalize-space()="Вход в систему"]]//input[@type="password"]',
-  floor: '//form[contains(@class,"gate-form")]//input[@type="password"]',
-};
+const APP_GATE = '//form[contains(@class,"gate-form")][../h2[normalize-space()="Вход в систему"]]//input[@type="password"]';
+const FLOOR_GATE = '//form[contains(@class,"gate-form")]//input[@type="password"]';
+const binaries = { floor, ...Object.fromEntries(apps.map((a, i) => [apps.length > 1 ? `app${i + 1}` : 'app', a])) };
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -44,7 +45,7 @@ async function wd(method, path, body) {
 async function launch(kind) {
   const launched = Date.now();
   const created = await wd('POST', '/session', {
-    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: kind === 'app' ? app : floor, args: ['--automation'] } } },
+    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: binaries[kind], args: ['--automation'] } } },
   });
   const s = `/session/${created.sessionId}`;
   try {
@@ -52,7 +53,7 @@ async function launch(kind) {
     while (Date.now() < end) {
       const ready = await wd('POST', `${s}/execute/sync`, {
         script: 'return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue ? Date.now() : 0;',
-        args: [GATE[kind]],
+        args: [kind === 'floor' ? FLOOR_GATE : APP_GATE],
       });
       if (ready) {
         const navigated = await wd('POST', `${s}/execute/sync`, { script: 'return performance.timeOrigin;', args: [] });
@@ -80,11 +81,13 @@ try {
     }
     await sleep(100);
   }
-  const runs = { app: [], floor: [] };
-  await launch('app'); // warms the caches of both before anything is counted
-  await launch('floor');
+  const kinds = Object.keys(binaries);
+  const runs = Object.fromEntries(kinds.map((k) => [k, []]));
+  for (const kind of kinds) await launch(kind); // warms the caches before anything is counted
   for (let i = 0; i < rounds; i += 1) {
-    for (const kind of i % 2 ? ['floor', 'app'] : ['app', 'floor']) runs[kind].push(await launch(kind));
+    // Each round starts with another of them, so that none always goes first.
+    const order = kinds.map((_, j) => kinds[(i + j) % kinds.length]);
+    for (const kind of order) runs[kind].push(await launch(kind));
   }
   const summary = {};
   for (const [kind, list] of Object.entries(runs)) {
@@ -96,7 +99,10 @@ try {
       navigation_median_ms: median(list.map((r) => r.navigated)),
     };
   }
-  summary.ratio = Number((summary.app.ready_median_ms / summary.floor.ready_median_ms).toFixed(2));
+  for (const kind of kinds.filter((k) => k !== 'floor')) {
+    summary[kind].binary = binaries[kind];
+    summary[kind].ratio_to_floor = Number((summary[kind].ready_median_ms / summary.floor.ready_median_ms).toFixed(2));
+  }
   summary.rounds = rounds;
   console.log(JSON.stringify(summary, null, 2));
 } finally {
