@@ -10,6 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth chromium curl wrk nodejs npm
+  fonts-noto-color-emoji  # the page's own texts carry emoji and symbols
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -77,7 +77,18 @@ WindowIcon window_icon() {
   return icon;
 }
 
-AppContext build_app_context(AssetTable assets) {
+#ifndef KOVREL_EDITION
+#define KOVREL_EDITION "intl"
+#endif
+
+std::string_view build_edition() { return KOVREL_EDITION; }
+
+std::string window_page_for_edition(std::string_view edition) {
+  if (edition == "intl") return "index.html";
+  return "index.html?edition=" + std::string(edition);
+}
+
+AppContext build_app_context(AssetTable assets, std::string_view edition) {
   auto version = parse_version(kVersion);
   if (!version) throw std::runtime_error(version.error());
 
@@ -87,7 +98,7 @@ AppContext build_app_context(AssetTable assets) {
   ctx.config.identifier = kIdentifier;
   WindowConfig main;
   main.label = kMainWindow;
-  main.page = "index.html";
+  main.page = window_page_for_edition(edition);
   main.title = "Терминал Специалиста — Зорвела";
   main.width = 1180;
   main.height = 760;
@@ -105,6 +116,10 @@ AppContext build_app_context(AssetTable assets) {
   ctx.assets = std::move(assets);
   ctx.permissions = default_grant();
   return ctx;
+}
+
+AppContext build_app_context(AssetTable assets) {
+  return build_app_context(std::move(assets), build_edition());
 }
 
 }  // namespace kovrel::shell

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/assets.h"
@@ -66,8 +67,18 @@ struct AppContext {
   Grant permissions;
 };
 
+// The edition the window opens with: the build setting KOVREL_EDITION,
+// "intl" unless the build names another.
+std::string_view build_edition();
+
+// The page the main window opens for an edition: "index.html" for "intl",
+// "index.html?edition=ru" for "ru".
+std::string window_page_for_edition(std::string_view edition);
+
 // Throws when the package version is no version number; nothing else fails.
+// The window opens the page of `edition`, else of the build's edition.
 AppContext build_app_context(AssetTable assets);
+AppContext build_app_context(AssetTable assets, std::string_view edition);
 
 std::expected<Version, std::string> parse_version(std::string_view text);
 

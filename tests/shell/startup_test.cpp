@@ -81,6 +81,11 @@ TEST(ContextThread, AFailedBuildIsReportedAsOneLine) {
             "not a version number: x");
 }
 
+TEST(AppContextBuild, TheWindowOpensTheBuildsEdition) {
+  EXPECT_EQ(build_app_context(AssetTable{}, "ru").config.windows[0].page, "index.html?edition=ru");
+  EXPECT_EQ(build_app_context(AssetTable{}, "intl").config.windows[0].page, "index.html");
+}
+
 TEST(AppContextBuild, DescribesTheMainWindowAndThePackage) {
   AssetTable assets;
   assets.csp = "default-src 'self' kovrel:";
