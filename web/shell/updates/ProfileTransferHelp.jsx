@@ -1,10 +1,12 @@
 import React from 'react';
 import { uiText } from '../../common/edition.js';
+import { platformOf, profileFolderExample, profileFolderSteps } from './dataFolder.js';
 
 // How a profile moves to another computer; the gate shows it in Russian,
 // the update panel in the edition's language.
 export default function ProfileTransferHelp({ bilingual = false }) {
   const t = (ru, en) => (bilingual ? uiText(ru, en) : ru);
+  const platform = platformOf(navigator.userAgent);
   return (
     <details className="forgot-password-details">
       <summary>{t('Как перенести свой профиль на другой компьютер?', 'How to transfer your profile to another computer?')}</summary>
@@ -15,20 +17,14 @@ export default function ProfileTransferHelp({ bilingual = false }) {
         )}
       </p>
       <ol>
-        <li>
-          {t('Нажмите комбинацию клавиш ', 'Press the key combination ')}
-          <code>Win + R</code>
-          {t(', введите ', ', type ')}
-          <code>%APPDATA%</code>
-          {t(' и нажмите Enter.', ' and press Enter.')}
-        </li>
-        <li>
-          {t('Перейдите в папку ', 'Go to the directory ')}
-          <code>school.kovrel.terminal/profiles/</code>.
-        </li>
+        {profileFolderSteps(platform).map((parts, i) => (
+          <li key={i}>
+            {parts.map((part, j) => (part.kind === 'code' ? <code key={j}>{part.ru}</code> : t(part.ru, part.en)))}
+          </li>
+        ))}
         <li>
           {t('Скопируйте папку вашего профиля (например, ', 'Copy your profile folder (for example, ')}
-          <code>default</code>
+          <code>{profileFolderExample(platform)}</code>
           {t('), содержащую файлы базы данных ', '), containing database file ')}
           <code>cases.sqlite</code>
           {t(', соли ', ', salt ')}
