@@ -154,10 +154,11 @@ export async function settingsSaveAndItsFailures({ page, baseURL, invoke, dataDi
   // The weekly minutes were not edited, so they stay exact (100, not 102).
   assert.equal((await invoke('db_get_specialist_profile')).weekly_contract_minutes, 100);
 
-  // A save that the back end refuses after the page's checks is shown.
+  // A name over the back end's byte limit is refused by the page, before anything is written.
   await page.getByLabel('Organization name (for reports)').fill('Ш'.repeat(81));
   await page.getByRole('button', { name: 'Сохранить' }).click();
-  await page.getByText('Не удалось сохранить настройки: organization_label is too long').waitFor();
+  await page.getByText('Поле «Название организации» слишком длинное: не более 160 байт', { exact: false }).waitFor();
+  assert.equal((await invoke('installation_get_meta')).organization_label, 'Школа №3');
   await screenshot('failing-save');
 
   // A settings screen that could not read the records never saves defaults.
@@ -172,4 +173,102 @@ export async function settingsSaveAndItsFailures({ page, baseURL, invoke, dataDi
   await page.getByRole('button', { name: 'Загрузить настройки снова' }).click();
   await page.getByRole('navigation', { name: 'Разделы настроек' }).waitFor();
   assert.equal(await page.getByRole('button', { name: 'Сохранить' }).isDisabled(), false);
+}
+
+// A new profile whose first unlock is done, so the page opens on its password.
+async function unlockToWizard(page, baseURL, invoke) {
+  const profile = await invoke('db_create_profile', { displayName: 'Сидорова Мария' });
+  await invoke('db_unlock_profile', { profileSlug: profile.slug, password: PASSWORD });
+  await page.goto(`${baseURL}/`);
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Войти' }).click();
+  await page.getByRole('heading', { name: 'Первичная настройка' }).waitFor();
+}
+
+const COMMERCIAL = 'Коммерческий психологический центр';
+const LONG_SCHOOL = 'МБОУ «Средняя общеобразовательная школа № 5 с углублённым изучением отдельных предметов»';
+
+async function assertCommercialOrgStored(invoke) {
+  const org = await invoke('db_get_org_profile');
+  assert.equal(org.org_sphere, 'other');
+  assert.equal(org.org_sphere_other, COMMERCIAL);
+  assert.equal((await invoke('terminal_get_config')).org_type, 'commercial');
+}
+
+export async function commercialPsychologistFinishesSetUp({ page, baseURL, invoke, screenshot }) {
+  await unlockToWizard(page, baseURL, invoke);
+  await page.getByText(COMMERCIAL).click();
+  await next(page);
+  await next(page);
+  await page.getByLabel('Имя пользователя').fill('Мария Сидорова');
+  // A name over the back end's byte limit is refused on the step where it is typed...
+  await page.getByLabel('Название организации').fill(LONG_SCHOOL);
+  await next(page);
+  const tooLong = page.getByText('Поле «Название организации» слишком длинное: не более 160 байт', { exact: false });
+  await tooLong.waitFor();
+  // ...and a finish reached through the step bar writes nothing and leads back to that step.
+  await page.getByRole('button', { name: 'Модули' }).click();
+  await page.getByRole('button', { name: 'Открыть рабочее место' }).click();
+  await tooLong.waitFor();
+  await page.getByLabel('Имя пользователя').waitFor();
+  assert.equal(await invoke('installation_get_meta'), null);
+  await tooLong.scrollIntoViewIfNeeded();
+  await screenshot('commercial-psychologist-limit');
+
+  await page.getByLabel('Название организации').fill('Центр «Синхронизация»');
+  await next(page);
+  await page.getByRole('button', { name: 'Открыть рабочее место' }).click();
+  await page.locator('aside.workspace-sidebar').waitFor();
+  await screenshot('commercial-psychologist-workspace');
+  await assertCommercialOrgStored(invoke);
+  assert.equal((await invoke('terminal_get_config')).mode, 'specialist');
+  assert.equal((await invoke('installation_get_meta')).settlement, 'Казань');
+}
+
+export async function commercialDirectorFinishesSetUp({ page, baseURL, invoke, screenshot }) {
+  await unlockToWizard(page, baseURL, invoke);
+  await page.getByText(COMMERCIAL).click();
+  await next(page);
+  await page.getByText('Руководитель', { exact: true }).click();
+  await next(page);
+  await page.getByLabel('Имя пользователя').fill('Олег Петров');
+  await page.getByLabel('Название организации').fill('Центр «Синхронизация»');
+  await next(page);
+  await page.getByRole('button', { name: 'Открыть рабочее место' }).click();
+  await page.locator('aside.workspace-sidebar').waitFor();
+  await screenshot('commercial-director-workspace');
+  await assertCommercialOrgStored(invoke);
+  const cfg = await invoke('terminal_get_config');
+  assert.deepEqual([cfg.mode, cfg.manager_scope], ['manager', 'institution']);
+  assert.match((await invoke('site_portal_get')).center_id, /^tsentr-sinhronizatsiya/);
+}
+
+// A territorial administrator switches the organisation type in the settings:
+// the role stays, and the commercial sphere is stored.
+export async function settingsSwitchToCommercial({ page, baseURL, invoke, screenshot }) {
+  await setUpProfile(invoke);
+  const cfg = await invoke('terminal_get_config');
+  await invoke('terminal_save_config', {
+    input: {
+      ...Object.fromEntries(['edition', 'child_invite_code', 'enabled_modules', 'registry_enabled'].map((k) => [k, cfg[k]])),
+      mode: 'manager', workspace_preset: 'manager', org_type: 'education', manager_scope: 'territorial',
+      job_title: 'Координатор профилактики', parent_invite_code: 'PARENT-AB12CD', parent_invite_in: null,
+      child_invite_in: null, consumer_app: null,
+    },
+  });
+  await openSettings(page, baseURL);
+  await page.getByRole('button', { name: 'Тип организации', exact: true }).click();
+  await page.getByText(COMMERCIAL).click();
+  await page.getByRole('button', { name: 'Профиль', exact: true }).click();
+  await page.getByRole('radio', { name: /Орган управления/ }).waitFor();
+  assert.equal(await page.getByRole('radio', { name: /Орган управления/ }).isChecked(), true);
+  await page.getByRole('button', { name: 'Сохранить' }).click();
+  for (let i = 0; i < 50 && (await invoke('terminal_get_config')).org_type !== 'commercial'; i += 1) {
+    await page.waitForTimeout(100);
+  }
+  await page.getByRole('button', { name: 'Сохранить' }).waitFor();
+  await screenshot('settings-switch-commercial');
+  assert.equal(await page.locator('p.error').count(), 0);
+  await assertCommercialOrgStored(invoke);
+  assert.equal((await invoke('terminal_get_config')).manager_scope, 'territorial');
 }

@@ -31,6 +31,11 @@ describe('profile gate checks', () => {
     expect(unlockFailureText('inbox server bind 0.0.0.0:47831: in use')).toBe('Не удалось разблокировать БД. Проверьте права доступа.');
     expect(createCheck('  я ')).toBe('Введите имя профиля, минимум 2 символа.');
     expect(createCheck(' Ян ')).toBeNull();
+    // 40 Cyrillic letters are the back end's 80 bytes; 41 are refused here, not after the press.
+    expect(createCheck('Я'.repeat(40))).toBeNull();
+    expect(createCheck('Я'.repeat(41))).toBe(
+      'Поле «Имя профиля» слишком длинное: не более 80 байт (около 40 русских букв или 80 латинских).',
+    );
   });
 });
 

@@ -2,6 +2,7 @@
 // master password. The first password of a profile creates its database.
 import React, { useEffect, useRef, useState } from 'react';
 import { errorText, hasBridge, invoke } from '../../common/invoke.js';
+import { describeBackendError } from '../../common/textLimits.js';
 import ProfileTransferHelp from '../updates/ProfileTransferHelp.jsx';
 import {
   DELETE_QUESTION,
@@ -94,7 +95,7 @@ export default function ProfileGate({ onAuthorized }) {
       setBusy(false);
       await select(entry);
     } catch (e) {
-      setMessage('Не удалось создать профиль: ' + errorText(e));
+      setMessage('Не удалось создать профиль: ' + describeBackendError(errorText(e)));
     } finally {
       setBusy(false);
     }

@@ -1,5 +1,6 @@
 // Rules of the profile gate: the password checks before an unlock and the
 // texts shown for the back end's answers.
+import { checkLength } from '../../common/textLimits.js';
 
 export const PREVIEW_PROFILE = Object.freeze({ slug: 'preview', display_name: 'Предпросмотр', is_initialized: false });
 export const PREVIEW_NOTICE =
@@ -21,7 +22,8 @@ export function unlockCheck(phase, selected, password, repeat) {
 }
 
 export function createCheck(name) {
-  return String(name ?? '').trim().length < 2 ? 'Введите имя профиля, минимум 2 символа.' : null;
+  if (String(name ?? '').trim().length < 2) return 'Введите имя профиля, минимум 2 символа.';
+  return checkLength('profile_name', name);
 }
 
 export function unlockFailureText(errText) {

@@ -3,7 +3,7 @@
 import React, { useEffect, useMemo, useRef, useState } from 'react';
 import { currentEdition, editionLabel, editionProfile } from '../../common/edition.js';
 import { ensureSitePortal } from '../../registry/manager/sitePortal.js';
-import { orgTypeCards, rolesForOrgType } from '../../common/catalogue/modules.js';
+import { orgTypeCards } from '../../common/catalogue/modules.js';
 import { currentProduct } from '../../common/products/products.js';
 import { entryPreset } from './entryPreset.js';
 import SetupSection from './SetupSection.jsx';
@@ -37,13 +37,14 @@ export default function OnboardingWizard({ onCompleted }) {
     if (!steps.includes(step)) setStep(steps[steps.length - 1]);
   }, [stepsKey]); // eslint-disable-line react-hooks/exhaustive-deps
 
+  // Each step checks the fields it holds; the finish checks everything.
   function next() {
     setup.setError(null);
     let problem = null;
     if (step === 'org' && !typed(setup.orgType)) problem = 'Выберите тип организации.';
     else if (step === 'profile' && !typed(setup.orgType)) problem = 'Сначала выберите тип организации.';
-    else if (step === 'profile' && !rolesForOrgType(setup.orgType).includes(setup.profileRole)) problem = 'Выберите вашу роль.';
-    else if (step === 'federation') problem = setup.validateAll();
+    else if (step === 'profile' && !setup.roles.includes(setup.profileRole)) problem = 'Выберите вашу роль.';
+    else problem = setup.checkStep(step);
     if (problem) {
       setup.setError(problem);
       return;
@@ -51,23 +52,22 @@ export default function OnboardingWizard({ onCompleted }) {
     if (position >= 0 && position < steps.length - 1) setStep(steps[position + 1]);
   }
 
+  // The save checks everything first and writes nothing when a check fails;
+  // the step that holds the failing field is shown. The site portal is set up
+  // only once the setup itself is stored.
   async function finish() {
     setup.setError(null);
-    const problem = setup.validateAll();
-    if (problem) {
-      setup.setError(problem);
-      return;
+    let data;
+    try {
+      data = await setup.save();
+    } catch (e) {
+      if (e?.step && steps.includes(e.step)) setStep(e.step);
+      return; // the setup shows why
     }
     if (steps.includes('site_widgets') && setup.workspacePreset === 'manager') {
       const name =
         setup.installationDraft.organization_label.trim() || setup.orgDraft.display_name.trim() || 'Моя организация';
       await ensureSitePortal(name).catch(() => null);
-    }
-    let data;
-    try {
-      data = await setup.save();
-    } catch {
-      return; // the setup shows why
     }
     onCompleted(data);
   }

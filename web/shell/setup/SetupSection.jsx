@@ -3,7 +3,7 @@
 import React from 'react';
 import { uiText } from '../../common/edition.js';
 import SiteWidgetsSection from '../../registry/manager/SiteWidgetsSection.jsx';
-import { orgTypeCards, orgTypeChoices, presetLabel, roleCards, rolesForOrgType } from '../../common/catalogue/modules.js';
+import { orgTypeCards, orgTypeChoices, presetLabel, roleCards } from '../../common/catalogue/modules.js';
 import FederationPanel from './FederationPanel.jsx';
 import OrganizationSection from './OrganizationSection.jsx';
 import { breadcrumbs, isModuleGroupOn, setModuleGroup, visibleModuleGroups } from './sectionsLogic.js';
@@ -85,7 +85,7 @@ function RoleCards({ setup, busy, isSettings }) {
       )}
       <div className="ob-choices ob-section-body" style={isSettings ? { opacity: 0.65 } : undefined}>
         {typed
-          ? rolesForOrgType(setup.orgType).map((role) => (
+          ? setup.roles.map((role) => (
               <Card
                 key={role}
                 name="profileRole"

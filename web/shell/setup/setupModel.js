@@ -12,6 +12,7 @@ import {
   makeInviteCode,
   minutesToHours,
   normalizeOrgType,
+  orgTypeCards,
   presetFor,
   roleDefaultsFor,
   roleManagerScope,
@@ -29,6 +30,7 @@ import {
   validateOrgProfile,
   validateSpecialistProfile,
 } from './setupRules.js';
+import { checkLength } from '../../common/textLimits.js';
 
 export const LOAD_FAILED_PREFIX = 'Не удалось загрузить настройки: ';
 export const SAVE_FAILED_PREFIX = 'Не удалось сохранить настройки: ';
@@ -232,7 +234,7 @@ export function applyOrgType(state, type, { reapplyRole = true, newCode = makeIn
     orgDraft: {
       ...o,
       org_sphere: sphere,
-      org_sphere_other: sphere === 'other' ? o.org_sphere_other : '',
+      org_sphere_other: sphere === 'other' ? sphereTextFor(type, o.org_sphere_other) : '',
       education_org_type: sphere === 'education_system' ? o.education_org_type || 'lower_secondary' : null,
     },
   };
@@ -241,37 +243,95 @@ export function applyOrgType(state, type, { reapplyRole = true, newCode = makeIn
   return applyProfileRole(s, role, newCode);
 }
 
+// The sphere "other" needs its text, which the back end requires; a
+// commercial centre, whose screens ask for no sphere, is described by its
+// organisation type.
+function sphereTextFor(orgType, text) {
+  if (!blank(text) || orgType !== 'commercial') return text ?? '';
+  return orgTypeCards.commercial.title;
+}
+
 // The organisation's own name falls back to the name the network shows.
 export function orgDraftForSave(state) {
-  const o = state.orgDraft;
+  let o = state.orgDraft;
+  if (o.org_sphere === 'other') o = { ...o, org_sphere_other: sphereTextFor(state.orgType, o.org_sphere_other) };
   if (!blank(o.display_name)) return o;
   return { ...o, display_name: String(state.installationDraft.organization_label ?? '').trim() };
 }
 
-export function validateSetup(state, derived = deriveSetup(state)) {
-  if (derived.workspacePreset !== 'educator_lite') {
-    if (state.orgType !== 'education' && state.orgType !== 'commercial') return 'Выберите тип организации.';
-    if (!rolesForOrgType(state.orgType).includes(state.profileRole)) return 'Выберите вашу роль.';
+// The roles a screen offers for the organisation type; on the settings
+// screen the profile's role is fixed, so it stays on offer whatever the type.
+export function rolesOnOffer(state, { roleFixed = false } = {}) {
+  const roles = rolesForOrgType(state.orgType);
+  return roleFixed && !roles.includes(state.profileRole) ? [...roles, state.profileRole] : roles;
+}
+
+const typedOrg = (t) => t === 'education' || t === 'commercial';
+
+// Every check of the setup, in the order the whole setup is checked, each
+// with the step that holds its field, so a step checks what it shows and a
+// failed finish can lead to the field. roleFixed: the settings screen, where
+// the role cannot be chosen.
+function setupChecks(state, options = {}) {
+  const derived = deriveSetup(state);
+  const lite = derived.workspacePreset === 'educator_lite';
+  const place = normalizeLocation(state.installationDraft);
+  const label = state.installationDraft.organization_label;
+  const payload = derived.specialistPayload;
+  const lengths = (...pairs) => () => pairs.map(([key, text]) => checkLength(key, text)).find(Boolean) ?? null;
+  return [
+    ['org', () => (!lite && !typedOrg(state.orgType) ? 'Выберите тип организации.' : null)],
+    ['profile', () => (!lite && !rolesOnOffer(state, options).includes(state.profileRole) ? 'Выберите вашу роль.' : null)],
+    ['federation', () => (blank(state.displayName) ? 'Укажите имя пользователя.' : null)],
+    ['federation', lengths(['display_name', state.displayName])],
+    ['federation', () => (blank(label) ? 'Укажите название организации.' : null)],
+    ['federation', lengths(['organization_label', label], ['org_display_name', orgDraftForSave(state).display_name])],
+    ['organization', () => validateInstallation(state.installationDraft, { requireSettlement: true })],
+    ['organization', lengths(['settlement', place.settlement], ['region', place.region], ['municipality', place.municipality])],
+    ['organization', () => validateOrgProfile(orgDraftForSave(state), { requireOrgSphereOther: true })],
+    [
+      'organization',
+      () => {
+        if (derived.workspacePreset === 'specialist') return validateSpecialistProfile(payload);
+        return derived.isManagerPreset && blank(state.jobTitle) ? 'Укажите должность.' : null;
+      },
+    ],
+    ['organization', lengths(['job_title', state.jobTitle], ['role_text', payload.role_text])],
+    [
+      'federation',
+      () =>
+        checkInviteInputs({
+          workspacePreset: derived.workspacePreset,
+          isManagerPreset: derived.isManagerPreset,
+          territorialManager: derived.territorialManager,
+          parentIn: state.parentIn,
+          childIn: state.childIn,
+        }),
+    ],
+  ];
+}
+
+// The first failing check of the whole setup as { step, message }, or null.
+export function setupProblem(state, options) {
+  for (const [step, check] of setupChecks(state, options)) {
+    const message = check();
+    if (message) return { step, message };
   }
-  if (blank(state.displayName)) return 'Укажите имя пользователя.';
-  if (blank(state.installationDraft.organization_label)) return 'Укажите название организации.';
-  const install = validateInstallation(state.installationDraft, { requireSettlement: true });
-  if (install) return install;
-  const org = validateOrgProfile(orgDraftForSave(state), {});
-  if (org) return org;
-  if (derived.workspacePreset === 'specialist') {
-    const specialist = validateSpecialistProfile(derived.specialistPayload);
-    if (specialist) return specialist;
-  } else if (derived.isManagerPreset && blank(state.jobTitle)) {
-    return 'Укажите должность.';
+  return null;
+}
+
+export function validateSetup(state, options) {
+  return setupProblem(state, options)?.message ?? null;
+}
+
+// The first failing check of the fields that one step holds, or null.
+export function stepProblem(step, state, options) {
+  for (const [owner, check] of setupChecks(state, options)) {
+    if (owner !== step) continue;
+    const message = check();
+    if (message) return message;
   }
-  return checkInviteInputs({
-    workspacePreset: derived.workspacePreset,
-    isManagerPreset: derived.isManagerPreset,
-    territorialManager: derived.territorialManager,
-    parentIn: state.parentIn,
-    childIn: state.childIn,
-  });
+  return null;
 }
 
 export function saveArgs(state, edition, derived = deriveSetup(state)) {
@@ -295,20 +355,67 @@ export function saveArgs(state, edition, derived = deriveSetup(state)) {
   };
 }
 
+// The parts of a save, in the order they are written, as the user knows them.
+export const SAVE_PARTS = Object.freeze([
+  ['installation_save_meta', 'данные установки (название организации и населённый пункт)'],
+  ['db_save_org_profile', 'профиль организации'],
+  ['db_save_specialist_profile', 'профиль специалиста'],
+  ['terminal_save_config', 'настройки рабочего места'],
+]);
+
+// A save that stopped inside a command: which command, and what was written
+// before it.
+export class SaveStepError extends Error {
+  constructor(cause, command, saved) {
+    super(cause instanceof Error ? cause.message : String(cause));
+    this.command = command;
+    this.saved = saved;
+  }
+}
+
+// The user's text for a failed save: the cause in the user's words, then what
+// was written and what was not, so the user knows a repeat finishes the job.
+export function saveFailureText(error, describe = (text) => text) {
+  let cause = describe(error?.message ?? String(error), error?.command);
+  const saved = error instanceof SaveStepError ? error.saved : [];
+  if (saved.length === 0) return SAVE_FAILED_PREFIX + cause;
+  if (!/[.!?)]$/.test(cause)) cause += '.';
+  const label = (cmd) => SAVE_PARTS.find(([c]) => c === cmd)?.[1] ?? cmd;
+  const missing = SAVE_PARTS.map(([c]) => c).filter((c) => !saved.includes(c));
+  return (
+    SAVE_FAILED_PREFIX +
+    cause +
+    ` Сохранено: ${saved.map(label).join(', ')}.` +
+    (missing.length ? ` Не сохранено: ${missing.map(label).join(', ')}.` : '') +
+    ' Повторите сохранение, чтобы завершить настройку.'
+  );
+}
+
 // Writes the installation record, the organisation profile, the specialist
 // profile and the terminal configuration in that order, reads both profiles
-// back and registers the terminal; the registration never fails the save.
+// back and registers the terminal; the registration never fails the save. A
+// failing command rejects with a SaveStepError naming what was written.
 export async function saveSetup(a, { invoke, registerNode }) {
+  const saved = [];
+  const write = async (cmd, args) => {
+    try {
+      const result = await invoke(cmd, args);
+      saved.push(cmd);
+      return result;
+    } catch (e) {
+      throw new SaveStepError(e, cmd, [...saved]);
+    }
+  };
   const modules = { ...a.modules, consumer_app_link: false };
   if (a.registryEnabled) modules.reception_journal = true;
   const location = normalizeLocation(a.installationInput);
   const managerScope = deriveManagerScope(a.orgType || null, a.workspacePreset, a.managerScopeChoice);
-  const meta = await invoke('installation_save_meta', {
+  const meta = await write('installation_save_meta', {
     input: { ...location, organization_type: installationOrgType(a.orgType || null) },
   });
-  await invoke('db_save_org_profile', { payload: a.orgDraft });
-  await invoke('db_save_specialist_profile', { payload: a.specialistPayload });
-  const terminalConfig = await invoke('terminal_save_config', {
+  await write('db_save_org_profile', { payload: a.orgDraft });
+  await write('db_save_specialist_profile', { payload: a.specialistPayload });
+  const terminalConfig = await write('terminal_save_config', {
     input: {
       edition: a.edition,
       mode: a.mode,
@@ -325,11 +432,14 @@ export async function saveSetup(a, { invoke, registerNode }) {
       registry_enabled: a.registryEnabled,
     },
   });
-  const [orgProfile, specialistProfile] = await Promise.all([
-    invoke('db_get_org_profile'),
-    invoke('db_get_specialist_profile'),
-  ]);
-  if (!orgProfile || !specialistProfile) throw new Error(PROFILES_NOT_SAVED);
+  let profiles;
+  try {
+    profiles = await Promise.all([invoke('db_get_org_profile'), invoke('db_get_specialist_profile')]);
+  } catch (e) {
+    throw new SaveStepError(e, 'db_get_org_profile', [...saved]);
+  }
+  const [orgProfile, specialistProfile] = profiles;
+  if (!orgProfile || !specialistProfile) throw new SaveStepError(new Error(PROFILES_NOT_SAVED), null, [...saved]);
   try {
     await registerNode({
       terminalConfig,

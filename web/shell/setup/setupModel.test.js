@@ -7,8 +7,12 @@ import {
   deriveSetup,
   initialSetupState,
   orgDraftFromStored,
+  rolesOnOffer,
   saveArgs,
+  saveFailureText,
   saveSetup,
+  setupProblem,
+  stepProblem,
   validateSetup,
 } from './setupModel.js';
 
@@ -65,6 +69,24 @@ describe('choices and their presets', () => {
     expect([s.orgType, s.installationDraft.organization_type, s.orgDraft.org_sphere]).toEqual(['commercial', 'psychological_center', 'other']);
     expect(s.orgDraft.education_org_type).toBeNull();
     expect([s.profileRole, s.mode, s.modules, s.jobTitle]).toEqual([before.profileRole, before.mode, before.modules, before.jobTitle]);
+  });
+
+  it.each([
+    ['in the wizard', {}],
+    ['on the settings screen', { reapplyRole: false }],
+  ])('a commercial centre is saved with a sphere the back end accepts, %s', (_, options) => {
+    const s = applyOrgType(readyState(), 'commercial', options);
+    expect(s.orgDraft).toMatchObject({ org_sphere: 'other', org_sphere_other: 'Коммерческий психологический центр' });
+    expect(saveArgs(s, 'intl').orgDraft.org_sphere_other).toBe('Коммерческий психологический центр');
+    // A text the user gave stays; going back to education empties it.
+    const own = applyOrgType({ ...s, orgDraft: { ...s.orgDraft, org_sphere_other: 'НКО' } }, 'commercial', options);
+    expect(own.orgDraft.org_sphere_other).toBe('НКО');
+    expect(applyOrgType(s, 'education', options).orgDraft.org_sphere_other).toBe('');
+  });
+
+  it('a commercial draft stored before the sphere text was set still saves it', () => {
+    const s = { ...applyOrgType(readyState(), 'commercial'), orgDraft: { ...readyState().orgDraft, org_sphere: 'other', org_sphere_other: ' ' } };
+    expect(saveArgs(s, 'intl').orgDraft.org_sphere_other).toBe('Коммерческий психологический центр');
   });
 
   it('a locked educator preset ignores choices', () => {
@@ -131,7 +153,7 @@ describe('validateSetup', () => {
   it.each([
     [(s) => ({ ...s, orgType: '' }), 'Выберите тип организации.'],
     [(s) => ({ ...s, orgType: 'preventive_public' }), 'Выберите тип организации.'],
-    [(s) => ({ ...applyOrgType(applyProfileRole(s, 'territorial_admin'), 'commercial', { reapplyRole: false }) }), 'Выберите вашу роль.'],
+    [(s) => applyOrgType(applyProfileRole(s, 'territorial_admin'), 'commercial', { reapplyRole: false }), 'Выберите вашу роль.'],
     [(s) => ({ ...s, displayName: ' ' }), 'Укажите имя пользователя.'],
     [(s) => ({ ...s, installationDraft: { ...s.installationDraft, organization_label: '' } }), 'Укажите название организации.'],
     [(s) => ({ ...s, installationDraft: { ...s.installationDraft, settlement: ' ' } }), 'Укажите населённый пункт на карте.'],
@@ -141,6 +163,46 @@ describe('validateSetup', () => {
     [(s) => s, null],
   ])('%#', (change, message) => {
     expect(validateSetup(change(readyState()))).toEqual(message);
+  });
+
+  it('on the settings screen a territorial administrator may switch to commercial', () => {
+    const admin = applyProfileRole(applyOrgType(readyState(), 'education'), 'territorial_admin');
+    const s = applyOrgType(admin, 'commercial', { reapplyRole: false });
+    // The wizard lets the role be chosen again; the settings screen cannot.
+    expect(validateSetup(s)).toBe('Выберите вашу роль.');
+    expect(validateSetup(s, { roleFixed: true })).toBeNull();
+    expect(rolesOnOffer(s, { roleFixed: true })).toEqual(['psychologist', 'director', 'territorial_admin']);
+    expect(deriveSetup(s).territorialManager).toBe(true);
+  });
+
+  it('a step checks only the fields it holds', () => {
+    // The default place has not arrived yet: the network step passes, the map's step does not.
+    const s = { ...readyState(), installationDraft: { ...readyState().installationDraft, settlement: '' } };
+    expect(stepProblem('federation', s)).toBeNull();
+    expect(stepProblem('organization', s)).toBe('Укажите населённый пункт на карте.');
+    expect(setupProblem(s)).toEqual({ step: 'organization', message: 'Укажите населённый пункт на карте.' });
+    expect(stepProblem('federation', { ...s, parentIn: 'CHILD-ABC123' })).toMatch(/^Специалисту нужна ссылка/);
+  });
+
+  const school = 'МБОУ «Средняя общеобразовательная школа № 5 с углублённым изучением отдельных предметов»';
+  it.each([
+    ['federation', (s) => ({ ...s, installationDraft: { ...s.installationDraft, organization_label: school } }), 'Название организации', 160],
+    ['federation', (s) => ({ ...s, displayName: 'Ж'.repeat(61) }), 'Имя пользователя', 120],
+    ['organization', (s) => ({ ...s, jobTitle: 'Д'.repeat(61) }), 'Должность', 120],
+    ['organization', (s) => ({ ...s, installationDraft: { ...s.installationDraft, settlement: 'Г'.repeat(61) } }), 'Населённый пункт', 120],
+  ])('the back end byte limit is checked on %s: %#', (step, change, label, bytes) => {
+    const s = change(readyState());
+    expect(new TextEncoder().encode(school).length).toBe(166);
+    expect(stepProblem(step, s)).toBe(
+      `Поле «${label}» слишком длинное: не более ${bytes} байт (около ${bytes / 2} русских букв или ${bytes} латинских).`,
+    );
+    expect(setupProblem(s).step).toBe(step);
+  });
+
+  it('a sphere "other" asks for its text on the organisation step', () => {
+    const s = readyState();
+    const other = { ...s, orgDraft: { ...s.orgDraft, org_sphere: 'other', org_sphere_other: '', education_org_type: null } };
+    expect(stepProblem('organization', other)).toBe('Укажите название иной сферы.');
   });
 
   it('does not need the organisation name twice', () => {
@@ -214,6 +276,18 @@ describe('saveSetup', () => {
       },
     });
     expect(data.meta.install_id).toBe('install_1');
+  });
+
+  it('a failing command says what was written and what was not', async () => {
+    const b = backend('db_save_specialist_profile');
+    const error = await saveSetup(saveArgs(readyState(), 'intl'), { invoke: b.invoke, registerNode: async () => null }).catch((e) => e);
+    expect([error.command, error.saved]).toEqual(['db_save_specialist_profile', ['installation_save_meta', 'db_save_org_profile']]);
+    expect(saveFailureText(error)).toBe(
+      'Не удалось сохранить настройки: db_save_specialist_profile failed. Сохранено: данные установки (название организации и населённый пункт), профиль организации. ' +
+        'Не сохранено: профиль специалиста, настройки рабочего места. Повторите сохранение, чтобы завершить настройку.',
+    );
+    const first = await saveSetup(saveArgs(readyState(), 'intl'), { invoke: backend('installation_save_meta').invoke, registerNode: async () => null }).catch((e) => e);
+    expect(saveFailureText(first)).toBe('Не удалось сохранить настройки: installation_save_meta failed');
   });
 
   it('sends a manager its parent code', async () => {

@@ -3,22 +3,25 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { currentEdition } from '../../common/edition.js';
 import { errorText, invoke } from '../../common/invoke.js';
+import { describeBackendError } from '../../common/textLimits.js';
 import { registerNode } from '../../registry/rollup/network.js';
 import { hoursToMinutes } from '../../common/catalogue/modules.js';
 import { defaultLocation } from './geocoders.js';
 import {
   LOAD_FAILED_PREFIX,
   SAVE_BLOCKED_MESSAGE,
-  SAVE_FAILED_PREFIX,
   applyDefaultLocation,
   applyLoaded,
   applyOrgType as applyOrgTypeTo,
   applyProfileRole as applyProfileRoleTo,
   deriveSetup,
   initialSetupState,
+  rolesOnOffer,
   saveArgs,
+  saveFailureText,
   saveSetup,
-  validateSetup,
+  setupProblem,
+  stepProblem,
 } from './setupModel.js';
 
 const resolve = (next, prev) => (typeof next === 'function' ? next(prev) : next);
@@ -35,6 +38,8 @@ export function useSetup({ settings = false } = {}) {
   const edition = currentEdition();
   const stateRef = useRef(state);
   stateRef.current = state;
+  const locationRef = useRef(null);
+  const checkOptions = useMemo(() => ({ roleFixed: settings }), [settings]);
 
   useEffect(() => {
     let alive = true;
@@ -66,7 +71,8 @@ export function useSetup({ settings = false } = {}) {
   useEffect(() => {
     if (!loaded) return undefined;
     let alive = true;
-    defaultLocation().then((location) => {
+    locationRef.current = defaultLocation();
+    locationRef.current.then((location) => {
       if (alive) setState((s) => applyDefaultLocation(s, location));
     });
     return () => {
@@ -109,7 +115,9 @@ export function useSetup({ settings = false } = {}) {
 
   const derived = useMemo(() => deriveSetup(state), [state]);
 
-  const validateAll = useCallback(() => validateSetup(stateRef.current), []);
+  const validateAll = useCallback(() => setupProblem(stateRef.current, checkOptions)?.message ?? null, [checkOptions]);
+  const checkStep = useCallback((step) => stepProblem(step, stateRef.current, checkOptions), [checkOptions]);
+  const roles = useMemo(() => rolesOnOffer(state, checkOptions), [state, checkOptions]);
 
   const reload = useCallback(() => {
     setLoaded(false);
@@ -117,28 +125,39 @@ export function useSetup({ settings = false } = {}) {
     setLoadRound((n) => n + 1);
   }, []);
 
+  // Checks, then writes. A save pressed while the default place is still
+  // arriving waits for it (at most the geocoder's limit) rather than failing
+  // on a settlement that the user never had to type. A failing check rejects
+  // with an error that names the step holding the field.
   const save = useCallback(async () => {
     if (loadFailed) {
       setErrorState(SAVE_BLOCKED_MESSAGE);
       throw new Error(SAVE_BLOCKED_MESSAGE);
     }
-    const s = stateRef.current;
-    const message = validateSetup(s);
-    if (message) {
-      setErrorState(message);
-      throw new Error(message);
-    }
     setErrorState(null);
     setBusy(true);
     try {
-      return await saveSetup(saveArgs(s, edition), { invoke, registerNode });
-    } catch (e) {
-      setErrorState(SAVE_FAILED_PREFIX + errorText(e));
-      throw e;
+      let s = stateRef.current;
+      if (locationRef.current && String(s.installationDraft.settlement ?? '').trim() === '') {
+        const location = await locationRef.current;
+        s = applyDefaultLocation(stateRef.current, location);
+        setState((prev) => applyDefaultLocation(prev, location));
+      }
+      const problem = setupProblem(s, checkOptions);
+      if (problem) {
+        setErrorState(problem.message);
+        throw Object.assign(new Error(problem.message), { step: problem.step });
+      }
+      try {
+        return await saveSetup(saveArgs(s, edition), { invoke, registerNode });
+      } catch (e) {
+        setErrorState(saveFailureText(e, describeBackendError));
+        throw e;
+      }
     } finally {
       setBusy(false);
     }
-  }, [edition, loadFailed]);
+  }, [edition, loadFailed, checkOptions]);
 
   return {
     edition,
@@ -168,7 +187,9 @@ export function useSetup({ settings = false } = {}) {
     isEducatorLite: derived.isEducatorLite,
     rolePreset: derived.rolePreset,
     ...setters,
+    roles,
     validateAll,
+    checkStep,
     save,
   };
 }
