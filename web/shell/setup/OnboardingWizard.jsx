@@ -40,7 +40,7 @@ export default function OnboardingWizard({ onCompleted }) {
   // Each step checks the fields it holds; the finish checks everything.
   function next() {
     setup.setError(null);
-    let problem = null;
+    let problem;
     if (step === 'org' && !typed(setup.orgType)) problem = 'Выберите тип организации.';
     else if (step === 'profile' && !typed(setup.orgType)) problem = 'Сначала выберите тип организации.';
     else if (step === 'profile' && !setup.roles.includes(setup.profileRole)) problem = 'Выберите вашу роль.';
