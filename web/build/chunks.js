@@ -6,6 +6,9 @@
 //   folder                  chunk           loaded
 //   web/common/             mod-ai          with the entry (React goes here too)
 //   web/ai/workspace/       mod-ai          with the entry
+//   web/cases/model/        mod-ai          with the entry
+//   web/cases/taxonomy/     mod-ai          with the entry
+//   web/cases/consultation/ mod-ai          with the entry
 //   web/common/products/    mod-reception   with the entry
 //   web/cases/reception/    mod-reception   with the entry
 //   web/common/catalogue/   mod-rollup      with the entry
@@ -23,6 +26,9 @@
 export const chunkFolders = Object.freeze([
   ['common/', 'mod-ai'],
   ['ai/workspace/', 'mod-ai'],
+  ['cases/model/', 'mod-ai'],
+  ['cases/taxonomy/', 'mod-ai'],
+  ['cases/consultation/', 'mod-ai'],
   ['common/products/', 'mod-reception'],
   ['cases/reception/', 'mod-reception'],
   ['common/catalogue/', 'mod-rollup'],
