@@ -112,13 +112,17 @@ function readThemes(value) {
   return themes;
 }
 
-export function parseIntakeDraft(content) {
-  let body = null;
+function parsedContent(content) {
+  if (typeof content !== 'string') return content;
   try {
-    body = typeof content === 'string' ? JSON.parse(content) : content;
+    return JSON.parse(content);
   } catch {
-    body = null;
+    return null;
   }
+}
+
+export function parseIntakeDraft(content) {
+  const body = parsedContent(content);
   const draft = emptyIntakeDraft();
   if (!isObject(body)) return draft;
   for (const k of INTAKE_TEXT_KEYS) draft[k] = body[k] == null ? '' : String(body[k]);
