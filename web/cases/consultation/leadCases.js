@@ -89,8 +89,10 @@ export async function findCasesForLeads(leadIds, { listCases, loadArtifacts, sto
         continue;
       }
       scanned.add(caseId);
+      // Every mark found is kept, asked for or not: a case read once is not
+      // read again, so its lead must be known when it is listed later.
       const leadId = trimmed(artifacts?.ruvo_lead?.lead_id);
-      if (wanted.has(leadId)) {
+      if (leadId !== '' && !Object.hasOwn(map, leadId)) {
         map[leadId] = caseId;
         wanted.delete(leadId);
         taken.add(caseId);

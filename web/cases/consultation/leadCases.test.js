@@ -90,6 +90,14 @@ describe('finding the cases of leads', () => {
     expect(b.reads).toEqual(['c1', 'c2']);
   });
 
+  it('finds a lead listed only after its case was read for another lead', async () => {
+    const storage = memoryStorage();
+    const scanned = new Set();
+    const b = backend({ c1: { ruvo_lead: { lead_id: 'later' } }, c2: {} });
+    await findCasesForLeads(['l1'], { ...b, storage, scanned });
+    expect((await findCasesForLeads(['l1', 'later'], { ...b, storage, scanned })).cases).toEqual({ later: 'c1' });
+  });
+
   it('keeps the map when the case list cannot be read', async () => {
     const storage = memoryStorage('{"l1":"c1"}');
     const listCases = async () => {
