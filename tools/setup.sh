@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth chromium curl wrk nodejs npm
   fonts-noto-color-emoji  # the page's own texts carry emoji and symbols
+  libreoffice-writer-nogui poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

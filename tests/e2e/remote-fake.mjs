@@ -1,8 +1,20 @@
 // Loopback stand-in for the services outside the system that the page
 // calls: the product's API, the update manifest, the geocoders and the map
 // tiles. It records every request and answers CORS preflights.
+//
+// The product API's AI chat, document parse and consumer bridge answer in the
+// shapes the page reads (ok, error, reply, text, session_id, raw_text,
+// segments, structured, handoff, session_tags, …); `script(path, …answers)`
+// puts answers of a test's own before those defaults, one per request, and
+// `received(path)` gives the bodies that reached a path, so a test can check
+// exactly what left the machine (see `assertNothingIdentifying`).
+import { spawnSync } from 'node:child_process';
 import http from 'node:http';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
 function crc32(buf) {
   let c = ~0;
@@ -40,14 +52,96 @@ function blankTile() {
 
 export const KAZAN = { city: 'Казань', state: 'Республика Татарстан', county: 'городской округ Казань', country_code: 'ru' };
 
+// A plan table in the row-marker form of the documents.
+export const FAKE_PLAN_ROWS = [
+  ['Этап', 'Содержание', 'Время'],
+  ['Знакомство', 'Правила группы', '10 мин'],
+  ['Упражнение', 'Круг доверия', '20 мин'],
+];
+
+const rowMarkers = (rows) => rows.map((cells) => `[ROW]${cells.join(' | ')}[/ROW]`).join('\n');
+
+// The default answer of the chat path for each kind of request.
+export function fakeChatAnswer(body, n) {
+  const session_id = `fake-session-${n}`;
+  const action = body?.action;
+  if (action === 'fix_in_architect') {
+    return { ok: true, reply: 'Результат экспертизы передан в Архитектор.', session_id, handoff: 'fix_in_architect' };
+  }
+  if (action === 'structure_primary_intake') {
+    return {
+      ok: true,
+      reply: 'Первичное обращение разобрано.',
+      segments: {
+        contactedBy: 'Мать',
+        concernFor: 'Ребёнок',
+        initiative: 'Родитель',
+        primaryDescription: 'Тревога перед контрольными, отказ ходить в школу.',
+        riskNotes: 'Нарушения сна.',
+      },
+      theme_ids: ['PSY_ANXIETY', 'EDU_ATTENDANCE'],
+      custom_themes: ['Страх ответа у доски'],
+    };
+  }
+  if (action === 'structure_session_tags') {
+    return { ok: true, reply: 'Темы определены.', session_tags: { theme_ids: ['REL_PEER'], custom_themes: ['Переход в новый класс'] } };
+  }
+  if (body?.mode === 'architect') {
+    const kind = body.architect_doc_type ?? 'document';
+    const segments = {
+      title: `Документ ${kind}`,
+      passport: 'Участник: [Ребёнок 1]. Класс: 7.',
+      justification: 'Запрос классного руководителя, наблюдения на уроках.',
+      data_stream_body: `Таблица:\n${rowMarkers(FAKE_PLAN_ROWS)}`,
+      conclusion: 'Продолжить сопровождение, повторная встреча через две недели.',
+    };
+    return { ok: true, reply: `Сформирован документ ${kind}.`, session_id, segments, raw_text: '' };
+  }
+  if (body?.mode === 'expert') {
+    const protocol = body.expert_protocol ?? 'audit';
+    return {
+      ok: true,
+      reply: `Экспертиза по протоколу ${protocol} готова.`,
+      session_id,
+      raw_text: `Заключение (${protocol}): сильные стороны — любознательность; зона риска — тревожность.`,
+      structured: { protocol, strengths: ['любознательность'], risks: ['тревожность'] },
+    };
+  }
+  return { ok: true, reply: `Ответ консультанта (${body?.consultant_sub ?? 'general'}): опишите, что изменилось за неделю.`, session_id };
+}
+
+export function fakeParseAnswer(body) {
+  if (typeof body?.content_base64 !== 'string') return { status: 400, body: { ok: false, error: 'content_base64 is required' } };
+  const bytes = Buffer.from(body.content_base64, 'base64').length;
+  return {
+    status: 200,
+    body: { ok: true, text: `Текст документа «${body.filename}» (${bytes} байт).`, structured: { filename: body.filename, bytes } },
+  };
+}
+
 export async function startRemoteFake() {
   const requests = [];
+  const scripted = new Map();
   const tile = blankTile();
   const state = { nominatim: { lat: '55.79', lon: '49.12', address: KAZAN } };
+  let chats = 0;
+
+  function defaultAnswer(req, url, body, base) {
+    if (url.pathname === '/api/terminal/ai/chat') {
+      chats += 1;
+      return { body: fakeChatAnswer(body, chats) };
+    }
+    if (url.pathname === '/api/terminal/documents/parse') return fakeParseAnswer(body);
+    if (url.pathname === '/api/terminal/consumer/bridge') {
+      return { body: { ok: true, bridge: { pwa_url: `${base}/app/?bridge=${encodeURIComponent(body?.child_invite_code ?? '')}` } } };
+    }
+    return null;
+  }
+
   const server = http.createServer((req, res) => {
-    let body = '';
-    req.on('data', (d) => (body += d));
-    req.on('end', () => {
+    let text = '';
+    req.on('data', (d) => (text += d));
+    req.on('end', async () => {
       const url = new URL(req.url, 'http://127.0.0.1');
       const cors = {
         'Access-Control-Allow-Origin': '*',
@@ -59,12 +153,33 @@ export async function startRemoteFake() {
         res.end();
         return;
       }
-      requests.push({ method: req.method, path: url.pathname, query: url.searchParams, body: body ? JSON.parse(body) : null });
+      let body = null;
+      if (text) {
+        try {
+          body = JSON.parse(text);
+        } catch {
+          body = text;
+        }
+      }
+      requests.push({ method: req.method, path: url.pathname, query: url.searchParams, body, headers: req.headers });
       const json = (status, value) => {
         res.writeHead(status, { ...cors, 'Content-Type': 'application/json' });
         res.end(JSON.stringify(value));
       };
-      if (url.pathname.startsWith('/tiles/')) {
+      const queue = scripted.get(url.pathname);
+      if (queue?.length) {
+        const next = queue.shift();
+        const a = typeof next === 'function' ? await next(body) : next;
+        if (a.delayMs) await new Promise((r) => setTimeout(r, Math.min(a.delayMs, 30_000)));
+        if (a.raw !== undefined) {
+          res.writeHead(a.status ?? 200, { ...cors, 'Content-Type': a.contentType ?? 'text/html' });
+          res.end(a.raw);
+        } else json(a.status ?? 200, a.body ?? { ok: true });
+        return;
+      }
+      const answer = defaultAnswer(req, url, body, `http://127.0.0.1:${server.address().port}`);
+      if (answer) json(answer.status ?? 200, answer.body);
+      else if (url.pathname.startsWith('/tiles/')) {
         res.writeHead(200, { ...cors, 'Content-Type': 'image/png' });
         res.end(tile);
       } else if (url.pathname === '/reverse') json(200, state.nominatim);
@@ -93,8 +208,76 @@ export async function startRemoteFake() {
     base,
     requests,
     state,
+    // Answers for the next requests to a path, in order, before the defaults:
+    // {status, body} (JSON), {status, raw, contentType} (anything else),
+    // optionally {delayMs}; or a function of the request body giving one.
+    script: (path, ...answers) => {
+      if (!scripted.has(path)) scripted.set(path, []);
+      scripted.get(path).push(...answers);
+    },
+    // The bodies received at a path (all paths when none is given), in order.
+    received: (path) => requests.filter((r) => path === undefined || r.path === path).map((r) => r.body),
+    // Forgets what was received and what was scripted (between tests).
+    reset: () => {
+      requests.length = 0;
+      scripted.clear();
+    },
     stop: () => new Promise((r) => server.close(r)),
   };
+}
+
+function stringsOf(value, out = []) {
+  if (typeof value === 'string') out.push(value);
+  else if (Array.isArray(value)) value.forEach((v) => stringsOf(v, out));
+  else if (value && typeof value === 'object') {
+    for (const [k, v] of Object.entries(value)) {
+      out.push(k);
+      stringsOf(v, out);
+    }
+  }
+  return out;
+}
+
+// A name part is looked for by its stem, so that inflected forms count
+// ("Иванова" finds "Ивановой").
+function stemOf(part) {
+  return part.length >= 5 ? part.slice(0, -1) : part;
+}
+
+// Every place where a real name, phone number or e-mail address of the
+// fixture ({names, phones, emails}) appears in the given bodies: names whole
+// and by each part of four letters or more, phones by their last ten digits
+// within one text whatever the punctuation, e-mails whole; letter case ignored.
+export function identifyingLeaks(bodies, { names = [], phones = [], emails = [] } = {}) {
+  const leaks = [];
+  bodies.forEach((body, index) => {
+    for (const text of stringsOf(body)) {
+      const lower = text.toLowerCase();
+      const digits = text.replace(/\D+/g, '');
+      for (const name of names) {
+        const parts = [name, ...name.split(/[\s-]+/).filter((p) => p.length >= 4).map(stemOf)];
+        const hit = parts.find((p) => lower.includes(p.toLowerCase()));
+        if (hit) leaks.push({ body: index, kind: 'name', value: name, found: hit, in: text.slice(0, 200) });
+      }
+      for (const phone of phones) {
+        const tail = phone.replace(/\D+/g, '').slice(-10);
+        if (tail.length >= 7 && digits.includes(tail)) leaks.push({ body: index, kind: 'phone', value: phone, in: text.slice(0, 200) });
+      }
+      for (const email of emails) {
+        if (lower.includes(email.toLowerCase())) leaks.push({ body: index, kind: 'email', value: email, in: text.slice(0, 200) });
+      }
+    }
+  });
+  return leaks;
+}
+
+// Fails, naming each leak, when any body carries the fixture's identifiers.
+export function assertNothingIdentifying(bodies, fixture) {
+  const leaks = identifyingLeaks(bodies, fixture);
+  if (leaks.length > 0) {
+    throw new Error(`identifying data left the machine:\n${leaks.map((l) => `  body ${l.body}: ${l.kind} ${l.value} in ${JSON.stringify(l.in)}`).join('\n')}`);
+  }
+  if (bodies.length === 0) throw new Error('no request bodies were received to check');
 }
 
 // Build-time host settings that point the page at the fake.
@@ -108,4 +291,19 @@ export function hostEnv(base) {
     VITE_KOVREL_TILE_URL: `${base}/tiles/{z}/{x}/{y}.png`,
     VITE_KOVREL_TILE_SOURCE: base,
   };
+}
+
+// Builds the application's page (or another page, by its Vite config file)
+// with its remote addresses pointed at the fake, into the build folder under
+// the given name; gives the folder, for an e2eSetup to answer as {distDir}.
+export function buildPageFor(base, outName, { config } = {}) {
+  const distDir = path.join(root, process.env.KOVREL_BUILD_DIR ?? 'build', outName);
+  const args = ['vite', 'build', '--logLevel', 'error', ...(config ? ['--config', config] : [])];
+  const built = spawnSync('npx', args, {
+    cwd: root,
+    env: { ...process.env, ...hostEnv(base), KOVREL_PAGE_OUT_DIR: distDir },
+    encoding: 'utf8',
+  });
+  if (built.status !== 0) throw new Error(`page build failed: ${built.stderr}`);
+  return distDir;
 }

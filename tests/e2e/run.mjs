@@ -9,7 +9,9 @@
 // gets its own server (fresh data folder) and browser context, and receives
 //   { page, context, baseURL, dataDir, invoke, queueDialogs, dialogLog, screenshot }
 // A file may export e2eSetup (run once before its tests; it may answer
-// { distDir } to serve another build of the page) and e2eTeardown.
+// { distDir } to serve another build of the page) and e2eTeardown. A test
+// that needs more than the common time limit says so in its timeoutMs
+// property (the office-suite checks do).
 // A screenshot of every test lands in test-results/e2e/. The last line reads
 // "e2e: N passed, M failed"; the exit status is non-zero when a test failed.
 import { spawn } from 'node:child_process';
@@ -115,7 +117,7 @@ async function runTest(browser, shim, file, name, fn, setup = {}) {
   const started = Date.now();
   let error = null;
   try {
-    await withTimeout(Promise.resolve().then(() => fn(t)), TEST_TIMEOUT_MS, name);
+    await withTimeout(Promise.resolve().then(() => fn(t)), fn.timeoutMs ?? TEST_TIMEOUT_MS, name);
   } catch (e) {
     error = e;
   }

@@ -3,12 +3,11 @@
 // gate, and the settings' save and its failures. The page is built with its
 // remote addresses pointed at a loopback fake of the outside services.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { completeSpecialistSetup } from './fixtures.mjs';
-import { hostEnv, startRemoteFake } from './remote-fake.mjs';
+import { buildPageFor, startRemoteFake } from './remote-fake.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const PASSWORD = 'верный-пароль-2026';
@@ -16,14 +15,7 @@ let remote;
 
 export async function e2eSetup() {
   remote = await startRemoteFake();
-  const distDir = path.join(root, process.env.KOVREL_BUILD_DIR ?? 'build', 'e2e-page');
-  const built = spawnSync('npx', ['vite', 'build', '--logLevel', 'error'], {
-    cwd: root,
-    env: { ...process.env, ...hostEnv(remote.base), KOVREL_PAGE_OUT_DIR: distDir },
-    encoding: 'utf8',
-  });
-  if (built.status !== 0) throw new Error(`page build failed: ${built.stderr}`);
-  return { distDir };
+  return { distDir: buildPageFor(remote.base, 'e2e-page') };
 }
 
 export async function e2eTeardown() {

@@ -6,6 +6,8 @@
 //   folder                  chunk           loaded
 //   web/common/             mod-ai          with the entry (React goes here too)
 //   web/ai/workspace/       mod-ai          with the entry
+//   web/ai/client/          mod-ai          with the entry
+//   web/ai/word/            mod-ai          with the entry
 //   web/cases/model/        mod-ai          with the entry
 //   web/cases/taxonomy/     mod-ai          with the entry
 //   web/cases/consultation/ mod-ai          with the entry
@@ -18,7 +20,7 @@
 //   web/registry/reporting/ mod-reporting   with the entry
 //   web/cases/consumer/     mod-consumer    with the entry
 //   web/planning/ipr/       mod-ipr         on first use
-//   web/ai/documents/       mod-documents   on first use
+//   web/ai/documents/       mod-documents   on first use (the docx package too)
 //
 // What each chunk may import statically (no chunk imports the entry script):
 // mod-ai nothing; mod-inbox and mod-manager mod-ai and mod-reception;
@@ -26,6 +28,8 @@
 export const chunkFolders = Object.freeze([
   ['common/', 'mod-ai'],
   ['ai/workspace/', 'mod-ai'],
+  ['ai/client/', 'mod-ai'],
+  ['ai/word/', 'mod-ai'],
   ['cases/model/', 'mod-ai'],
   ['cases/taxonomy/', 'mod-ai'],
   ['cases/consultation/', 'mod-ai'],
@@ -42,7 +46,10 @@ export const chunkFolders = Object.freeze([
 ]);
 
 // Packages bundled into a chunk rather than the entry script.
-export const chunkPackages = Object.freeze([['mod-ai', ['react', 'react-dom', 'scheduler']]]);
+export const chunkPackages = Object.freeze([
+  ['mod-ai', ['react', 'react-dom', 'scheduler']],
+  ['mod-documents', ['docx']],
+]);
 
 // Which chunks each chunk may import statically; "index" is the entry script.
 export const allowedImports = Object.freeze({

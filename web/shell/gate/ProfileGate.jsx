@@ -2,6 +2,7 @@
 // master password. The first password of a profile creates its database.
 import React, { useEffect, useRef, useState } from 'react';
 import { errorText, hasBridge, invoke } from '../../common/invoke.js';
+import { beginAiSession } from '../../ai/client/aiSession.js';
 import { describeBackendError } from '../../common/textLimits.js';
 import ProfileTransferHelp from '../updates/ProfileTransferHelp.jsx';
 import {
@@ -135,6 +136,7 @@ export default function ProfileGate({ onAuthorized }) {
     setBusy(true);
     try {
       await invoke('db_unlock_profile', { profileSlug: selected.slug, password });
+      beginAiSession(selected.slug);
       setPassword('');
       setRepeat('');
       setBusy(false);

@@ -1,0 +1,25 @@
+// A page that mounts the AI layer's components and hands its client and Word
+// export to the end-to-end tests, for use before the screens that call them.
+import React, { useState } from 'react';
+import { createRoot } from 'react-dom/client';
+import { aiChat, parseDocument, requestArchitectHandoff } from '../../../web/ai/client/aiClient.js';
+import { beginAiSession, endAiSession } from '../../../web/ai/client/aiSession.js';
+import { DictationButton } from '../../../web/ai/dictation/DictationButton.jsx';
+import DocumentUploadCard from '../../../web/ai/documents/DocumentUploadCard.jsx';
+import { exportAiDocument, exportAiReply, exportDemoIpr } from '../../../web/ai/word/wordExport.js';
+
+function Harness() {
+  const [context, setContext] = useState('');
+  const [notes, setNotes] = useState('');
+  return (
+    <main>
+      <DocumentUploadCard onContext={setContext} />
+      <pre data-testid="context">{context}</pre>
+      <textarea aria-label="Заметки" value={notes} onChange={(e) => setNotes(e.target.value)} />
+      <DictationButton onText={(t) => setNotes((n) => (n ? `${n} ${t}` : t))} />
+    </main>
+  );
+}
+
+window.kovrelHarness = { aiChat, parseDocument, requestArchitectHandoff, beginAiSession, endAiSession, exportAiDocument, exportAiReply, exportDemoIpr };
+createRoot(document.getElementById('root')).render(<Harness />);

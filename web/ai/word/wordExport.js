@@ -1,0 +1,68 @@
+// The one way every screen saves a Word document: build the bytes, ask the
+// native save dialog for a path, hand the bytes to the back end's save_docx.
+// A cancelled dialog writes nothing and is no failure; any other failure
+// rejects with its text (save_docx's own texts included) for the screen's
+// error line. The document library is loaded on the first export.
+import { invoke, saveDialog } from '../../common/invoke.js';
+import { architectFileName, bytesToBase64, demoIprFileName, WORD_FILTERS } from './documentRules.js';
+
+const defaultDeps = { saveDialog, invoke };
+
+// Builds first (a build failure opens no dialog), then asks and writes.
+// Gives {saved: true, path} or {saved: false} when the dialog was cancelled.
+export async function saveWordDocument({ build, defaultPath }, deps = defaultDeps) {
+  const bytes = await build();
+  const path = await deps.saveDialog({ defaultPath, filters: WORD_FILTERS });
+  if (typeof path !== 'string' || path === '') return { saved: false };
+  await deps.invoke('save_docx', { targetPath: path, base64Data: bytesToBase64(bytes) });
+  return { saved: true, path };
+}
+
+function nonEmpty(value) {
+  return typeof value === 'string' && value !== '';
+}
+
+// What an AI reply becomes in a document: its segments, its own title or the
+// screen's fallback title, and its raw text (else its reply) as the text
+// printed when no section can be built.
+export function replyDocumentInput(reply, fallbackTitle) {
+  const segments = reply?.segments && typeof reply.segments === 'object' ? reply.segments : {};
+  return {
+    title: nonEmpty(segments.title) ? segments.title : fallbackTitle,
+    segments,
+    rawFallback: nonEmpty(reply?.raw_text) ? reply.raw_text : (reply?.reply ?? ''),
+  };
+}
+
+// The .docx bytes of an AI document, with the document library loaded on
+// first use (screens never import the builder itself).
+export async function aiDocumentBytes(input) {
+  return (await import('../documents/aiDocument.js')).aiDocumentToBytes(input);
+}
+
+// An AI document ({title, segments, rawFallback}); the proposed file name is
+// defaultPath when given, else the architect name of the document kind.
+export function exportAiDocument({ title, segments, rawFallback, kind, defaultPath }, deps = defaultDeps) {
+  return saveWordDocument(
+    {
+      build: () => aiDocumentBytes({ title, segments, rawFallback }),
+      defaultPath: defaultPath ?? architectFileName(kind),
+    },
+    deps,
+  );
+}
+
+// An AI reply as a document of the given kind.
+export function exportAiReply(reply, { fallbackTitle, kind, defaultPath } = {}, deps = defaultDeps) {
+  return exportAiDocument({ ...replyDocumentInput(reply, fallbackTitle), kind, defaultPath }, deps);
+}
+
+export function exportDemoIpr(plan, deps = defaultDeps) {
+  return saveWordDocument(
+    {
+      build: async () => (await import('../documents/aiDocument.js')).demoIprToBytes(plan),
+      defaultPath: demoIprFileName(plan?.caseId),
+    },
+    deps,
+  );
+}
