@@ -43,7 +43,8 @@ function scriptedFetch(...answers) {
     calls.push({ url, init, body: JSON.parse(init.body) });
     const a = answers.length > 1 ? answers.shift() : answers[0];
     if (a instanceof Error) throw a;
-    return { status: a.status ?? 200, text: async () => (typeof a.body === 'string' ? a.body : JSON.stringify(a.body)) };
+    const text = typeof a.body === 'string' ? a.body : JSON.stringify(a.body);
+    return { status: a.status ?? 200, text: async () => text, json: async () => JSON.parse(text) };
   };
   impl.calls = calls;
   return impl;

@@ -22,7 +22,7 @@ export async function postJsonRaw(path, body, { timeoutMs = AI_TIMEOUT_MS, fetch
   try {
     reply = await postJson(`${base}${path}`, body, { timeoutMs, fetchImpl, headers: { 'Content-Type': contentType } });
   } catch (err) {
-    throw new Error(remoteFailureText(err, uiText));
+    throw new Error(remoteFailureText(err, uiText), { cause: err });
   }
   if (reply.body === null) throw new Error(remoteFailureText(new RemoteFailure('answer', `HTTP ${reply.status}`), uiText));
   return { status: reply.status, body: reply.body };
