@@ -1,50 +1,86 @@
 #include "local_api/inbox_server.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <system_error>
 #include <thread>
 
+#include "local_api/announced_length.h"
+#include "local_api/connection_stream.h"
 #include "local_api/inbox_router.h"
+#include "local_api/plain_content.h"
+#include "local_api/request_queue.h"
 
 namespace kovrel {
 
-// Private representation: the HTTP server, the thread that runs its accept
-// loop, and `listening`, true from the start of that thread until its loop
-// has ended (after the worker has finished its last request).
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr int kBacklog = 128;
+// Connections are read on a pool of their own, so a slow client holds one
+// reader, never the server thread. The pool is larger than the number of
+// slow clients one expects at once; each is dropped by its time limits.
+constexpr size_t kReaders = 64;
+// A request (headers and body, at most 64 KiB) must arrive within 5 s, with
+// no pause of more than 2 s; an answer must find room to be sent within 5 s.
+constexpr ConnectionLimits kLimits{milliseconds(5000), milliseconds(2000), milliseconds(5000)};
+
+// The connection that the current reader thread is serving.
+thread_local ConnectionStream* t_connection = nullptr;
+
+}  // namespace
+
+// Private representation: the HTTP layer (accept loop on `http_thread`,
+// connections read on its pool), the queue of complete requests, and the
+// server thread that answers them one at a time. `listening` is true from
+// the start until the server thread has answered its last request.
 struct InboxServer {
   class Http : public httplib::Server {
    public:
     int socket() const { return svr_sock_; }
+
+   private:
+    // One request per connection, read with the server's limits; the
+    // connection is closed after the answer, so queued clients are served
+    // in the order they came and none is kept waiting by an idle one.
+    bool process_and_close_socket(socket_t sock) override {
+      int one = 1;
+      ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      ConnectionStream stream(sock, kLimits);
+      t_connection = &stream;
+      bool closed = false;
+      bool ok = process_request(stream, true, closed, nullptr);
+      t_connection = nullptr;
+      stream.close();
+      return ok;
+    }
   };
   Http http;
+  RequestQueue queue;
   AuthThrottle throttle;
   std::atomic<bool> listening{false};
+  std::thread http_thread;
   std::thread thread;
 
   void stop() {
     // stop() has no effect until the accept loop runs, so repeat it.
     while (listening.load()) {
       http.stop();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::sleep_for(milliseconds(2));
     }
+    if (http_thread.joinable()) http_thread.join();
     if (thread.joinable()) thread.join();
   }
   ~InboxServer() { stop(); }
 };
 
 namespace {
-
-constexpr int kBacklog = 128;
-// One request per connection, and at most a second's wait for it: with one
-// worker, a connection kept open would keep every other client waiting, and
-// closing after each answer serves queued clients in arrival order.
-constexpr size_t kRequestsPerConnection = 1;
-constexpr time_t kFirstRequestWaitSeconds = 1;
 
 std::string listen_address(uint16_t port) { return "0.0.0.0:" + std::to_string(port); }
 
@@ -58,15 +94,24 @@ void write_answer(httplib::Response& res, const InboxAnswer& a) {
     for (const auto& [name, value] : cors_headers()) res.set_header(name, value);
   }
   for (const auto& [name, value] : a.headers) res.set_header(name, value);
-  if (!a.content_type.empty()) res.set_content(a.body, a.content_type);
+  if (!a.content_type.empty()) set_plain_content(res, a.body, a.content_type);
 }
 
 bool cors_for(const httplib::Request& req) {
   return !(req.method == "GET" && is_lead_list_target(req.target));
 }
 
-// Errors the HTTP library answers itself (malformed request, body over the cap).
+InboxAnswer refusal(const httplib::Request& req, int status, std::string_view code) {
+  InboxAnswer a = error_answer(status, code);
+  a.cors = cors_for(req);
+  return a;
+}
+
+bool timed_out() { return t_connection && t_connection->timed_out(); }
+
+// Errors the HTTP library answers itself (malformed or incomplete request).
 std::string_view library_error_code(int status) {
+  if (timed_out()) return "request_timeout";
   switch (status) {
     case 404:
       return "not_found";
@@ -88,20 +133,23 @@ bool is_routed_method(std::string_view m) {
   return false;
 }
 
-std::optional<uint64_t> declared_length(const httplib::Request& req) {
-  if (!req.has_header("Content-Length")) return std::nullopt;
-  std::string v = req.get_header_value("Content-Length");
-  uint64_t n = 0;
-  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-  if (ec != std::errc() || end != v.data() + v.size()) return std::nullopt;
-  return n;
+// A request whose Content-Length is unusable (400) or over the cap (413) is
+// refused from its headers alone, before any of its body is read.
+std::optional<InboxAnswer> length_refusal(const httplib::Request& req) {
+  std::vector<std::string_view> values;
+  auto [first, last] = req.headers.equal_range("Content-Length");
+  for (auto it = first; it != last; ++it) values.push_back(it->second);
+  auto length = announced_length(values);
+  if (!length) return refusal(req, 400, "invalid_content_length");
+  if (*length && **length > kInboxBodyMax) return refusal(req, 413, "payload_too_large");
+  return std::nullopt;
 }
 
 // Reads a request body of at most kInboxBodyMax bytes (fixed length or
-// chunked); none when it is longer or cannot be read, with `refusal` set.
-std::optional<std::string> read_capped_body(const httplib::Request& req, httplib::Response& res,
+// chunked); none when it is longer or cannot be read, with `refused` set.
+std::optional<std::string> read_capped_body(const httplib::Request& req,
                                             const httplib::ContentReader& reader,
-                                            InboxAnswer& refusal) {
+                                            InboxAnswer& refused) {
   std::string body;
   bool over = false;
   bool ok = reader([&](const char* data, size_t n) {
@@ -113,32 +161,34 @@ std::optional<std::string> read_capped_body(const httplib::Request& req, httplib
     return true;
   });
   if (ok) return body;
-  // The library itself refuses an announced length over the cap with 413.
-  refusal = over || res.status == 413 ? error_answer(413, "payload_too_large")
-                                      : error_answer(400, "read body: the body could not be read");
-  refusal.cors = cors_for(req);
+  refused = over          ? refusal(req, 413, "payload_too_large")
+            : timed_out() ? refusal(req, 408, "request_timeout")
+                          : refusal(req, 400, "read body: the body could not be read");
   return std::nullopt;
 }
 
-void install_routes(InboxServer& s, DbState& db) {
+void install_routes(InboxServer& s) {
   auto& http = s.http;
-  auto serve = [&s, &db](const httplib::Request& req, httplib::Response& res,
-                         std::string_view body) {
+  // A complete request goes to the server thread; this reader waits for the answer.
+  auto serve = [&s](const httplib::Request& req, httplib::Response& res, std::string body) {
     auto first_auth = req.headers.equal_range("Authorization");
-    std::optional<std::string_view> authorization;
+    std::optional<std::string> authorization;
     if (first_auth.first != first_auth.second) authorization = first_auth.first->second;
-    InboxRequest r{req.method, req.target, authorization, body, req.remote_addr};
-    write_answer(res, handle_inbox_request(r, db, s.throttle));
+    auto answer = s.queue.submit(QueuedRequest{req.method, req.target, std::move(authorization),
+                                               std::move(body), req.remote_addr},
+                                 [] { return t_connection && t_connection->client_gone(); });
+    // None: the client has gone (nobody reads this) or the server is stopping.
+    write_answer(res, answer ? *answer : refusal(req, 503, "unavailable"));
   };
   auto without_body = [serve](const httplib::Request& req, httplib::Response& res) {
     serve(req, res, req.body);
   };
   auto with_body = [serve](const httplib::Request& req, httplib::Response& res,
                            const httplib::ContentReader& reader) {
-    InboxAnswer refusal;
-    auto body = read_capped_body(req, res, reader, refusal);
-    if (!body) return write_answer(res, refusal);
-    serve(req, res, *body);
+    InboxAnswer refused;
+    auto body = read_capped_body(req, reader, refused);
+    if (!body) return write_answer(res, refused);
+    serve(req, res, std::move(*body));
   };
   // Every method and target reaches the router, which decides by the raw target.
   const std::string any = "[\\s\\S]*";
@@ -149,50 +199,56 @@ void install_routes(InboxServer& s, DbState& db) {
   http.Patch(any, with_body);
   http.Delete(any, with_body);
 
+  http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    auto refused = length_refusal(req);
+    if (!refused) return httplib::Server::HandlerResponse::Unhandled;
+    write_answer(res, *refused);
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  // Before the client is told to send its body (this runs before the above).
+  http.set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response& res) {
+    auto refused = length_refusal(req);
+    if (!refused) return 100;
+    write_answer(res, *refused);
+    return refused->status;
+  });
   http.set_error_handler(
       httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        if (res.has_header("Content-Type")) return httplib::Server::HandlerResponse::Unhandled;
+        if (timed_out()) res.status = 408;
         // The library refuses methods it does not know with 400: not found here.
         if (res.status == 400 && !req.method.empty() && !is_routed_method(req.method)) {
           res.status = 404;
         }
-        InboxAnswer a = error_answer(res.status, library_error_code(res.status));
-        a.cors = cors_for(req);
-        write_answer(res, a);
+        write_answer(res, refusal(req, res.status, library_error_code(res.status)));
         return httplib::Server::HandlerResponse::Handled;
       }));
   http.set_exception_handler(
       [](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-        InboxAnswer a = error_answer(500, "internal_error");
-        a.cors = cors_for(req);
-        write_answer(res, a);
+        write_answer(res, refusal(req, 500, "internal_error"));
       });
-  // A body announced over the cap is refused before the client sends it.
-  http.set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response& res) {
-    auto n = declared_length(req);
-    if (!n || *n <= kInboxBodyMax) return 100;
-    InboxAnswer a = error_answer(413, "payload_too_large");
-    a.cors = cors_for(req);
-    write_answer(res, a);
-    return 413;
-  });
+}
+
+// The body of the server thread: answers the queued requests one after
+// another until the HTTP layer has stopped and the queue is empty.
+void serve_inbox_requests(InboxServer& s, DbStateRef db) {
+  s.queue.serve([&](const InboxRequest& r) { return handle_inbox_request(r, *db, s.throttle); });
+  db.reset();
+  s.listening = false;
 }
 
 std::expected<std::shared_ptr<InboxServer>, std::string> start_inbox_server(DbStateRef db,
                                                                             uint16_t port) {
   auto s = std::make_shared<InboxServer>();
   auto& http = s->http;
-  http.new_task_queue = [] { return new httplib::ThreadPool(1); };
+  http.new_task_queue = [] { return new httplib::ThreadPool(kReaders); };
   // Only SO_REUSEADDR (no SO_REUSEPORT): a port held by another process is a bind failure.
   http.set_socket_options([](socket_t fd) {
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   });
-  http.set_tcp_nodelay(true);
-  http.set_keep_alive_max_count(kRequestsPerConnection);
-  http.set_keep_alive_timeout(kFirstRequestWaitSeconds);
   http.set_payload_max_length(kInboxBodyMax);
-  install_routes(*s, *db);
+  install_routes(*s);
 
   errno = 0;
   if (!http.bind_to_port("0.0.0.0", port)) {
@@ -203,10 +259,10 @@ std::expected<std::shared_ptr<InboxServer>, std::string> start_inbox_server(DbSt
   ::listen(http.socket(), kBacklog);  // the library listens with a backlog of 5
 
   s->listening = true;
-  s->thread = std::thread([server = s.get(), db = std::move(db)]() mutable {
-    server->http.listen_after_bind();
-    db.reset();
-    server->listening = false;
+  s->thread = std::thread(serve_inbox_requests, std::ref(*s), std::move(db));
+  s->http_thread = std::thread([server = s.get()] {
+    server->http.listen_after_bind();  // returns once every reader has finished
+    server->queue.close();
   });
   return s;
 }

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,7 +60,10 @@ std::string HttpReply::header(const std::string& name) const {
 
 Json HttpReply::json() const { return Json::parse(body, nullptr, false); }
 
-HttpReply send_raw(const std::string& raw) {
+namespace {
+
+// A socket connected to the inbox server, or -1 (the test has failed).
+int connect_inbox() {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -70,13 +74,22 @@ HttpReply send_raw(const std::string& raw) {
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     ::close(fd);
     ADD_FAILURE() << "cannot connect to the inbox server";
-    return {};
+    return -1;
   }
-  for (size_t sent = 0; sent < raw.size();) {
-    ssize_t n = ::send(fd, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) break;  // the server may close early (for example after a 413)
+  return fd;
+}
+
+bool send_all(int fd, std::string_view data) {
+  for (size_t sent = 0; sent < data.size();) {
+    ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;  // the server may close early (for example after a 413)
     sent += static_cast<size_t>(n);
   }
+  return true;
+}
+
+// Everything until the server closes (or the receive timeout passes).
+std::string read_all(int fd) {
   std::string in;
   char buf[65536];
   for (;;) {
@@ -84,6 +97,51 @@ HttpReply send_raw(const std::string& raw) {
     if (n <= 0) break;
     in.append(buf, static_cast<size_t>(n));
   }
+  return in;
+}
+
+}  // namespace
+
+DrippingClient::DrippingClient(std::string at_once, std::string dripped,
+                               std::chrono::milliseconds gap)
+    : fd_(connect_inbox()) {
+  if (fd_ < 0) return;
+  send_all(fd_, at_once);
+  thread_ = std::thread([this, dripped = std::move(dripped), gap] {
+    for (char c : dripped) {
+      for (auto until = std::chrono::steady_clock::now() + gap;
+           !stop_ && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      if (stop_ || !send_all(fd_, std::string_view(&c, 1))) return;
+    }
+  });
+}
+
+DrippingClient::~DrippingClient() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool DrippingClient::still_connected() const {
+  pollfd p{fd_, POLLIN | POLLRDHUP, 0};
+  return fd_ >= 0 && ::poll(&p, 1, 0) == 0;
+}
+
+bool DrippingClient::dropped_within(std::chrono::milliseconds limit, std::string* answer) {
+  pollfd p{fd_, POLLIN | POLLRDHUP, 0};
+  if (fd_ < 0 || ::poll(&p, 1, static_cast<int>(limit.count())) <= 0) return false;
+  std::string in = read_all(fd_);
+  if (answer) *answer = in;
+  return true;
+}
+
+HttpReply send_raw(const std::string& raw) {
+  int fd = connect_inbox();
+  if (fd < 0) return {};
+  send_all(fd, raw);
+  std::string in = read_all(fd);
   ::close(fd);
   HttpReply r = parse_reply(in);
   EXPECT_NE(r.status, 0) << "no answer to:\n" << raw.substr(0, 200);

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <expected>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/json.h"
 #include "support/test_db.h"
@@ -34,6 +37,24 @@ HttpReply request(const std::string& method, const std::string& target,
                   const std::string& extra_headers = "");
 HttpReply get(const std::string& target, const std::string& extra_headers = "");
 HttpReply post(const std::string& target, const std::string& body);
+
+// A client that sends `at_once`, then `dripped` one byte every `gap` on a
+// thread of its own, as a slow or hostile client would.
+class DrippingClient {
+ public:
+  DrippingClient(std::string at_once, std::string dripped, std::chrono::milliseconds gap);
+  ~DrippingClient();
+  // The server has neither answered nor closed the connection yet.
+  bool still_connected() const;
+  // Waits up to `limit` for the server to answer or close; false if it did
+  // neither. `answer` gets whatever came before the close.
+  bool dropped_within(std::chrono::milliseconds limit, std::string* answer = nullptr);
+
+ private:
+  int fd_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 // Starts the inbox server of `app`, waiting (up to a minute) while another
 // process holds port 47831: other test processes on this machine unlock
