@@ -1,7 +1,8 @@
 // Test-only server for the page's end-to-end tests in a browser: serves a
 // built page folder from disk with the shell's own serving rule (fallback,
 // policy header with the folder's script hashes) and carries the command
-// bridge over HTTP to the real dispatcher. Binds 127.0.0.1 only.
+// bridge over HTTP to the real dispatcher. Binds 127.0.0.1 only. Answers are
+// sent uncompressed, so that page-load times are not those of compression.
 //
 //   kovrel-e2e-server [--port N] [--dist DIR]     (port 0: any free port)
 //
@@ -26,6 +27,7 @@
 
 #include "lib/dispatch.h"
 #include "local_api/inbox_wiring.h"
+#include "local_api/plain_content.h"
 #include "payloads/request_json.h"
 #include "shell/app_context.h"
 #include "shell/asset_scan.h"
@@ -90,7 +92,7 @@ shell::Desktop desktop_for(TestDesktop& t) {
 
 void send_json(httplib::Response& res, const Json& body, int status = 200) {
   res.status = status;
-  res.set_content(dump_compact(body), "application/json");
+  set_plain_content(res, dump_compact(body), "application/json");
 }
 
 }  // namespace
@@ -147,7 +149,7 @@ int main(int argc, char** argv) {
     shell::handle_page_call(bridge, call, [&](Reply r) { reply = std::move(r); });
     if (!reply) return send_json(res, {{"err", "the call was not answered"}}, 500);
     if (!reply->ok) return send_json(res, {{"err", reply->text}});
-    res.set_content("{\"ok\":" + reply->text + "}", "application/json");
+    set_plain_content(res, "{\"ok\":" + reply->text + "}", "application/json");
   });
 
   server.Post("/__test/dialog", [&](const httplib::Request& req, httplib::Response& res) {
@@ -172,19 +174,19 @@ int main(int argc, char** argv) {
   server.Get("/__test/page-scripts", [&](const httplib::Request&, httplib::Response& res) {
     std::string scripts;
     for (const shell::Plugin& p : bridge.plugins) scripts += p.page_script;
-    res.set_content(scripts, "text/javascript");
+    set_plain_content(res, std::move(scripts), "text/javascript");
   });
 
   server.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
     auto served = shell::serve_asset(*table, req.path);
     if (!served) {
       res.status = 404;
-      res.set_content(served.error(), "text/plain");
+      set_plain_content(res, served.error(), "text/plain");
       return;
     }
     if (served->csp) res.set_header("Content-Security-Policy", *served->csp);
     res.set_header("Cache-Control", "no-store");
-    res.set_content(std::move(served->body), served->mime);
+    set_plain_content(res, std::move(served->body), served->mime);
   });
 
   int bound = port == 0 ? server.bind_to_any_port("127.0.0.1")

@@ -24,12 +24,15 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   sudo_cmd=()
   [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  # On a fresh machine unattended upgrades may hold the package manager's
+  # lock for a while: wait for it (up to 10 minutes) instead of failing.
+  apt_get=("${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600)
   for attempt in 1 2 3; do
-    "${sudo_cmd[@]}" apt-get update -qq && break
+    "${apt_get[@]}" update -qq && break
     sleep $((attempt * 5))
   done
   # Recommended packages included: the web view renders with their fonts and GL drivers.
-  "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+  "${apt_get[@]}" install -y -qq "${missing[@]}" >/dev/null
 fi
 
 stamp=node_modules/.kovrel-lock
