@@ -1,18 +1,26 @@
 // Load and fault test of the inbox server, loopback only and bounded:
 //
-//   inbox_load LUA_SCRIPT [--posts N] [--fault-posts N]
+//   inbox_load LUA_SCRIPT [--posts N] [--fault-posts N] [--slow-clients N] [--dashboard-ms N]
+//   (--dashboard-ms 0: no dashboard)
 //
 // Unlocks a fresh profile through the dispatcher (which starts the server),
-// then, while a dashboard runs through the dispatcher every 100 ms:
-//   1. load: wrk posts N leads over 32 connections;
+// seeds it with two years of one specialist's planning records and earlier
+// leads, then, while a dashboard runs through the dispatcher every 100 ms:
+//   1. load: wrk posts N leads over 32 connections while 50 slow clients
+//      drip headers or trickle bodies a byte every 250 ms;
 //   2. fault: wrk posts more leads while the database is locked and
 //      unlocked again part-way;
 // and checks that every lead answered 200 is stored exactly once, that no
-// lead is stored twice, and that no 5xx other than 503 (while locked) came.
-// Before and after, a bare loop inserts N of the same rows into the same
-// encrypted database through the SQLite interface, for comparison. Prints a Markdown
+// lead is stored twice, that no 5xx other than 503 (while locked) came, and
+// that the server dropped every slow client by its time limits. Before and
+// after, a bare loop inserts N of the same rows into the same encrypted
+// database through the SQLite interface, for comparison. Last, the viewer's
+// list of 100 leads is fetched over HTTP by a client that accepts Brotli,
+// interleaved with the same answer built in the process. Prints a Markdown
 // report; the exit status is 1 when a check failed.
+#include <brotli/encode.h>
 #include <fcntl.h>
+#include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,12 +39,15 @@
 #include <thread>
 #include <vector>
 
+#include "core/base64.h"
 #include "db/access.h"
 #include "lib/dispatch.h"
 #include "lib/inbox/inbox_body.h"
 #include "lib/inbox/leads.h"
 #include "local_api/inbox_router.h"
 #include "local_api/inbox_wiring.h"
+#include "slow_clients.h"
+#include "support/planning_seed.h"
 #include "support/temp_dir.h"
 
 using namespace kovrel;
@@ -46,7 +57,17 @@ namespace {
 
 constexpr int kConnections = 32;
 constexpr int kWrkThreads = 4;
+constexpr int kSlowClients = 50;  // by default
+constexpr auto kSlowGap = std::chrono::milliseconds(250);
+// The server's limit for a whole request, and what the slow clients may take beyond it.
+constexpr double kRequestLimitSeconds = 5.0, kDropSlackSeconds = 2.0;
+constexpr double kTargetP99Ms = 200;
+// Two years of one specialist's work (about ten work-log entries a school
+// day), and the leads of earlier years.
+constexpr bench::PlanningSeed kProfile{300, 4000, 2000, 1500, 80};
+constexpr int kEarlierLeads = 1000;
 const Json kUnlock = {{"profileSlug", "load"}, {"password", "load-password"}};
+const std::string kViewerLogin = "inbox-load", kViewerPassword = "viewer-password-1";
 
 struct Dispatcher {
   AppHandle app;
@@ -59,10 +80,11 @@ struct Dispatcher {
   }
 };
 
-// The dashboard of the event loop, every 100 ms, timed.
+// The dashboard of the event loop, every `interval` (100 ms by default), timed.
 struct DashboardLoop {
   Dispatcher& d;
   std::string command;
+  std::chrono::milliseconds interval;
   std::atomic<bool> stop{false};
   std::vector<double> ms;
   int locked_answers = 0;
@@ -70,6 +92,7 @@ struct DashboardLoop {
   std::thread thread;
 
   void start() {
+    if (interval.count() <= 0) return;  // no dashboard
     thread = std::thread([this] {
       while (!stop) {
         auto t0 = Clock::now();
@@ -82,13 +105,13 @@ struct DashboardLoop {
         } else if (!r.ok) {
           failures.push_back(r.text);
         }
-        std::this_thread::sleep_until(t0 + std::chrono::milliseconds(100));
+        std::this_thread::sleep_until(t0 + interval);
       }
     });
   }
   void finish() {
     stop = true;
-    thread.join();
+    if (thread.joinable()) thread.join();
   }
 };
 
@@ -117,6 +140,9 @@ WrkRun run_wrk(const std::string& lua, int posts, const std::string& run,
     setenv("KOVREL_LOAD_OUT", out.c_str(), 1);
     int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, STDOUT_FILENO);
+    // Nothing of this process (the server's sockets, the slow clients') goes
+    // to wrk, whose event loop takes only descriptors below its own limit.
+    close_range(3, ~0U, 0);
     execlp("wrk", "wrk", threads.c_str(), conns.c_str(), "-d300s", "--timeout", "10s", "-s",
            lua.c_str(), "http://127.0.0.1:47831/api/inbox", "--", quota_arg.c_str(), run.c_str(),
            static_cast<char*>(nullptr));
@@ -217,6 +243,76 @@ double bare_insert_rate(Dispatcher& d, int rows) {
   return rows / seconds;
 }
 
+void seed_profile(Dispatcher& d) {
+  auto r = with_db(*d.app.db, [&](db::Connection& conn) -> db::Status {
+    bench::seed_planning(conn, kProfile);
+    bench::must(conn.exec("BEGIN"), "begin");
+    auto st = bench::prepare_or_abort(
+        conn,
+        "INSERT INTO leads (id, center_id, name, contact, intake_json, source, status, "
+        "created_at) VALUES (?1, 'site', ?2, '+7 900 000-00-00', "
+        "'{\"history\":\"earlier\",\"topic\":\"school\"}', 'site', 'closed', ?3)");
+    for (int i = 0; i < kEarlierLeads; ++i) {
+      st.bind(1, new_uuid_v4()).bind(2, "earlier-" + std::to_string(i));
+      st.bind(3, std::to_string(1600000000 + i * 3600));
+      bench::must(st.exec(), "leads");
+      st.reset();
+    }
+    auto creds = bench::prepare_or_abort(
+        conn, "UPDATE site_portal SET inbox_login = ?1, inbox_password = ?2");
+    creds.bind(1, kViewerLogin).bind(2, kViewerPassword);
+    bench::must(creds.exec(), "credentials");
+    return conn.exec("COMMIT");
+  });
+  if (!r) {
+    std::cerr << "seeding failed: " << r.error() << "\n";
+    std::exit(2);
+  }
+}
+
+// The viewer's list of 100 leads: built in the process (the floor), fetched
+// over HTTP by a client accepting Brotli, and compressed at Brotli's default
+// quality (what the HTTP library did with such answers), interleaved.
+struct ViewerList {
+  std::vector<double> in_process_ms, http_ms, brotli_ms;
+  size_t bytes = 0;
+  bool ok = true;
+};
+ViewerList time_viewer_list(Dispatcher& d, int rounds) {
+  ViewerList v;
+  const std::string auth = "Basic " + base64_encode(kViewerLogin + ":" + kViewerPassword);
+  AuthThrottle throttle;
+  InboxRequest req{"GET", "/api/inbox/leads", auth, "", "127.0.0.1"};
+  httplib::Client client("127.0.0.1", 47831);
+  const httplib::Headers headers{{"Authorization", auth}, {"Accept-Encoding", "gzip, deflate, br"}};
+  auto ms_since = [](Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  };
+  for (int i = 0; i <= rounds; ++i) {
+    auto t0 = Clock::now();
+    InboxAnswer a = handle_inbox_request(req, *d.app.db, throttle);
+    double in_process = ms_since(t0);
+    t0 = Clock::now();
+    auto res = client.Get("/api/inbox/leads", headers);
+    double http = ms_since(t0);
+    std::vector<uint8_t> out(BrotliEncoderMaxCompressedSize(a.body.size()));
+    size_t out_size = out.size();
+    t0 = Clock::now();
+    BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                          a.body.size(), reinterpret_cast<const uint8_t*>(a.body.data()), &out_size,
+                          out.data());
+    double brotli = ms_since(t0);
+    v.ok = v.ok && a.status == 200 && res && res->status == 200 &&
+           !res->has_header("Content-Encoding") && res->body == a.body;
+    v.bytes = a.body.size();
+    if (i == 0) continue;  // warm-up
+    v.in_process_ms.push_back(in_process);
+    v.http_ms.push_back(http);
+    v.brotli_ms.push_back(brotli);
+  }
+  return v;
+}
+
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -227,15 +323,18 @@ double percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: inbox_load LUA_SCRIPT [--posts N] [--fault-posts N]\n";
+    std::cerr << "usage: inbox_load LUA_SCRIPT [--posts N] [--fault-posts N] [--slow-clients N] "
+                 "[--dashboard-ms N]\n";
     return 2;
   }
   std::string lua = argv[1];
-  int posts = 10000, fault_posts = 4000;
+  int posts = 10000, fault_posts = 4000, slow_clients = kSlowClients, dashboard_ms = 100;
   for (int i = 2; i + 1 < argc; i += 2) {
     std::string a = argv[i];
     if (a == "--posts") posts = std::atoi(argv[i + 1]);
     if (a == "--fault-posts") fault_posts = std::atoi(argv[i + 1]);
+    if (a == "--slow-clients") slow_clients = std::atoi(argv[i + 1]);
+    if (a == "--dashboard-ms") dashboard_ms = std::atoi(argv[i + 1]);
   }
 
   testing::TempDir dir;
@@ -255,9 +354,19 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
   }
-  DashboardLoop dash{d, d.call("db_dashboard_l1").text.starts_with("Command ")
-                            ? "inbox_list_leads + site_portal_get"
-                            : "db_dashboard_l1"};
+  seed_profile(d);
+  DashboardLoop dash{d,
+                     d.call("db_dashboard_l1").text.starts_with("Command ")
+                         ? "inbox_list_leads + site_portal_get"
+                         : "db_dashboard_l1",
+                     std::chrono::milliseconds(dashboard_ms)};
+  // The same dashboard with nothing else running, for comparison.
+  std::vector<double> idle_dash_ms;
+  for (int i = 0; i < 20; ++i) {
+    auto t0 = Clock::now();
+    (void)d.call(dash.command);
+    idle_dash_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
   bool ok = true;
   auto check = [&](bool cond, const std::string& what) {
     if (!cond) std::cout << "FAILED: " << what << "\n";
@@ -268,10 +377,17 @@ int main(int argc, char** argv) {
   // disk's speed during the run falls on both sides of the comparison.
   const double bare_before = bare_insert_rate(d, posts);
 
-  // 1. Load.
+  // 1. Load, with slow clients holding connections open all along.
+  bench::SlowClients slow(slow_clients, kSlowGap);
+  slow.start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // all of them connected
   dash.start();
   WrkRun load = run_wrk(lua, posts, "load", dir / "load.txt");
   dash.finish();
+  slow.finish();
+  const auto& sf = slow.figures();
+  const double slow_longest =
+      sf.seconds.empty() ? 0 : *std::max_element(sf.seconds.begin(), sf.seconds.end());
   Stored after_load = check_stored(d, load.ok_ids);
   const int64_t answered_ok = load.statuses[200];
   check(load.complete, "every wrk thread received its quota of answers");
@@ -281,11 +397,22 @@ int main(int argc, char** argv) {
   check(after_load.rows >= answered_ok && after_load.rows - answered_ok <= kConnections,
         "stored rows = answered + at most one in flight per connection");
   check(dash.failures.empty(), "the dashboard never failed");
+  check(sf.dropped > 0 && sf.completed == 0, "the server dropped slow clients before they ended");
+  check(slow_longest <= kRequestLimitSeconds + kDropSlackSeconds,
+        "every slow client was dropped by the time limits");
+  auto slow_stored =
+      with_db(*d.app.db, [](db::Connection& conn) -> std::expected<int64_t, std::string> {
+        auto st = conn.prepare("SELECT count(*) FROM leads WHERE center_id = 'slow'");
+        if (!st) return std::unexpected(st.error());
+        (void)st->step();
+        return st->int64(0);
+      });
+  check(slow_stored && *slow_stored == 0, "no lead of a slow client was stored");
   const double stored_rate = static_cast<double>(answered_ok) / load.seconds;
   std::vector<double> dash_ms = dash.ms;
 
   // 2. Fault: the database is locked and unlocked while leads arrive.
-  DashboardLoop fault_dash{d, dash.command};
+  DashboardLoop fault_dash{d, dash.command, dash.interval};
   fault_dash.start();
   std::thread faults([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -316,6 +443,10 @@ int main(int argc, char** argv) {
 
   // 3. The bare insert loop on the same database, again.
   const double bare_after = bare_insert_rate(d, posts);
+
+  // 4. The viewer's list over HTTP.
+  ViewerList viewer = time_viewer_list(d, 50);
+  check(viewer.ok, "the viewer's list came over HTTP uncompressed, as built");
   const double bare_rate = (bare_before + bare_after) / 2;
   const double ratio = stored_rate / bare_rate;
 
@@ -323,15 +454,39 @@ int main(int argc, char** argv) {
   std::printf("| lead POSTs (load run) | %lld over %d connections, %.2f s |\n",
               static_cast<long long>(load.requests), kConnections, load.seconds);
   std::printf("| throughput | %.0f stored leads/s |\n", stored_rate);
-  std::printf("| latency p50 / p90 / p99 / max | %.1f / %.1f / %.1f / %.1f ms |\n", load.p50_ms,
-              load.p90_ms, load.p99_ms, load.max_ms);
+  std::printf(
+      "| latency p50 / p90 / p99 / max | %.1f / %.1f / %.1f / %.1f ms (p99 target <= %.0f: %s) |\n",
+      load.p50_ms, load.p90_ms, load.p99_ms, load.max_ms, kTargetP99Ms,
+      load.p99_ms <= kTargetP99Ms ? "met" : "NOT met");
+  std::printf(
+      "| slow clients (%d at a time, a byte every %lld ms) | %lld connections, %lld dropped "
+      "by the server (%lld answered 408, the rest cut within the request line), %lld sent whole, "
+      "%lld open at the end |\n",
+      slow_clients, static_cast<long long>(kSlowGap.count()), static_cast<long long>(sf.opened),
+      static_cast<long long>(sf.dropped), static_cast<long long>(sf.answered_408),
+      static_cast<long long>(sf.completed), static_cast<long long>(sf.open_at_end));
+  std::printf(
+      "| slow client connected until dropped: min / median / max | %.2f / %.2f / %.2f s |\n",
+      sf.seconds.empty() ? 0 : *std::min_element(sf.seconds.begin(), sf.seconds.end()),
+      percentile(sf.seconds, 0.5), slow_longest);
   std::printf("| bare insert loop, same database (before / after) | %.0f / %.0f rows/s |\n",
               bare_before, bare_after);
   std::printf("| server / mean of the bare loops | %.2f (target >= 0.5: %s) |\n", ratio,
               ratio >= 0.5 ? "met" : "NOT met");
-  std::printf("| dashboard (%s) every 100 ms | %zu runs, p50 %.1f ms, p99 %.1f ms |\n",
-              dash.command.c_str(), dash_ms.size(), percentile(dash_ms, 0.5),
-              percentile(dash_ms, 0.99));
+  std::printf("| dashboard (%s) alone, seeded profile | 20 runs, p50 %.1f ms, max %.1f ms |\n",
+              dash.command.c_str(), percentile(idle_dash_ms, 0.5), percentile(idle_dash_ms, 1.0));
+  std::printf(
+      "| dashboard (%s) every %d ms during the load | %zu runs, p50 %.1f ms, p99 %.1f ms |\n",
+      dash.command.c_str(), dashboard_ms, dash_ms.size(), percentile(dash_ms, 0.5),
+      percentile(dash_ms, 0.99));
+  auto min_of = [](const std::vector<double>& v) { return percentile(v, 0.0); };
+  std::printf(
+      "| viewer's list of 100 leads (%zu bytes), min / median | built in the process "
+      "%.2f / %.2f ms; over HTTP, client accepting br, %.2f / %.2f ms; Brotli at its "
+      "default quality alone %.1f / %.1f ms |\n",
+      viewer.bytes, min_of(viewer.in_process_ms), percentile(viewer.in_process_ms, 0.5),
+      min_of(viewer.http_ms), percentile(viewer.http_ms, 0.5), min_of(viewer.brotli_ms),
+      percentile(viewer.brotli_ms, 0.5));
   std::printf("| stored without an answer read (in flight when wrk stopped) | %lld |\n",
               static_cast<long long>(after_load.rows - answered_ok));
   std::printf("| fault run: 200 / 503 answers | %lld / %lld (lead lost or doubled: %lld) |\n",
