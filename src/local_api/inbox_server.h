@@ -1,6 +1,8 @@
 // The inbox HTTP server: started by the first successful unlock, listening
 // on all IPv4 interfaces, port 47831, and serving whichever database
-// DbState holds. Requests are handled one after another on one worker.
+// DbState holds. Connections are read on a pool of their own with time
+// limits; complete requests are handled one after another on the server
+// thread.
 #pragma once
 
 #include <cstdint>
