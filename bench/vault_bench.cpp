@@ -3,15 +3,14 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <openssl/evp.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstring>
-#include <fstream>
+#include <algorithm>
 #include <memory>
 
 #include "core/base64.h"
+#include "lib/vault/registry_backup.h"
 #include "lib/vault/vault_file.h"
+#include "measure.h"
 #include "support/test_db.h"
 
 namespace kovrel {
@@ -29,9 +28,10 @@ Json profile(int i) {
               {"notes", std::string(2000, static_cast<char>('a' + i % 26))}};
 }
 
+// Seeded once per run; its folder is removed when the run ends.
 testing::TestDb& seeded() {
-  static auto* t = [] {
-    auto* db = new testing::TestDb;
+  static auto t = [] {
+    auto db = std::make_unique<testing::TestDb>();
     (void)db->conn().exec("BEGIN");
     auto st = db->conn()
                   .prepare(
@@ -59,43 +59,12 @@ const std::string& backup_b64() {
   return b64;
 }
 
-long status_kib(const char* field) {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  while (std::getline(f, line)) {
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-  }
-  return 0;
-}
-
-// Peak memory growth of `work`, run once in a forked child: its peak resident
-// size minus its resident size when it started.
-template <class F>
-double peak_growth_mib(F&& work) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    long start = status_kib("VmRSS:");
-    work();
-    long growth = status_kib("VmHWM:") - start;
-    (void)!write(fds[1], &growth, sizeof growth);
-    _exit(0);
-  }
-  long growth = -1;
-  (void)!read(fds[0], &growth, sizeof growth);
-  waitpid(pid, nullptr, 0);
-  close(fds[0]);
-  close(fds[1]);
-  return growth / 1024.0;
-}
-
 void BM_ExportThroughDispatcher(benchmark::State& state) {
   auto& t = seeded();
   Json args{{"recoveryKey", kKey}};
   for (auto _ : state) benchmark::DoNotOptimize(t.call("registry_export_backup", args));
-  state.counters["peak_growth_MiB"] =
-      peak_growth_mib([&] { benchmark::DoNotOptimize(t.call("registry_export_backup", args)); });
+  state.counters["peak_growth_MiB"] = bench::peak_growth_mib(
+      [&] { benchmark::DoNotOptimize(t.call("registry_export_backup", args)); });
   state.counters["payload_MiB"] = base64_decode(backup_b64()).value().size() / 1048576.0;
 }
 BENCHMARK(BM_ExportThroughDispatcher)->Unit(benchmark::kMillisecond);
@@ -157,19 +126,76 @@ void BM_BareDecryptAndParse(benchmark::State& state) {
 }
 BENCHMARK(BM_BareDecryptAndParse)->Unit(benchmark::kMillisecond);
 
-void BM_RestoreIntoEmptyDatabase(benchmark::State& state) {
-  Json args{{"base64Data", backup_b64()}, {"recoveryKey", kKey}};
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto fresh = std::make_unique<testing::TestDb>();
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(fresh->call("registry_restore_backup", args));
-    state.PauseTiming();
-    fresh.reset();
-    state.ResumeTiming();
+// The floor of a restore: the same rows (the case and its case file) inserted
+// into a fresh database by a bare loop in one transaction, statements
+// prepared once.
+void bare_insert_loop(testing::TestDb& t, const std::vector<std::string>& artifacts) {
+  auto& conn = t.conn();
+  (void)conn.exec("BEGIN");
+  auto cases = conn.prepare(
+                       "INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, "
+                       "executor_role, org_scale, topic_tags, passport_json, notes_sanitized, "
+                       "created_at, updated_at, case_artifacts_json) VALUES (?1, ?1, "
+                       "'X1_Intake', 'Y1_Normal', '[]', 'psychologist', 'Individual', '[]', "
+                       "?2, '', ?3, ?3, ?4)")
+                   .value();
+  auto files = conn.prepare(
+                       "INSERT INTO case_files (id, opened_at, archived_at, status, locale, "
+                       "lead_specialist_id, primary_task_kind, notes_local) VALUES (?1, ?2, "
+                       "NULL, 'active', 'ru', 1, 'other', '')")
+                   .value();
+  for (int i = 0; i < kSubjects; ++i) {
+    std::string id = "case-" + std::to_string(i), at = std::to_string(1700000000 + i);
+    cases.reset();
+    cases.bind(1, id).bind(2, kDefaultPassport).bind(3, at).bind(4, artifacts[i]);
+    (void)cases.exec();
+    files.reset();
+    files.bind(1, id).bind(2, at);
+    (void)files.exec();
   }
+  (void)conn.exec("COMMIT");
 }
-BENCHMARK(BM_RestoreIntoEmptyDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Restore into an empty database against the bare insert loop, alternating
+// (floor, restore, floor, restore, ...) in fresh databases; the first pair
+// is a warm-up and is not counted. Each database is removed after its run.
+void BM_RestoreOverBareInsertLoop(benchmark::State& state) {
+  constexpr int kRounds = 5;
+  Json args{{"base64Data", backup_b64()}, {"recoveryKey", kKey}};
+  std::vector<std::string> artifacts;
+  for (int i = 0; i < kSubjects; ++i) {
+    artifacts.push_back(dump_compact(Json{{"record_kind", "registry_subject"},
+                                          {"registry_profile", profile(i)},
+                                          {"situation_title", "Субъект " + std::to_string(i)}}));
+  }
+  std::vector<double> bare, restore, ratio;
+  for (auto _ : state) {
+    for (int round = 0; round <= kRounds; ++round) {
+      double b, r;
+      {
+        testing::TestDb fresh;
+        b = 1e3 * bench::seconds_of([&] { bare_insert_loop(fresh, artifacts); });
+      }
+      {
+        testing::TestDb fresh;
+        r = 1e3 * bench::seconds_of([&] {
+              Reply reply = fresh.call("registry_restore_backup", args);
+              if (reply.text != R"({"imported":10000,"skipped":0})")
+                state.SkipWithError(reply.text.c_str());
+            });
+      }
+      if (round == 0) continue;
+      bare.push_back(b);
+      restore.push_back(r);
+      ratio.push_back(r / b);
+    }
+  }
+  bench::min_median(state, "bare_ms", bare);
+  bench::min_median(state, "restore_ms", restore);
+  std::sort(ratio.begin(), ratio.end());
+  state.counters["ratio_median"] = ratio[ratio.size() / 2];
+}
+BENCHMARK(BM_RestoreOverBareInsertLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace kovrel

@@ -1,5 +1,6 @@
 #include "core/json_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -82,7 +83,7 @@ class Parser {
   }
 
   std::expected<Node, std::string> object() {
-    if (++depth_ > 128) return fail("recursion limit exceeded");
+    if (++depth_ > kMaxDepth) return fail("recursion limit exceeded");
     bump();  // {
     Node n;
     n.type = Json::value_t::object;
@@ -123,7 +124,7 @@ class Parser {
   }
 
   std::expected<Node, std::string> array() {
-    if (++depth_ > 128) return fail("recursion limit exceeded");
+    if (++depth_ > kMaxDepth) return fail("recursion limit exceeded");
     bump();  // [
     Node n;
     n.type = Json::value_t::array;
@@ -341,6 +342,28 @@ Json Node::to_json() const {
 }
 
 std::expected<Node, std::string> parse(std::string_view text) { return Parser(text).document(); }
+
+int nesting_depth(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
 
 std::expected<std::vector<const Node*>, std::string> read_struct(const Node& node,
                                                                  std::string_view struct_name,

@@ -17,6 +17,15 @@
 
 namespace kovrel::json_text {
 
+// The deepest nesting of arrays and objects that `parse` reads ("recursion
+// limit exceeded" beyond it). Writers of text that is read back here keep
+// within it.
+inline constexpr int kMaxDepth = 128;
+
+// The deepest nesting of arrays and objects in `text`, counting brackets
+// outside strings; one pass, no recursion, valid JSON or not.
+int nesting_depth(std::string_view text);
+
 // 1-based line, and 1-based column of the last byte read on that line.
 struct Pos {
   size_t line = 1;

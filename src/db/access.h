@@ -9,6 +9,7 @@
 #include <expected>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "core/sqlite.h"
 #include "core/state.h"
@@ -30,23 +31,45 @@ inline std::string tx_commit_error(const std::string& cause) {
   return "sqlite tx commit failed: " + cause;
 }
 
+namespace detail {
+
+// Opens with `begin`, runs `work`, closes with `end`; an error (or exception)
+// runs `undo` while the connection is still in a transaction.
+template <class F>
+auto run_enclosed(db::Connection& conn, const char* begin, const char* end, const char* undo,
+                  F&& work) -> std::invoke_result_t<F> {
+  if (auto b = conn.exec(begin); !b) return std::unexpected(tx_begin_error(b.error()));
+  struct Undo {
+    db::Connection& c;
+    const char* sql;
+    bool armed = true;
+    ~Undo() {
+      if (armed && c.in_transaction()) (void)c.exec(sql);
+    }
+  } guard{conn, undo};
+  auto result = work();
+  if (!result) return result;
+  if (auto c = conn.exec(end); !c) return std::unexpected(tx_commit_error(c.error()));
+  guard.armed = false;
+  return result;
+}
+
+}  // namespace detail
+
 // Runs `work` inside BEGIN DEFERRED ... COMMIT; any error (or exception)
 // rolls back, so a failed command leaves stored data as it was.
 template <class F>
 auto in_transaction(db::Connection& conn, F&& work) -> std::invoke_result_t<F> {
-  if (auto b = conn.exec("BEGIN DEFERRED"); !b) return std::unexpected(tx_begin_error(b.error()));
-  struct Rollback {
-    db::Connection& c;
-    bool armed = true;
-    ~Rollback() {
-      if (armed && c.in_transaction()) (void)c.exec("ROLLBACK");
-    }
-  } rollback{conn};
-  auto result = work();
-  if (!result) return result;
-  if (auto c = conn.exec("COMMIT"); !c) return std::unexpected(tx_commit_error(c.error()));
-  rollback.armed = false;
-  return result;
+  return detail::run_enclosed(conn, "BEGIN DEFERRED", "COMMIT", "ROLLBACK", std::forward<F>(work));
+}
+
+// Runs `work` inside a savepoint of the open transaction; an error (or
+// exception) undoes only what `work` did, and the caller's transaction
+// stays open.
+template <class F>
+auto in_savepoint(db::Connection& conn, F&& work) -> std::invoke_result_t<F> {
+  return detail::run_enclosed(conn, "SAVEPOINT work", "RELEASE work",
+                              "ROLLBACK TO work; RELEASE work", std::forward<F>(work));
 }
 
 }  // namespace kovrel

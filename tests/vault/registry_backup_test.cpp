@@ -9,6 +9,8 @@
 namespace kovrel {
 namespace {
 
+using namespace std::string_view_literals;
+
 using testing::TestDb;
 
 void seed_case(TestDb& t, const std::string& id, const std::string& artifacts,
@@ -35,6 +37,55 @@ std::string make_backup(const std::string& key, const std::vector<vault::Subject
 }
 
 Json person(const char* name) { return Json{{"full_name", name}, {"phone", "+7"}}; }
+
+// A registry subject's artifacts text nesting `depth` levels: the artifacts
+// object, the profile object, then arrays.
+std::string deep_subject(int depth) {
+  std::string arrays(depth - 2, '[');
+  arrays += std::string(depth - 2, ']');
+  return R"({"record_kind":"registry_subject","registry_profile":{"full_name":"Deep","x":)" +
+         arrays + "}}";
+}
+
+TEST(RegistryDepth, StoredArtifactsStayRestorable) {
+  TestDb t;
+  seed_case(t, "deep", "{}", "1");
+  auto args = [&](int depth) {
+    return Json{{"caseId", "deep"}, {"payload", {{"case_artifacts_json", deep_subject(depth)}}}};
+  };
+  for (int depth : {127, 100000}) {
+    EXPECT_EQ(t.err("db_update_case_artifacts", args(depth)),
+              "case_artifacts_json nests deeper than 126 levels")
+        << depth;
+  }
+  EXPECT_EQ(t.count("SELECT count(*) FROM cases WHERE case_artifacts_json = '{}'"), 1);
+  // The deepest accepted text goes through a backup and back.
+  ASSERT_TRUE(t.call("db_update_case_artifacts", args(126)).ok);
+  std::string key = vault::generate_recovery_key();
+  std::string b64 = t.ok("registry_export_backup", {{"recoveryKey", key}});
+  TestDb other;
+  EXPECT_EQ(other.call("registry_restore_backup", {{"base64Data", b64}, {"recoveryKey", key}}).text,
+            R"({"imported":1,"skipped":0})");
+  EXPECT_EQ(
+      other.count("SELECT max(length(case_artifacts_json)) FROM cases"),
+      static_cast<int64_t>(deep_subject(126).size() + R"(,"situation_title":"Deep")"sv.size()));
+}
+
+TEST(RegistryDepth, ExportRefusesASubjectStoredTooDeep) {
+  TestDb t;
+  seed_case(t, "fine", R"({"record_kind":"registry_subject","registry_profile":{"full_name":"A"}})",
+            "1");
+  // Deep text of another kind is never exported, so it does not matter.
+  seed_case(t, "other", "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}", "2");
+  std::string key = vault::generate_recovery_key();
+  ASSERT_TRUE(t.call("registry_export_backup", {{"recoveryKey", key}}).ok);
+  for (int depth : {127, 100000}) {
+    t.exec("DELETE FROM cases WHERE case_id = 'deep'");
+    seed_case(t, "deep", deep_subject(depth), "3");
+    EXPECT_EQ(t.err("registry_export_backup", {{"recoveryKey", key}}),
+              "registry subject deep nests deeper than 126 levels and cannot be backed up");
+  }
+}
 
 TEST(RegistryExport, KeepsOnlyRegistrySubjectsNewestFirst) {
   TestDb t;

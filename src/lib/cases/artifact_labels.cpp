@@ -8,7 +8,7 @@
 namespace kovrel {
 namespace {
 
-constexpr int kMaxDepth = 128;
+using json_text::kMaxDepth;
 
 // A forward reader that only tells whether what it read was well-formed.
 struct Scan {

@@ -5,6 +5,7 @@
 #include "db/access.h"
 #include "db/query_rows.h"
 #include "db/sql_rows.h"
+#include "lib/vault/vault_file.h"
 
 namespace kovrel {
 
@@ -34,6 +35,11 @@ std::expected<void, std::string> db_update_case_artifacts(
   if (id.empty()) return std::unexpected(std::string("case_id is required"));
   std::string_view artifacts = trim_ws(payload.case_artifacts_json);
   if (artifacts.empty()) return std::unexpected(std::string("case_artifacts_json is required"));
+  // Deeper text could be backed up but not read back from the backup.
+  if (json_text::nesting_depth(artifacts) > vault::kMaxArtifactsDepth) {
+    return std::unexpected("case_artifacts_json nests deeper than " +
+                           std::to_string(vault::kMaxArtifactsDepth) + " levels");
+  }
   return with_db(state, [&](db::Connection& conn) -> db::Status {
     auto n = run_write(
         conn, kSql,

@@ -94,6 +94,13 @@ std::expected<std::string, std::string> registry_export_backup(const std::string
         if (!artifacts.is_object()) continue;
         auto kind = artifacts.find("record_kind");
         if (kind == artifacts.end() || !kind->is_string() || *kind != "registry_subject") continue;
+        // Copying and writing a value recurse into it, and the payload is read
+        // back with a depth limit: a deeper subject fails here, named.
+        if (json_text::nesting_depth(cols[1]) > vault::kMaxArtifactsDepth) {
+          return std::unexpected("registry subject " + cols[0] + " nests deeper than " +
+                                 std::to_string(vault::kMaxArtifactsDepth) +
+                                 " levels and cannot be backed up");
+        }
         auto profile = artifacts.find("registry_profile");
         writer.add(cols[0], cols[2], cols[3],
                    profile == artifacts.end() ? Json::object() : *profile);
@@ -129,30 +136,42 @@ std::expected<RegistryRestoreResult, std::string> registry_restore_backup(
   return with_db(
       state, [&](db::Connection& conn) -> std::expected<RegistryRestoreResult, std::string> {
         RegistryRestoreResult result;
-        for (const vault::Subject& s : payload->subjects) {
-          std::string case_id(trim_ws(s.case_id));
-          std::string name;
-          if (s.profile.is_object()) {
-            auto it = s.profile.find("full_name");
-            if (it != s.profile.end() && it->is_string()) {
-              name = std::string(trim_ws(it->get_ref<const std::string&>()));
+        // One transaction for the run and a savepoint per subject: a failing
+        // subject is undone alone, those before it are committed, and the run
+        // stops there.
+        std::string failure;
+        auto run = in_transaction(conn, [&]() -> db::Status {
+          for (const vault::Subject& s : payload->subjects) {
+            std::string case_id(trim_ws(s.case_id));
+            std::string name;
+            if (s.profile.is_object()) {
+              auto it = s.profile.find("full_name");
+              if (it != s.profile.end() && it->is_string()) {
+                name = std::string(trim_ws(it->get_ref<const std::string&>()));
+              }
             }
+            if (case_id.empty() || case_exists(conn, case_id) || name.empty()) {
+              ++result.skipped;
+              continue;
+            }
+            Json artifacts = {{"record_kind", "registry_subject"},
+                              {"registry_profile", s.profile},
+                              {"situation_title", name}};
+            std::string created = is_blank(s.created_at) ? now_unix_text() : s.created_at;
+            std::string updated = is_blank(s.updated_at) ? created : s.updated_at;
+            auto r = in_savepoint(conn, [&] {
+              return insert_restored_case(conn, case_id, created, updated, dump_compact(artifacts));
+            });
+            if (!r) {
+              failure = r.error();
+              break;
+            }
+            ++result.imported;
           }
-          if (case_id.empty() || case_exists(conn, case_id) || name.empty()) {
-            ++result.skipped;
-            continue;
-          }
-          Json artifacts = {{"record_kind", "registry_subject"},
-                            {"registry_profile", s.profile},
-                            {"situation_title", name}};
-          std::string created = is_blank(s.created_at) ? now_unix_text() : s.created_at;
-          std::string updated = is_blank(s.updated_at) ? created : s.updated_at;
-          auto r = in_transaction(conn, [&] {
-            return insert_restored_case(conn, case_id, created, updated, dump_compact(artifacts));
-          });
-          if (!r) return std::unexpected(r.error());
-          ++result.imported;
-        }
+          return {};
+        });
+        if (!run) return std::unexpected(run.error());
+        if (!failure.empty()) return std::unexpected(failure);
         return result;
       });
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/json_text.h"
 
 namespace kovrel::vault {
 
@@ -27,6 +28,14 @@ inline constexpr const char* kInvalidFile = "invalid vault file";
 inline constexpr const char* kUnsupportedVersion = "unsupported vault version";
 inline constexpr const char* kDecryptionFailed =
     "decryption failed \xE2\x80\x94 wrong recovery key or corrupted file";
+
+// A profile sits three levels down in the payload (the payload object, its
+// subjects list, the subject), and the payload is read with the reader's
+// limit; a case's artifacts hold the profile one level down. Artifacts
+// nesting deeper than kMaxArtifactsDepth could be backed up but never
+// restored, so they are refused when stored.
+inline constexpr int kMaxProfileDepth = json_text::kMaxDepth - 3;
+inline constexpr int kMaxArtifactsDepth = kMaxProfileDepth + 1;
 
 using Salt = std::array<unsigned char, 16>;
 using Nonce = std::array<unsigned char, 12>;
