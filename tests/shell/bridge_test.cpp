@@ -174,8 +174,8 @@ TEST_F(BridgeTest, OpenDialogAnswersThePathAndRemembersItForOpening) {
   ASSERT_EQ(d.filters.size(), 1u);
   EXPECT_EQ(d.filters[0].name, "Registry vault");
   EXPECT_EQ(d.filters[0].extensions, (std::vector<std::string>{"vault.enc", "enc"}));
-  EXPECT_TRUE(was_dialog_path("/home/u/backup.vault.enc", DialogUse::open));
-  EXPECT_FALSE(was_dialog_path("/home/u/backup.vault.enc", DialogUse::save));
+  EXPECT_TRUE(granted_dialog_path("/home/u/backup.vault.enc", DialogUse::open));
+  EXPECT_FALSE(granted_dialog_path("/home/u/backup.vault.enc", DialogUse::save));
 }
 
 TEST_F(BridgeTest, SaveDialogRemembersForSavingAndCancelAnswersNull) {
@@ -185,8 +185,8 @@ TEST_F(BridgeTest, SaveDialogRemembersForSavingAndCancelAnswersNull) {
   EXPECT_EQ(ok("plugin:dialog|save", {{"options", options}}), "\"/home/u/plan.docx\"");
   EXPECT_EQ(fake.file_dialogs[0].default_path, "plan.docx");
   EXPECT_TRUE(fake.file_dialogs[0].save);
-  EXPECT_TRUE(was_dialog_path("/home/u/plan.docx", DialogUse::save));
-  EXPECT_FALSE(was_dialog_path("/home/u/plan.docx", DialogUse::open));
+  EXPECT_TRUE(granted_dialog_path("/home/u/plan.docx", DialogUse::save));
+  EXPECT_FALSE(granted_dialog_path("/home/u/plan.docx", DialogUse::open));
 
   EXPECT_EQ(ok("plugin:dialog|save", {{"options", Json::object()}}), "null");
 }
@@ -195,8 +195,8 @@ TEST_F(BridgeTest, MultipleOpenAnswersAListAndRemembersEveryPath) {
   fake.choices = {{"/a/1.enc", "/a/2.enc"}};
   EXPECT_EQ(ok("plugin:dialog|open", {{"options", {{"multiple", true}}}}),
             R"(["/a/1.enc","/a/2.enc"])");
-  EXPECT_TRUE(was_dialog_path("/a/1.enc", DialogUse::open));
-  EXPECT_TRUE(was_dialog_path("/a/2.enc", DialogUse::open));
+  EXPECT_TRUE(granted_dialog_path("/a/1.enc", DialogUse::open));
+  EXPECT_TRUE(granted_dialog_path("/a/2.enc", DialogUse::open));
 }
 
 TEST_F(BridgeTest, InvalidDialogOptionsAreRefusedBeforeAnyDialog) {

@@ -107,6 +107,39 @@ TEST_F(BackupFiles, WritesReplaceAndReadBack) {
             "cannot write " + nodir + ": No such file or directory (os error 2)");
 }
 
+// Granted F/A/backup: the same file name reached through a link and ".."
+// names another folder's file and is refused; so is the granted text once
+// its folder has been replaced by a link.
+TEST_F(BackupFiles, PathsAreJudgedAsTheFilesTheyName) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "A");
+  fs::create_directories(dir / "B/sub");
+  fs::create_directory_symlink(dir / "B/sub", dir / "A/link");
+  std::string granted = grant("A/backup.krv");
+  const std::string bypass = (dir / "A/link/../backup.krv").string();
+  for (const char* cmd : {"save_vault_backup", "save_docx"}) {
+    EXPECT_EQ(call(cmd, {{"targetPath", bypass}, {"base64Data", kDocx}}).text,
+              shell::kPathNotFromDialog)
+        << cmd;
+  }
+  EXPECT_EQ(call("read_vault_backup_file", {{"sourcePath", bypass}}).text,
+            shell::kPathNotFromDialog);
+  EXPECT_FALSE(fs::exists(dir / "B/backup.krv"));
+
+  // A spelling of the granted file that resolves to it is the granted file.
+  std::string spelled = (dir / "A/./backup.krv").string();
+  ASSERT_TRUE(call("save_vault_backup", {{"targetPath", spelled}, {"base64Data", kVault8}}).ok);
+  EXPECT_EQ(slurp(granted), "KRV1abcd");
+
+  // The granted folder swapped for a link to another folder after the dialog.
+  fs::rename(dir / "A", dir / "A-old");
+  fs::create_directory_symlink(dir / "B", dir / "A");
+  EXPECT_EQ(call("save_vault_backup", {{"targetPath", granted}, {"base64Data", kVault8}}).text,
+            shell::kPathChanged);
+  EXPECT_EQ(call("read_vault_backup_file", {{"sourcePath", granted}}).text, shell::kPathChanged);
+  EXPECT_FALSE(fs::exists(dir / "B/backup.krv"));
+}
+
 TEST_F(BackupFiles, FailedWriteKeepsThePreviousFile) {
   std::string target = grant("last-good.vault.enc");
   ASSERT_TRUE(call("save_vault_backup", {{"targetPath", target}, {"base64Data", kVault8}}).ok);
