@@ -12,7 +12,38 @@
 namespace kovrel {
 namespace {
 std::atomic<long long> g_fail_after{-1};
+
+constexpr size_t kTmpIdLength = 12;
+
+}  // namespace
+
+bool is_temporary_of(std::string_view entry, std::string_view name) {
+  const size_t prefix = 1 + name.size() + 1;
+  if (entry.size() != prefix + kTmpIdLength + 4) return false;
+  if (entry[0] != '.' || entry.substr(1, name.size()) != name || entry[prefix - 1] != '.') {
+    return false;
+  }
+  if (!entry.ends_with(".tmp")) return false;
+  for (char c : entry.substr(prefix, kTmpIdLength)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
 }
+
+namespace {
+
+// What an earlier write of the same file left when it was killed.
+void remove_stale_temporaries(const std::filesystem::path& dir, std::string_view name) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (is_temporary_of(it->path().filename().string(), name)) {
+      std::filesystem::remove(it->path(), ec);
+      ec.clear();
+    }
+  }
+}
+
+}  // namespace
 
 std::string os_error_text(int err) {
   return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
@@ -24,7 +55,9 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
                                                    std::string_view bytes) {
   auto dir = target.parent_path();
   if (dir.empty()) dir = ".";
-  auto tmp = dir / ("." + target.filename().string() + "." + new_id().substr(0, 12) + ".tmp");
+  const std::string name = target.filename().string();
+  remove_stale_temporaries(dir, name);
+  auto tmp = dir / ("." + name + "." + new_id().substr(0, kTmpIdLength) + ".tmp");
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(os_error_text(errno));
   auto fail = [&](int err) -> std::expected<void, std::string> {

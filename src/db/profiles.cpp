@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/atomic_write.h"
 #include "core/ids.h"
 #include "core/state.h"
 #include "core/text_rules.h"
@@ -75,6 +76,23 @@ std::expected<void, std::string> remove_profile_folder(const fs::path& dir) {
   return {};
 }
 
+constexpr std::string_view kCreatedPrefix = "profile-";
+
+// A folder that a creation made and was killed in before it wrote
+// profile.json: named as creations name folders, holding nothing but the
+// temporary file of that write. It is no profile and is not listed.
+bool is_abandoned_creation(const fs::path& folder, std::string_view slug) {
+  if (!slug.starts_with(kCreatedPrefix) || slug.size() == kCreatedPrefix.size()) return false;
+  for (char c : slug.substr(kCreatedPrefix.size())) {
+    if (c < '0' || c > '9') return false;
+  }
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; it != end; it.increment(ec)) {
+    if (ec || !is_temporary_of(it->path().filename().string(), "profile.json")) return false;
+  }
+  return !ec;
+}
+
 }  // namespace
 
 void to_json(OJson& j, const ProfileEntry& e) {
@@ -132,7 +150,7 @@ std::expected<std::vector<ProfileEntry>, std::string> db_list_profiles(AppHandle
     std::error_code st_ec;
     if (!it->is_directory(st_ec)) continue;  // follows links
     std::string name = it->path().filename().string();
-    if (!validate_profile_slug(name)) continue;
+    if (!validate_profile_slug(name) || is_abandoned_creation(it->path(), name)) continue;
     out.push_back(read_profile_entry(it->path(), name));
   }
   if (ec) return std::unexpected("cannot read profile entry: " + os_error(ec));
@@ -149,7 +167,7 @@ std::expected<ProfileEntry, std::string> db_create_profile(const std::string& di
   // number instead of writing into it.
   uint64_t stamp = now_unix_nanos();
   for (int attempt = 0;; ++attempt, ++stamp) {
-    std::string slug = "profile-" + std::to_string(stamp);
+    std::string slug = std::string(kCreatedPrefix) + std::to_string(stamp);
     auto dir = profile_dir(app, slug);
     if (!dir) return std::unexpected(dir.error());
     std::error_code ec;
@@ -162,7 +180,10 @@ std::expected<ProfileEntry, std::string> db_create_profile(const std::string& di
       return std::unexpected("cannot create profile dir " + dir->string() + ": " +
                              os_error_text(EEXIST));
     }
-    if (auto w = write_profile_meta(*dir, name); !w) return std::unexpected(w.error());
+    if (auto w = write_profile_meta(*dir, name); !w) {
+      fs::remove_all(*dir, ec);  // the folder made just now, so nothing is listed
+      return std::unexpected(w.error());
+    }
     return read_profile_entry(*dir, slug);
   }
 }

@@ -188,6 +188,27 @@ TEST(TerminalSave, NeverOverwritesADamagedFileAndSurvivesAFailedWrite) {
             "другой");
 }
 
+// Temporary files that killed saves left are removed by the next save of the
+// same record; other files are left alone.
+TEST(RecordSave, NextWriteRemovesStaleTemporaries) {
+  AppDir a;
+  const std::vector<std::string> stale = {".terminal_config.json.0123456789ab.tmp",
+                                          ".terminal_config.json.ffffffffffff.tmp",
+                                          ".installation_meta.json.00000000abcd.tmp"};
+  const std::vector<std::string> kept = {".terminal_config.json.keep.tmp",
+                                         ".terminal_config.json.0123456789AB.tmp",
+                                         "terminal_config.json.0123456789ab.tmp"};
+  for (const auto& f : stale) write_bytes(a.dir / f, "{");
+  for (const auto& f : kept) write_bytes(a.dir / f, "{");
+  a.ok("terminal_save_config", terminal());
+  EXPECT_FALSE(fs::exists(a.dir / stale[0]));
+  EXPECT_FALSE(fs::exists(a.dir / stale[1]));
+  EXPECT_TRUE(fs::exists(a.dir / stale[2])) << "another record's temporary waits for its write";
+  for (const auto& f : kept) EXPECT_TRUE(fs::exists(a.dir / f)) << f;
+  a.ok("installation_save_meta", installation());
+  EXPECT_FALSE(fs::exists(a.dir / stale[2]));
+}
+
 TEST(InstallationSave, FirstAndLaterSavesKeepIdentity) {
   AppDir a;
   FixedClock clock(1'700'000'000);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_dir.h"
+#include "core/atomic_write.h"
 #include "core/ids.h"
 
 namespace kovrel {
@@ -119,6 +120,29 @@ TEST(Profiles, CreateChecksTheNameAndWritesProfileJson) {
   EXPECT_EQ(listed[2].second, "Я");
   EXPECT_EQ(read_bytes(a.profile(listed[0].first) / "profile.json"),
             "{\n  \"display_name\": \"Ann\\tMarie\"\n}");
+}
+
+// A creation that fails (the disk fills up) leaves no folder; one killed
+// before profile.json was written left a folder that is not listed, while a
+// folder of another name or with anything else in it still is.
+TEST(Profiles, FailedOrKilledCreationsLeaveNoProfile) {
+  AppDir a;
+  set_write_failure_after_for_tests(3);
+  EXPECT_EQ(a.err("db_create_profile", {{"displayName", "Полный диск"}}),
+            "cannot write profile meta: No space left on device (os error 28)");
+  set_write_failure_after_for_tests(-1);
+  EXPECT_TRUE(fs::is_empty(a.dir / "profiles"));
+
+  make_profile(a, "profile-1700000000000000000", std::nullopt);
+  make_profile(a, "profile-1700000000000000001", std::nullopt);
+  write_bytes(a.profile("profile-1700000000000000001") / ".profile.json.0123456789ab.tmp", "{");
+  make_profile(a, "profile-1700000000000000002", std::nullopt);
+  write_bytes(a.profile("profile-1700000000000000002") / "cases.sqlite", "");
+  make_profile(a, "profile-x", std::nullopt);
+  EXPECT_EQ(names(a.ok("db_list_profiles")),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"profile-1700000000000000002", "profile-1700000000000000002"},
+                {"profile-x", "profile-x"}}));
 }
 
 TEST(Profiles, CreateNeverTakesOverAnExistingFolder) {
