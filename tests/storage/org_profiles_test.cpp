@@ -145,5 +145,45 @@ TEST(OrgProfile, FailingAuditRowRollsTheSaveBack) {
   EXPECT_FALSE(t.conn().in_transaction());
 }
 
+// Numbers are written in one form everywhere: the shortest text that reads
+// back as the same double, whole numbers with ".0", the same text the
+// argument reader quotes when it refuses a value.
+TEST(NumberText, OneShortestFormInResultsFilesAndMessages) {
+  TestDb t;
+  const std::pair<double, std::string> cases[] = {
+      {1e15, "1000000000000000.0"},
+      {-2.5e15, "-2500000000000000.0"},
+      {1e20, "100000000000000000000.0"},
+      {1e21, "1e21"},
+      {0.1, "0.1"},
+      {1e-7, "1e-7"},
+      {500, "500.0"},
+  };
+  for (const auto& [value, text] : cases) {
+    t.ok("db_save_specialist_profile", specialist({{"rate_value", value}}));
+    EXPECT_TRUE(t.call("db_get_specialist_profile").text.ends_with(R"("rate_value":)" + text + "}"))
+        << text;
+    Json meta = {{"country", "Россия"},
+                 {"region", "Р"},
+                 {"municipality", "М"},
+                 {"settlement", "П"},
+                 {"lat", value},
+                 {"lng", 1.0},
+                 {"organization_type", "school"},
+                 {"organization_label", "Ш"},
+                 {"telemetry_consent", false}};
+    Reply saved = t.call("installation_save_meta", {{"input", meta}});
+    EXPECT_NE(saved.text.find(R"("lat":)" + text + ","), std::string::npos) << saved.text;
+    EXPECT_NE(t.call("installation_get_meta").text.find(R"("lat":)" + text + ","),
+              std::string::npos);
+    EXPECT_NE(testing::read_bytes(t.dir / "installation_meta.json").find("\"lat\": " + text + ","),
+              std::string::npos)
+        << text;
+  }
+  std::string refused =
+      t.err("db_save_specialist_profile", specialist({{"weekly_contract_minutes", 1e15}}));
+  EXPECT_NE(refused.find("floating point `1000000000000000.0`"), std::string::npos) << refused;
+}
+
 }  // namespace
 }  // namespace kovrel

@@ -90,7 +90,7 @@ void PayloadWriter::add(std::string_view case_id, std::string_view created_at,
   subjects_ += head.dump();
   subjects_.pop_back();  // reopen the object to append the profile (keys sorted)
   subjects_ += R"(,"profile":)";
-  subjects_ += profile.dump();
+  subjects_ += dump_compact(profile);
   subjects_.push_back('}');
 }
 
