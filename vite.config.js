@@ -5,6 +5,7 @@ import { contentSecurityPolicy, readHosts } from './web/common/hosts.js';
 import { chunkStems, codeSplitting, orderPreloadLinks } from './web/build/chunks.js';
 import { foldChunksPlugin } from './web/build/foldChunks.js';
 import { inlineRuntimePlugin } from './web/build/inlineRuntime.js';
+import { faviconsPlugin } from './web/build/favicons.js';
 
 const root = path.resolve('web');
 
@@ -30,7 +31,13 @@ export default defineConfig(({ mode }) => {
   return {
     root: 'web',
     base: '/',
-    plugins: [react(), pagePolicy(env), inlineRuntimePlugin(), foldChunksPlugin({ keep: (name) => chunkStems.includes(name) })],
+    plugins: [
+      react(),
+      pagePolicy(env),
+      inlineRuntimePlugin(),
+      foldChunksPlugin({ keep: (name) => chunkStems.includes(name) }),
+      faviconsPlugin(path.join(root, 'public')),
+    ],
     build: {
       outDir: process.env.KOVREL_PAGE_OUT_DIR || '../dist',
       emptyOutDir: true,

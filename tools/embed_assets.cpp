@@ -144,6 +144,12 @@ int main(int argc, char** argv) {
     std::cerr << "embed_assets: " << files.error() << " (build the page first: npm run build)\n";
     return 1;
   }
+  if (auto missing = kovrel::shell::missing_listed_assets(*files); !missing.empty()) {
+    std::cerr << "embed_assets: the page lacks listed assets:";
+    for (const auto& m : missing) std::cerr << " " << m;
+    std::cerr << "\n";
+    return 1;
+  }
   auto policy = kovrel::shell::page_policy(*files);
   if (!policy) {
     std::cerr << "embed_assets: " << policy.error() << "\n";

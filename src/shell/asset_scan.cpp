@@ -172,6 +172,46 @@ std::expected<std::vector<PageFile>, std::string> read_page_files(
   return files;
 }
 
+std::vector<std::string> missing_listed_assets(const std::vector<PageFile>& files) {
+  // A fixed path, or (with an extension) the stem of a hashed name:
+  // "/assets/mod-ai" + "-" + hash + ".js".
+  struct Listed {
+    std::string_view path, ext;
+  };
+  static constexpr Listed kListed[] = {
+      {"/index.html", ""},
+      {"/favicon.svg", ""},
+      {"/favicon.ico", ""},
+      {"/favicon.png", ""},
+      {"/assets/index", ".js"},
+      {"/assets/mod-ai", ".js"},
+      {"/assets/mod-reception", ".js"},
+      {"/assets/mod-rollup", ".js"},
+      {"/assets/mod-inbox", ".js"},
+      {"/assets/mod-manager", ".js"},
+      {"/assets/mod-reporting", ".js"},
+      {"/assets/mod-consumer", ".js"},
+      {"/assets/mod-ipr", ".js"},
+      {"/assets/mod-documents", ".js"},
+      {"/assets/index", ".css"},
+  };
+  auto present = [&](const Listed& l) {
+    return std::any_of(files.begin(), files.end(), [&](const PageFile& f) {
+      if (l.ext.empty()) return f.path == l.path;
+      std::string_view p = f.path;
+      if (!p.starts_with(l.path) || !p.ends_with(l.ext)) return false;
+      std::string_view hash = p.substr(l.path.size(), p.size() - l.path.size() - l.ext.size());
+      return hash.size() > 1 && hash[0] == '-' && hash.find_first_of("/.") == hash.npos;
+    });
+  };
+  std::vector<std::string> missing;
+  for (const Listed& l : kListed) {
+    if (!present(l))
+      missing.push_back(std::string(l.path) + (l.ext.empty() ? "" : "-*") + std::string(l.ext));
+  }
+  return missing;
+}
+
 std::expected<PagePolicy, std::string> page_policy(const std::vector<PageFile>& files) {
   PagePolicy out;
   const PageFile* index = nullptr;

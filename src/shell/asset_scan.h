@@ -36,6 +36,11 @@ struct PageFile {
 std::expected<std::vector<PageFile>, std::string> read_page_files(
     const std::filesystem::path& root);
 
+// The listed assets that `files` lacks, in list order: index.html, the page
+// icons, and one of each named script chunk and the style sheet (their names
+// carry a content hash). The build refuses a page that lacks any of them.
+std::vector<std::string> missing_listed_assets(const std::vector<PageFile>& files);
+
 // What the table records besides the files: script hashes (by path), the
 // policy of "/index.html", inline-script hashes of each HTML page. Fails
 // when index.html is missing or carries no policy element: the served header

@@ -2,6 +2,7 @@
 // path fallback, and the policy header of HTML responses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "shell/asset_scan.h"
@@ -37,6 +38,38 @@ TEST(EmbeddedAssets, ServeEveryBuiltFileByteForByteWithItsType) {
     EXPECT_TRUE(served->body == f.bytes);
     EXPECT_EQ(served->csp.has_value(), is_html(f.path));
   }
+}
+
+TEST(EmbeddedAssets, EveryListedAssetIsBuilt) {
+  auto files = read_page_files(KOVREL_DIST_DIR);
+  ASSERT_TRUE(files);
+  EXPECT_EQ(missing_listed_assets(*files), std::vector<std::string>{});
+  for (const char* icon : {"/favicon.ico", "/favicon.png"}) {
+    auto it = std::find_if(files->begin(), files->end(),
+                           [&](const PageFile& f) { return f.path == icon; });
+    ASSERT_NE(it, files->end()) << icon;
+    EXPECT_EQ(content_type(icon).substr(0, 6), "image/");
+  }
+  // The raster icon is 100 x 93 (PNG header: width and height, big-endian).
+  auto png = std::find_if(files->begin(), files->end(),
+                          [](const PageFile& f) { return f.path == "/favicon.png"; });
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(png->bytes[at + i]);
+    return v;
+  };
+  EXPECT_EQ(u32(16), 100u);
+  EXPECT_EQ(u32(20), 93u);
+
+  std::vector<PageFile> some = {{"/index.html", ""},
+                                {"/favicon.svg", ""},
+                                {"/assets/index-AbC_12.js", ""},
+                                {"/assets/mod-ai.js", ""},
+                                {"/assets/index-x.css", ""}};
+  auto missing = missing_listed_assets(some);
+  EXPECT_EQ(missing.size(), 11u);
+  EXPECT_EQ(missing.front(), "/favicon.ico");
+  EXPECT_EQ(missing[2], "/assets/mod-ai-*.js");
 }
 
 TEST(EmbeddedAssets, LookupIsByExactPath) {
