@@ -1,54 +1,73 @@
 // Case work commands through the dispatcher against the bare query that
-// reads the same rows (a sqlite3_step loop over the same statement text), on
-// one encrypted database of 10,000 cases (3 participants and a 20 KB
-// artifacts text each) and 100,000 reception requests.
+// reads the same rows (a sqlite3_step loop over the same statement text).
+//
+// Two encrypted databases, each seeded once per run and removed at its end:
+// 10,000 cases with 3 participants and a 20 KB artifacts text each, 10,000
+// and then 100,000 reception requests; and 100,000 cases with one
+// participant and a 2 KB artifacts text each, for the case list at scale.
+//
+// Each figure alternates bare query and command (A B A B ...) in the same
+// run, discards the first pair as a warm-up and reports the minimum and
+// median of each side and the median of the per-pair ratios. Peak memory
+// growth is measured once per command in a forked child.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
-#include <chrono>
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/ids.h"
+#include "lib/cases/artifact_labels.h"
+#include "lib/cases/case_list.h"
 #include "lib/dispatch.h"
+#include "measure.h"
 #include "support/test_db.h"
 
 namespace {
 
 using namespace kovrel;
+using bench::min_median;
+using bench::peak_growth_mib;
+using bench::seconds_of;
 
-constexpr int kCases = 10000;
-constexpr int kRequests = 100000;
+// Large buffers come from, and go back to, the system, so resident size
+// follows what is live.
+const bool kFixedMmapThreshold = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
 
 void must(const db::Status& s) {
   if (!s) throw std::runtime_error(s.error());
 }
 
-// Roughly 20 KB of artifacts as the page writes them: title and kind, expert
-// notes per participant, AI analyses in Russian and English.
-std::string artifacts_for(int n) {
-  static const Json base = [] {
-    Json doc = {{"situation_kind", "conflict"}, {"updated_at", "2026-01-01T10:00:00Z"}};
-    std::string note =
-        "Ученик испытывает трудности в общении со сверстниками; the pupil avoids group work. ";
-    for (int k = 0; k < 8; ++k) {
-      std::string text;
-      while (text.size() < 2300) text += note;
-      doc["ai_analyses"].push_back({{"kind", "summary"}, {"text", text}, {"score", 0.5 + k}});
-    }
-    doc["links"] = {{{"title", "ссылка"}, {"url", "https://example.org/a?b=c"}}};
-    return doc;
-  }();
-  Json doc = base;
+// About `bytes` of artifacts as the page writes them: title and kind, AI
+// analyses in Russian and English.
+std::string artifacts_for(int n, size_t bytes) {
+  Json doc = {{"situation_kind", "conflict"}, {"updated_at", "2026-01-01T10:00:00Z"}};
+  std::string note =
+      "Ученик испытывает трудности в общении со сверстниками; the pupil avoids group work. ";
+  size_t per = bytes / 8;
+  for (int k = 0; k < 8; ++k) {
+    std::string text;
+    while (text.size() + note.size() < per) text += note;
+    doc["ai_analyses"].push_back({{"kind", "summary"}, {"text", text}, {"score", 0.5 + k}});
+  }
   doc["situation_title"] = "Ситуация № " + std::to_string(n);
   return doc.dump();
 }
+
+struct Seed {
+  int cases, participants;
+  size_t artifacts_bytes;
+  int requests;
+};
 
 struct Fixture {
   testing::TestDb t;
   std::vector<std::string> case_ids;
 
-  Fixture() {
+  explicit Fixture(const Seed& seed) {
     db::Connection& c = t.conn();
     must(c.exec("BEGIN"));
     auto ins_case = c.prepare(
@@ -62,18 +81,26 @@ struct Fixture {
                           "INSERT INTO pd_aliases (alias_id, case_id, role, role_no, real_name, "
                           "created_at) VALUES (?1, ?2, ?3, ?4, 'Имя Фамилия', '1')")
                          .value();
-    for (int i = 0; i < kCases; ++i) {
+    for (int i = 0; i < seed.cases; ++i) {
       std::string id = new_id();
       case_ids.push_back(id);
       ins_case.reset();
-      ins_case.bind(1, id).bind(2, std::to_string(1700000000 + i)).bind(3, artifacts_for(i));
+      ins_case.bind(1, id).bind(2, std::to_string(1700000000 + i));
+      ins_case.bind(3, artifacts_for(i, seed.artifacts_bytes));
       must(ins_case.exec());
-      for (int a = 0; a < 3; ++a) {
+      for (int a = 0; a < seed.participants; ++a) {
         ins_alias.reset();
         ins_alias.bind(1, new_id()).bind(2, id).bind(3, a == 0 ? "student" : "parent").bind(4, a);
         must(ins_alias.exec());
       }
     }
+    must(c.exec("COMMIT"));
+    add_requests(seed.requests);
+  }
+
+  void add_requests(int n) {
+    db::Connection& c = t.conn();
+    must(c.exec("BEGIN"));
     auto ins_req = c.prepare(
                         "INSERT INTO request_log (id, received_at, week_bucket, source, "
                         "subject_shadow_id, topic_text, urgency, status, notes_local) VALUES "
@@ -82,7 +109,7 @@ struct Fixture {
     const char* sources[] = {"parent", "teacher", "student", "other"};
     const char* urgencies[] = {"normal", "high", "crisis"};
     const char* statuses[] = {"open", "in_triage", "converted_to_case", "closed_without_case"};
-    for (int i = 0; i < kRequests; ++i) {
+    for (int i = requests; i < requests + n; ++i) {
       ins_req.reset();
       ins_req.bind(1, new_id()).bind(2, std::to_string(1700000000 + i * 60));
       ins_req.bind(3, sources[i % 4])
@@ -91,18 +118,27 @@ struct Fixture {
       must(ins_req.exec());
     }
     must(c.exec("COMMIT"));
+    requests += n;
   }
 
-  Reply call(std::string_view name, const Json& args) {
+  Reply call(std::string_view name, const Json& args = Json::object()) {
     auto r = dispatch(Call{name, &args, t.app});
     if (!r || !r->ok) throw std::runtime_error(std::string(name) + ": " + (r ? r->text : ""));
     return std::move(*r);
   }
+
+  int requests = 0;
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
+// Built on first use; removed, with its folder, when the run ends.
+std::unique_ptr<Fixture> g_work, g_large;
+Fixture& work() {
+  if (!g_work) g_work = std::make_unique<Fixture>(Seed{10000, 3, 20000, 10000});
+  return *g_work;
+}
+Fixture& large() {
+  if (!g_large) g_large = std::make_unique<Fixture>(Seed{100000, 1, 2000, 0});
+  return *g_large;
 }
 
 // Steps `st` to the end reading every column as text, as a command would.
@@ -120,38 +156,40 @@ size_t read_all(sqlite3_stmt* st) {
 
 // Runs the bare query once: prepare, bind, step through every row, finalize.
 template <class Bind>
-void bare_query(const std::string& sql, Bind&& bind) {
+void bare_query(Fixture& f, const std::string& sql, Bind&& bind) {
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(fixture().t.conn().raw(), sql.c_str(), -1, &st, nullptr);
+  sqlite3_prepare_v2(f.t.conn().raw(), sql.c_str(), -1, &st, nullptr);
   bind(st);
   benchmark::DoNotOptimize(read_all(st));
   sqlite3_finalize(st);
 }
-
-// The bare run and the command alternate in every iteration, so load from
-// elsewhere falls on both alike; the reported time is the command's.
-template <class Bare, class Command>
-void compare(benchmark::State& state, Bare&& bare, Command&& command) {
-  using clock = std::chrono::steady_clock;
-  double bare_s = 0, command_s = 0;
-  for (auto _ : state) {
-    auto t0 = clock::now();
-    bare();
-    auto t1 = clock::now();
-    command();
-    auto t2 = clock::now();
-    bare_s += std::chrono::duration<double>(t1 - t0).count();
-    command_s += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
-  }
-  double n = static_cast<double>(state.iterations());
-  state.counters["bare_ms"] = bare_s / n * 1e3;
-  state.counters["command_ms"] = command_s / n * 1e3;
-  state.counters["ratio"] = command_s / bare_s;
+void bare_query(Fixture& f, const std::string& sql) {
+  bare_query(f, sql, [](sqlite3_stmt*) {});
 }
 
-void call(std::string_view name, const Json& args) {
-  benchmark::DoNotOptimize(fixture().call(name, args));
+// Bare run and command alternate; the first pair is a warm-up. The reported
+// iteration time is the command's.
+template <class Bare, class Command>
+void compare(benchmark::State& state, Bare&& bare, Command&& command) {
+  std::vector<double> bare_s, command_s, ratio;
+  bool warm = false;
+  for (auto _ : state) {
+    double b = seconds_of(bare);
+    double c = seconds_of(command);
+    state.SetIterationTime(c);
+    if (!warm) {
+      warm = true;
+      continue;
+    }
+    bare_s.push_back(b);
+    command_s.push_back(c);
+    ratio.push_back(c / b);
+  }
+  if (ratio.empty()) return;
+  min_median(state, "bare_ms", bare_s, 1e3);
+  min_median(state, "command_ms", command_s, 1e3);
+  std::sort(ratio.begin(), ratio.end());
+  state.counters["ratio_median"] = ratio[ratio.size() / 2];
 }
 
 const std::string kSummariesSql =
@@ -163,21 +201,81 @@ const std::string kRequestColumns =
     "SELECT id, received_at, week_bucket, source, subject_shadow_id, topic_text, urgency, "
     "status, case_id, closed_at, close_reason, notes_local FROM request_log";
 
-void BM_CaseSummaries(benchmark::State& s) {
+void case_summaries(benchmark::State& s, Fixture& f) {
   compare(
-      s, [] { bare_query(kSummariesSql, [](sqlite3_stmt*) {}); },
-      [] { call("db_list_case_summaries", Json::object()); });
+      s, [&] { bare_query(f, kSummariesSql); }, [&] { f.call("db_list_case_summaries"); });
+  size_t answer = f.call("db_list_case_summaries").text.size();
+  s.counters["answer_MiB"] = answer / 1048576.0;
+  s.counters["peak_growth_MiB"] = peak_growth_mib([&] {
+    Reply r = f.call("db_list_case_summaries");
+    benchmark::DoNotOptimize(r);
+  });
+}
+void BM_CaseSummaries10k(benchmark::State& s) { case_summaries(s, work()); }
+void BM_CaseSummaries100k(benchmark::State& s) { case_summaries(s, large()); }
+
+// What the list would cost if a case's title and kind were columns of their
+// own: the same order pass and row reads, the labels from a narrow side table
+// instead of each case's whole artifacts text (built here only, from the
+// artifacts; no such table exists in the schema). Against the command.
+void BM_CaseSummariesWithLabelColumns(benchmark::State& s) {
+  Fixture& f = work();
+  must(f.t.conn().exec(
+      "CREATE TEMP TABLE IF NOT EXISTS bench_labels (case_id TEXT PRIMARY KEY, title TEXT, "
+      "kind TEXT)"));
+  if (f.t.count("SELECT count(*) FROM temp.bench_labels") == 0) {
+    auto read = f.t.conn().prepare("SELECT case_id, case_artifacts_json FROM cases").value();
+    auto ins = f.t.conn().prepare("INSERT INTO temp.bench_labels VALUES (?1, ?2, ?3)").value();
+    while (read.step().value()) {
+      auto labels = artifact_labels(read.text(1));
+      ins.reset();
+      ins.bind(1, read.text(0)).bind(2, labels.title).bind(3, labels.kind);
+      must(ins.exec());
+    }
+  }
+  auto labelled = [&] {
+    auto& conn = f.t.conn();
+    auto order =
+        conn.prepare("SELECT rowid FROM cases ORDER BY updated_at DESC, created_at DESC").value();
+    std::vector<int64_t> rowids;
+    while (order.step().value()) rowids.push_back(order.int64(0));
+    auto row = conn.prepare(
+                       "SELECT c.case_id, l.title, l.kind, c.y_level, c.x_stage, c.created_at, "
+                       "c.updated_at, (SELECT COUNT(*) FROM pd_aliases a WHERE a.case_id = "
+                       "c.case_id) FROM cases c JOIN temp.bench_labels l ON l.case_id = "
+                       "c.case_id WHERE c.rowid = ?1")
+                   .value();
+    std::string out = "[";
+    for (int64_t id : rowids) {
+      row.reset();
+      row.bind(1, id);
+      if (!row.step().value()) continue;
+      CaseSummary cs{row.text(0), row.text(1), row.text(2), row.int64(7),
+                     row.text(3), row.text(4), row.text(5), row.text(6)};
+      if (out.size() > 1) out.push_back(',');
+      json_writer::put(out, cs);
+    }
+    out.push_back(']');
+    benchmark::DoNotOptimize(out);
+  };
+  compare(
+      s, [&] { f.call("db_list_case_summaries"); }, labelled);
 }
 
-void BM_Requests(benchmark::State& s) {
+void requests(benchmark::State& s, int rows) {
+  Fixture& f = work();
+  if (f.requests < rows) f.add_requests(rows - f.requests);
   compare(
-      s,
-      [] { bare_query(kRequestColumns + " ORDER BY received_at DESC, id", [](sqlite3_stmt*) {}); },
-      [] { call("db_list_requests", Json::object()); });
+      s, [&] { bare_query(f, kRequestColumns + " ORDER BY received_at DESC, id"); },
+      [&] { f.call("db_list_requests"); });
 }
+void BM_Requests10k(benchmark::State& s) { requests(s, 10000); }
+void BM_Requests100k(benchmark::State& s) { requests(s, 100000); }
 
-// Two statuses, two urgencies and a receipt time: about 28,000 of the rows.
-void BM_RequestsFiltered(benchmark::State& s) {
+// Two statuses, two urgencies and a receipt time: about 28 % of the rows.
+void BM_RequestsFiltered100k(benchmark::State& s) {
+  Fixture& f = work();
+  if (f.requests < 100000) f.add_requests(100000 - f.requests);
   static const std::string sql =
       kRequestColumns +
       " WHERE status IN (?1, ?2) AND urgency IN (?3, ?4) AND CAST(received_at AS INTEGER) >= ?5 "
@@ -188,21 +286,21 @@ void BM_RequestsFiltered(benchmark::State& s) {
                               {"received_after", "1701000000"}}}};
   compare(
       s,
-      [] {
-        bare_query(sql, [](sqlite3_stmt* st) {
+      [&] {
+        bare_query(f, sql, [](sqlite3_stmt* st) {
           const char* texts[] = {"open", "in_triage", "high", "crisis"};
           for (int i = 0; i < 4; ++i) sqlite3_bind_text(st, i + 1, texts[i], -1, SQLITE_STATIC);
           sqlite3_bind_int64(st, 5, 1701000000);
         });
       },
-      [] { call("db_list_requests", args); });
+      [&] { f.call("db_list_requests", args); });
 }
 
 // Every case's artifacts in turn, one call per case; the bare side keeps one
 // prepared statement for all 10,000 lookups.
 void BM_CaseArtifactsEach(benchmark::State& s) {
-  Fixture& f = fixture();
-  static std::vector<Json> args;
+  Fixture& f = work();
+  std::vector<Json> args;
   for (const auto& id : f.case_ids) args.push_back({{"caseId", id}});
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(f.t.conn().raw(),
@@ -218,16 +316,26 @@ void BM_CaseArtifactsEach(benchmark::State& s) {
         }
       },
       [&] {
-        for (const Json& a : args) call("db_get_case_artifacts", a);
+        for (const Json& a : args) f.call("db_get_case_artifacts", a);
       });
   sqlite3_finalize(st);
-  args.clear();
 }
 
-BENCHMARK(BM_CaseSummaries)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Requests)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RequestsFiltered)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CaseArtifactsEach)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Each figure: a warm-up pair and 7 measured pairs.
+constexpr int kPairs = 8;
+BENCHMARK(BM_CaseSummaries10k)->UseManualTime()->Iterations(kPairs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaseSummariesWithLabelColumns)
+    ->UseManualTime()
+    ->Iterations(kPairs)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Requests10k)->UseManualTime()->Iterations(kPairs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Requests100k)->UseManualTime()->Iterations(kPairs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RequestsFiltered100k)
+    ->UseManualTime()
+    ->Iterations(kPairs)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaseArtifactsEach)->UseManualTime()->Iterations(kPairs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaseSummaries100k)->UseManualTime()->Iterations(kPairs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -56,6 +56,12 @@ void to_json(OJson& j, const R& r) {
 
 namespace json_writer {
 
+// A result already written as compact JSON text (a long list written row by
+// row); the dispatcher answers it unchanged.
+struct JsonText {
+  std::string text;
+};
+
 // `s` as a JSON string: quotes, escapes, U+FFFD for invalid UTF-8.
 void put_string(std::string& out, std::string_view s);
 
@@ -84,11 +90,13 @@ template <class T>
 void put(std::string& out, const std::vector<T>& v);
 
 template <ResultRecord R>
-void put(std::string& out, const R& r) {
-  constexpr auto& list = ResultFields<R>::list;
-  constexpr size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(list)>>;
-  // `{"first":` and `,"next":`, made once per record type.
-  static const std::array<std::string, n> prefixes = std::apply(
+inline constexpr size_t field_count =
+    std::tuple_size_v<std::remove_cvref_t<decltype(ResultFields<R>::list)>>;
+
+// `{"first":` and `,"next":` for each field of R, made once per record type.
+template <ResultRecord R>
+const std::array<std::string, field_count<R>>& key_prefixes() {
+  static const std::array<std::string, field_count<R>> prefixes = std::apply(
       [](const auto&... f) {
         bool first = true;
         auto prefix = [&](std::string_view key) {
@@ -96,12 +104,21 @@ void put(std::string& out, const R& r) {
           first = false;
           return p.append(key).append("\":");
         };
-        return std::array<std::string, n>{prefix(f.key)...};
+        return std::array<std::string, field_count<R>>{prefix(f.key)...};
       },
-      list);
+      ResultFields<R>::list);
+  return prefixes;
+}
+
+template <ResultRecord R>
+void put(std::string& out, const R& r) {
+  constexpr auto& list = ResultFields<R>::list;
+  constexpr size_t n = field_count<R>;
+  const auto& prefixes = key_prefixes<R>();
   [&]<size_t... I>(std::index_sequence<I...>) {
     ((out += prefixes[I], put(out, r.*(std::get<I>(list).member))), ...);
-  }(std::make_index_sequence<n>{});
+  }
+  (std::make_index_sequence<n>{});
   out.push_back('}');
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/json_writer.h"
 #include "core/sqlite.h"
 #include "db/typed_columns.h"
 
@@ -50,6 +51,61 @@ std::expected<std::vector<Row>, std::string> read_rows(db::Statement& st, const 
     if (r.error) return std::unexpected(std::string(texts.row) + *r.error);
     rows.push_back(std::move(row));
   }
+}
+
+// Steps a prepared, bound statement to its end and writes the list as JSON
+// text row by row: `put(out, r)` writes one row's object. Nothing but the
+// text grows with the rows.
+template <class Put>
+std::expected<json_writer::JsonText, std::string> write_rows(db::Statement& st,
+                                                             const ListTexts& texts, Put&& put) {
+  json_writer::JsonText list{"["};
+  for (bool first = true;; first = false) {
+    auto more = st.step();
+    if (!more) {
+      const auto& prefix = first && st.bind_failed() ? texts.query : texts.row;
+      return std::unexpected(std::string(prefix) + more.error());
+    }
+    if (!*more) break;
+    if (!first) list.text.push_back(',');
+    RowReader r{st};
+    put(list.text, r);
+    if (r.error) return std::unexpected(std::string(texts.row) + *r.error);
+  }
+  list.text.push_back(']');
+  return list;
+}
+
+// One row as the JSON object of record R straight from the columns, column i
+// holding field i (text, optional text and integer fields), with no record
+// built in between.
+template <ResultRecord R>
+void put_columns(std::string& out, RowReader& r) {
+  const auto& prefixes = json_writer::key_prefixes<R>();
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (
+        [&] {
+          out += prefixes[I];
+          using M = std::remove_cvref_t<decltype(std::declval<const R&>().*
+                                                 (std::get<I>(ResultFields<R>::list).member))>;
+          constexpr int col = static_cast<int>(I);
+          if constexpr (std::is_same_v<M, std::string>) {
+            json_writer::put_string(out, r.text_view(col));
+          } else if constexpr (std::is_same_v<M, std::optional<std::string>>) {
+            if (r.st.is_null(col)) {
+              out += "null";
+            } else {
+              json_writer::put_string(out, r.text_view(col));
+            }
+          } else {
+            static_assert(std::is_same_v<M, int64_t>, "a text, optional text or integer field");
+            out += std::to_string(r.integer(col));
+          }
+        }(),
+        ...);
+  }
+  (std::make_index_sequence<json_writer::field_count<R>>{});
+  out.push_back('}');
 }
 
 template <class Row, class Map, class... A>

@@ -38,6 +38,12 @@ std::string RowReader::text(int col) {
   return has_type(*this, col, SQLITE_TEXT) ? st.text(col) : std::string();
 }
 
+std::string_view RowReader::text_view(int col) {
+  if (!has_type(*this, col, SQLITE_TEXT)) return {};
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.raw(), col));
+  return {p, static_cast<size_t>(sqlite3_column_bytes(st.raw(), col))};
+}
+
 std::optional<std::string> RowReader::opt_text(int col) {
   if (st.is_null(col)) return std::nullopt;
   return text(col);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/sqlite.h"
 
@@ -21,6 +22,8 @@ struct RowReader {
   std::optional<std::string> error;
 
   std::string text(int col);
+  // The same, without a copy: valid until the statement steps again.
+  std::string_view text_view(int col);
   std::optional<std::string> opt_text(int col);  // NULL or text
   int64_t integer(int col);
   double real(int col);  // Real, or Integer converted

@@ -152,6 +152,8 @@ std::string encode(T&& v) {
       return s;
     }
     return json_writer::to_text(v);
+  } else if constexpr (std::is_same_v<U, json_writer::JsonText>) {
+    return std::move(v.text);
   } else if constexpr (json_writer::Writable<U>::value) {
     return json_writer::to_text(v);  // result records straight to text, without a document
   } else {

@@ -17,30 +17,52 @@ std::string default_case_title(std::string_view case_id) {
   return "Дело " + std::string(case_id.substr(0, n));
 }
 
-std::expected<std::vector<CaseSummary>, std::string> db_list_case_summaries(DbState& state) {
-  static constexpr std::string_view kSql =
+// The rows are sorted on their narrow keys alone, then each is read and
+// written in that order, so neither the sort nor the answer ever holds the
+// cases' artifacts texts (tens of kilobytes each) beyond the one being read.
+std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState& state) {
+  static constexpr std::string_view kOrderSql =
+      "SELECT rowid FROM cases ORDER BY updated_at DESC, created_at DESC";
+  static constexpr std::string_view kRowSql =
       "SELECT c.case_id, c.case_artifacts_json, c.y_level, c.x_stage, c.created_at, "
       "c.updated_at, (SELECT COUNT(*) FROM pd_aliases a WHERE a.case_id = c.case_id) "
-      "FROM cases c ORDER BY c.updated_at DESC, c.created_at DESC";
+      "FROM cases c WHERE c.rowid = ?1";
   static constexpr ListTexts kTexts{
       "sqlite prepare list cases failed: ", "sqlite query list cases failed: ",
       "sqlite read list cases failed: "};
-  return with_db(state, [&](db::Connection& conn) {
-    return query_list<CaseSummary>(conn, kSql, kTexts, [](RowReader& st) {
-      CaseSummary s;
-      s.case_id = st.text(0);
-      auto labels = artifact_labels(st.text(1));
-      s.situation_title =
-          labels.title.empty() ? default_case_title(s.case_id) : std::move(labels.title);
-      s.situation_kind = std::move(labels.kind);
-      s.participant_count = st.integer(6);
-      s.y_level = st.text(2);
-      s.x_stage = st.text(3);
-      s.created_at = st.text(4);
-      s.updated_at = st.text(5);
-      return s;
-    });
-  });
+  return with_db(
+      state, [&](db::Connection& conn) -> std::expected<json_writer::JsonText, std::string> {
+        auto order =
+            query_list<int64_t>(conn, kOrderSql, kTexts, [](RowReader& r) { return r.integer(0); });
+        if (!order) return std::unexpected(order.error());
+        auto st = conn.prepare(kRowSql);
+        if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
+        json_writer::JsonText list{"["};
+        for (int64_t rowid : *order) {
+          st->reset();
+          st->bind(1, rowid);
+          auto row = st->step();
+          if (!row) return std::unexpected(std::string(kTexts.row) + row.error());
+          if (!*row) continue;
+          RowReader r{*st};
+          CaseSummary s;
+          s.case_id = r.text(0);
+          auto labels = artifact_labels(r.text_view(1));
+          s.situation_title =
+              labels.title.empty() ? default_case_title(s.case_id) : std::move(labels.title);
+          s.situation_kind = std::move(labels.kind);
+          s.participant_count = r.integer(6);
+          s.y_level = r.text(2);
+          s.x_stage = r.text(3);
+          s.created_at = r.text(4);
+          s.updated_at = r.text(5);
+          if (r.error) return std::unexpected(std::string(kTexts.row) + *r.error);
+          if (list.text.size() > 1) list.text.push_back(',');
+          json_writer::put(list.text, s);
+        }
+        list.text.push_back(']');
+        return list;
+      });
 }
 
 namespace {

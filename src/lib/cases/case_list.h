@@ -60,7 +60,8 @@ struct ResultFields<CaseAliasLocal> {
       field("role_no", &CaseAliasLocal::role_no), field("real_name", &CaseAliasLocal::real_name)};
 };
 
-std::expected<std::vector<CaseSummary>, std::string> db_list_case_summaries(DbState& state);
+// The answer as JSON text, written row by row.
+std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState& state);
 std::expected<std::vector<CaseParticipant>, std::string> db_list_case_participants(
     const std::string& case_id, DbState& state);
 std::expected<std::vector<CaseAliasLocal>, std::string> db_list_case_aliases_local(

@@ -131,7 +131,7 @@ std::expected<RequestQuery, std::string> build_request_query(
 
 }  // namespace
 
-std::expected<std::vector<RequestLogEntry>, std::string> db_list_requests(
+std::expected<json_writer::JsonText, std::string> db_list_requests(
     const std::optional<payloads::RequestListFilter>& filter, DbState& state) {
   auto q = build_request_query(filter);
   if (!q) return std::unexpected(q.error());
@@ -146,19 +146,15 @@ std::expected<std::vector<RequestLogEntry>, std::string> db_list_requests(
   static constexpr ListTexts kTexts{
       "sqlite prepare list_requests failed: ", "sqlite list_requests query failed: ",
       "sqlite list_requests row failed: "};
-  return with_db(
-      state, [&](db::Connection& conn) -> std::expected<std::vector<RequestLogEntry>, std::string> {
-        auto st = conn.prepare(sql);
-        if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
-        int idx = 1;
-        for (const std::string& t : q->texts) st->bind(idx++, t);
-        if (q->received_after) st->bind(idx, *q->received_after);
-        return read_rows<RequestLogEntry>(*st, kTexts, [](RowReader& r) {
-          return RequestLogEntry{r.text(0),     r.text(1),     r.text(2),      r.text(3),
-                                 r.text(4),     r.text(5),     r.text(6),      r.text(7),
-                                 r.opt_text(8), r.opt_text(9), r.opt_text(10), r.text(11)};
-        });
-      });
+  return with_db(state,
+                 [&](db::Connection& conn) -> std::expected<json_writer::JsonText, std::string> {
+                   auto st = conn.prepare(sql);
+                   if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
+                   int idx = 1;
+                   for (const std::string& t : q->texts) st->bind(idx++, t);
+                   if (q->received_after) st->bind(idx, *q->received_after);
+                   return write_rows(*st, kTexts, put_columns<RequestLogEntry>);
+                 });
 }
 
 std::expected<void, std::string> db_update_request_status(

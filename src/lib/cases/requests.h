@@ -45,7 +45,7 @@ struct ResultFields<RequestLogEntry> {
 
 std::expected<std::string, std::string> db_create_request(
     const payloads::RequestCreateInput& payload, DbState& state);
-std::expected<std::vector<RequestLogEntry>, std::string> db_list_requests(
+std::expected<json_writer::JsonText, std::string> db_list_requests(
     const std::optional<payloads::RequestListFilter>& filter, DbState& state);
 std::expected<void, std::string> db_update_request_status(
     const std::string& request_id, const payloads::RequestStatusUpdateInput& payload,
