@@ -23,19 +23,22 @@ std::string_view primary_task_kind_for_tags(std::string_view topic_tags_json) {
   return "other";
 }
 
+db::Status insert_case_file(db::Statement& st, std::string_view case_id, std::string_view opened_at,
+                            std::string_view topic_tags_json, std::string_view notes_local) {
+  st.reset();
+  st.bind(1, case_id).bind(2, opened_at).bind(3, primary_task_kind_for_tags(topic_tags_json));
+  st.bind(4, notes_local);
+  if (auto r = st.exec(); !r)
+    return std::unexpected("sqlite insert case_files failed: " + r.error());
+  return {};
+}
+
 db::Status insert_case_file_for_case(db::Connection& conn, std::string_view case_id,
                                      std::string_view opened_at, std::string_view topic_tags_json,
                                      std::string_view notes_local) {
-  static constexpr std::string_view kSql =
-      "INSERT INTO case_files (id, opened_at, archived_at, status, locale, lead_specialist_id, "
-      "primary_task_kind, notes_local) VALUES (?1, ?2, NULL, 'active', 'ru', 1, ?3, ?4)";
-  auto st = conn.prepare(kSql);
+  auto st = conn.prepare(kInsertCaseFileSql);
   if (!st) return std::unexpected("sqlite insert case_files failed: " + st.error());
-  st->bind(1, case_id).bind(2, opened_at).bind(3, primary_task_kind_for_tags(topic_tags_json));
-  st->bind(4, notes_local);
-  if (auto r = st->exec(); !r)
-    return std::unexpected("sqlite insert case_files failed: " + r.error());
-  return {};
+  return insert_case_file(*st, case_id, opened_at, topic_tags_json, notes_local);
 }
 
 }  // namespace kovrel

@@ -29,32 +29,45 @@ std::expected<std::string, std::string> text_column(db::Statement& st, int col) 
   return st.text(col);
 }
 
-bool case_exists(db::Connection& conn, const std::string& case_id) {
-  auto st = conn.prepare("SELECT COUNT(*) FROM cases WHERE case_id = ?1");
-  if (!st) return false;
-  st->bind(1, case_id);
-  auto row = st->step();
-  return row && *row && st->int64(0) > 0;
-}
+// The statements a restore runs for every subject, prepared once per run.
+struct RestoreStatements {
+  std::expected<db::Statement, std::string> exists, insert_case, insert_file;
 
-db::Status insert_restored_case(db::Connection& conn, const std::string& case_id,
-                                const std::string& created_at, const std::string& updated_at,
-                                const std::string& artifacts) {
-  static constexpr std::string_view kSql =
-      "INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, executor_role, "
-      "org_scale, topic_tags, passport_json, notes_sanitized, created_at, updated_at, "
-      "case_artifacts_json) VALUES (?1, ?1, 'X1_Intake', 'Y1_Normal', '[]', 'psychologist', "
-      "'Individual', '[]', ?2, '', ?3, ?4, ?5)";
-  auto st = conn.prepare(kSql);
-  if (!st) return std::unexpected("sqlite restore registry case failed: " + st.error());
-  st->bind(1, case_id).bind(2, kDefaultPassport).bind(3, created_at).bind(4, updated_at);
-  st->bind(5, artifacts);
-  if (auto r = st->exec(); !r) {
-    return std::unexpected("sqlite restore registry case failed: " + r.error());
+  explicit RestoreStatements(db::Connection& conn)
+      : exists(conn.prepare("SELECT COUNT(*) FROM cases WHERE case_id = ?1")),
+        insert_case(conn.prepare(
+            "INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, executor_role, "
+            "org_scale, topic_tags, passport_json, notes_sanitized, created_at, updated_at, "
+            "case_artifacts_json) VALUES (?1, ?1, 'X1_Intake', 'Y1_Normal', '[]', "
+            "'psychologist', 'Individual', '[]', ?2, '', ?3, ?4, ?5)")),
+        insert_file(conn.prepare(kInsertCaseFileSql)) {}
+
+  // A failing query counts the case as absent.
+  bool case_exists(const std::string& case_id) {
+    if (!exists) return false;
+    exists->reset();
+    exists->bind(1, case_id);
+    auto row = exists->step();
+    return row && *row && exists->int64(0) > 0;
   }
-  // Restored subjects get their case file too, so plans can be made for them.
-  return insert_case_file_for_case(conn, case_id, created_at, "[]", "");
-}
+
+  db::Status insert(const std::string& case_id, const std::string& created_at,
+                    const std::string& updated_at, const std::string& artifacts) {
+    if (!insert_case) {
+      return std::unexpected("sqlite restore registry case failed: " + insert_case.error());
+    }
+    insert_case->reset();
+    insert_case->bind(1, case_id).bind(2, kDefaultPassport).bind(3, created_at);
+    insert_case->bind(4, updated_at).bind(5, artifacts);
+    if (auto r = insert_case->exec(); !r) {
+      return std::unexpected("sqlite restore registry case failed: " + r.error());
+    }
+    // Restored subjects get their case file too, so plans can be made for them.
+    if (!insert_file)
+      return std::unexpected("sqlite insert case_files failed: " + insert_file.error());
+    return insert_case_file(*insert_file, case_id, created_at, "[]", "");
+  }
+};
 
 }  // namespace
 
@@ -136,12 +149,13 @@ std::expected<RegistryRestoreResult, std::string> registry_restore_backup(
   return with_db(
       state, [&](db::Connection& conn) -> std::expected<RegistryRestoreResult, std::string> {
         RegistryRestoreResult result;
+        RestoreStatements statements(conn);
         // One transaction for the run and a savepoint per subject: a failing
         // subject is undone alone, those before it are committed, and the run
         // stops there.
         std::string failure;
         auto run = in_transaction(conn, [&]() -> db::Status {
-          for (const vault::Subject& s : payload->subjects) {
+          for (vault::Subject& s : payload->subjects) {
             std::string case_id(trim_ws(s.case_id));
             std::string name;
             if (s.profile.is_object()) {
@@ -150,17 +164,17 @@ std::expected<RegistryRestoreResult, std::string> registry_restore_backup(
                 name = std::string(trim_ws(it->get_ref<const std::string&>()));
               }
             }
-            if (case_id.empty() || case_exists(conn, case_id) || name.empty()) {
+            if (case_id.empty() || statements.case_exists(case_id) || name.empty()) {
               ++result.skipped;
               continue;
             }
             Json artifacts = {{"record_kind", "registry_subject"},
-                              {"registry_profile", s.profile},
+                              {"registry_profile", std::move(s.profile)},
                               {"situation_title", name}};
             std::string created = is_blank(s.created_at) ? now_unix_text() : s.created_at;
             std::string updated = is_blank(s.updated_at) ? created : s.updated_at;
             auto r = in_savepoint(conn, [&] {
-              return insert_restored_case(conn, case_id, created, updated, dump_compact(artifacts));
+              return statements.insert(case_id, created, updated, dump_compact(artifacts));
             });
             if (!r) {
               failure = r.error();
