@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include "lib/json.h"
-#include "lib/json_writer.h"
-#include "payloads/scalars.h"
+#include "core/json.h"
+#include "core/json_writer.h"
+#include "core/scalars.h"
 
 namespace kovrel {
 namespace {

@@ -13,7 +13,7 @@ async function render(svg, args) {
     const { stdout } = await run('rsvg-convert', [...args, svg], { encoding: 'buffer', maxBuffer: 16 << 20 });
     return stdout;
   } catch (e) {
-    throw new Error(`rsvg-convert failed on ${svg} (install librsvg2-bin): ${e.message}`);
+    throw new Error(`rsvg-convert failed on ${svg} (install librsvg2-bin): ${e.message}`, { cause: e });
   }
 }
 
