@@ -4,6 +4,7 @@
 // remote addresses pointed at a loopback fake of the outside services.
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
+import net from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { completeSpecialistSetup } from './fixtures.mjs';
@@ -263,4 +264,31 @@ export async function settingsSwitchToCommercial({ page, baseURL, invoke, screen
   assert.equal(await page.locator('p.error').count(), 0);
   await assertCommercialOrgStored(invoke);
   assert.equal((await invoke('terminal_get_config')).manager_scope, 'territorial');
+}
+
+// Holds the inbox port as another program would; when one already does, the
+// port is taken all the same.
+async function holdInboxPort() {
+  const server = net.createServer();
+  const held = await new Promise((resolve, reject) => {
+    server.once('error', (e) => (e.code === 'EADDRINUSE' ? resolve(false) : reject(e)));
+    server.listen(47831, '0.0.0.0', () => resolve(true));
+  });
+  return () => (held ? new Promise((r) => server.close(r)) : Promise.resolve());
+}
+
+export async function aTakenInboxPortIsShown({ page, baseURL, invoke, screenshot }) {
+  const release = await holdInboxPort();
+  try {
+    await completeSpecialistSetup(invoke, { password: PASSWORD });
+    await page.goto(`${baseURL}/`);
+    await page.getByLabel('Пароль для входа').fill(PASSWORD);
+    await page.getByRole('button', { name: 'Войти' }).click();
+    await page.locator('aside.workspace-sidebar').waitFor();
+    await page.getByText('The enquiry server is not running: port 47831 is taken by another program.', { exact: false }).waitFor();
+    await screenshot('inbox-port-taken');
+    assert.equal((await invoke('inbox_server_status')).running, false);
+  } finally {
+    await release();
+  }
 }

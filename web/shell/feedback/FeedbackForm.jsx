@@ -1,8 +1,7 @@
 import React, { useState } from 'react';
 import { hosts } from '../../common/hosts.js';
-import { errorText } from '../../common/invoke.js';
 import { appTitle } from '../loader/loaderLogic.js';
-import { FEEDBACK_THANKS, buildTicket, checkFeedback, feedbackCategories, sendTicket } from './feedback.js';
+import { FEEDBACK_THANKS, buildTicket, checkFeedback, feedbackCategories, feedbackFailureText, sendTicket } from './feedback.js';
 
 export default function FeedbackForm({ terminalUserId }) {
   const [category, setCategory] = useState(feedbackCategories[0].id);
@@ -26,7 +25,7 @@ export default function FeedbackForm({ terminalUserId }) {
       setMessage('');
       setSuccess(FEEDBACK_THANKS);
     } catch (e) {
-      setError(errorText(e));
+      setError(feedbackFailureText(e));
     } finally {
       setSending(false);
     }

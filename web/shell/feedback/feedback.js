@@ -1,6 +1,6 @@
 // Support tickets sent from the settings to the product's API.
 import { apiBase } from '../../common/hosts.js';
-import { postJson, requireAccepted } from '../../common/remote.js';
+import { RemoteFailure, postJson, remoteFailureText, requireAccepted } from '../../common/remote.js';
 import { currentProduct } from '../../common/products/products.js';
 
 export const feedbackCategories = Object.freeze([
@@ -41,4 +41,11 @@ export function buildTicket({ terminalUserId, category, message, title, win = gl
 export async function sendTicket(ticket, options = {}) {
   const reply = await postJson(`${apiBase}/api/support/ticket`, ticket, options);
   requireAccepted(reply, (r) => r.ok);
+}
+
+// A failed send in the user's words, the technical cause after it; the text
+// the user typed stays, so the form can be sent again.
+export function feedbackFailureText(error) {
+  if (error instanceof RemoteFailure) return `Не удалось отправить сообщение. ${remoteFailureText(error)}`;
+  return `Не удалось отправить сообщение (${error instanceof Error ? error.message : String(error)})`;
 }

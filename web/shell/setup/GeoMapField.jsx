@@ -3,9 +3,8 @@
 import React, { useEffect, useRef, useState } from 'react';
 import { editionProfile } from '../../common/edition.js';
 import { hosts } from '../../common/hosts.js';
-import { errorText } from '../../common/invoke.js';
 import { countryCenter, reverseGeocode, searchSettlements } from './geocoders.js';
-import { MAP_ZOOM, MIN_QUERY, NOT_FOUND, locationSummary, yandexMapsLink } from './mapField.js';
+import { MAP_ZOOM, MIN_QUERY, NOT_FOUND, geocoderFailureText, locationSummary, yandexMapsLink } from './mapField.js';
 
 export default function GeoMapField({ country, settlement, region, municipality, onChange, disabled, purposeNote }) {
   const canvas = useRef(null);
@@ -60,7 +59,7 @@ export default function GeoMapField({ country, settlement, region, municipality,
       setHits([]);
       setQuery('');
     } catch (e) {
-      setError(errorText(e));
+      setError(geocoderFailureText(e));
     } finally {
       setBusy(false);
     }
@@ -75,7 +74,7 @@ export default function GeoMapField({ country, settlement, region, municipality,
       setHits(found);
       if (found.length === 0) setError(NOT_FOUND);
     } catch (e) {
-      setError(errorText(e));
+      setError(geocoderFailureText(e));
     } finally {
       setBusy(false);
     }

@@ -1,8 +1,11 @@
 // The frame of both workspaces: the navigation rail over a route table and
 // the screen of the current section, with the workspace value around it.
-import React, { Suspense, useEffect, useMemo } from 'react';
+import React, { Suspense, useEffect, useMemo, useState } from 'react';
 import { subscribeOpenConsultationCase, subscribeOpenFeedback } from '../../cases/inbox/events.js';
+import { uiText } from '../../common/edition.js';
+import { invoke } from '../../common/invoke.js';
 import { WorkspaceProvider, useWorkspaceState } from '../../common/workspace.jsx';
+import { inboxNoticeText } from './inboxNotice.js';
 import { navItems, visibleSection } from './navLogic.js';
 import WorkspaceNav from './WorkspaceNav.jsx';
 
@@ -38,6 +41,20 @@ export default function WorkspaceShell({ routes, meta, orgProfile, specialistPro
     };
   }, [opensCases, navigate, selectCase, requestSettingsSection]);
 
+  // Once per workspace: whether the unlock could start the inbox server.
+  const [inboxStatus, setInboxStatus] = useState(null);
+  useEffect(() => {
+    let alive = true;
+    invoke('inbox_server_status').then(
+      (status) => alive && setInboxStatus(status),
+      () => {},
+    );
+    return () => {
+      alive = false;
+    };
+  }, []);
+  const inboxNotice = inboxNoticeText(inboxStatus, uiText);
+
   const route = routes.find((r) => r.id === shown);
   const Screen = route?.screen;
   return (
@@ -45,6 +62,11 @@ export default function WorkspaceShell({ routes, meta, orgProfile, specialistPro
       <div className="workspace-shell">
         <WorkspaceNav items={items} activeId={shown} onSelect={navigate} />
         <div className="workspace-main">
+          {inboxNotice ? (
+            <p className="error inbox-port-notice" role="status">
+              {inboxNotice}
+            </p>
+          ) : null}
           <Suspense fallback={null}>{Screen ? <Screen {...route.inputs?.(ws)} /> : null}</Suspense>
         </div>
       </div>
