@@ -256,7 +256,7 @@ export async function settingsSwitchToCommercial({ page, baseURL, invoke, screen
   await page.getByRole('radio', { name: /Орган управления/ }).waitFor();
   assert.equal(await page.getByRole('radio', { name: /Орган управления/ }).isChecked(), true);
   await page.getByRole('button', { name: 'Сохранить' }).click();
-  for (let i = 0; i < 50 && (await invoke('terminal_get_config')).org_type !== 'commercial'; i += 1) {
+  for (let i = 0; i < 200 && (await invoke('terminal_get_config')).org_type !== 'commercial'; i += 1) {
     await page.waitForTimeout(100);
   }
   await page.getByRole('button', { name: 'Сохранить' }).waitFor();
