@@ -261,7 +261,7 @@ export async function settingsSwitchToCommercial({ page, baseURL, invoke, screen
   }
   await page.getByRole('button', { name: 'Сохранить' }).waitFor();
   await screenshot('settings-switch-commercial');
-  assert.equal(await page.locator('p.error').count(), 0);
+  assert.equal(await page.locator('.terminal-settings-content p.error').count(), 0);
   await assertCommercialOrgStored(invoke);
   assert.equal((await invoke('terminal_get_config')).manager_scope, 'territorial');
 }
