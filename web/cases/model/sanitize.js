@@ -6,7 +6,10 @@
 const LETTER = /[A-Za-zА-Яа-яЁё]/;
 const WORD_CHAR = /[A-Za-z0-9_]/;
 
-const EMAIL = /[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}/g;
+// An address starts where its run of address characters starts: without the
+// look-behind a long run with no "@" after it is rescanned from each of its
+// characters, which makes a long text take quadratic time.
+const EMAIL = /(?<![A-Za-z0-9._%+-])[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}/g;
 const DOCUMENT_SHAPES = [/\d{3}-\d{3}-\d{3}\s\d{2}/g, /\d{2}\s?\d{2}\s?(?:№\s?)?\d{6}/g];
 const PHONE_RUN = /\+?\d[\d\s\-().]{6,}\d/g;
 const ORGANIZATION = /(?:Школа|Школы|Гимназия|Гимназии|Лицей|МБОУ|ГБОУ|МАОУ|МОУ|СОШ)\s*[№#]?\s*\d+/gi;
@@ -20,22 +23,27 @@ function isAt(pattern, text, index) {
 // marker}); returns whether anything was replaced.
 function replaceIn(pieces, find) {
   let changed = false;
-  for (let i = 0; i < pieces.length; i += 1) {
-    const piece = pieces[i];
-    if (piece.done) continue;
-    const hits = find(piece.text);
-    if (hits.length === 0) continue;
-    const parts = [];
+  // Rebuilt into a new list: splicing each split piece in place costs a
+  // move of the whole list per piece, quadratic in a long text's hits.
+  const out = [];
+  for (const piece of pieces) {
+    const hits = piece.done ? [] : find(piece.text);
+    if (hits.length === 0) {
+      out.push(piece);
+      continue;
+    }
     let at = 0;
     for (const h of hits) {
-      if (h.start > at) parts.push({ text: piece.text.slice(at, h.start), done: false });
-      parts.push({ text: h.marker, done: true });
+      if (h.start > at) out.push({ text: piece.text.slice(at, h.start), done: false });
+      out.push({ text: h.marker, done: true });
       at = h.end;
     }
-    if (at < piece.text.length) parts.push({ text: piece.text.slice(at), done: false });
-    pieces.splice(i, 1, ...parts);
-    i += parts.length - 1;
+    if (at < piece.text.length) out.push({ text: piece.text.slice(at), done: false });
     changed = true;
+  }
+  if (changed) {
+    pieces.length = 0;
+    for (const p of out) pieces.push(p);
   }
   return changed;
 }
