@@ -16,12 +16,17 @@ void set_artifacts(TestDb& t, const std::string& id, const std::string& text) {
 
 TEST(CaseList, TitleAndKindFallbacks) {
   struct Case {
-    std::string case_id, artifacts, title, kind;
+    std::string case_id, artifacts, title, kind, record_kind = "";
   };
   const Case cases[] = {
       {"0f3c9a7e-aaaa", "{}", "Дело 0f3c9a7e", ""},
       {"c2", R"( {"situation_title":"  Конфликт  ","situation_kind":" school "} )", "Конфликт",
        "school"},
+      {"r1", R"({"record_kind":" situation ","situation_title":"Класс"})", "Класс", "",
+       "situation"},
+      {"r2", R"({"record_kind":"registry_subject","record_kind":"consultation_lite"})", "Дело r2",
+       "", "consultation_lite"},
+      {"r3", R"({"record_kind":7,"registry_profile":{"record_kind":"situation"}})", "Дело r3", ""},
       {"c3", R"({"situation_title":"   ","situation_kind":"k"})", "Дело c3", "k"},
       {"c4", R"({"situation_title":5,"situation_kind":null})", "Дело c4", ""},
       {"c5", "word", "Дело c5", ""},
@@ -50,6 +55,7 @@ TEST(CaseList, TitleAndKindFallbacks) {
     ASSERT_NE(it, list.end()) << c.case_id;
     EXPECT_EQ((*it)["situation_title"], c.title) << c.artifacts;
     EXPECT_EQ((*it)["situation_kind"], c.kind) << c.artifacts;
+    EXPECT_EQ((*it)["record_kind"], c.record_kind) << c.artifacts;
   }
   // The stored text is untouched by the reading.
   EXPECT_EQ(t.ok("db_get_case_artifacts", {{"caseId", "c2"}}), cases[1].artifacts);
@@ -93,7 +99,8 @@ TEST(CaseList, NewestUpdateFirstWithCountsAndKeyOrder) {
   EXPECT_TRUE(starts_with(
       t.call("db_list_case_summaries").text,
       R"([{"case_id":"old","situation_title":"T","situation_kind":"","participant_count":1,)"
-      R"("y_level":"Y2_Risk","x_stage":"X2","created_at":"1000","updated_at":"1003"},)"));
+      R"("y_level":"Y2_Risk","x_stage":"X2","created_at":"1000","updated_at":"1003",)"
+      R"("record_kind":""},)"));
   EXPECT_EQ(t.ok("db_get_case_artifacts", {{"caseId", "old"}}), R"({"situation_title":"T"})");
   EXPECT_EQ(t.ok("db_list_case_summaries")[1]["participant_count"], 2);
 }

@@ -160,8 +160,8 @@ std::string decoded(std::string_view quoted) {
   return node ? node->scalar.get<std::string>() : std::string();
 }
 
-// The whole text is one object; its two labels are filled on the way.
-bool read_labels(Scan& s, std::string& title, std::string& kind) {
+// The whole text is one object; its labels are filled on the way.
+bool read_labels(Scan& s, ArtifactLabels& out) {
   ++s.p;  // the '{' the caller saw
   if (!s.eat('}')) {
     do {
@@ -169,8 +169,9 @@ bool read_labels(Scan& s, std::string& title, std::string& kind) {
       const char* key = s.p;
       if (s.at_end() || *s.p != '"' || !s.string()) return false;
       std::string name = decoded({key, s.p});
-      std::string* slot = name == "situation_title"  ? &title
-                          : name == "situation_kind" ? &kind
+      std::string* slot = name == "situation_title"  ? &out.title
+                          : name == "situation_kind" ? &out.kind
+                          : name == "record_kind"    ? &out.record_kind
                                                      : nullptr;
       if (!s.eat(':')) return false;
       s.ws();
@@ -193,9 +194,10 @@ ArtifactLabels artifact_labels(std::string_view artifacts_json) {
   if (text.empty() || text == "{}" || text.front() != '{') return {};
   Scan s{text.data(), text.data() + text.size()};
   ArtifactLabels out;
-  if (!read_labels(s, out.title, out.kind)) return {};
+  if (!read_labels(s, out)) return {};
   out.title = std::string(trim_ws(out.title));
   out.kind = std::string(trim_ws(out.kind));
+  out.record_kind = std::string(trim_ws(out.record_kind));
   return out;
 }
 

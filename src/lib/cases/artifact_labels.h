@@ -1,5 +1,5 @@
-// The title and kind of a case, taken from its artifacts text for the case
-// list. The list reads every case's whole text on each call, so this is a
+// The title, kind and record kind of a case, taken from its artifacts text
+// for the case list. The list reads every case's whole text on each call, so this is a
 // single pass over the bytes that builds no document.
 #pragma once
 
@@ -9,13 +9,13 @@
 namespace kovrel {
 
 struct ArtifactLabels {
-  std::string title, kind;
+  std::string title, kind, record_kind;
 };
 
-// The top-level string members `situation_title` and `situation_kind` of a
-// well-formed JSON object (the last of repeated keys counts), trimmed. Text
-// that is not one well-formed JSON object gives both empty, as does a member
-// of another type.
+// The top-level string members `situation_title`, `situation_kind` and
+// `record_kind` of a well-formed JSON object (the last of repeated keys
+// counts), trimmed. Text that is not one well-formed JSON object gives all
+// three empty, as does a member of another type.
 ArtifactLabels artifact_labels(std::string_view artifacts_json);
 
 }  // namespace kovrel

@@ -51,6 +51,7 @@ std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState
           s.situation_title =
               labels.title.empty() ? default_case_title(s.case_id) : std::move(labels.title);
           s.situation_kind = std::move(labels.kind);
+          s.record_kind = std::move(labels.record_kind);
           s.participant_count = r.integer(6);
           s.y_level = r.text(2);
           s.x_stage = r.text(3);

@@ -21,6 +21,10 @@ struct CaseSummary {
   std::string x_stage;
   std::string created_at;
   std::string updated_at;
+  // What the case is to the page ("situation", "consultation_lite",
+  // "registry_subject"; empty when unset), so that lists of one kind need not
+  // read every case's artifacts.
+  std::string record_kind;
 };
 template <>
 struct ResultFields<CaseSummary> {
@@ -32,7 +36,8 @@ struct ResultFields<CaseSummary> {
                  field("y_level", &CaseSummary::y_level),
                  field("x_stage", &CaseSummary::x_stage),
                  field("created_at", &CaseSummary::created_at),
-                 field("updated_at", &CaseSummary::updated_at)};
+                 field("updated_at", &CaseSummary::updated_at),
+                 field("record_kind", &CaseSummary::record_kind)};
 };
 
 struct CaseParticipant {
