@@ -86,6 +86,7 @@ function steps(wd, s) {
   return {
     find,
     run,
+    runAsync: (script, args = []) => wd('POST', `${s}/execute/async`, { script, args }),
     click: async (xpath) => wd('POST', `${s}/element/${await find(xpath)}/click`, {}),
     type: async (xpath, text) => {
       const id = await find(xpath);
@@ -142,6 +143,32 @@ async function firstRun(ui) {
     `role ${role.join(', ')}; rail ${nav.join(', ')}`);
 }
 
+// The case list: a new situation case is stored, opens in its view and is
+// listed (the list's own texts are Russian without an edition in the address).
+const CASE_TITLE = 'Смоук: первый кейс';
+const CASES_NAV = '//button[.//span[contains(@class,"workspace-nav-label")][normalize-space()="Cases"]]';
+const CASE_ROW = `//button[contains(@class,"case-row")][normalize-space()="${CASE_TITLE}"]`;
+
+async function firstCase(ui) {
+  await ui.click(CASES_NAV);
+  await ui.click(button('+ Новый кейс'));
+  await ui.type(field('Название дела'), CASE_TITLE);
+  await ui.type('//textarea[@placeholder="Кратко: что произошло, кто вовлечён, что уже сделано…"]', 'Конфликт на перемене, тел. 8 916 123 45 67');
+  await ui.click(button('Создать дело'));
+  await ui.find(`//h2[normalize-space()="${CASE_TITLE}"]`, 15_000);
+  await ui.screenshot('case-view');
+  await ui.click(button('← Back to list'));
+  await ui.find(CASE_ROW, 15_000);
+  const notes = await ui.runAsync(`
+    const done = arguments[arguments.length - 1];
+    const call = (cmd, args) => window.webkit.messageHandlers.kovrel.postMessage({ cmd, args });
+    call('db_list_case_summaries', {})
+      .then((rows) => call('db_get_case_artifacts', { caseId: rows[0].case_id }))
+      .then(done, (e) => done(e.message));`);
+  check('a new case is stored with its notes sanitised and listed', String(notes).includes('тел. [Телефон]'), String(notes).slice(0, 200));
+  await ui.screenshot('cases');
+}
+
 // After a restart: the profile asks for its password and opens the workspace,
 // whose settings then show their sections.
 async function reopen(ui, launched) {
@@ -173,6 +200,9 @@ async function reopen(ui, launched) {
   check('the settings show their sections', sections.length > 0 && Boolean(shown.settingsClick), sections.join(', '));
   await note('settings click to the sections shown', shown.sections - shown.settingsClick);
   await ui.screenshot('settings');
+
+  await ui.click(CASES_NAV);
+  check('the case is listed after the restart', Boolean(await ui.find(CASE_ROW, 15_000).catch(() => null)));
 }
 
 async function main() {
@@ -308,6 +338,7 @@ async function main() {
     const ui = steps(wd, s);
     await ui.screenshot('application');
     await firstRun(ui);
+    await firstCase(ui);
 
     // Quit and start again with the same data folder.
     await run('localStorage.setItem("kovrel_smoke", "kept");');

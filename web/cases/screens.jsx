@@ -2,9 +2,19 @@
 import React from 'react';
 import ScreenCard from '../common/ScreenCard.jsx';
 import { uiText } from '../common/edition.js';
+import CaseList from './list/CaseList.jsx';
+import './cases.css';
 
-export function CaseWorkspaceScreen() {
-  return <ScreenCard title={uiText('Кейсы', 'Cases')} />;
+export function CaseWorkspaceScreen({ cfg, activeCaseId, onCaseSelect, onCaseSaved, onNavigate }) {
+  return (
+    <CaseList
+      cfg={cfg}
+      activeCaseId={activeCaseId}
+      onCaseSelect={onCaseSelect}
+      onCaseSaved={onCaseSaved}
+      onNavigate={onNavigate}
+    />
+  );
 }
 
 export function ConsultationJournalScreen() {

@@ -1,0 +1,250 @@
+// The case screens against the real back end: a situation case from the
+// form to the case view, its AI copilot against the loopback fake of the
+// product API (and what left the machine), the conclusion typed and exported
+// to Word, the case found again after a reload; overlapping artifacts writes;
+// a case whose first artifacts write fails.
+import assert from 'node:assert/strict';
+import fs from 'node:fs/promises';
+import path from 'node:path';
+import { readHosts } from '../../web/common/hosts.js';
+import { docxTexts } from './office.mjs';
+import { PASSWORD, setUpSchoolProfile } from './profile-fixture.mjs';
+import { assertNothingIdentifying, startRemoteFake } from './remote-fake.mjs';
+
+const API = readHosts(process.env).apiBase;
+let remote;
+
+// The page as built for the application; its calls to the product API are
+// carried to the loopback fake, so nothing leaves the machine.
+export async function e2eSetup() {
+  remote = await startRemoteFake();
+}
+
+export async function e2eTeardown() {
+  await remote?.stop();
+}
+
+async function routeApiToFake(page) {
+  await page.route(`${API}/**`, async (route) => {
+    const url = new URL(route.request().url());
+    const response = await route.fetch({ url: `${remote.base}${url.pathname}${url.search}` });
+    await route.fulfill({ response });
+  });
+}
+
+const FIXTURE = {
+  names: ['Василиса Журавлёва', 'Тимофей Горбунов', 'Зинаида Журавлёва'],
+  phones: ['+7 (916) 123-45-67', '8 903 765 43 21'],
+  emails: ['zina.zhuravleva@example.ru'],
+};
+
+const setUpSchool = (invoke) =>
+  setUpSchoolProfile(invoke, {
+    edition: 'ru',
+    enabled_modules: { reception_journal: true, consultation_journal: true, ipr: true },
+  });
+
+async function openCases(page, baseURL) {
+  await page.goto(`${baseURL}/?edition=ru`);
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Войти' }).click();
+  await page.locator('aside.workspace-sidebar').waitFor();
+  await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Кейсы' }).click();
+  await page.getByRole('heading', { name: 'Кейсы' }).waitFor();
+}
+
+async function until(what, fn, ms = 10_000) {
+  const end = Date.now() + ms;
+  let last;
+  while (Date.now() < end) {
+    last = await fn();
+    if (last) return last;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
+}
+
+const artifactsOf = async (invoke, caseId) => JSON.parse(await invoke('db_get_case_artifacts', { caseId }));
+
+// The new-case form for a conflict in a class: three pupils and a parent are
+// seeded; two pupils and the parent get names, one pupil row stays blank.
+async function fillConflictCase(page) {
+  await page.getByRole('button', { name: '+ Новый кейс' }).click();
+  await page.getByLabel('Название дела').fill('Конфликт в 7Б');
+  await page.getByRole('button', { name: /Конфликт \/ буллинг/ }).click();
+  const names = page.getByLabel('ФИО / имя');
+  assert.equal(await names.count(), 4);
+  await names.nth(0).fill('Василиса Журавлёва');
+  await names.nth(1).fill('Тимофей Горбунов');
+  await names.nth(3).fill('Зинаида Журавлёва');
+  await page
+    .getByPlaceholder('Кратко: что произошло, кто вовлечён, что уже сделано…')
+    .fill(
+      'Василиса Журавлёва и Тимофей Горбунов поссорились на перемене. Мама Зинаида Журавлёва, тел. +7 (916) 123-45-67, почта zina.zhuravleva@example.ru',
+    );
+}
+
+export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, invoke, queueDialogs, dataDir, screenshot }) {
+  remote.reset();
+  await setUpSchool(invoke);
+  await routeApiToFake(page);
+  await openCases(page, baseURL);
+  await page.getByText('Кейсов пока нет. Создайте первый — кнопка «Новый кейс».').waitFor();
+
+  await fillConflictCase(page);
+  const preview = page.locator('.case-notes-preview pre');
+  await preview.waitFor();
+  assert.equal(
+    await preview.textContent(),
+    '[Ученик №1] и [Ученик №2] поссорились на перемене. Мама [Родитель №1], тел. [Телефон], почта [Email]',
+  );
+  assert.deepEqual(await page.locator('.case-participant-marker code').allTextContents(), [
+    '[Ученик №1]',
+    '[Ученик №2]',
+    'после ввода имени',
+    '[Родитель №1]',
+  ]);
+  await screenshot('new-case');
+  await page.getByRole('button', { name: 'Создать дело' }).click();
+
+  // The saved case opens in its view.
+  await page.getByRole('heading', { name: 'Конфликт в 7Б' }).waitFor();
+  const [summary] = await invoke('db_list_case_summaries');
+  const caseId = summary.case_id;
+  assert.equal(summary.participant_count, 3);
+  const stored = await artifactsOf(invoke, caseId);
+  assert.equal(stored.record_kind, 'situation');
+  assert.equal(stored.situation_kind, 'conflict_bullying');
+  assert.match(stored.situation_notes_append, /^\[Ученик №1\] и \[Ученик №2\]/);
+  await page.locator('.case-trace-row', { hasText: '[Родитель №1]' }).getByText('(Зинаида Журавлёва)').waitFor();
+
+  // The copilot: a quick synthesis with a typed request naming a pupil, then
+  // the final conclusion, applied to the case.
+  const panel = page.locator('.ai-panel');
+  await panel.getByLabel('Запрос к ИИ').fill('Василиса Журавлёва плачет, мама просит перезвонить 8 903 765 43 21');
+  await panel.getByRole('button', { name: /Запустить \(ИИ\)/ }).click();
+  await panel.locator('.ai-msg.ai').first().waitFor();
+  await panel.getByRole('tab', { name: '📄 Сформировать итоговое заключение' }).click();
+  await panel.getByRole('button', { name: /Запустить \(ИИ\)/ }).click();
+  await panel.getByText('Результат сгенерирован. Применить к документу?').waitFor();
+  await screenshot('copilot');
+  await panel.getByRole('button', { name: 'Применить к форме' }).click();
+  const conclusion = page.getByLabel('Итоговое заключение');
+  await conclusion.waitFor();
+  assert.match(await conclusion.inputValue(), /Продолжить сопровождение/);
+
+  const chats = remote.received('/api/terminal/ai/chat');
+  assert.equal(chats.length, 2);
+  assertNothingIdentifying(chats, FIXTURE);
+  assert.match(chats[0].message, /\[Ученик №1\] плачет, мама просит перезвонить \[Телефон\]$/);
+  assert.match(chats[0].context, /Участники дела: /);
+  assert.match(chats[0].context, /Доп\. заметки: \[Ученик №1\] и \[Ученик №2\]/);
+  assert.equal(chats[1].mode, 'architect');
+  assert.equal(chats[1].architect_doc_type, 'consultation_report');
+
+  // Typed key by key, the stored conclusion ends as typed.
+  await conclusion.focus();
+  await page.keyboard.press('End');
+  await conclusion.pressSequentially(' Встреча с классом в пятницу.', { delay: 5 });
+  const typed = await conclusion.inputValue();
+  await until('the stored conclusion', async () => (await artifactsOf(invoke, caseId)).situation_report?.text === typed);
+  const history = await artifactsOf(invoke, caseId);
+  assert.deepEqual(
+    history.ai_analyses.map((a) => a.label),
+    ['Быстрый синтез ИИ', 'Сформировать итоговое заключение'],
+  );
+
+  // Word export through the save dialog; the document opens in the office suite.
+  const target = path.join(dataDir, 'conclusion.docx');
+  await queueDialogs({ paths: [target] });
+  await page.getByRole('button', { name: '💾 Скачать Word (.docx)' }).click();
+  await page.getByText('Файл Word успешно сохранен!').waitFor();
+  const texts = await docxTexts({ 'conclusion.docx': target });
+  assert.match(texts['conclusion.docx'], /Итоговое заключение по делу/);
+  assert.match(texts['conclusion.docx'], /Встреча с классом в пятницу\./);
+  await screenshot('case-view');
+
+  // After a reload the case is listed and opens with its conclusion.
+  await openCases(page, baseURL);
+  await page.getByRole('button', { name: 'Конфликт в 7Б' }).click();
+  await page.getByLabel('Итоговое заключение').waitFor();
+  assert.equal(await page.getByLabel('Итоговое заключение').inputValue(), typed);
+  await screenshot('case-again');
+  await fs.rm(target, { force: true });
+}
+
+// Holds back the answer of the next call of one command by the given time.
+async function holdNext(page, command, ms) {
+  let held = false;
+  await page.route('**/__invoke', async (route) => {
+    const body = route.request().postDataJSON();
+    if (!held && body?.cmd === command) {
+      held = true;
+      const response = await route.fetch();
+      await new Promise((r) => setTimeout(r, ms));
+      await route.fulfill({ response });
+      return;
+    }
+    await route.continue();
+  });
+}
+
+export async function overlappingArtifactsWritesOfOneCaseKeepBothChanges({ page, baseURL, invoke, screenshot }) {
+  await setUpSchool(invoke);
+  const caseId = '5d3a0c1e-0000-4000-a000-000000000001';
+  await invoke('db_insert_case', {
+    caseId,
+    taxonomyPassportJson: JSON.stringify({ category_key: 'generic_prevention', x_stage: 'X2_Diag', y_level: 'Y1_Normal', m_modality: [], executor_role: 'Психолог', org_scale: 'Individual', topic_tags: [] }),
+    notesSanitized: '',
+    aliases: [],
+  });
+  await invoke('db_update_case_artifacts', {
+    caseId,
+    payload: { case_artifacts_json: JSON.stringify({ record_kind: 'situation', situation_title: 'Параллельные правки', situation_report: { text: 'Черновик', saved_at: '2026-01-01T00:00:00.000Z' } }) },
+  });
+  await openCases(page, baseURL);
+  await page.getByRole('button', { name: 'Параллельные правки' }).click();
+  const conclusion = page.getByLabel('Итоговое заключение');
+  await conclusion.waitFor();
+
+  // The notes' write reads the artifacts first; that read is held back while
+  // the conclusion is typed and written, so both writes overlap.
+  await page.waitForTimeout(300);
+  await holdNext(page, 'db_get_case_artifacts', 1500);
+  await page.getByLabel('Заметки по делу').fill('Заметки классного руководителя');
+  await page.getByRole('button', { name: 'Сохранить заметки' }).click();
+  await conclusion.fill('Черновик, дополненный');
+  await page.getByText('Контекст дела сохранён (ПДн в заметках очищены).').waitFor();
+  await until('both changes stored', async () => {
+    const a = await artifactsOf(invoke, caseId);
+    return a.situation_report?.text === 'Черновик, дополненный' && a.situation_notes_append === 'Заметки классного руководителя';
+  });
+  await screenshot('both-kept');
+}
+
+export async function aCaseWhoseFirstArtifactsWriteFailsIsRemovedAndARetryMakesOne({ page, baseURL, invoke, screenshot }) {
+  await setUpSchool(invoke);
+  await openCases(page, baseURL);
+  let failing = true;
+  await page.route('**/__invoke', async (route) => {
+    const body = route.request().postDataJSON();
+    if (failing && body?.cmd === 'db_update_case_artifacts') {
+      failing = false;
+      await route.fulfill({ contentType: 'application/json', body: JSON.stringify({ err: 'sqlite update case artifacts failed: disk I/O error' }) });
+      return;
+    }
+    await route.continue();
+  });
+  await fillConflictCase(page);
+  await page.getByRole('button', { name: 'Создать дело' }).click();
+  await page.getByText('Не удалось сохранить дело: sqlite update case artifacts failed: disk I/O error').waitFor();
+  await screenshot('failed-save');
+  assert.deepEqual(await invoke('db_list_case_summaries'), []);
+  // Everything typed is still there; the second press stores exactly one case.
+  assert.equal(await page.getByLabel('Название дела').inputValue(), 'Конфликт в 7Б');
+  await page.getByRole('button', { name: 'Создать дело' }).click();
+  await page.getByRole('heading', { name: 'Конфликт в 7Б' }).waitFor();
+  const cases = await invoke('db_list_case_summaries');
+  assert.equal(cases.length, 1);
+  assert.equal(cases[0].situation_title, 'Конфликт в 7Б');
+}

@@ -1,0 +1,31 @@
+// A school psychologist's profile set up through the commands, as the
+// onboarding wizard would have written it; `config` changes fields of the
+// terminal configuration.
+export const PASSWORD = 'верный-пароль-2026';
+
+export async function setUpSchoolProfile(invoke, config = {}) {
+  const profile = await invoke('db_create_profile', { displayName: 'Петрова Ольга' });
+  await invoke('db_unlock_profile', { profileSlug: profile.slug, password: PASSWORD });
+  await invoke('installation_save_meta', {
+    input: {
+      country: 'RU', region: 'Республика Татарстан', municipality: 'Казань', settlement: 'Казань', lat: 55.79, lng: 49.12,
+      organization_type: 'school', organization_label: 'Школа №3', telemetry_consent: false,
+    },
+  });
+  await invoke('db_save_org_profile', {
+    payload: { display_name: 'Школа №3', isced_level: 2, org_kind: 'combined_school', org_sphere: 'education_system', education_org_type: 'lower_secondary' },
+  });
+  await invoke('db_save_specialist_profile', {
+    payload: { display_name: 'Ольга Петрова', role_text: 'Педагог-психолог', weekly_contract_minutes: 100, rate_type: 'fixed', rate_value: 0 },
+  });
+  await invoke('terminal_save_config', {
+    input: {
+      edition: 'intl', mode: 'specialist', workspace_preset: 'specialist', org_type: 'education', manager_scope: null,
+      job_title: 'Педагог-психолог', child_invite_code: 'CHILD-AB12CD34EF', parent_invite_code: null, parent_invite_in: null,
+      child_invite_in: null, consumer_app: null, enabled_modules: { reception_journal: true, consultation_journal: true },
+      registry_enabled: false,
+      ...config,
+    },
+  });
+  return profile;
+}

@@ -1,0 +1,224 @@
+// The AI assistant block under a card: one conversation about the card, a
+// pending plan or report that the host applies, saves as Word or discards.
+// The panel stores nothing itself; the host's callbacks decide what is kept.
+import React, { useRef, useState } from 'react';
+import { documentKindFor } from '../../common/documentKinds.js';
+import { currentEdition, uiText } from '../../common/edition.js';
+import { errorText } from '../../common/invoke.js';
+import { aiAnswerText, aiChat, aiErrorText } from '../../ai/aiClient.js';
+import { structuringPrompt } from '../../ai/protocols.js';
+import { exportAiReply } from '../../ai/wordExport.js';
+import { sanitizePii } from '../model/sanitize.js';
+import {
+  CARD_NOT_SAVED,
+  WRONG_FILE_TEXT,
+  analysisLabel,
+  attachmentStatus,
+  firstMode,
+  modeHint,
+  modePlaceholder,
+  panelRequest,
+  panelSettings,
+  panelTabs,
+  resultStage,
+} from './aiPanelLogic.js';
+import { useAttachment } from './useAttachment.jsx';
+
+const TABLES = { architectDocKind: documentKindFor, fillPrompt: structuringPrompt };
+
+// Typed text and attachments name people by their markers before they are
+// sent; `markers` is the host's map of real names to markers, when it has one.
+function sanitizerOf(markers) {
+  return (text) => sanitizePii(text, markers ?? new Map()).sanitizedText;
+}
+
+export default function AiSectionPanel(props) {
+  const { terminalUserId, category, documentContext, cardSaved, markers, onApplyResult, onAnalysisSaved } = props;
+  const settings = panelSettings(props);
+  const tabs = panelTabs(settings);
+  const [mode, setMode] = useState(() => firstMode(settings));
+  const [input, setInput] = useState('');
+  const attachment = useAttachment({ wrongType: uiText(...WRONG_FILE_TEXT), statusOf: attachmentStatus });
+  const uploading = attachment.uploading;
+  const [generating, setGenerating] = useState(false);
+  const [downloading, setDownloading] = useState(false);
+  const [error, setError] = useState(null);
+  const [conversation, setConversation] = useState([]);
+  const [pending, setPending] = useState(null);
+  const busy = useRef({ run: false, download: false });
+
+  const chooseTab = (m) => {
+    setMode(m);
+    setError(null);
+  };
+
+  const run = async () => {
+    if (busy.current.run) return;
+    if (cardSaved === false) {
+      setError(uiText(...CARD_NOT_SAVED));
+      return;
+    }
+    const request = panelRequest(
+      {
+        settings,
+        mode,
+        input,
+        category,
+        documentContext,
+        attachmentText: attachment.text,
+        terminalUserId,
+        edition: currentEdition(),
+      },
+      { ...TABLES, sanitize: sanitizerOf(markers) },
+    );
+    busy.current.run = true;
+    setGenerating(true);
+    setError(null);
+    setConversation((c) => [...c, { sender: 'user', text: request.message }]);
+    setInput('');
+    try {
+      const reply = await aiChat(request);
+      const text = aiAnswerText(reply);
+      setConversation((c) => [...c, { sender: 'ai', text }]);
+      const stage = resultStage(mode);
+      if (stage) setPending({ stage, reply });
+      if (onAnalysisSaved && text !== '') onAnalysisSaved(analysisLabel(settings, mode), text);
+    } catch (err) {
+      setError(aiErrorText(err));
+    } finally {
+      busy.current.run = false;
+      setGenerating(false);
+    }
+  };
+
+  const apply = async () => {
+    if (!pending || busy.current.run) return;
+    busy.current.run = true;
+    setGenerating(true);
+    setError(null);
+    try {
+      await onApplyResult?.(pending.stage, aiAnswerText(pending.reply), pending.reply.segments);
+      setPending(null);
+      setConversation([]);
+    } catch (err) {
+      setError(errorText(err));
+    } finally {
+      busy.current.run = false;
+      setGenerating(false);
+    }
+  };
+
+  const download = async () => {
+    if (!pending || busy.current.download) return;
+    busy.current.download = true;
+    setDownloading(true);
+    try {
+      await exportAiReply(pending.reply, {
+        fallbackTitle: uiText('Документ ИИ', 'AI Document'),
+        kind: documentKindFor(category, pending.stage),
+      });
+    } catch (err) {
+      setError(errorText(err));
+    } finally {
+      busy.current.download = false;
+      setDownloading(false);
+    }
+  };
+
+  const showResult = pending !== null && pending.reply?.requires_user_input !== true;
+  return (
+    <div className="ai-panel">
+      <h4>✨ {uiText('ИИ-Помощник', 'AI Assistant')}</h4>
+      {tabs.length > 0 ? (
+        <div className="ai-panel-tabs" role="tablist">
+          {tabs.map((t) => (
+            <button
+              key={t.mode}
+              type="button"
+              role="tab"
+              aria-selected={t.mode === mode}
+              className={t.mode === mode ? 'ai-panel-tab active' : 'ai-panel-tab'}
+              onClick={() => chooseTab(t.mode)}
+            >
+              {t.label}
+            </button>
+          ))}
+        </div>
+      ) : null}
+      <div className="ai-panel-hint muted">
+        {modeHint(settings, mode).map((line) => (
+          <div key={line}>{line}</div>
+        ))}
+      </div>
+      <textarea
+        className="ai-panel-input"
+        rows={3}
+        value={input}
+        disabled={generating}
+        placeholder={modePlaceholder(settings, mode)}
+        aria-label={uiText('Запрос к ИИ', 'Request to AI')}
+        onChange={(e) => setInput(e.target.value)}
+      />
+      <div className="ai-panel-attach">
+        <label className={uploading || generating ? 'ai-panel-file disabled' : 'ai-panel-file'}>
+          <input
+            type="file"
+            accept=".docx,.pdf"
+            className="sr-only"
+            disabled={uploading || generating}
+            onChange={attachment.pick}
+          />
+          📎 {uploading ? uiText('Загрузка...', 'Uploading...') : uiText('Прикрепить файл (.docx / .pdf)', 'Attach file (.docx / .pdf)')}
+        </label>
+        {attachment.status ? (
+          <span className="ai-panel-attach-status muted">
+            {attachment.status}{' '}
+            <button type="button" className="btn-ghost" aria-label="✕" onClick={attachment.clear}>
+              ✕
+            </button>
+          </span>
+        ) : null}
+      </div>
+      <button type="button" className="primary ai-panel-run" disabled={generating} onClick={run}>
+        🚀 {generating ? uiText('Генерация...', 'Generating...') : uiText('Запустить (ИИ)', 'Run (AI)')}
+      </button>
+      {error ? (
+        <p className="error" role="alert">
+          {error}
+        </p>
+      ) : null}
+      {conversation.length > 0 ? (
+        <ol className="ai-panel-conversation">
+          {conversation.map((m, i) => (
+            <li key={i} className={m.sender === 'ai' ? 'ai-msg ai' : 'ai-msg user'}>
+              <strong>{m.sender === 'ai' ? uiText('ИИ', 'AI') : uiText('Вы', 'You')}:</strong>
+              <div className="ai-msg-text">{m.text}</div>
+            </li>
+          ))}
+        </ol>
+      ) : null}
+      {showResult ? (
+        <div className="ai-panel-result">
+          <p>{uiText('Результат сгенерирован. Применить к документу?', 'Result generated. Apply to document?')}</p>
+          <button type="button" className="primary" disabled={generating} onClick={apply}>
+            {uiText('Применить к форме', 'Apply to form')}
+          </button>
+          <button type="button" className="secondary" disabled={downloading} onClick={download}>
+            {downloading ? uiText('Скачивание...', 'Downloading...') : uiText('Скачать Word (.docx)', 'Download Word (.docx)')}
+          </button>
+          <button
+            type="button"
+            className="btn-ghost"
+            disabled={generating}
+            onClick={() => {
+              setPending(null);
+              setConversation([]);
+            }}
+          >
+            {uiText('Сбросить диалог', 'Reset chat')}
+          </button>
+        </div>
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,162 @@
+// The case summary: notes and results of each summary field, the AI report
+// that fills them, and the report document.
+import React, { useCallback, useEffect, useRef, useState } from 'react';
+import { uiText } from '../../common/edition.js';
+import { errorText } from '../../common/invoke.js';
+import { DictationButton } from '../../ai/DictationButton.jsx';
+import AiSectionPanel from '../aipanel/AiSectionPanel.jsx';
+import { appendDictated, buildCaseContext } from '../context/caseContext.js';
+import { isCommercial } from '../model/roles.js';
+import { emptyConsultationSummary, loadConsultationSummary, saveConsultationSummary } from '../summaryRecord.js';
+import { exportCaseDocx } from './caseDocExport.js';
+import { SUMMARY_FIELDS, reportStem, summaryWithReport } from './expertiseLogic.js';
+
+export default function CaseSummaryView({ cfg, caseId, onSaved }) {
+  const commercial = isCommercial(cfg);
+  const [summary, setSummary] = useState(emptyConsultationSummary);
+  const [context, setContext] = useState('');
+  const [saving, setSaving] = useState(false);
+  const [confirm, setConfirm] = useState(null);
+  const [error, setError] = useState(null);
+  const [preview, setPreview] = useState(false);
+  const guard = useRef(false);
+  const latest = useRef(summary);
+  latest.current = summary;
+
+  const load = useCallback(async () => {
+    try {
+      const [s, c] = await Promise.all([loadConsultationSummary(caseId), buildCaseContext(caseId, { commercial })]);
+      setSummary(s);
+      setContext(c);
+    } catch (err) {
+      setError(errorText(err));
+    }
+  }, [caseId, commercial]);
+
+  useEffect(() => {
+    load();
+  }, [load]);
+
+  const edit = (key, value) => setSummary((s) => ({ ...s, [key]: value }));
+
+  const save = async (e) => {
+    e.preventDefault();
+    if (guard.current) return;
+    guard.current = true;
+    setSaving(true);
+    try {
+      await saveConsultationSummary(caseId, latest.current);
+      setConfirm(uiText('Сводка сохранена.', 'Summary saved.'));
+      onSaved?.();
+      await load();
+    } catch (err) {
+      setError(errorText(err));
+    } finally {
+      guard.current = false;
+      setSaving(false);
+    }
+  };
+
+  const applyReport = async (stage, text, segments) => {
+    if (stage !== 'report') return;
+    const next = summaryWithReport(latest.current, text, segments);
+    setSummary(next);
+    await saveConsultationSummary(caseId, next);
+    setConfirm(uiText('Отчёт создан и поля итогов заполнены.', 'Report created and summary fields filled.'));
+    onSaved?.();
+    await load();
+  };
+
+  const stem = reportStem(summary);
+  const hasReport = String(summary.report_text ?? '').trim() !== '';
+  return (
+    <div className="case-summary-view">
+      <h3>{uiText('Итог (Сводка)', 'Summary')}</h3>
+      <p className="muted">
+        {uiText(
+          'Напишите или надиктуйте развёрнуто — затем «Заполнить с помощью ИИ». После автоматического заполнения поля ниже можно будет поправить вручную.',
+          "Write or dictate in detail — then 'Fill with AI'. After automatic generation, the fields below can be edited manually.",
+        )}{' '}
+        {uiText(
+          '(слева вносите заметки, либо используйте ИИ-чат ниже для автоматического заполнения).',
+          '(add notes on the left, or use the AI chat below for auto-fill).',
+        )}
+      </p>
+      <AiSectionPanel
+        terminalUserId={cfg?.terminal_user_id}
+        category="consultation"
+        cardSaved
+        documentContext={context}
+        showPlanButton={false}
+        reportButtonLabel={uiText('Создать отчет и заполнить итоги', 'Create report and fill summary')}
+        onApplyResult={applyReport}
+      />
+      {hasReport ? (
+        <div className="case-summary-docs">
+          <h4>{uiText('Сформированные документы', 'Generated documents')}</h4>
+          <button type="button" className="linkish" onClick={() => setPreview(true)}>
+            {stem}.docx
+          </button>{' '}
+          <button
+            type="button"
+            className="btn-ghost"
+            onClick={() => exportCaseDocx('Отчёт по делу', stem, summary.report_text, null)}
+          >
+            Скачать
+          </button>
+          {preview ? (
+            <div className="case-summary-preview">
+              <strong>{stem}.docx · Отчёт</strong>
+              <pre>{summary.report_text}</pre>
+              <button type="button" className="btn-ghost" onClick={() => setPreview(false)}>
+                {uiText('Скрыть', 'Hide')}
+              </button>
+            </div>
+          ) : null}
+        </div>
+      ) : null}
+      {error ? (
+        <p className="error" role="alert">
+          {error}
+        </p>
+      ) : null}
+      <form className="case-summary-form" onSubmit={save}>
+        {SUMMARY_FIELDS.map((f) => (
+          <div className="case-summary-field" key={f.id}>
+            <label className="field">
+              <span>
+                {uiText(...f.title)} {uiText('(заметки)', '(notes)')}
+              </span>
+              <textarea
+                rows={5}
+                value={summary[f.notesKey] ?? ''}
+                placeholder={uiText(...f.notesPlaceholder)}
+                onChange={(e) => edit(f.notesKey, e.target.value)}
+              />
+              <DictationButton
+                disabled={saving}
+                onText={(t) => setSummary((s) => ({ ...s, [f.notesKey]: appendDictated(s[f.notesKey] ?? '', t) }))}
+              />
+            </label>
+            <label className="field">
+              <span>
+                {uiText('Итог: ', 'Result: ')}
+                {uiText(...f.title)}
+              </span>
+              <textarea
+                rows={5}
+                value={summary[f.key] ?? ''}
+                placeholder={uiText(...f.placeholder)}
+                onChange={(e) => edit(f.key, e.target.value)}
+              />
+            </label>
+          </div>
+        ))}
+        <button type="submit" disabled={saving}>
+          {saving ? uiText('Сохраняем…', 'Saving...') : uiText('Сохранить сводку', 'Save summary')}
+        </button>
+      </form>
+      {confirm ? <p className="ok">{confirm}</p> : null}
+    </div>
+  );
+}

@@ -1,0 +1,37 @@
+// Saving a case document (an expert conclusion or the summary report): the
+// save dialog and save_docx, and when no path comes back or the write fails,
+// the bytes as a browser download instead. No error is shown either way.
+import { DOCX_MEDIA_TYPE } from '../../ai/documentRules.js';
+import { saveWordDocument } from '../../ai/wordExport.js';
+import { caseDocFileName, caseDocSegments } from './expertiseLogic.js';
+
+function browserDownload(bytes, fileName) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: DOCX_MEDIA_TYPE }));
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = fileName;
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
+}
+
+export async function exportCaseDocx(title, stem, text, segments) {
+  let bytes = null;
+  const build = async () => {
+    const { aiDocumentToBytes } = await import('../../ai/aiDocument.js');
+    bytes = await aiDocumentToBytes({ title, segments: caseDocSegments(text, segments), rawFallback: text });
+    return bytes;
+  };
+  let saved = false;
+  try {
+    ({ saved } = await saveWordDocument({ build, defaultPath: caseDocFileName(stem) }));
+  } catch {
+    saved = false;
+  }
+  if (!saved) {
+    if (bytes === null) bytes = await build();
+    browserDownload(bytes, `${stem}.docx`);
+  }
+  return saved;
+}

@@ -1,0 +1,112 @@
+// The "Кейсы" section: the situation cases, the new-case form, and the case
+// view of the active case.
+import React, { useCallback, useEffect, useRef, useState } from 'react';
+import { errorText } from '../../common/invoke.js';
+import ListSortControl from '../../common/ListSortControl.jsx';
+import { listSituationCases } from '../caseRecords.js';
+import { DEFAULT_LIST_SORT, listSortOptions, sortCaseSummaries } from '../model/listSort.js';
+import { isCommercial } from '../model/roles.js';
+import CaseView from '../view/CaseView.jsx';
+import NewCaseForm from './NewCaseForm.jsx';
+import { caseListTexts } from './caseListLogic.js';
+
+export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved, onNavigate }) {
+  const commercial = isCommercial(cfg);
+  const [rows, setRows] = useState([]);
+  const [loading, setLoading] = useState(true);
+  const [error, setError] = useState(null);
+  const [order, setOrder] = useState(DEFAULT_LIST_SORT);
+  const [formOpen, setFormOpen] = useState(false);
+  const loadSeq = useRef(0);
+  const activeRef = useRef(activeCaseId);
+  activeRef.current = activeCaseId;
+
+  const load = useCallback(async () => {
+    const seq = ++loadSeq.current;
+    setLoading(true);
+    setError(null);
+    try {
+      const list = await listSituationCases();
+      if (seq !== loadSeq.current) return;
+      setRows(list);
+      const active = activeRef.current;
+      if (active && !list.some((r) => r.case_id === active)) onCaseSelect?.(null);
+    } catch (err) {
+      if (seq === loadSeq.current) setError(errorText(err));
+    } finally {
+      if (seq === loadSeq.current) setLoading(false);
+    }
+  }, [onCaseSelect]);
+
+  useEffect(() => {
+    load();
+  }, [load, activeCaseId]);
+
+  if (activeCaseId) {
+    const row = rows.find((r) => r.case_id === activeCaseId);
+    return (
+      <CaseView
+        cfg={cfg}
+        caseId={activeCaseId}
+        titleHint={row?.situation_title}
+        kindHint={row?.situation_kind}
+        onBack={() => onCaseSelect?.(null)}
+        onNavigate={onNavigate}
+      />
+    );
+  }
+
+  const texts = caseListTexts(commercial);
+  return (
+    <section className="card workspace-panel case-list">
+      <h2>{texts.heading}</h2>
+      <p className="subtitle">{texts.lead}</p>
+      <div className="case-list-actions">
+        <button type="button" className="primary" onClick={() => setFormOpen((v) => !v)}>
+          {formOpen ? 'Скрыть' : '+ Новый кейс'}
+        </button>
+      </div>
+      {loading ? <p className="muted">Загрузка…</p> : null}
+      {error ? (
+        <p className="error" role="alert">
+          {error}
+        </p>
+      ) : null}
+      {!loading && rows.length === 0 && !formOpen ? (
+        <p className="muted">Кейсов пока нет. Создайте первый — кнопка «Новый кейс».</p>
+      ) : null}
+      {rows.length > 0 ? (
+        <>
+          <ListSortControl options={listSortOptions()} value={order} onChange={setOrder} />
+          <ul className="case-rows">
+            {sortCaseSummaries(rows, order).map((r) => (
+              <li key={r.case_id}>
+                <button
+                  type="button"
+                  className="case-row"
+                  onClick={() => {
+                    setFormOpen(false);
+                    onCaseSelect?.(r.case_id);
+                  }}
+                >
+                  {r.situation_title}
+                </button>
+              </li>
+            ))}
+          </ul>
+        </>
+      ) : null}
+      {formOpen ? (
+        <NewCaseForm
+          commercial={commercial}
+          onSaved={(id) => {
+            onCaseSaved?.(id);
+            setFormOpen(false);
+            load();
+          }}
+          onCancel={() => setFormOpen(false)}
+        />
+      ) : null}
+    </section>
+  );
+}
