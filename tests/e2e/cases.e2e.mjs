@@ -248,3 +248,6 @@ export async function aCaseWhoseFirstArtifactsWriteFailsIsRemovedAndARetryMakesO
   assert.equal(cases.length, 1);
   assert.equal(cases[0].situation_title, 'Конфликт в 7Б');
 }
+
+// The office suite's conversion takes a few seconds of its own.
+aSituationCaseFromTheFormToWordAndBack.timeoutMs = 120_000;
