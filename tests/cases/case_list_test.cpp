@@ -22,8 +22,9 @@ TEST(CaseList, TitleAndKindFallbacks) {
       {"0f3c9a7e-aaaa", "{}", "Дело 0f3c9a7e", ""},
       {"c2", R"( {"situation_title":"  Конфликт  ","situation_kind":" school "} )", "Конфликт",
        "school"},
-      {"r1", R"({"record_kind":" situation ","situation_title":"Класс"})", "Класс", "",
-       "situation"},
+      {"r1", R"({"record_kind":"situation","situation_title":"Класс"})", "Класс", "", "situation"},
+      // The record kind is compared whole by the page, so it is passed as stored.
+      {"r4", R"({"record_kind":" situation "})", "Дело r4", "", " situation "},
       {"r2", R"({"record_kind":"registry_subject","record_kind":"consultation_lite"})", "Дело r2",
        "", "consultation_lite"},
       {"r3", R"({"record_kind":7,"registry_profile":{"record_kind":"situation"}})", "Дело r3", ""},

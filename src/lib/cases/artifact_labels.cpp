@@ -197,7 +197,6 @@ ArtifactLabels artifact_labels(std::string_view artifacts_json) {
   if (!read_labels(s, out)) return {};
   out.title = std::string(trim_ws(out.title));
   out.kind = std::string(trim_ws(out.kind));
-  out.record_kind = std::string(trim_ws(out.record_kind));
   return out;
 }
 

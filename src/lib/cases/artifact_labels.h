@@ -14,8 +14,9 @@ struct ArtifactLabels {
 
 // The top-level string members `situation_title`, `situation_kind` and
 // `record_kind` of a well-formed JSON object (the last of repeated keys
-// counts), trimmed. Text that is not one well-formed JSON object gives all
-// three empty, as does a member of another type.
+// counts); the title and kind trimmed, the record kind exactly as stored (the
+// page compares it whole). Text that is not one well-formed JSON object gives
+// all three empty, as does a member of another type.
 ArtifactLabels artifact_labels(std::string_view artifacts_json);
 
 }  // namespace kovrel
