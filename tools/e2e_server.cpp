@@ -15,6 +15,8 @@
 //   GET  anything else   the page's files
 // Prints "listening on http://127.0.0.1:PORT" once ready; ends with its parent.
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 
@@ -129,9 +131,13 @@ int main(int argc, char** argv) {
   std::mutex mu;  // one call at a time, as on the application's event loop
 
   httplib::Server server;
+  // Accepted connections inherit TCP_NODELAY, so an answer written in two
+  // pieces does not wait for the page's delayed acknowledgement (about 40 ms
+  // a call), which the application's own bridge never pays.
   server.set_socket_options([](socket_t sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   });
 
   server.Post("/__invoke", [&](const httplib::Request& req, httplib::Response& res) {
