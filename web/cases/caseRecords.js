@@ -38,30 +38,34 @@ export async function listCaseAliases(caseId) {
   }
 }
 
-// Every case summary with its artifacts, read one case after another.
-async function summariesWithArtifacts() {
+// The case summaries, and the artifacts of those that `needs` picks, read one
+// case after another (others get an empty object: their summary says all).
+async function summariesWithArtifacts(needs = () => true) {
   const summaries = (await api.listCaseSummaries()) ?? [];
   const out = [];
-  for (const summary of summaries) out.push({ summary, artifacts: await loadCaseArtifacts(summary.case_id) });
+  for (const summary of summaries) {
+    out.push({ summary, artifacts: needs(summary) ? await loadCaseArtifacts(summary.case_id) : {} });
+  }
   return out;
 }
 
+const isRegistrySummary = (s) => s.record_kind === 'registry_subject';
 const kindOf = (a, s) => text(nonBlank(a.situation_kind) ? a.situation_kind : s.situation_kind);
 
+// The summaries carry each case's record kind, title and kind, so the
+// situation list is one command however many cases the profile holds.
 export async function listSituationCases() {
-  return (await summariesWithArtifacts())
-    .filter(({ artifacts }) => artifacts.record_kind === 'situation')
-    .map(({ summary, artifacts }) => ({
-      ...summary,
-      situation_title: nonBlank(artifacts.situation_title) ? artifacts.situation_title : summary.situation_title,
-      situation_kind: kindOf(artifacts, summary),
-    }));
+  return ((await api.listCaseSummaries()) ?? [])
+    .filter((summary) => summary.record_kind === 'situation')
+    .map((summary) => ({ ...summary, situation_kind: text(summary.situation_kind) }));
 }
 
+// Only registry subjects need their artifacts read (for the profile); a lite
+// card's title and kind are in its summary.
 export async function listParticipantCards() {
   const cards = [];
-  for (const { summary, artifacts } of await summariesWithArtifacts()) {
-    if (artifacts.record_kind === 'situation') continue;
+  for (const { summary, artifacts } of await summariesWithArtifacts(isRegistrySummary)) {
+    if (summary.record_kind === 'situation') continue;
     const base = { case_id: summary.case_id, created_at: summary.created_at, situation_kind: kindOf(artifacts, summary) };
     if (isRegistrySubject(artifacts)) {
       const profile = normalizeRegistryProfile(artifacts.registry_profile);
@@ -76,7 +80,7 @@ export async function listParticipantCards() {
 }
 
 export async function listRegistrySubjects() {
-  return (await summariesWithArtifacts())
+  return (await summariesWithArtifacts(isRegistrySummary))
     .filter(({ artifacts }) => isRegistrySubject(artifacts))
     .map(({ summary, artifacts }) => {
       const has = artifacts.registry_profile != null;

@@ -67,6 +67,7 @@ export function installFakeCaseBackend({ delay = () => 0 } = {}) {
             x_stage: c.passport.x_stage,
             created_at: c.created_at,
             updated_at: c.updated_at,
+            record_kind: typeof a.record_kind === 'string' ? a.record_kind : '',
           };
         })
         .sort((x, y) => Number(y.updated_at) - Number(x.updated_at) || Number(y.created_at) - Number(x.created_at));
