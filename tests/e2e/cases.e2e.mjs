@@ -144,7 +144,7 @@ export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, in
 
   // Typed key by key, the stored conclusion ends as typed.
   await conclusion.focus();
-  await page.keyboard.press('End');
+  await page.keyboard.press('Control+End');
   await conclusion.pressSequentially(' Встреча с классом в пятницу.', { delay: 5 });
   const typed = await conclusion.inputValue();
   await until('the stored conclusion', async () => (await artifactsOf(invoke, caseId)).situation_report?.text === typed);

@@ -7,13 +7,12 @@ import { currentEdition, uiText } from '../../common/edition.js';
 import { errorText } from '../../common/invoke.js';
 import { aiAnswerText, aiChat, aiErrorText } from '../../ai/aiClient.js';
 import { structuringPrompt } from '../../ai/protocols.js';
+import { attachmentStatusText, wrongFileText } from '../../ai/documentFiles.js';
 import { exportAiReply } from '../../ai/wordExport.js';
 import { sanitizePii } from '../model/sanitize.js';
 import {
   CARD_NOT_SAVED,
-  WRONG_FILE_TEXT,
   analysisLabel,
-  attachmentStatus,
   firstMode,
   modeHint,
   modePlaceholder,
@@ -38,7 +37,7 @@ export default function AiSectionPanel(props) {
   const tabs = panelTabs(settings);
   const [mode, setMode] = useState(() => firstMode(settings));
   const [input, setInput] = useState('');
-  const attachment = useAttachment({ wrongType: uiText(...WRONG_FILE_TEXT), statusOf: attachmentStatus });
+  const attachment = useAttachment({ wrongType: wrongFileText(), statusOf: attachmentStatusText });
   const uploading = attachment.uploading;
   const [generating, setGenerating] = useState(false);
   const [downloading, setDownloading] = useState(false);

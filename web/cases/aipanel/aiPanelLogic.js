@@ -202,14 +202,6 @@ export function analysisLabel(s, mode) {
   return stripLeadingEmoji(label);
 }
 
-export const WRONG_FILE_TEXT = ['Только .docx или .pdf', 'Only .docx or .pdf'];
-
-export function attachmentStatus(name, text, structured) {
-  const chars = uiText('симв.', 'chars.');
-  const ok = structured !== undefined && structured !== null ? uiText(' (структура OK)', ' (structure OK)') : '';
-  return `«${name}» — ${String(text ?? '').length} ${chars}${ok}`;
-}
-
 export const CARD_NOT_SAVED = [
   'Сначала сохраните черновик карточки — затем откроется ассистент.',
   'Save card draft first — then assistant will unlock.',

@@ -3,7 +3,8 @@
 // later request. A wrong type or a failing parse only changes the status.
 import { useState } from 'react';
 import { errorText } from '../../common/invoke.js';
-import { isDocumentFileName, parseDocument } from '../../ai/aiClient.js';
+import { parseDocument } from '../../ai/aiClient.js';
+import { isDocumentFileName } from '../../ai/documentFiles.js';
 
 // statusOf(name, text, structured) gives the status line of a parsed file.
 export function useAttachment({ wrongType, statusOf }) {

@@ -5,6 +5,7 @@ import React, { useCallback, useEffect, useRef, useState } from 'react';
 import { currentEdition, uiText } from '../../common/edition.js';
 import { errorText } from '../../common/invoke.js';
 import { aiChat, aiErrorText, aiLang } from '../../ai/aiClient.js';
+import { WRONG_FILE_TEXT } from '../../ai/documentFiles.js';
 import { expertPrompt } from '../../ai/protocols.js';
 import { exportAiReply } from '../../ai/wordExport.js';
 import { loadCaseArtifacts, mergeCaseArtifacts } from '../artifactsStore.js';
@@ -13,7 +14,6 @@ import { buildCaseContext } from '../context/caseContext.js';
 import { participantExpert, setParticipantExpert, toExpertResult } from '../context/expertResults.js';
 import { isCommercial, markerFor, storedAliasMarkerMap } from '../model/roles.js';
 import { sanitizePii } from '../model/sanitize.js';
-import { WRONG_FILE_TEXT } from '../aipanel/aiPanelLogic.js';
 import { useAttachment } from '../aipanel/useAttachment.jsx';
 import { exportCaseDocx } from './caseDocExport.js';
 import {
@@ -34,7 +34,7 @@ function ExpertPanel({ terminalUserId, documentContext, protocols, saved, marker
   const [protocol, setProtocol] = useState(null);
   const [comment, setComment] = useState('');
   const attachment = useAttachment({
-    wrongType: WRONG_FILE_TEXT[0],
+    wrongType: WRONG_FILE_TEXT,
     statusOf: (name, text, structured) => `«${name}» — ${text.length} симв.${structured != null ? ' (структура OK)' : ''}`,
   });
   const [reply, setReply] = useState(null);
