@@ -161,7 +161,7 @@ export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, in
   await page.getByText('Файл Word успешно сохранен!').waitFor();
   const texts = await docxTexts({ 'conclusion.docx': target });
   assert.match(texts['conclusion.docx'], /Итоговое заключение по делу/);
-  assert.match(texts['conclusion.docx'], /Встреча с классом в пятницу\./);
+  assert.match(texts['conclusion.docx'], /Встреча с классом в\s+пятницу\./);
   await screenshot('case-view');
 
   // After a reload the case is listed and opens with its conclusion.

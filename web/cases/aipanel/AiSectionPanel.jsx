@@ -9,7 +9,6 @@ import { aiAnswerText, aiChat, aiErrorText } from '../../ai/aiClient.js';
 import { structuringPrompt } from '../../ai/protocols.js';
 import { attachmentStatusText, wrongFileText } from '../../ai/documentFiles.js';
 import { exportAiReply } from '../../ai/wordExport.js';
-import { sanitizePii } from '../model/sanitize.js';
 import {
   CARD_NOT_SAVED,
   analysisLabel,
@@ -25,14 +24,14 @@ import { useAttachment } from './useAttachment.jsx';
 
 const TABLES = { architectDocKind: documentKindFor, fillPrompt: structuringPrompt };
 
-// Typed text and attachments name people by their markers before they are
-// sent; `markers` is the host's map of real names to markers, when it has one.
-function sanitizerOf(markers) {
-  return (text) => sanitizePii(text, markers ?? new Map()).sanitizedText;
-}
+// A host that knows a case hands sanitizeOutgoing (text → promise of the
+// text naming people by their markers); the typed text, the attachment and
+// the document context pass through it before anything is sent.
+const asIs = async (text) => text;
 
 export default function AiSectionPanel(props) {
-  const { terminalUserId, category, documentContext, cardSaved, markers, onApplyResult, onAnalysisSaved } = props;
+  const { terminalUserId, category, documentContext, cardSaved, onApplyResult, onAnalysisSaved } = props;
+  const outgoing = props.sanitizeOutgoing ?? asIs;
   const settings = panelSettings(props);
   const tabs = panelTabs(settings);
   const [mode, setMode] = useState(() => firstMode(settings));
@@ -57,25 +56,26 @@ export default function AiSectionPanel(props) {
       setError(uiText(...CARD_NOT_SAVED));
       return;
     }
-    const request = panelRequest(
-      {
-        settings,
-        mode,
-        input,
-        category,
-        documentContext,
-        attachmentText: attachment.text,
-        terminalUserId,
-        edition: currentEdition(),
-      },
-      { ...TABLES, sanitize: sanitizerOf(markers) },
-    );
     busy.current.run = true;
     setGenerating(true);
     setError(null);
-    setConversation((c) => [...c, { sender: 'user', text: request.message }]);
-    setInput('');
     try {
+      const [typed, context, attached] = await Promise.all([outgoing(input), outgoing(documentContext ?? ''), outgoing(attachment.text)]);
+      const request = panelRequest(
+        {
+          settings,
+          mode,
+          input: typed,
+          category,
+          documentContext: context,
+          attachmentText: attached,
+          terminalUserId,
+          edition: currentEdition(),
+        },
+        TABLES,
+      );
+      setConversation((c) => [...c, { sender: 'user', text: request.message }]);
+      setInput('');
       const reply = await aiChat(request);
       const text = aiAnswerText(reply);
       setConversation((c) => [...c, { sender: 'ai', text }]);

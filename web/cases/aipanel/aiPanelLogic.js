@@ -138,15 +138,13 @@ export function joinContext(...parts) {
     .join('\n\n');
 }
 
-// The options of the chat call for one run. `tables` holds the document-kind
-// and fill-prompt rules of the AI tables ({architectDocKind, fillPrompt}) and
-// `sanitize`, through which the typed text and the attachment pass before
-// they leave the machine.
+// The options of the chat call for one run (texts already pseudonymised by
+// the caller). `tables` holds the document-kind and fill-prompt rules of the
+// AI tables ({architectDocKind, fillPrompt}).
 export function panelRequest({ settings: s, mode, input, category, documentContext, attachmentText, terminalUserId, edition }, tables) {
-  const clean = tables.sanitize ?? ((t) => t);
-  const typed = clean(String(input ?? '').trim());
+  const typed = String(input ?? '').trim();
   const out = {
-    context: joinContext(documentContext, clean(String(attachmentText ?? ''))),
+    context: joinContext(documentContext, attachmentText),
     lang: edition === 'ru' ? 'ru' : 'en',
     terminalUserId,
   };

@@ -85,22 +85,10 @@ describe('what a run sends', () => {
     });
   });
 
-  it('joins context and attachment and passes typed text through the sanitizer', () => {
-    const r = panelRequest(
-      {
-        settings: panelSettings(caseView),
-        mode: 'quick_synth',
-        input: 'Аня звонила 8 916 123 45 67',
-        category: 'consultation',
-        documentContext: ' контекст ',
-        attachmentText: '  файл Аня  ',
-        terminalUserId: 'u1',
-        edition: 'intl',
-      },
-      { ...tables, sanitize: (t) => t.replaceAll('Аня', '[Ученик №1]').replace(/8 916 123 45 67/, '[Телефон]') },
-    );
-    expect(r.message).toBe('СИНТЕЗ\n[Ученик №1] звонила [Телефон]');
-    expect(r.context).toBe('контекст\n\nфайл [Ученик №1]');
+  it('joins context and attachment, trimmed, and sends the edition language', () => {
+    const r = request(caseView, 'quick_synth', ' уточнение ', { attachmentText: '  файл  ', edition: 'intl' });
+    expect(r.message).toBe('СИНТЕЗ\nуточнение');
+    expect(r.context).toBe('карточка\n\nфайл');
     expect(r.lang).toBe('en');
     expect(r.terminalUserId).toBe('u1');
   });

@@ -9,15 +9,13 @@ import { WRONG_FILE_TEXT } from '../../ai/documentFiles.js';
 import { expertPrompt } from '../../ai/protocols.js';
 import { exportAiReply } from '../../ai/wordExport.js';
 import { loadCaseArtifacts, mergeCaseArtifacts } from '../artifactsStore.js';
-import { listCaseAliases, listCaseParticipants } from '../caseRecords.js';
-import { buildCaseContext } from '../context/caseContext.js';
-import { participantExpert, setParticipantExpert, toExpertResult } from '../context/expertResults.js';
-import { isCommercial, markerFor, storedAliasMarkerMap } from '../model/roles.js';
-import { sanitizePii } from '../model/sanitize.js';
+import { listCaseParticipants } from '../caseRecords.js';
+import { buildCaseContext, outgoingCaseText } from '../context/caseContext.js';
+import { expertProtocolLabel, participantExpert, setParticipantExpert, toExpertResult } from '../context/expertResults.js';
+import { isCommercial, markerFor } from '../model/roles.js';
 import { useAttachment } from '../aipanel/useAttachment.jsx';
 import { exportCaseDocx } from './caseDocExport.js';
 import {
-  editionProtocolLabel,
   expertDocumentContext,
   expertRequest,
   expertiseDocuments,
@@ -30,7 +28,7 @@ import {
   synthesisText,
 } from './expertiseLogic.js';
 
-function ExpertPanel({ terminalUserId, documentContext, protocols, saved, markers, onSave }) {
+function ExpertPanel({ terminalUserId, documentContext, protocols, saved, outgoing, onSave }) {
   const [protocol, setProtocol] = useState(null);
   const [comment, setComment] = useState('');
   const attachment = useAttachment({
@@ -59,12 +57,13 @@ function ExpertPanel({ terminalUserId, documentContext, protocols, saved, marker
   const run = once('run', setRunning, async () => {
     setError(null);
     try {
+      const [typed, context, attached] = await Promise.all([outgoing(comment), outgoing(documentContext), outgoing(attachment.text)]);
       const r = await aiChat(
         expertRequest({
-          comment: sanitizePii(comment, markers).sanitizedText,
+          comment: typed,
           protocolId: protocol,
-          documentContext,
-          attachmentText: sanitizePii(attachment.text, markers).sanitizedText,
+          documentContext: context,
+          attachmentText: attached,
           terminalUserId,
           lang: aiLang(currentEdition()),
           defaultPrompt: expertPrompt,
@@ -78,7 +77,7 @@ function ExpertPanel({ terminalUserId, documentContext, protocols, saved, marker
     }
   });
 
-  const label = protocol ? editionProtocolLabel(protocol) : '';
+  const label = protocol ? expertProtocolLabel(protocol) : '';
   const download = once('download', setDownloading, async () => {
     try {
       await exportAiReply(reply, { fallbackTitle: label, kind: 'consultation_plan' });
@@ -186,7 +185,6 @@ export function CaseExpertisePanel({ cfg, caseId, onSaved }) {
   const [participants, setParticipants] = useState([]);
   const [context, setContext] = useState('');
   const [focus, setFocus] = useState('');
-  const [markers, setMarkers] = useState(() => new Map());
   const [synthesizing, setSynthesizing] = useState(false);
   const [confirm, setConfirm] = useState(null);
   const [error, setError] = useState(null);
@@ -213,18 +211,6 @@ export function CaseExpertisePanel({ cfg, caseId, onSaved }) {
   useEffect(() => {
     load();
   }, [load]);
-
-  // Real names stay on this computer; they only feed the sanitizer.
-  useEffect(() => {
-    let live = true;
-    listCaseAliases(caseId).then((list) => {
-      if (!live) return;
-      setMarkers(storedAliasMarkerMap(list));
-    });
-    return () => {
-      live = false;
-    };
-  }, [caseId]);
 
   const several = participants.length > 1;
   const label = focusLabel(focus, participants, markerFor);
@@ -302,7 +288,7 @@ export function CaseExpertisePanel({ cfg, caseId, onSaved }) {
         documentContext={expertDocumentContext(context, label)}
         protocols={expertiseProtocols(commercial)}
         saved={focus ? participantExpert(artifacts, focus) : (artifacts.expert ?? {})}
-        markers={markers}
+        outgoing={(text) => outgoingCaseText(caseId, text)}
         onSave={saveResult}
       />
     </div>

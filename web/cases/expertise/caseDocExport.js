@@ -2,7 +2,7 @@
 // save dialog and save_docx, and when no path comes back or the write fails,
 // the bytes as a browser download instead. No error is shown either way.
 import { DOCX_MEDIA_TYPE } from '../../ai/documentRules.js';
-import { saveWordDocument } from '../../ai/wordExport.js';
+import { aiDocumentBytes, saveWordDocument } from '../../ai/wordExport.js';
 import { caseDocFileName, caseDocSegments } from './expertiseLogic.js';
 
 function browserDownload(bytes, fileName) {
@@ -19,8 +19,7 @@ function browserDownload(bytes, fileName) {
 export async function exportCaseDocx(title, stem, text, segments) {
   let bytes = null;
   const build = async () => {
-    const { aiDocumentToBytes } = await import('../../ai/aiDocument.js');
-    bytes = await aiDocumentToBytes({ title, segments: caseDocSegments(text, segments), rawFallback: text });
+    bytes = await aiDocumentBytes({ title, segments: caseDocSegments(text, segments), rawFallback: text });
     return bytes;
   };
   let saved = false;

@@ -3,21 +3,8 @@
 // names, the summary fields and how an applied AI report fills them.
 import { uiText } from '../../common/edition.js';
 import { joinContext } from '../aipanel/aiPanelLogic.js';
-
-const EDITION_LABELS = {
-  child_profile: ['Характеристика', 'Profile'],
-  conclusion: ['025/у', 'Psychological Report'],
-  fba: ['ФАП', 'FBA'],
-  bip: ['BIP', 'BIP'],
-  mdr: ['ППк', 'MDR'],
-  audit: ['Аудит', 'Audit'],
-  program_audit: ['Анализ профилактической программы', 'Program Audit'],
-};
-
-export function editionProtocolLabel(id) {
-  const pair = EDITION_LABELS[id];
-  return pair ? uiText(...pair) : id;
-}
+import { datedStem } from '../context/caseContext.js';
+import { expertProtocolLabel, requestExpertProtocol } from '../context/expertResults.js';
 
 const COMMERCIAL_BUTTONS = {
   child_profile: ['Характеристика', 'Profile'],
@@ -31,14 +18,9 @@ export function expertiseProtocols(commercial) {
   const ids = commercial ? ['child_profile', 'conclusion', 'fba', 'audit'] : ['child_profile', 'conclusion', 'fba', 'mdr'];
   return ids.map((id) => ({
     id,
-    label: commercial ? uiText(...COMMERCIAL_BUTTONS[id]) : editionProtocolLabel(id),
-    tooltip: editionProtocolLabel(id),
+    label: commercial ? uiText(...COMMERCIAL_BUTTONS[id]) : expertProtocolLabel(id),
+    tooltip: expertProtocolLabel(id),
   }));
-}
-
-// The protocol id an expert request sends for a stored protocol.
-export function requestProtocol(id) {
-  return id === 'child_profile' || id === 'program_audit' ? 'audit' : id;
 }
 
 export const EXPERTISE_DOC_PROTOCOLS = Object.freeze(['child_profile', 'conclusion', 'fba', 'bip', 'mdr']);
@@ -130,7 +112,7 @@ export function expertRequest({ comment, protocolId, documentContext, attachment
     mode: 'expert',
     message: typed || defaultPrompt(protocolId),
     context: joinContext(documentContext, attachmentText),
-    expertProtocol: requestProtocol(protocolId),
+    expertProtocol: requestExpertProtocol(protocolId),
     terminalUserId,
     lang,
   };
@@ -200,13 +182,8 @@ export function summaryWithReport(summary, text, segments, now = new Date()) {
   return out;
 }
 
-function isoDay(stamp, now) {
-  const d = new Date(stamp ?? '');
-  return (Number.isNaN(d.getTime()) ? now : d).toISOString().slice(0, 10);
-}
-
-export function reportStem(summary, now = new Date()) {
-  return `Otchet_${isoDay(summary?.report_created_at || summary?.updated_at, now)}`;
+export function reportStem(summary) {
+  return datedStem('Otchet', summary?.report_created_at || summary?.updated_at || undefined);
 }
 
 // The segments of a case document: the given ones, else the text as its

@@ -88,8 +88,8 @@ describe('summary report', () => {
   });
 
   it('dates the report stem by the report, the save or today', () => {
-    expect(reportStem({ report_created_at: '2024-05-06T00:00:00Z' }, now)).toBe('Otchet_2024-05-06');
-    expect(reportStem({ updated_at: '2024-07-08T00:00:00Z' }, now)).toBe('Otchet_2024-07-08');
-    expect(reportStem({}, now)).toBe('Otchet_2025-02-03');
+    expect(reportStem({ report_created_at: '2024-05-06T00:00:00Z' })).toBe('Otchet_2024-05-06');
+    expect(reportStem({ updated_at: '2024-07-08T00:00:00Z' })).toBe('Otchet_2024-07-08');
+    expect(reportStem({})).toBe(`Otchet_${new Date().toISOString().slice(0, 10)}`);
   });
 });

@@ -2,7 +2,7 @@
 // their local names, and the context notes with their pseudonymised preview.
 import React, { useMemo, useRef, useState } from 'react';
 import { createCase } from '../caseRecords.js';
-import { buildParticipantLinks } from '../context/participantLinks.js';
+import { buildParticipantLinks } from '../context/caseContext.js';
 import { caseKinds, defaultCaseKind, seedParticipants } from '../model/caseKinds.js';
 import { EXECUTOR_ROLES, ORG_SCALES, initialPassportDraft, taxonomyPassportJson } from '../model/passport.js';
 import {
@@ -70,9 +70,7 @@ export default function NewCaseForm({ commercial, onSaved, onCancel }) {
             title,
             kind,
             sanitizedText: preview.sanitizedText,
-            links: await buildParticipantLinks(
-              rows.map((r) => ({ aliasId: r.alias_id, role: r.role, realName: r.real_name, roleNo: r.role_no })),
-            ),
+            links: await buildParticipantLinks(rows),
           }),
       });
       setStatus({

@@ -11,14 +11,14 @@ import AiSectionPanel from '../aipanel/AiSectionPanel.jsx';
 import { listIprs, listSessionRecords } from '../api.js';
 import { createDebouncedMerge, loadCaseArtifacts, mergeCaseArtifacts } from '../artifactsStore.js';
 import { listCaseAliases } from '../caseRecords.js';
-import { appendDictated, buildCaseContext } from '../context/caseContext.js';
+import { appendDictated, buildCaseContext, outgoingCaseText } from '../context/caseContext.js';
+import { buildSupervisionToken } from '../context/supervisionToken.js';
 import { newAiAnalysisEntry, situationNotesPatch, situationReportPatch } from '../model/artifacts.js';
 import { caseKindLabel } from '../model/caseKinds.js';
 import { isCommercial, markerFor, storedAliasMarkerMap } from '../model/roles.js';
 import { sanitizeNotes } from '../model/sanitize.js';
 import { TextWindow, TokenWindow } from './CaseWindows.jsx';
 import {
-  buildSupervisionToken,
   copilotContext,
   isFreshCase,
   localStamp,
@@ -183,7 +183,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
     setSuccess(null);
     setError(null);
     try {
-      const text = await buildSupervisionToken(caseId, title, buildCaseContext);
+      const text = await buildSupervisionToken(caseId, title);
       try {
         await navigator.clipboard.writeText(text);
         setSuccess(
@@ -335,7 +335,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
           category="consultation"
           cardSaved
           documentContext={copilotContext(caseContext, sanitizedNotes)}
-          markers={markers}
+          sanitizeOutgoing={(text) => outgoingCaseText(caseId, text)}
           showPlanButton={false}
           showFillCardButton={false}
           reportButtonLabel={uiText('📄 Сформировать итоговое заключение', '📄 Generate final conclusion')}

@@ -59,53 +59,6 @@ export function localStamp(iso) {
   return `${pad(d.getDate())}.${pad(d.getMonth() + 1)}.${d.getFullYear()} ${pad(d.getHours())}:${pad(d.getMinutes())}`;
 }
 
-// Supervision token: Base64 of the UTF-8 bytes of a compact JSON record.
-export const SUPERVISION_FORMAT = 'kovrel_case_supervision';
-export const TOKEN_UNREADABLE = 'Не удалось распознать токен супервизии. Убедитесь, что скопировали его полностью.';
-export const TOKEN_WRONG_FORMAT = 'Неверный формат токена супервизии';
-const CONTEXT_LIMIT = 12000;
-
-export function supervisionRecord({ caseId, title, contextText, now = new Date() }) {
-  const t = String(title ?? '').trim();
-  return {
-    format: SUPERVISION_FORMAT,
-    version: 1,
-    exported_at: now.toISOString(),
-    case_id: caseId,
-    title: t === '' ? 'Анонимный случай' : t,
-    context_text: String(contextText ?? '').slice(0, CONTEXT_LIMIT),
-  };
-}
-
-export function encodeSupervisionToken(record) {
-  const bytes = new TextEncoder().encode(JSON.stringify(record));
-  let binary = '';
-  for (let i = 0; i < bytes.length; i += 32768) binary += String.fromCharCode(...bytes.subarray(i, i + 32768));
-  return btoa(binary);
-}
-
-// The context is built as for a commercial case, whatever the organisation,
-// so that no external-signals block goes into the token.
-export async function buildSupervisionToken(caseId, title, buildContext) {
-  const contextText = await buildContext(caseId, { commercial: true });
-  return encodeSupervisionToken(supervisionRecord({ caseId, title, contextText }));
-}
-
-export function parseSupervisionToken(text) {
-  let value;
-  try {
-    const binary = atob(String(text ?? '').trim());
-    const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
-    value = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes));
-  } catch {
-    throw new Error(TOKEN_UNREADABLE);
-  }
-  if (!value || typeof value !== 'object' || Array.isArray(value) || value.format !== SUPERVISION_FORMAT) {
-    throw new Error(TOKEN_WRONG_FORMAT);
-  }
-  return value;
-}
-
 // The document context of the case's AI panel: the case context and the
 // sanitised notes.
 export function copilotContext(caseContext, notesSanitized) {
