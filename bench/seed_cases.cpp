@@ -1,0 +1,83 @@
+// Fills an existing profile with cases for the page benchmark
+// (bench/page/case_list_page.mjs), all in one transaction:
+//
+//   seed_cases SLUG PASSWORD COUNT      (XDG_DATA_HOME chooses the data folder)
+//
+// Each case gets a case file and about 20 KB of artifacts; even-numbered
+// cases are situations (the rows of the case list), odd-numbered ones
+// consultation cards. Unlocking goes through the real command, so the keys
+// and the schema are the application's own.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "db/access.h"
+#include "lib/dispatch.h"
+#include "lib/json.h"
+
+namespace {
+
+using namespace kovrel;
+
+std::string artifacts_for(int i) {
+  const bool situation = i % 2 == 0;
+  std::string notes;
+  while (notes.size() < 20 * 1024 - 200) notes += "Наблюдения и заметки по делу. ";
+  Json doc = {
+      {"record_kind", situation ? "situation" : "consultation_lite"},
+      {"situation_title", (situation ? "Ситуация " : "Карточка ") + std::to_string(i)},
+      {"situation_kind", situation ? "conflict_bullying" : "student_support"},
+      {"situation_notes_append", notes},
+  };
+  return doc.dump();
+}
+
+std::expected<int, std::string> seed(db::Connection& c, int count) {
+  if (auto s = c.exec("BEGIN"); !s) return std::unexpected(s.error());
+  auto cases = c.prepare(
+      "INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, executor_role, "
+      "org_scale, topic_tags, passport_json, notes_sanitized, created_at, updated_at, "
+      "case_artifacts_json) VALUES (?1, ?1, 'X2_Diag', 'Y1_Normal', '[]', 'Психолог', "
+      "'Individual', '[]', '{}', '', ?2, ?2, ?3)");
+  auto files = c.prepare(
+      "INSERT INTO case_files (id, opened_at, status, locale, lead_specialist_id, notes_local) "
+      "VALUES (?1, ?2, 'active', 'ru', 1, '')");
+  if (!cases) return std::unexpected(cases.error());
+  if (!files) return std::unexpected(files.error());
+  for (int i = 0; i < count; ++i) {
+    char id[32];
+    std::snprintf(id, sizeof id, "bench-%06d", i);
+    const std::string stamp = std::to_string(1700000000 + i);
+    files->reset();
+    files->bind(1, std::string(id)).bind(2, stamp);
+    if (auto s = files->exec(); !s) return std::unexpected(s.error());
+    cases->reset();
+    cases->bind(1, std::string(id)).bind(2, stamp).bind(3, artifacts_for(i));
+    if (auto s = cases->exec(); !s) return std::unexpected(s.error());
+  }
+  if (auto s = c.exec("COMMIT"); !s) return std::unexpected(s.error());
+  return count;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: seed_cases SLUG PASSWORD COUNT\n";
+    return 2;
+  }
+  AppHandle app;
+  const Json args = {{"profileSlug", argv[1]}, {"password", argv[2]}};
+  auto unlocked = dispatch(Call{"db_unlock_profile", &args, app});
+  if (!unlocked || !unlocked->ok) {
+    std::cerr << "unlock failed: " << (unlocked ? unlocked->text : "no command") << "\n";
+    return 1;
+  }
+  auto done = with_db(*app.db, [&](db::Connection& c) { return seed(c, std::atoi(argv[3])); });
+  if (!done) {
+    std::cerr << "seeding failed: " << done.error() << "\n";
+    return 1;
+  }
+  std::cout << "seeded " << *done << " cases\n";
+  return 0;
+}
