@@ -22,12 +22,10 @@ export async function exportCaseDocx(title, stem, text, segments) {
     bytes = await aiDocumentBytes({ title, segments: caseDocSegments(text, segments), rawFallback: text });
     return bytes;
   };
-  let saved = false;
-  try {
-    ({ saved } = await saveWordDocument({ build, defaultPath: caseDocFileName(stem) }));
-  } catch {
-    saved = false;
-  }
+  const saved = await saveWordDocument({ build, defaultPath: caseDocFileName(stem) }).then(
+    (r) => r.saved,
+    () => false,
+  );
   if (!saved) {
     if (bytes === null) bytes = await build();
     browserDownload(bytes, `${stem}.docx`);
