@@ -156,6 +156,9 @@ async function firstCase(ui) {
   await ui.type('//textarea[@placeholder="Кратко: что произошло, кто вовлечён, что уже сделано…"]', 'Конфликт на перемене, тел. 8 916 123 45 67');
   await ui.click(button('Создать дело'));
   await ui.find(`//h2[normalize-space()="${CASE_TITLE}"]`, 15_000);
+  await ui.find(button('← Back to list'));
+  await ui.run('window.scrollTo(0, 0);');
+  await sleep(200);
   await ui.screenshot('case-view');
   await ui.click(button('← Back to list'));
   await ui.find(CASE_ROW, 15_000);
