@@ -4,6 +4,7 @@
 import React, { useRef, useState } from 'react';
 import { documentKindFor } from '../../common/documentKinds.js';
 import { currentEdition, uiText } from '../../common/edition.js';
+import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { aiAnswerText, aiChat, aiErrorText } from '../../ai/aiClient.js';
 import { structuringPrompt } from '../../ai/protocols.js';
@@ -181,11 +182,7 @@ export default function AiSectionPanel(props) {
       <button type="button" className="primary ai-panel-run" disabled={generating} onClick={run}>
         🚀 {generating ? uiText('Генерация...', 'Generating...') : uiText('Запустить (ИИ)', 'Run (AI)')}
       </button>
-      {error ? (
-        <p className="error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <ErrorLine message={error} />
       {conversation.length > 0 ? (
         <ol className="ai-panel-conversation">
           {conversation.map((m, i) => (

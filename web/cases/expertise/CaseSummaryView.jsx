@@ -2,6 +2,7 @@
 // that fills them, and the report document.
 import React, { useCallback, useEffect, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
+import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { DictationButton } from '../../ai/DictationButton.jsx';
 import AiSectionPanel from '../aipanel/AiSectionPanel.jsx';
@@ -115,11 +116,7 @@ export default function CaseSummaryView({ cfg, caseId, onSaved }) {
           ) : null}
         </div>
       ) : null}
-      {error ? (
-        <p className="error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <ErrorLine message={error} />
       <form className="case-summary-form" onSubmit={save}>
         {SUMMARY_FIELDS.map((f) => (
           <div className="case-summary-field" key={f.id}>

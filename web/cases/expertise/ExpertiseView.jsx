@@ -3,6 +3,7 @@
 // case's expert documents.
 import React, { useCallback, useEffect, useRef, useState } from 'react';
 import { currentEdition, uiText } from '../../common/edition.js';
+import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { aiChat, aiErrorText, aiLang } from '../../ai/aiClient.js';
 import { WRONG_FILE_TEXT } from '../../ai/documentFiles.js';
@@ -36,25 +37,9 @@ function ExpertPanel({ terminalUserId, documentContext, protocols, saved, outgoi
     statusOf: (name, text, structured) => `«${name}» — ${text.length} симв.${structured != null ? ' (структура OK)' : ''}`,
   });
   const [reply, setReply] = useState(null);
-  const [running, setRunning] = useState(false);
-  const [downloading, setDownloading] = useState(false);
-  const [saving, setSaving] = useState(false);
   const [error, setError] = useState(null);
-  const guard = useRef({ run: false, download: false, save: false });
 
-  const once = (key, setFlag, work) => async () => {
-    if (guard.current[key]) return;
-    guard.current[key] = true;
-    setFlag(true);
-    try {
-      await work();
-    } finally {
-      guard.current[key] = false;
-      setFlag(false);
-    }
-  };
-
-  const run = once('run', setRunning, async () => {
+  const [run, running] = useBusyAction(async () => {
     setError(null);
     try {
       const [typed, context, attached] = await Promise.all([outgoing(comment), outgoing(documentContext), outgoing(attachment.text)]);
@@ -78,14 +63,14 @@ function ExpertPanel({ terminalUserId, documentContext, protocols, saved, outgoi
   });
 
   const label = protocol ? expertProtocolLabel(protocol) : '';
-  const download = once('download', setDownloading, async () => {
+  const [download, downloading] = useBusyAction(async () => {
     try {
       await exportAiReply(reply, { fallbackTitle: label, kind: 'consultation_plan' });
     } catch (err) {
       setError(errorText(err));
     }
   });
-  const save = once('save', setSaving, async () => {
+  const [save, saving] = useBusyAction(async () => {
     try {
       await onSave(protocol, toExpertResult(reply));
     } catch (err) {
@@ -147,15 +132,15 @@ function ExpertPanel({ terminalUserId, documentContext, protocols, saved, outgoi
             />
           </label>
           <div className="expert-actions">
-            <button type="button" className="primary" disabled={running} onClick={run}>
+            <button type="button" className="primary" disabled={running} onClick={() => run()}>
               {running ? '…' : 'Запустить экспертизу'}
             </button>
             {replyHasContent(reply) ? (
               <>
-                <button type="button" className="secondary" disabled={downloading} onClick={download}>
+                <button type="button" className="secondary" disabled={downloading} onClick={() => download()}>
                   {downloading ? '…' : 'Скачать DOCX'}
                 </button>
-                <button type="button" className="secondary" disabled={saving} onClick={save}>
+                <button type="button" className="secondary" disabled={saving} onClick={() => save()}>
                   {saving ? '…' : 'Сохранить в карточку'}
                 </button>
               </>
@@ -167,11 +152,7 @@ function ExpertPanel({ terminalUserId, documentContext, protocols, saved, outgoi
               <pre className="expert-saved">{savedText}</pre>
             </details>
           ) : null}
-          {error ? (
-            <p className="error" role="alert">
-              {error}
-            </p>
-          ) : null}
+          <ErrorLine message={error} />
           {reply?.reply ? <pre className="expert-reply">{reply.reply}</pre> : null}
         </div>
       ) : null}
@@ -278,11 +259,7 @@ export function CaseExpertisePanel({ cfg, caseId, onSaved }) {
         </details>
       ) : null}
       {confirm ? <p className="ok">{confirm}</p> : null}
-      {error ? (
-        <p className="error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <ErrorLine message={error} />
       <ExpertPanel
         terminalUserId={cfg?.terminal_user_id}
         documentContext={expertDocumentContext(context, label)}

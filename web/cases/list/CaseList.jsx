@@ -1,6 +1,7 @@
 // The "Кейсы" section: the situation cases, the new-case form, and the case
 // view of the active case.
 import React, { useCallback, useEffect, useRef, useState } from 'react';
+import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import ListSortControl from '../../common/ListSortControl.jsx';
 import { listSituationCases } from '../caseRecords.js';
@@ -67,11 +68,7 @@ export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved,
         </button>
       </div>
       {loading ? <p className="muted">Загрузка…</p> : null}
-      {error ? (
-        <p className="error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <ErrorLine message={error} />
       {!loading && rows.length === 0 && !formOpen ? (
         <p className="muted">Кейсов пока нет. Создайте первый — кнопка «Новый кейс».</p>
       ) : null}

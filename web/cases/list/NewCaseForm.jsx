@@ -1,6 +1,7 @@
 // The form that creates a situation case: title, kind, participants with
 // their local names, and the context notes with their pseudonymised preview.
 import React, { useMemo, useRef, useState } from 'react';
+import { ErrorLine } from '../../common/fields.jsx';
 import { createCase } from '../caseRecords.js';
 import { buildParticipantLinks } from '../context/caseContext.js';
 import { caseKinds, defaultCaseKind, seedParticipants } from '../model/caseKinds.js';
@@ -199,11 +200,7 @@ export default function NewCaseForm({ commercial, onSaved, onCancel }) {
           </button>
         ) : null}
       </div>
-      {status.kind === 'error' ? (
-        <p className="error" role="alert">
-          {status.message}
-        </p>
-      ) : null}
+      <ErrorLine message={status.kind === 'error' ? status.message : null} />
       {status.kind === 'saved' ? <p className="ok">{status.message}</p> : null}
     </form>
   );

@@ -1,8 +1,9 @@
 // One situation case: its participants and their traces, the context notes,
 // the AI copilot, the final conclusion with its Word export, the history of
 // analyses and the supervision token.
-import React, { useEffect, useMemo, useRef, useState } from 'react';
+import React, { useEffect, useMemo, useState } from 'react';
 import { uiText } from '../../common/edition.js';
+import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { isModuleOn } from '../../common/catalogue/modules.js';
 import { DictationButton } from '../../ai/DictationButton.jsx';
@@ -60,12 +61,9 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
   const [caseContext, setCaseContext] = useState('');
   const [success, setSuccess] = useState(null);
   const [error, setError] = useState(null);
-  const [exportingToken, setExportingToken] = useState(false);
-  const [exportingReport, setExportingReport] = useState(false);
   const [exportingAnalysis, setExportingAnalysis] = useState(null);
   const [token, setToken] = useState(null);
   const [viewer, setViewer] = useState(null);
-  const busy = useRef({ token: false, report: false, analysis: false });
 
   const merge = (patch) => mergeCaseArtifacts(caseId, patch);
   // The conclusion is stored as it is typed, through the case's queue.
@@ -141,12 +139,12 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
     saver.push(text);
   };
 
-  const exportReport = async () => {
-    if (report.trim() === '' || busy.current.report) return;
-    busy.current.report = true;
-    setExportingReport(true);
+  // Each export runs once at a time; a press while it runs does nothing.
+  const [exportReport, exportingReport] = useBusyAction(async () => {
+    if (report.trim() === '') return;
     setError(null);
     try {
+      await saver.flush();
       const { saved } = await exportAiDocument({
         title: uiText('Итоговое заключение по делу', 'Final case conclusion'),
         segments: {},
@@ -156,30 +154,21 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
       if (saved) setSuccess(uiText('Файл Word успешно сохранен!', 'Word file saved successfully!'));
     } catch (err) {
       setError(errorText(err));
-    } finally {
-      busy.current.report = false;
-      setExportingReport(false);
     }
-  };
+  });
 
-  const exportAnalysis = async (entry) => {
-    if (busy.current.analysis) return;
-    busy.current.analysis = true;
+  const [exportAnalysis] = useBusyAction(async (entry) => {
     setExportingAnalysis(entry.id);
     try {
       await exportAiDocument({ title: entry.label, segments: {}, rawFallback: entry.text, kind: 'case_analysis' });
     } catch (err) {
       setError(errorText(err));
     } finally {
-      busy.current.analysis = false;
       setExportingAnalysis(null);
     }
-  };
+  });
 
-  const shareToken = async () => {
-    if (busy.current.token) return;
-    busy.current.token = true;
-    setExportingToken(true);
+  const [shareToken, exportingToken] = useBusyAction(async () => {
     setSuccess(null);
     setError(null);
     try {
@@ -194,11 +183,8 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
       }
     } catch (err) {
       setError(uiText('Не удалось экспортировать кейс: ', 'Failed to export case: ') + errorText(err));
-    } finally {
-      busy.current.token = false;
-      setExportingToken(false);
     }
-  };
+  });
 
   const applyResult = async (stage, text) => {
     if (stage !== 'report') return;
@@ -231,7 +217,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
             className="secondary"
             disabled={exportingToken}
             title={uiText('Скопировать анонимный токен кейса для супервизии', 'Copy anonymous case token for supervision')}
-            onClick={shareToken}
+            onClick={() => shareToken()}
           >
             {exportingToken ? uiText('Экспорт...', 'Exporting...') : `🔗 ${uiText('Поделиться (Супервизия)', 'Share (Supervision)')}`}
           </button>
@@ -325,11 +311,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
       <div className="case-copilot">
         <h3>🤖 {uiText('ИИ-Копилот дела', 'AI Case Copilot')}</h3>
         {success ? <p className="ok">{success}</p> : null}
-        {error ? (
-          <p className="error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <ErrorLine message={error} />
         <AiSectionPanel
           terminalUserId={cfg?.terminal_user_id}
           category="consultation"
@@ -356,7 +338,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
             onChange={(e) => changeReport(e.target.value)}
           />
           <div className="case-report-actions">
-            <button type="button" className="primary" disabled={exportingReport} onClick={exportReport}>
+            <button type="button" className="primary" disabled={exportingReport} onClick={() => exportReport()}>
               {exportingReport ? uiText('Экспорт...', 'Exporting...') : uiText('💾 Скачать Word (.docx)', '💾 Download Word (.docx)')}
             </button>
           </div>
