@@ -11,9 +11,9 @@
 #include <iostream>
 #include <string>
 
+#include "core/json.h"
 #include "db/access.h"
 #include "lib/dispatch.h"
-#include "lib/json.h"
 
 namespace {
 
