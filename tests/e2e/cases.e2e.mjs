@@ -164,6 +164,23 @@ export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, in
   assert.match(texts['conclusion.docx'], /Встреча с классом в\s+пятницу\./);
   await screenshot('case-view');
 
+  // The supervision token: readable, pseudonymised, and not called encrypted.
+  // A refused clipboard shows the token in its window.
+  await page.evaluate(() => {
+    navigator.clipboard.writeText = () => Promise.reject(new Error('Write permission denied.'));
+  });
+  await page.getByRole('button', { name: /Поделиться \(Супервизия\)/ }).click();
+  const tokenBox = page.locator('.case-token-window textarea');
+  await tokenBox.waitFor();
+  assert.doesNotMatch(await page.locator('.case-token-window').textContent(), /зашифрован|encrypt/i);
+  const token = await tokenBox.inputValue();
+  await screenshot('token');
+  await page.locator('.case-token-window .case-window-actions').getByRole('button', { name: 'Закрыть' }).click();
+  const record = JSON.parse(Buffer.from(token, 'base64').toString('utf8'));
+  assert.equal(record.format, 'kovrel_case_supervision');
+  assert.match(record.context_text, /\[Ученик №1\]/);
+  assertNothingIdentifying([record], FIXTURE);
+
   // After a reload the case is listed and opens with its conclusion.
   await openCases(page, baseURL);
   await page.getByRole('button', { name: 'Конфликт в 7Б' }).click();

@@ -1,6 +1,7 @@
 // The case view's two windows: the supervision token and a text viewer.
 import React from 'react';
 import { uiText } from '../../common/edition.js';
+import { TOKEN_WINDOW_TEXT } from './caseViewLogic.js';
 
 function Window({ title, onClose, className, children }) {
   return (
@@ -22,13 +23,6 @@ function Window({ title, onClose, className, children }) {
     </div>
   );
 }
-
-// The token is Base64 of plain JSON: anyone who has it can read it, so the
-// window says so instead of calling it protected.
-export const TOKEN_WINDOW_TEXT = [
-  'Скопируйте этот обезличенный токен и передайте его коллеге или супервизору. Это не шифр: его содержимое (Base64 JSON) может прочитать любой, у кого он есть. Участники названы в нём маркерами, без ФИО и контактов.',
-  'Copy this anonymized token and share it with a colleague or supervisor. It is not a cipher: anyone who has it can read its content (Base64 JSON). Participants are named by markers, without names or contacts.',
-];
 
 export function TokenWindow({ token, onClose }) {
   return (

@@ -66,3 +66,10 @@ export function copilotContext(caseContext, notesSanitized) {
   if (String(notesSanitized ?? '').trim() === '') return base;
   return `${base}\n\nДоп. заметки: ${notesSanitized}`;
 }
+
+// The token is Base64 of plain JSON: anyone who has it can read it, so its
+// window says so instead of calling it protected.
+export const TOKEN_WINDOW_TEXT = [
+  'Скопируйте этот обезличенный токен и передайте его коллеге или супервизору. Это не шифр: его содержимое (Base64 JSON) может прочитать любой, у кого он есть. Участники названы в нём маркерами, без ФИО и контактов.',
+  'Copy this anonymized token and share it with a colleague or supervisor. It is not a cipher: anyone who has it can read its content (Base64 JSON). Participants are named by markers, without names or contacts.',
+];

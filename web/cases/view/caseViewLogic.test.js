@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { copilotContext, isFreshCase, participantRows } from './caseViewLogic.js';
+import { TOKEN_WINDOW_TEXT, copilotContext, isFreshCase, participantRows } from './caseViewLogic.js';
 
 const marker = (role, n) => `[${role} №${n}]`;
 
@@ -43,5 +43,14 @@ describe('the copilot context', () => {
     ['контекст', '[Ученик №1] плакала', 'контекст\n\nДоп. заметки: [Ученик №1] плакала'],
   ])('%j with notes %j', (context, notes, expected) => {
     expect(copilotContext(context, notes)).toBe(expected);
+  });
+});
+
+describe('the token window', () => {
+  it('calls the token readable, never encrypted', () => {
+    for (const text of TOKEN_WINDOW_TEXT) {
+      expect(text).not.toMatch(/зашифрован|encrypt/i);
+      expect(text).toMatch(/Base64 JSON/);
+    }
   });
 });
