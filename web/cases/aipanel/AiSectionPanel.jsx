@@ -6,10 +6,10 @@ import { documentKindFor } from '../../common/documentKinds.js';
 import { currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
-import { aiAnswerText, aiChat, aiErrorText } from '../../ai/aiClient.js';
-import { structuringPrompt } from '../../ai/protocols.js';
-import { attachmentStatusText, wrongFileText } from '../../ai/documentFiles.js';
-import { exportAiReply } from '../../ai/wordExport.js';
+import { aiAnswerText, aiChat, aiErrorText } from '../../ai/client/aiClient.js';
+import { structuringPrompt } from '../../ai/client/protocols.js';
+import { attachmentStatusText, wrongFileText } from '../../ai/client/documentFiles.js';
+import { exportAiReply } from '../../ai/word/wordExport.js';
 import {
   CARD_NOT_SAVED,
   analysisLabel,

@@ -3,8 +3,8 @@
 // later request. A wrong type or a failing parse only changes the status.
 import { useState } from 'react';
 import { errorText } from '../../common/invoke.js';
-import { parseDocument } from '../../ai/aiClient.js';
-import { isDocumentFileName } from '../../ai/documentFiles.js';
+import { parseDocument } from '../../ai/client/aiClient.js';
+import { isDocumentFileName } from '../../ai/client/documentFiles.js';
 
 // statusOf(name, text, structured) gives the status line of a parsed file.
 export function useAttachment({ wrongType, statusOf }) {

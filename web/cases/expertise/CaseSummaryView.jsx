@@ -4,7 +4,7 @@ import React, { useCallback, useEffect, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
-import { DictationButton } from '../../ai/DictationButton.jsx';
+import { DictationButton } from '../../ai/dictation/DictationButton.jsx';
 import AiSectionPanel from '../aipanel/AiSectionPanel.jsx';
 import { appendDictated, buildCaseContext } from '../context/caseContext.js';
 import { isCommercial } from '../model/roles.js';

@@ -1,6 +1,6 @@
 // Reports the specialist's own theme wordings to the product's API. Callers
 // start it and do not wait; it never fails and retries nothing.
-import { postApiJson } from '../../ai/remoteApi.js';
+import { postApiJson } from '../../ai/client/remoteApi.js';
 import { NETWORK_TIMEOUT_MS } from '../../common/remote.js';
 import { sanitizePii } from '../model/sanitize.js';
 import { CUSTOM_THEMES_PATH, customThemesUploadBody } from '../taxonomy/themeSelection.js';
