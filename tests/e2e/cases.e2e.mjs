@@ -8,7 +8,7 @@ import fs from 'node:fs/promises';
 import path from 'node:path';
 import { readHosts } from '../../web/common/hosts.js';
 import { docxTexts } from './office.mjs';
-import { PASSWORD, setUpSchoolProfile } from './profile-fixture.mjs';
+import { completeSpecialistSetup } from './fixtures.mjs';
 import { assertNothingIdentifying, startRemoteFake } from './remote-fake.mjs';
 
 const API = readHosts(process.env).apiBase;
@@ -38,10 +38,11 @@ const FIXTURE = {
   emails: ['zina.zhuravleva@example.ru'],
 };
 
+const PASSWORD = 'верный-пароль-2026';
 const setUpSchool = (invoke) =>
-  setUpSchoolProfile(invoke, {
-    edition: 'ru',
-    enabled_modules: { reception_journal: true, consultation_journal: true, ipr: true },
+  completeSpecialistSetup(invoke, {
+    password: PASSWORD,
+    config: { edition: 'ru', enabled_modules: { reception_journal: true, consultation_journal: true, ipr: true } },
   });
 
 async function openCases(page, baseURL) {
