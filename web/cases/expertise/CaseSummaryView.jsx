@@ -8,7 +8,8 @@ import { DictationButton } from '../../ai/dictation/DictationButton.jsx';
 import AiSectionPanel from '../aipanel/AiSectionPanel.jsx';
 import { appendDictated, buildCaseContext } from '../context/caseContext.js';
 import { isCommercial } from '../model/roles.js';
-import { emptyConsultationSummary, loadConsultationSummary, saveConsultationSummary } from '../summaryRecord.js';
+import { emptyConsultationSummary } from '../consultation/summary.js';
+import { loadConsultationSummary, saveConsultationSummary } from '../consultationSummary.js';
 import { exportCaseDocx } from './caseDocExport.js';
 import { SUMMARY_FIELDS, reportStem, summaryWithReport } from './expertiseLogic.js';
 
