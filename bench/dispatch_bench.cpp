@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "interleaved.h"
 #include "lib/dispatch.h"
 #include "shell/assets.h"
 
@@ -24,6 +25,36 @@ void BM_AppVersionRoundTrip(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AppVersionRoundTrip);
+
+// The round trip against its floor, the JSON library's parse of the same call
+// text and the same answer text built, interleaved in batches of 100 calls.
+void BM_RoundTripOverParse(benchmark::State& state) {
+  AppHandle app;
+  const std::string line = R"({"cmd":"app_version","args":{}})";
+  constexpr int kBatch = 100;
+  bench::interleaved(
+      state,
+      [&] {
+        for (int i = 0; i < kBatch; ++i) {
+          Json req = Json::parse(line);
+          std::string out = "{\"ok\":" + req["args"].dump() + "}";
+          benchmark::DoNotOptimize(out);
+        }
+        return true;
+      },
+      [&] {
+        for (int i = 0; i < kBatch; ++i) {
+          Json req = Json::parse(line);
+          const std::string& name = req["cmd"].get_ref<const std::string&>();
+          auto reply = dispatch(Call{name, &req["args"], app});
+          if (!reply || !reply->ok) return false;
+          std::string out = "{\"ok\":" + reply->text + "}";
+          benchmark::DoNotOptimize(out);
+        }
+        return true;
+      });
+}
+BENCHMARK(BM_RoundTripOverParse)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 std::string entry_script(const shell::AssetTable& table) {
   for (const shell::AssetEntry& e : table.entries) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 
+#include "interleaved.h"
 #include "lib/dispatch.h"
 #include "local_api/inbox_server.h"
 #include "local_api/inbox_wiring.h"
@@ -71,27 +72,18 @@ void BM_UnlockFreshProfile(benchmark::State& state) {
   }
 }
 
-// Unlock and bare derivation interleaved, so that load from elsewhere on the
-// machine falls on both alike; "ratio" is the unlock's time over the floor's.
+// Unlock against its floor, one bare derivation, interleaved (see
+// interleaved.h): the ratio is what the unlock costs beyond its key.
 void BM_UnlockOverArgon2(benchmark::State& state) {
   App a;
   if (!a.unlock("ratio")) return state.SkipWithError("first unlock failed");
-  using Clock = std::chrono::steady_clock;
-  Clock::duration unlock{}, argon{};
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    bare_derivation();
-    auto t1 = Clock::now();
-    if (!a.unlock("ratio")) return state.SkipWithError("unlock failed");
-    auto t2 = Clock::now();
-    argon += t1 - t0;
-    unlock += t2 - t1;
-    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
-  }
-  state.counters["argon2_ms"] = std::chrono::duration<double, std::milli>(argon).count() /
-                                static_cast<double>(state.iterations());
-  state.counters["ratio"] =
-      std::chrono::duration<double>(unlock).count() / std::chrono::duration<double>(argon).count();
+  bench::interleaved(
+      state,
+      [] {
+        bare_derivation();
+        return true;
+      },
+      [&] { return a.unlock("ratio"); });
 }
 
 // Peak resident memory of a child that runs `work` once, in MiB.
