@@ -108,7 +108,8 @@ void ensure_site_portal_table(db::Connection& conn) {
 
 std::expected<SitePortal, std::string> read_site_portal(db::Connection& conn) {
   ensure_site_portal_table(conn);
-  auto st = conn.prepare(std::string("SELECT ") + kColumns + " FROM site_portal WHERE id = 1");
+  auto st = conn.prepare(
+      std::string("SELECT ").append(kColumns).append(" FROM site_portal WHERE id = 1"));
   if (!st) return read_error(st.error());
   auto row = st->step();
   if (!row) return read_error(row.error());
@@ -129,8 +130,9 @@ db::Status write_site_portal(db::Connection& conn, const SitePortal& p) {
   auto fail = [](const std::string& cause) {
     return std::unexpected("site portal write: " + cause);
   };
-  auto st = conn.prepare(std::string("INSERT OR REPLACE INTO site_portal (id, ") + kColumns +
-                         ") VALUES (1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+  auto st = conn.prepare(std::string("INSERT OR REPLACE INTO site_portal (id, ")
+                             .append(kColumns)
+                             .append(") VALUES (1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
   if (!st) return fail(st.error());
   st->bind(1, p.center_id)
       .bind(2, p.setup_token)

@@ -72,9 +72,10 @@ std::expected<void, std::string> db_add_work_entry(
 
   return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
     const std::string now = now_unix_text();
-    auto st = conn.prepare(std::string("INSERT INTO work_entries (") + kColumns +
-                           ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
-                           "?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?21)");
+    auto st = conn.prepare(std::string("INSERT INTO work_entries (")
+                               .append(kColumns)
+                               .append(") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+                                       "?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?21)"));
     if (!st) return std::unexpected("sqlite insert work entry failed: " + st.error());
     bind_all(*st, *id, std::string(date), minutes_actual, std::string(kind),
              trimmed_or_empty(effort_phase), trimmed(title), trimmed(notes), trimmed(subject_label),
@@ -92,48 +93,47 @@ std::expected<void, std::string> db_add_work_entry(
 std::expected<std::vector<WorkEntry>, std::string> db_list_work_entries(
     const std::optional<std::vector<std::string>>& activity_kinds, const OptString& from_date,
     const OptString& to_date, DbState& state) {
-  return with_db(state,
-                 [&](db::Connection& conn) -> std::expected<std::vector<WorkEntry>, std::string> {
-                   std::vector<std::string> kinds;
-                   if (activity_kinds) {
-                     for (const auto& k : *activity_kinds) {
-                       if (auto t = trim_ws(k); !t.empty()) kinds.emplace_back(t);
-                     }
-                   }
-                   const OptString from = trimmed_or_none(from_date);
-                   const OptString to = trimmed_or_none(to_date);
+  return with_db(
+      state, [&](db::Connection& conn) -> std::expected<std::vector<WorkEntry>, std::string> {
+        std::vector<std::string> kinds;
+        if (activity_kinds) {
+          for (const auto& k : *activity_kinds) {
+            if (auto t = trim_ws(k); !t.empty()) kinds.emplace_back(t);
+          }
+        }
+        const OptString from = trimmed_or_none(from_date);
+        const OptString to = trimmed_or_none(to_date);
 
-                   std::string sql = std::string("SELECT ") + kColumns + " FROM work_entries";
-                   std::vector<std::string> params;
-                   auto add_condition = [&](const std::string& cond) {
-                     sql += params.empty() ? " WHERE " : " AND ";
-                     sql += cond;
-                   };
-                   if (!kinds.empty()) {
-                     std::string in = "activity_kind IN (";
-                     for (size_t i = 0; i < kinds.size(); ++i) in += i ? ", ?" : "?";
-                     add_condition(in + ")");
-                     params.insert(params.end(), kinds.begin(), kinds.end());
-                   }
-                   if (from) {
-                     add_condition("work_date >= ?");
-                     params.push_back(*from);
-                   }
-                   if (to) {
-                     add_condition("work_date <= ?");
-                     params.push_back(*to);
-                   }
-                   sql += " ORDER BY work_date DESC, updated_at DESC, created_at DESC";
+        std::string sql = std::string("SELECT ").append(kColumns).append(" FROM work_entries");
+        std::vector<std::string> params;
+        auto add_condition = [&](const std::string& cond) {
+          sql += params.empty() ? " WHERE " : " AND ";
+          sql += cond;
+        };
+        if (!kinds.empty()) {
+          std::string in = "activity_kind IN (";
+          for (size_t i = 0; i < kinds.size(); ++i) in += i ? ", ?" : "?";
+          add_condition(in + ")");
+          params.insert(params.end(), kinds.begin(), kinds.end());
+        }
+        if (from) {
+          add_condition("work_date >= ?");
+          params.push_back(*from);
+        }
+        if (to) {
+          add_condition("work_date <= ?");
+          params.push_back(*to);
+        }
+        sql += " ORDER BY work_date DESC, updated_at DESC, created_at DESC";
 
-                   static constexpr ListTexts kTexts{
-                       "sqlite prepare work entries failed: ", "sqlite query work entries failed: ",
-                       "sqlite map work entries failed: "};
-                   auto st = conn.prepare(sql);
-                   if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
-                   for (size_t i = 0; i < params.size(); ++i)
-                     st->bind(static_cast<int>(i + 1), params[i]);
-                   return read_rows<WorkEntry>(*st, kTexts, work_entry_from_row);
-                 });
+        static constexpr ListTexts kTexts{
+            "sqlite prepare work entries failed: ", "sqlite query work entries failed: ",
+            "sqlite map work entries failed: "};
+        auto st = conn.prepare(sql);
+        if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
+        for (size_t i = 0; i < params.size(); ++i) st->bind(static_cast<int>(i + 1), params[i]);
+        return read_rows<WorkEntry>(*st, kTexts, work_entry_from_row);
+      });
 }
 
 std::expected<void, std::string> db_update_work_entry(const std::string& entry_id,
