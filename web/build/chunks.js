@@ -1,5 +1,6 @@
 // The page's chunks are decided by folder: a file belongs to the chunk of the
-// deepest folder listed below that holds it, and every other file of web/
+// deepest folder listed below that holds it (a row may also name a single
+// file, which then counts as the deepest), and every other file of web/
 // lands in the entry script. A new file therefore joins its chunk by where it
 // is put; this table changes only when a chunk gains a folder.
 //
@@ -11,6 +12,12 @@
 //   web/cases/model/        mod-ai          with the entry
 //   web/cases/taxonomy/     mod-ai          with the entry
 //   web/cases/consultation/ mod-ai          with the entry
+//   web/cases/context/      mod-ai          with the entry
+//   web/cases/pickers/      mod-ai          with the entry
+//   web/cases/api.js, artifactsStore.js, caseRecords.js,
+//     consultationSummary.js mod-ai         with the entry (single files)
+//   web/ai/dictation/       mod-ai          with the entry
+//   web/ai/architect/       mod-ai          with the entry
 //   web/common/products/    mod-reception   with the entry
 //   web/cases/reception/    mod-reception   with the entry
 //   web/common/catalogue/   mod-rollup      with the entry
@@ -33,6 +40,14 @@ export const chunkFolders = Object.freeze([
   ['cases/model/', 'mod-ai'],
   ['cases/taxonomy/', 'mod-ai'],
   ['cases/consultation/', 'mod-ai'],
+  ['cases/context/', 'mod-ai'],
+  ['cases/pickers/', 'mod-ai'],
+  ['cases/api.js', 'mod-ai'],
+  ['cases/artifactsStore.js', 'mod-ai'],
+  ['cases/caseRecords.js', 'mod-ai'],
+  ['cases/consultationSummary.js', 'mod-ai'],
+  ['ai/dictation/', 'mod-ai'],
+  ['ai/architect/', 'mod-ai'],
   ['common/products/', 'mod-reception'],
   ['cases/reception/', 'mod-reception'],
   ['common/catalogue/', 'mod-rollup'],

@@ -1,7 +1,7 @@
 // Decisions of the application root: whether the stored records make a
 // complete installation, which header the window shows, and the import of a
 // consumer-app hand-off named in the page address.
-import { createRequestFromHandoff, fetchSharedCase } from '../cases/consumer/consumerHandoff.js';
+import { consumerAppName, importHandoff, singleFlight } from '../cases/consumer/consumerHandoff.js';
 import { isConfigComplete, isEducatorLiteConfig } from '../common/catalogue/modules.js';
 import { isOrgProfileComplete, isSpecialistProfileComplete } from './setup/setupRules.js';
 
@@ -42,18 +42,26 @@ export function addressWithoutSharedCase(loc) {
   return `${loc.pathname}${query ? `?${query}` : ''}${loc.hash ?? ''}`;
 }
 
-export async function importSharedCase(cfg, deps = {}) {
+// The deep-link import: asks the user first (the import sends the bridge code
+// out), runs once at a time, so a re-run before the address is cleaned joins
+// the running import instead of creating a second request, and does not ask
+// again for a token the user declined in this page's life.
+const declinedTokens = new Set();
+
+export const importSharedCase = singleFlight(async (cfg, deps = {}) => {
   const win = deps.window ?? globalThis.window;
   const token = readSharedCaseToken(win?.location?.search);
-  if (!token) return null;
+  if (!token || declinedTokens.has(token)) return null;
   if (typeof cfg?.child_invite_code !== 'string' || cfg.child_invite_code.trim() === '') return null;
-  const handoff = await (deps.fetchSharedCase ?? fetchSharedCase)({
-    terminalUserId: cfg.terminal_user_id,
-    bridgeCode: cfg.child_invite_code,
-    sharedCaseToken: token,
-  });
-  const requestId = await (deps.createRequestFromHandoff ?? createRequestFromHandoff)(handoff);
+  const requestId = await importHandoff(
+    { terminalUserId: cfg.terminal_user_id, bridgeCode: cfg.child_invite_code, token, source: consumerAppName(cfg.consumer_app) },
+    deps,
+  );
+  if (requestId === null) {
+    declinedTokens.add(token);
+    return null;
+  }
   const clean = addressWithoutSharedCase(win.location);
   if (clean !== null) win.history.replaceState(null, '', clean);
   return requestId;
-}
+});

@@ -74,6 +74,7 @@ describe('application root', () => {
       { terminal_user_id: 't', child_invite_code: 'CHILD-A' },
       {
         window: win,
+        confirm: async () => true,
         fetchSharedCase: async (a) => ({ shared_case_token: a.sharedCaseToken }),
         createRequestFromHandoff: async (h) => `req-${h.shared_case_token}`,
       },

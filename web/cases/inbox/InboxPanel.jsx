@@ -1,11 +1,223 @@
-import React from 'react';
-import { uiText } from '../../common/edition.js';
+// The website leads of the organisation: their statuses, and a consultation
+// card made from a lead; refreshed every 30 seconds while shown.
+import React, { useCallback, useEffect, useRef, useState } from 'react';
+import { errorText } from '../../common/invoke.js';
+import { loadCaseArtifacts } from '../artifactsStore.js';
+import { listCaseSummaries } from '../caseRecords.js';
+import { inboxServerStatus, listInboxLeads, setLeadStatus } from '../consultation/api.js';
+import { findCasesForLeads, rememberLeadCase } from '../consultation/leadCases.js';
+import { openConsultationCase } from './events.js';
+import { LEAD_STATUSES, REFRESH_MS, createCaseFromLead, receiptTime, splitLeads, statusLabel, widgetAttribute } from './inboxLogic.js';
 
-// Website leads panel; the lead list arrives with the inbox screens.
-export default function InboxPanel() {
+const dash = (v) => (String(v ?? '').trim() === '' ? '—' : v);
+
+export default function InboxPanel({ centerId, enabled = true, commercial = true }) {
+  const [server, setServer] = useState(null);
+  const [leads, setLeads] = useState([]);
+  const [map, setMap] = useState({});
+  const [error, setError] = useState('');
+  const [notice, setNotice] = useState('');
+  const [loading, setLoading] = useState(false);
+  const [creating, setCreating] = useState(null);
+  // Cases whose artifacts were read once; not read again while the panel lives.
+  const scanned = useRef(new Set());
+  const creatingRef = useRef(new Set());
+  const alive = useRef(true);
+
+  const refresh = useCallback(async () => {
+    if (!enabled) return;
+    setLoading(true);
+    setError('');
+    try {
+      const [status, listed] = await Promise.all([inboxServerStatus(), listInboxLeads(centerId)]);
+      if (!alive.current) return;
+      setServer(status);
+      const rows = Array.isArray(listed) ? listed : [];
+      setLeads(rows);
+      const found = await findCasesForLeads(
+        rows.map((l) => l.id),
+        { listCases: listCaseSummaries, loadArtifacts: loadCaseArtifacts, scanned: scanned.current },
+      );
+      if (alive.current) setMap(found.cases);
+    } catch (e) {
+      if (alive.current) setError(errorText(e));
+    } finally {
+      if (alive.current) setLoading(false);
+    }
+  }, [centerId, enabled]);
+
+  useEffect(() => {
+    alive.current = true;
+    if (!enabled) return undefined;
+    refresh();
+    const timer = setInterval(refresh, REFRESH_MS);
+    return () => {
+      clearInterval(timer);
+    };
+  }, [refresh, enabled]);
+
+  useEffect(
+    () => () => {
+      alive.current = false;
+    },
+    [],
+  );
+
+  if (!enabled) return null;
+
+  const changeStatus = async (lead, status) => {
+    try {
+      await setLeadStatus(lead.id, status);
+    } catch (e) {
+      setError(errorText(e));
+      return;
+    }
+    await refresh();
+  };
+
+  const createCard = async (lead) => {
+    if (creatingRef.current.has(lead.id)) return;
+    creatingRef.current.add(lead.id);
+    setCreating(lead.id);
+    setError('');
+    setNotice('');
+    try {
+      const made = await createCaseFromLead(lead, commercial);
+      rememberLeadCase(lead.id, made.caseId);
+      setMap((m) => ({ ...m, [lead.id]: made.caseId }));
+      setNotice(`Карточка «${made.title}» создана из заявки — можно открыть и сгенерировать план консультации.`);
+      openConsultationCase(made.caseId);
+      await refresh();
+    } catch (e) {
+      setError(errorText(e));
+    } finally {
+      creatingRef.current.delete(lead.id);
+      setCreating((c) => (c === lead.id ? null : c));
+    }
+  };
+
+  const { withCard, withoutCard } = splitLeads(leads, map);
+
   return (
     <section className="card inbox-panel">
-      <h3>{uiText('Заявки', 'Leads')}</h3>
+      <header className="row">
+        <div>
+          <h3>Заявки на консультацию</h3>
+          <p className="muted">
+            Новые обращения клиентов из чата на вашем сайте автоматически приходят сюда. Создайте карточку клиента, чтобы запустить разбор и
+            составить план первой встречи.
+          </p>
+        </div>
+        <button type="button" className="secondary" disabled={loading} onClick={refresh}>
+          Обновить
+        </button>
+      </header>
+      {error ? <p className="error">{error}</p> : null}
+      {notice ? <p className="ok">{notice}</p> : null}
+      {server ? (
+        <details className="inbox-tech">
+          <summary>🔧 Технические параметры подключения (для интеграции)</summary>
+          <p className="muted tiny">
+            Локальный адрес сервера приема: {server.inbox_url}
+            <br />
+            Параметр для HTML-кода виджета: {widgetAttribute(server.inbox_url)}. Статус сервера: {server.running ? 'активен' : 'остановлен'} (порт{' '}
+            {server.port}).
+          </p>
+        </details>
+      ) : null}
+      {withCard.length > 0 ? (
+        <div className="inbox-block">
+          <h4>Подготовка к консультации</h4>
+          <p className="muted">
+            Заявки с уже созданной карточкой — откройте дело, просмотрите поля и сгенерируйте план (не раньше, чем карточка сохранена).
+          </p>
+          <table className="inbox-table inbox-with-card">
+            <thead>
+              <tr>
+                <th>Дата</th>
+                <th>Имя</th>
+                <th>Контакт</th>
+                <th>Статус</th>
+                <th>Карточка</th>
+                <th />
+              </tr>
+            </thead>
+            <tbody>
+              {withCard.map((l) => {
+                const caseId = map[l.id];
+                return (
+                  <tr key={l.id}>
+                    <td>{receiptTime(l.created_at)}</td>
+                    <td>
+                      <strong>{dash(l.name)}</strong>
+                    </td>
+                    <td>{dash(l.contact)}</td>
+                    <td>{statusLabel(l.status)}</td>
+                    <td>{caseId ? 'есть' : 'нет'}</td>
+                    <td>
+                      {caseId ? (
+                        <button type="button" className="secondary" onClick={() => openConsultationCase(caseId)}>
+                          Открыть карточку
+                        </button>
+                      ) : (
+                        <button type="button" className="secondary" disabled={creating === l.id} onClick={() => createCard(l)}>
+                          {creating === l.id ? '…' : 'Создать карточку'}
+                        </button>
+                      )}
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        </div>
+      ) : null}
+      <div className="inbox-block">
+        <h4>{withCard.length > 0 ? 'Новые и без карточки' : 'Все заявки'}</h4>
+        {withCard.length === 0 && withoutCard.length === 0 ? (
+          <p className="muted">Заявок пока нет.</p>
+        ) : withoutCard.length === 0 ? (
+          <p className="muted">Новых заявок без карточки нет.</p>
+        ) : (
+          <table className="inbox-table inbox-without-card">
+            <thead>
+              <tr>
+                <th>Дата</th>
+                <th>Имя</th>
+                <th>Контакт</th>
+                <th>Статус</th>
+                <th />
+              </tr>
+            </thead>
+            <tbody>
+              {withoutCard.map((l) => (
+                <tr key={l.id}>
+                  <td>{receiptTime(l.created_at)}</td>
+                  <td>
+                    <strong>{dash(l.name)}</strong>
+                    {l.specialist_id ? <div className="muted tiny">специалист: {l.specialist_id}</div> : null}
+                  </td>
+                  <td>{dash(l.contact)}</td>
+                  <td>
+                    <select aria-label={`Статус заявки ${dash(l.name)}`} value={l.status} onChange={(e) => changeStatus(l, e.target.value)}>
+                      {LEAD_STATUSES.map((s) => (
+                        <option key={s.id} value={s.id}>
+                          {s.label}
+                        </option>
+                      ))}
+                    </select>
+                  </td>
+                  <td>
+                    <button type="button" className="secondary" disabled={creating === l.id} onClick={() => createCard(l)}>
+                      {creating === l.id ? 'Создаём…' : 'Создать карточку'}
+                    </button>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+      </div>
     </section>
   );
 }

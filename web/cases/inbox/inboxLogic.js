@@ -1,0 +1,72 @@
+// The inbox panel's decisions: status labels, the two lead lists, receipt
+// times, and the making of a consultation card from a lead.
+import { addSessionRecord, insertCase } from '../api.js';
+import { mergeCaseArtifacts } from '../artifactsStore.js';
+import { hasIntakeContent, leadSnapshot, leadToDraft, sessionRecordId } from '../consultation/intakeDraft.js';
+import { setLeadStatus } from '../consultation/api.js';
+import { leadTitle } from '../consultation/leadCases.js';
+import { buildTaxonomyPassport, initialPassportDraft } from '../model/passport.js';
+import { newId } from '../model/roles.js';
+
+export const REFRESH_MS = 30_000;
+
+export const LEAD_STATUSES = Object.freeze([
+  { id: 'new', label: 'Новая' },
+  { id: 'contacted', label: 'Связались' },
+  { id: 'converted', label: 'Карточка есть' },
+  { id: 'closed', label: 'Закрыта' },
+]);
+
+export function statusLabel(status) {
+  return LEAD_STATUSES.find((s) => s.id === status)?.label ?? String(status ?? '');
+}
+
+// Leads with a card (in the map, or marked converted) and leads without one;
+// a converted lead without a mapped case stands in both, closed ones in none.
+export function splitLeads(leads, map) {
+  const open = (Array.isArray(leads) ? leads : []).filter((l) => l?.status !== 'closed');
+  const has = (l) => Object.hasOwn(map ?? {}, String(l.id));
+  return {
+    withCard: open.filter((l) => has(l) || l.status === 'converted'),
+    withoutCard: open.filter((l) => !has(l)),
+  };
+}
+
+export function receiptTime(createdAt) {
+  const raw = String(createdAt ?? '').trim();
+  if (!/^\d+$/.test(raw)) return String(createdAt ?? '').slice(0, 16);
+  const d = new Date(Number(raw) * 1000);
+  return d.toLocaleString('ru-RU', { day: '2-digit', month: '2-digit', year: 'numeric', hour: '2-digit', minute: '2-digit' });
+}
+
+export function widgetAttribute(url) {
+  return `data-lead-sink="${url}"`;
+}
+
+const defaultDeps = { insertCase, mergeCaseArtifacts, addSessionRecord, setLeadStatus, newId, now: () => new Date() };
+
+// A new consultation case from a lead: the case, its artifacts with the lead
+// mark, the prefilled primary card, and the lead marked converted. A failing
+// step stops the rest; the steps done stay done.
+export async function createCaseFromLead(lead, commercial, deps = {}) {
+  const d = { ...defaultDeps, ...deps };
+  const title = leadTitle(lead);
+  const caseId = d.newId();
+  const passport = buildTaxonomyPassport(initialPassportDraft('Психолог', 'Individual'));
+  await d.insertCase({ caseId, taxonomyPassportJson: JSON.stringify(passport), notesSanitized: '', aliases: [] });
+  const mark = { ...leadSnapshot(lead), applied_to_primary_at: d.now().toISOString() };
+  await d.mergeCaseArtifacts(caseId, {
+    record_kind: 'consultation_lite',
+    situation_title: title,
+    situation_kind: commercial ? 'individual_therapy' : 'student_support',
+    ruvo_lead: mark,
+  });
+  const content = leadToDraft(lead, commercial);
+  let primaryWritten = false;
+  if (hasIntakeContent(content)) {
+    await d.addSessionRecord({ recordId: sessionRecordId(), caseId, contentJson: JSON.stringify(content), isInitial: true });
+    primaryWritten = true;
+  }
+  if (lead?.status !== 'converted') await d.setLeadStatus(lead.id, 'converted');
+  return { caseId, title, mark, primaryWritten };
+}
