@@ -6,6 +6,7 @@
 // lock held until it returns. An exception thrown by `work` poisons the lock.
 #pragma once
 
+#include <cassert>
 #include <expected>
 #include <string>
 #include <type_traits>
@@ -49,6 +50,7 @@ auto run_enclosed(db::Connection& conn, const char* begin, const char* end, cons
   } guard{conn, undo};
   auto result = work();
   if (!result) return result;
+  assert(conn.in_transaction());  // `work` must leave the transaction to its caller
   if (auto c = conn.exec(end); !c) return std::unexpected(tx_commit_error(c.error()));
   guard.armed = false;
   return result;

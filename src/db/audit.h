@@ -5,6 +5,7 @@
 // write back and an error always means nothing changed.
 #pragma once
 
+#include <cassert>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@ auto with_audit(db::Connection& conn, const AuditRow& row, F&& write) -> std::in
   return in_transaction(conn, [&]() -> std::invoke_result_t<F> {
     auto result = write();
     if (!result) return result;
+    assert(conn.in_transaction());  // the audit row commits with the write or not at all
     if (auto a =
             write_audit_log(conn, row.action, row.table_name, row.record_id, row.changed_fields);
         !a) {

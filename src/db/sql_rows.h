@@ -1,12 +1,14 @@
-// Store-failure texts and the one-statement write shared by the case-work
-// commands (list queries: db/query_rows.h).
+// Store-failure texts and the one-statement write every command area uses
+// (list queries: db/query_rows.h).
 #pragma once
 
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/sqlite.h"
+#include "db/query_rows.h"
 
 namespace kovrel {
 
@@ -43,6 +45,22 @@ std::expected<int64_t, std::string> run_write(db::Connection& conn, std::string_
   bind(*st);
   if (auto e = st->exec(); !e) return std::unexpected(failed(e.error()));
   return conn.changes();
+}
+
+// run_write with `params` bound as parameters 1, 2, ... in order.
+template <class Failed, class... A>
+std::expected<int64_t, std::string> run_write_with(db::Connection& conn, std::string_view sql,
+                                                   Failed&& failed, const A&... params) {
+  return run_write(
+      conn, sql, [&](db::Statement& st) { bind_all(st, params...); }, std::forward<Failed>(failed));
+}
+
+// The error for a write that changed no row: the record named is not there.
+inline std::expected<void, std::string> found_or(const std::expected<int64_t, std::string>& changed,
+                                                 std::string_view not_found) {
+  if (!changed) return std::unexpected(changed.error());
+  if (*changed == 0) return std::unexpected(std::string(not_found));
+  return {};
 }
 
 }  // namespace kovrel

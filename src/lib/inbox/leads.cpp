@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "core/ids.h"
 #include "core/text_rules.h"
 #include "db/access.h"
+#include "db/sql_rows.h"
 #include "db/typed_columns.h"
 
 namespace kovrel {
@@ -31,19 +33,6 @@ std::expected<Lead, std::string> lead_from_row(const db::Statement& st) {
 }
 
 }  // namespace
-
-void to_json(OJson& j, const Lead& l) {
-  j = OJson{{"id", l.id},
-            {"center_id", l.center_id},
-            {"name", l.name},
-            {"contact", l.contact},
-            {"specialist_id", l.specialist_id},
-            {"intake_json", l.intake_json},
-            {"source", l.source},
-            {"user_id", l.user_id},
-            {"status", l.status},
-            {"created_at", l.created_at}};
-}
 
 Json lead_sorted_json(const Lead& l) {
   return Json{{"center_id", l.center_id},     {"contact", l.contact},
@@ -72,21 +61,14 @@ std::expected<std::vector<Lead>, std::string> query_leads(db::Connection& conn,
 }
 
 db::Status insert_lead(db::Connection& conn, const std::string& id, const AcceptedLead& lead) {
-  auto fail = [](const std::string& cause) { return std::unexpected("insert lead: " + cause); };
-  auto st = conn.prepare(
+  auto added = run_write_with(
+      conn,
       "INSERT INTO leads (id, center_id, name, contact, specialist_id, intake_json, source, "
-      "user_id, status, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 'new', ?9)");
-  if (!st) return fail(st.error());
-  st->bind(1, id)
-      .bind(2, lead.center_id)
-      .bind(3, lead.name)
-      .bind(4, lead.contact)
-      .bind(5, lead.specialist_id)
-      .bind(6, lead.intake_json)
-      .bind(7, lead.source)
-      .bind(8, lead.user_id)
-      .bind(9, now_unix_text());
-  if (auto r = st->exec(); !r) return fail(r.error());
+      "user_id, status, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 'new', ?9)",
+      [](const std::string& cause) { return "insert lead: " + cause; }, id, lead.center_id,
+      lead.name, lead.contact, lead.specialist_id, lead.intake_json, lead.source, lead.user_id,
+      now_unix_text());
+  if (!added) return std::unexpected(added.error());
   return {};
 }
 
@@ -105,12 +87,10 @@ std::expected<void, std::string> inbox_update_lead_status(const std::string& lea
     return std::unexpected(std::string("invalid_status"));
   }
   return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
-    auto st = conn.prepare("UPDATE leads SET status = ?1 WHERE id = ?2");
-    if (!st) return std::unexpected(st.error());
-    st->bind(1, status).bind(2, lead_id);
-    if (auto r = st->exec(); !r) return std::unexpected(r.error());
-    if (conn.changes() == 0) return std::unexpected(std::string("lead_not_found"));
-    return {};
+    // The engine's own message is the answer of a failed update.
+    return found_or(run_write_with(conn, "UPDATE leads SET status = ?1 WHERE id = ?2",
+                                   std::identity{}, status, lead_id),
+                    "lead_not_found");
   });
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/json_writer.h"
 #include "core/state.h"
 #include "lib/inbox/inbox_body.h"
 
@@ -27,8 +28,20 @@ struct Lead {
   std::string status;
   std::string created_at;  // Unix seconds, decimal text
 };
-void to_json(OJson& j, const Lead& l);  // keys in field order
-Json lead_sorted_json(const Lead& l);   // keys in ascending byte order
+template <>
+struct ResultFields<Lead> {
+  static constexpr auto list = std::tuple{field("id", &Lead::id),
+                                          field("center_id", &Lead::center_id),
+                                          field("name", &Lead::name),
+                                          field("contact", &Lead::contact),
+                                          field("specialist_id", &Lead::specialist_id),
+                                          field("intake_json", &Lead::intake_json),
+                                          field("source", &Lead::source),
+                                          field("user_id", &Lead::user_id),
+                                          field("status", &Lead::status),
+                                          field("created_at", &Lead::created_at)};
+};
+Json lead_sorted_json(const Lead& l);  // keys in ascending byte order
 
 // Newest first by created_at, at most `limit` rows; a centre that is blank
 // after trimming lists every centre, any other is compared as given.

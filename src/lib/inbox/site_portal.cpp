@@ -5,6 +5,7 @@
 #include "core/ids.h"
 #include "core/text_rules.h"
 #include "db/access.h"
+#include "db/sql_rows.h"
 #include "db/typed_columns.h"
 #include "lib/inbox/inbox_body.h"
 
@@ -77,19 +78,6 @@ std::string strip_trailing_slashes(std::string_view s) {
 
 }  // namespace
 
-void to_json(OJson& j, const SitePortal& p) {
-  j = OJson{{"center_id", p.center_id},
-            {"setup_token", p.setup_token},
-            {"inbox_login", p.inbox_login},
-            {"inbox_password", p.inbox_password},
-            {"iconostasis_columns", p.iconostasis_columns},
-            {"consult_booking_url", p.consult_booking_url},
-            {"booking_mode", p.booking_mode},
-            {"public_site_origin", p.public_site_origin},
-            {"site_page_paths_json", p.site_page_paths_json},
-            {"leads_export_webhook_url", p.leads_export_webhook_url}};
-}
-
 void ensure_site_portal_table(db::Connection& conn) {
   // Each statement on its own; on a migrated database they fail harmlessly.
   static constexpr const char* kStatements[] = {
@@ -127,24 +115,16 @@ std::expected<SitePortal, std::string> read_site_portal(db::Connection& conn) {
 
 db::Status write_site_portal(db::Connection& conn, const SitePortal& p) {
   ensure_site_portal_table(conn);
-  auto fail = [](const std::string& cause) {
-    return std::unexpected("site portal write: " + cause);
-  };
-  auto st = conn.prepare(std::string("INSERT OR REPLACE INTO site_portal (id, ")
-                             .append(kColumns)
-                             .append(") VALUES (1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
-  if (!st) return fail(st.error());
-  st->bind(1, p.center_id)
-      .bind(2, p.setup_token)
-      .bind(3, p.inbox_login)
-      .bind(4, p.inbox_password)
-      .bind(5, clamp_columns(p.iconostasis_columns))
-      .bind(6, p.consult_booking_url)
-      .bind(7, p.booking_mode)
-      .bind(8, p.public_site_origin)
-      .bind(9, p.site_page_paths_json)
-      .bind(10, p.leads_export_webhook_url);
-  if (auto r = st->exec(); !r) return fail(r.error());
+  auto written = run_write_with(
+      conn,
+      std::string("INSERT OR REPLACE INTO site_portal (id, ")
+          .append(kColumns)
+          .append(") VALUES (1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"),
+      [](const std::string& cause) { return "site portal write: " + cause; }, p.center_id,
+      p.setup_token, p.inbox_login, p.inbox_password, clamp_columns(p.iconostasis_columns),
+      p.consult_booking_url, p.booking_mode, p.public_site_origin, p.site_page_paths_json,
+      p.leads_export_webhook_url);
+  if (!written) return std::unexpected(written.error());
   return {};
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/json_writer.h"
 #include "core/state.h"
 
 namespace kovrel {
@@ -26,7 +27,20 @@ struct SitePortal {
   std::string site_page_paths_json;
   std::string leads_export_webhook_url;
 };
-void to_json(OJson& j, const SitePortal& p);
+template <>
+struct ResultFields<SitePortal> {
+  static constexpr auto list =
+      std::tuple{field("center_id", &SitePortal::center_id),
+                 field("setup_token", &SitePortal::setup_token),
+                 field("inbox_login", &SitePortal::inbox_login),
+                 field("inbox_password", &SitePortal::inbox_password),
+                 field("iconostasis_columns", &SitePortal::iconostasis_columns),
+                 field("consult_booking_url", &SitePortal::consult_booking_url),
+                 field("booking_mode", &SitePortal::booking_mode),
+                 field("public_site_origin", &SitePortal::public_site_origin),
+                 field("site_page_paths_json", &SitePortal::site_page_paths_json),
+                 field("leads_export_webhook_url", &SitePortal::leads_export_webhook_url)};
+};
 
 // Helpers on a connection whose DbState lock the caller holds.
 void ensure_site_portal_table(db::Connection& conn);

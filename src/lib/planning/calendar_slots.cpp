@@ -2,6 +2,7 @@
 
 #include "db/access.h"
 #include "db/query_rows.h"
+#include "db/sql_rows.h"
 
 namespace kovrel {
 
@@ -9,16 +10,17 @@ std::expected<payloads::CalendarSlot, std::string> db_save_calendar_slot(
     const payloads::CalendarSlot& slot, DbState& state) {
   return with_db(
       state, [&](db::Connection& conn) -> std::expected<payloads::CalendarSlot, std::string> {
-        auto st = conn.prepare(
-            "INSERT OR REPLACE INTO calendar_slots (slot_id, case_id, specialist_id, start_time, "
-            "end_time, buffer_minutes, recurrence_weeks, visit_status, client_name, notes) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
-        if (!st) return std::unexpected("sqlite save calendar slot failed: " + st.error());
-        bind_all(*st, slot.slot_id, slot.case_id, slot.specialist_id, slot.start_time,
-                 slot.end_time, slot.buffer_minutes, slot.recurrence_weeks, slot.visit_status,
-                 slot.client_name, slot.notes);
-        if (auto r = st->exec(); !r)
-          return std::unexpected("sqlite save calendar slot failed: " + r.error());
+        if (auto w = run_write_with(
+                conn,
+                "INSERT OR REPLACE INTO calendar_slots (slot_id, case_id, specialist_id, "
+                "start_time, end_time, buffer_minutes, recurrence_weeks, visit_status, "
+                "client_name, notes) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+                failed_as("save calendar slot"), slot.slot_id, slot.case_id, slot.specialist_id,
+                slot.start_time, slot.end_time, slot.buffer_minutes, slot.recurrence_weeks,
+                slot.visit_status, slot.client_name, slot.notes);
+            !w)
+          return std::unexpected(w.error());
         return slot;
       });
 }
@@ -51,11 +53,10 @@ std::expected<std::vector<payloads::CalendarSlot>, std::string> db_list_calendar
 std::expected<void, std::string> db_delete_calendar_slot(const std::string& slot_id,
                                                          DbState& state) {
   return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
-    auto st = conn.prepare("DELETE FROM calendar_slots WHERE slot_id = ?1");
-    if (!st) return std::unexpected("sqlite delete calendar slot failed: " + st.error());
-    st->bind(1, slot_id);
-    if (auto r = st->exec(); !r)
-      return std::unexpected("sqlite delete calendar slot failed: " + r.error());
+    if (auto w = run_write_with(conn, "DELETE FROM calendar_slots WHERE slot_id = ?1",
+                                failed_as("delete calendar slot"), slot_id);
+        !w)
+      return std::unexpected(w.error());
     return {};
   });
 }

@@ -4,14 +4,6 @@
 
 namespace kovrel {
 
-void to_json(OJson& j, const YearPlanProgress& p) {
-  j = OJson{{"task_id", p.task_id},
-            {"title", p.title},
-            {"planned_minutes", p.planned_minutes},
-            {"actual_minutes", p.actual_minutes},
-            {"progress_pct", p.progress_pct}};
-}
-
 std::string org_name(db::Connection& conn) {
   return query_text(conn, "SELECT display_name FROM org_profile WHERE id = 1")
       .value_or("Организация");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/json_writer.h"
 #include "core/sqlite.h"
 #include "db/query_rows.h"
 
@@ -54,7 +55,14 @@ struct YearPlanProgress {
   int64_t actual_minutes = 0;
   int64_t progress_pct = 0;
 };
-void to_json(OJson& j, const YearPlanProgress& p);
+template <>
+struct ResultFields<YearPlanProgress> {
+  static constexpr auto list = std::tuple{
+      field("task_id", &YearPlanProgress::task_id), field("title", &YearPlanProgress::title),
+      field("planned_minutes", &YearPlanProgress::planned_minutes),
+      field("actual_minutes", &YearPlanProgress::actual_minutes),
+      field("progress_pct", &YearPlanProgress::progress_pct)};
+};
 
 // The tasks of `school_year` that are not cancelled, with the actual
 // minutes of the case touches linked to them; most recently updated first.

@@ -87,43 +87,6 @@ std::expected<std::vector<OverdueCase>, std::string> cases_with_overdue_steps(
 
 }  // namespace
 
-void to_json(OJson& j, const OpenRequestSummary& r) {
-  j = OJson{{"id", r.id},
-            {"received_at", r.received_at},
-            {"source", r.source},
-            {"subject_shadow_id", r.subject_shadow_id},
-            {"topic_text", r.topic_text},
-            {"urgency", r.urgency},
-            {"status", r.status}};
-}
-
-void to_json(OJson& j, const OverdueCase& c) {
-  j = OJson{{"case_id", c.case_id},
-            {"primary_task_kind", c.primary_task_kind},
-            {"overdue_steps", c.overdue_steps}};
-}
-
-void to_json(OJson& j, const DashboardL1& d) {
-  j = OJson{{"specialist_name", d.specialist_name},
-            {"org_name", d.org_name},
-            {"school_year", d.school_year},
-            {"week_planned_minutes", d.week_planned_minutes},
-            {"week_actual_minutes", d.week_actual_minutes},
-            {"week_contract_minutes", d.week_contract_minutes},
-            {"week_load_pct", d.week_load_pct},
-            {"week_consultation_count", d.week_consultation_count},
-            {"week_consultation_minutes", d.week_consultation_minutes},
-            {"total_consultation_count", d.total_consultation_count},
-            {"elevated_risk_sessions", d.elevated_risk_sessions},
-            {"open_requests_count", d.open_requests_count},
-            {"crisis_requests_count", d.crisis_requests_count},
-            {"oldest_open_requests", d.oldest_open_requests},
-            {"active_cases_count", d.active_cases_count},
-            {"cases_with_overdue_steps", d.cases_with_overdue_steps},
-            {"year_plan_progress", d.year_plan_progress},
-            {"group_sessions_count", d.group_sessions_count}};
-}
-
 std::expected<DashboardL1, std::string> db_dashboard_l1(DbState& state) {
   return with_db(state, [&](db::Connection& conn) -> std::expected<DashboardL1, std::string> {
     DashboardL1 d;

@@ -4,28 +4,11 @@
 #include "core/text_rules.h"
 #include "db/access.h"
 #include "db/query_rows.h"
+#include "db/sql_rows.h"
 #include "lib/planning/planning_enums.h"
 #include "lib/planning/planning_fields.h"
 
 namespace kovrel {
-void to_json(OJson& j, const GroupSession& s) {
-  j = OJson{{"session_id", s.session_id},
-            {"title", s.title},
-            {"session_date", s.session_date},
-            {"duration_minutes", s.duration_minutes},
-            {"theme", s.theme},
-            {"notes", s.notes},
-            {"plan_text", s.plan_text},
-            {"report_text", s.report_text},
-            {"artifacts_json", s.artifacts_json},
-            {"audience_json", s.audience_json},
-            {"prevention_link", s.prevention_link},
-            {"prevention_work_types_json", s.prevention_work_types_json},
-            {"session_tags_json", s.session_tags_json},
-            {"created_at", s.created_at},
-            {"updated_at", s.updated_at}};
-}
-
 std::expected<void, std::string> db_add_group_session(
     const std::string& session_id, const std::string& title, const std::string& session_date,
     int64_t duration_minutes, const std::string& theme, const std::string& notes, DbState& state) {
@@ -41,15 +24,14 @@ std::expected<void, std::string> db_add_group_session(
   if (date.empty()) return std::unexpected(std::string("session_date is required"));
   return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
     const std::string now = now_unix_text();
-    auto st = conn.prepare(
+    auto added = run_write_with(
+        conn,
         "INSERT INTO group_sessions (session_id, title, session_date, duration_minutes, theme, "
         "notes, plan_text, report_text, created_at, updated_at) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, '', '', ?7, ?7)");
-    if (!st) return std::unexpected("sqlite insert group session failed: " + st.error());
-    bind_all(*st, *id, t, date, duration_minutes, trim_ws(theme), trim_ws(notes), now);
-    if (auto r = st->exec(); !r) {
-      return std::unexpected("sqlite insert group session failed: " + r.error());
-    }
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, '', '', ?7, ?7)",
+        failed_as("insert group session"), *id, t, date, duration_minutes, trim_ws(theme),
+        trim_ws(notes), now);
+    if (!added) return std::unexpected(added.error());
     return {};
   });
 }
@@ -86,26 +68,24 @@ std::expected<void, std::string> db_update_group_session(const std::string& sess
   if (!link) return std::unexpected(link.error());
   return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
     const std::string now = now_unix_text();
-    auto st = conn.prepare(
-        "UPDATE group_sessions SET title = COALESCE(?1, title), "
-        "session_date = COALESCE(?2, session_date), "
-        "duration_minutes = COALESCE(?3, duration_minutes), theme = COALESCE(?4, theme), "
-        "notes = COALESCE(?5, notes), plan_text = COALESCE(?6, plan_text), "
-        "report_text = COALESCE(?7, report_text), audience_json = COALESCE(?8, audience_json), "
-        "artifacts_json = COALESCE(?9, artifacts_json), "
-        "prevention_link = COALESCE(?10, prevention_link), "
-        "prevention_work_types_json = COALESCE(?11, prevention_work_types_json), "
-        "session_tags_json = COALESCE(?12, session_tags_json), updated_at = ?13 "
-        "WHERE session_id = ?14");
-    if (!st) return std::unexpected("sqlite update group session failed: " + st.error());
-    bind_all(*st, trimmed_if_given(p.title), trimmed_if_given(p.session_date), p.duration_minutes,
-             p.theme, p.notes, p.plan_text, p.report_text, p.audience_json, p.artifacts_json, *link,
-             p.prevention_work_types_json, p.session_tags_json, now, *id);
-    if (auto r = st->exec(); !r) {
-      return std::unexpected("sqlite update group session failed: " + r.error());
-    }
-    if (conn.changes() == 0) return std::unexpected(std::string("group session not found"));
-    return {};
+    return found_or(
+        run_write_with(
+            conn,
+            "UPDATE group_sessions SET title = COALESCE(?1, title), "
+            "session_date = COALESCE(?2, session_date), "
+            "duration_minutes = COALESCE(?3, duration_minutes), theme = COALESCE(?4, theme), "
+            "notes = COALESCE(?5, notes), plan_text = COALESCE(?6, plan_text), "
+            "report_text = COALESCE(?7, report_text), audience_json = COALESCE(?8, audience_json), "
+            "artifacts_json = COALESCE(?9, artifacts_json), "
+            "prevention_link = COALESCE(?10, prevention_link), "
+            "prevention_work_types_json = COALESCE(?11, prevention_work_types_json), "
+            "session_tags_json = COALESCE(?12, session_tags_json), updated_at = ?13 "
+            "WHERE session_id = ?14",
+            failed_as("update group session"), trimmed_if_given(p.title),
+            trimmed_if_given(p.session_date), p.duration_minutes, p.theme, p.notes, p.plan_text,
+            p.report_text, p.audience_json, p.artifacts_json, *link, p.prevention_work_types_json,
+            p.session_tags_json, now, *id),
+        "group session not found");
   });
 }
 

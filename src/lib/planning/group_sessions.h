@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/json_writer.h"
 #include "core/state.h"
 #include "payloads/planning_records.h"
 
@@ -30,7 +31,25 @@ struct GroupSession {
   std::string created_at;
   std::string updated_at;
 };
-void to_json(OJson& j, const GroupSession& s);
+template <>
+struct ResultFields<GroupSession> {
+  static constexpr auto list =
+      std::tuple{field("session_id", &GroupSession::session_id),
+                 field("title", &GroupSession::title),
+                 field("session_date", &GroupSession::session_date),
+                 field("duration_minutes", &GroupSession::duration_minutes),
+                 field("theme", &GroupSession::theme),
+                 field("notes", &GroupSession::notes),
+                 field("plan_text", &GroupSession::plan_text),
+                 field("report_text", &GroupSession::report_text),
+                 field("artifacts_json", &GroupSession::artifacts_json),
+                 field("audience_json", &GroupSession::audience_json),
+                 field("prevention_link", &GroupSession::prevention_link),
+                 field("prevention_work_types_json", &GroupSession::prevention_work_types_json),
+                 field("session_tags_json", &GroupSession::session_tags_json),
+                 field("created_at", &GroupSession::created_at),
+                 field("updated_at", &GroupSession::updated_at)};
+};
 
 std::expected<void, std::string> db_add_group_session(
     const std::string& session_id, const std::string& title, const std::string& session_date,

@@ -223,26 +223,6 @@ void to_json(OJson& j, const ThreatRow& r) {
             {"avg_severity", r.avg_severity}};
 }
 
-void to_json(OJson& j, const TierMonthRow& r) {
-  j = OJson{{"prevention_link", r.prevention_link}, {"month", r.month},
-            {"planned_hours", r.planned_hours},     {"planned_reach", r.planned_reach},
-            {"actual_hours", r.actual_hours},       {"actual_reach", r.actual_reach}};
-}
-
-void to_json(OJson& j, const MonthlySevereRow& r) {
-  j = OJson{{"month", r.month},
-            {"severe_incidents", r.severe_incidents},
-            {"elevated_consultations", r.elevated_consultations}};
-}
-
-void to_json(OJson& j, const ManagerTotals& t) {
-  j = OJson{{"active_cases", t.active_cases},
-            {"open_requests", t.open_requests},
-            {"crisis_requests", t.crisis_requests},
-            {"group_sessions_year", t.group_sessions_year},
-            {"organization_programs_year", t.organization_programs_year}};
-}
-
 void to_json(OJson& j, const ManagerDashboard& d) {
   j = OJson{{"org_name", d.org_name},
             {"school_year", d.school_year},

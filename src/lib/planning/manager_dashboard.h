@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/json_writer.h"
 #include "core/state.h"
 #include "lib/planning/dashboard_common.h"
 
@@ -33,14 +34,28 @@ struct TierMonthRow {
   int64_t actual_hours = 0;
   int64_t actual_reach = 0;
 };
-void to_json(OJson& j, const TierMonthRow& r);
+template <>
+struct ResultFields<TierMonthRow> {
+  static constexpr auto list = std::tuple{field("prevention_link", &TierMonthRow::prevention_link),
+                                          field("month", &TierMonthRow::month),
+                                          field("planned_hours", &TierMonthRow::planned_hours),
+                                          field("planned_reach", &TierMonthRow::planned_reach),
+                                          field("actual_hours", &TierMonthRow::actual_hours),
+                                          field("actual_reach", &TierMonthRow::actual_reach)};
+};
 
 struct MonthlySevereRow {
   std::string month;
   int64_t severe_incidents = 0;
   int64_t elevated_consultations = 0;
 };
-void to_json(OJson& j, const MonthlySevereRow& r);
+template <>
+struct ResultFields<MonthlySevereRow> {
+  static constexpr auto list =
+      std::tuple{field("month", &MonthlySevereRow::month),
+                 field("severe_incidents", &MonthlySevereRow::severe_incidents),
+                 field("elevated_consultations", &MonthlySevereRow::elevated_consultations)};
+};
 
 struct ManagerTotals {
   int64_t active_cases = 0;
@@ -49,7 +64,15 @@ struct ManagerTotals {
   int64_t group_sessions_year = 0;
   int64_t organization_programs_year = 0;
 };
-void to_json(OJson& j, const ManagerTotals& t);
+template <>
+struct ResultFields<ManagerTotals> {
+  static constexpr auto list =
+      std::tuple{field("active_cases", &ManagerTotals::active_cases),
+                 field("open_requests", &ManagerTotals::open_requests),
+                 field("crisis_requests", &ManagerTotals::crisis_requests),
+                 field("group_sessions_year", &ManagerTotals::group_sessions_year),
+                 field("organization_programs_year", &ManagerTotals::organization_programs_year)};
+};
 
 struct ManagerDashboard {
   std::string org_name;

@@ -4,26 +4,11 @@
 #include "core/text_rules.h"
 #include "db/access.h"
 #include "db/query_rows.h"
+#include "db/sql_rows.h"
 #include "lib/planning/planning_enums.h"
 #include "lib/planning/planning_fields.h"
 
 namespace kovrel {
-
-void to_json(OJson& j, const OrganizationProgram& p) {
-  j = OJson{{"program_id", p.program_id},
-            {"title", p.title},
-            {"program_year", p.program_year},
-            {"scope", p.scope},
-            {"notes", p.notes},
-            {"plan_text", p.plan_text},
-            {"report_text", p.report_text},
-            {"artifacts_json", p.artifacts_json},
-            {"audience_json", p.audience_json},
-            {"prevention_link", p.prevention_link},
-            {"prevention_work_types_json", p.prevention_work_types_json},
-            {"created_at", p.created_at},
-            {"updated_at", p.updated_at}};
-}
 
 std::expected<void, std::string> db_add_organization_program(
     const std::string& program_id, const std::string& title, const std::string& program_year,
@@ -35,15 +20,15 @@ std::expected<void, std::string> db_add_organization_program(
   if (t.empty()) return std::unexpected(std::string("title is required"));
   return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
     const std::string now = now_unix_text();
-    auto st = conn.prepare(
-        "INSERT INTO organization_programs (program_id, title, program_year, scope, notes, "
-        "plan_text, report_text, artifacts_json, created_at, updated_at) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, '', '', '{}', ?6, ?6)");
-    if (!st) return std::unexpected("sqlite insert organization program failed: " + st.error());
-    bind_all(*st, *id, t, trim_ws(program_year), trim_ws(scope), trim_ws(notes), now);
-    if (auto r = st->exec(); !r) {
-      return std::unexpected("sqlite insert organization program failed: " + r.error());
-    }
+    if (auto w = run_write_with(
+            conn,
+            "INSERT INTO organization_programs (program_id, title, program_year, scope, notes, "
+            "plan_text, report_text, artifacts_json, created_at, updated_at) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, '', '', '{}', ?6, ?6)",
+            failed_as("insert organization program"), *id, t, trim_ws(program_year), trim_ws(scope),
+            trim_ws(notes), now);
+        !w)
+      return std::unexpected(w.error());
     return {};
   });
 }
@@ -78,25 +63,22 @@ std::expected<void, std::string> db_update_organization_program(
   if (!link) return std::unexpected(link.error());
   return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
     const std::string now = now_unix_text();
-    auto st = conn.prepare(
-        "UPDATE organization_programs SET title = COALESCE(?1, title), "
-        "program_year = COALESCE(?2, program_year), scope = COALESCE(?3, scope), "
-        "notes = COALESCE(?4, notes), plan_text = COALESCE(?5, plan_text), "
-        "report_text = COALESCE(?6, report_text), "
-        "artifacts_json = COALESCE(?7, artifacts_json), "
-        "audience_json = COALESCE(?8, audience_json), "
-        "prevention_link = COALESCE(?9, prevention_link), "
-        "prevention_work_types_json = COALESCE(?10, prevention_work_types_json), "
-        "updated_at = ?11 WHERE program_id = ?12");
-    if (!st) return std::unexpected("sqlite update organization program failed: " + st.error());
-    bind_all(*st, trimmed_if_given(p.title), trimmed_if_given(p.program_year), p.scope, p.notes,
-             p.plan_text, p.report_text, p.artifacts_json, p.audience_json, *link,
-             p.prevention_work_types_json, now, *id);
-    if (auto r = st->exec(); !r) {
-      return std::unexpected("sqlite update organization program failed: " + r.error());
-    }
-    if (conn.changes() == 0) return std::unexpected(std::string("organization program not found"));
-    return {};
+    return found_or(
+        run_write_with(conn,
+                       "UPDATE organization_programs SET title = COALESCE(?1, title), "
+                       "program_year = COALESCE(?2, program_year), scope = COALESCE(?3, scope), "
+                       "notes = COALESCE(?4, notes), plan_text = COALESCE(?5, plan_text), "
+                       "report_text = COALESCE(?6, report_text), "
+                       "artifacts_json = COALESCE(?7, artifacts_json), "
+                       "audience_json = COALESCE(?8, audience_json), "
+                       "prevention_link = COALESCE(?9, prevention_link), "
+                       "prevention_work_types_json = COALESCE(?10, prevention_work_types_json), "
+                       "updated_at = ?11 WHERE program_id = ?12",
+                       failed_as("update organization program"), trimmed_if_given(p.title),
+                       trimmed_if_given(p.program_year), p.scope, p.notes, p.plan_text,
+                       p.report_text, p.artifacts_json, p.audience_json, *link,
+                       p.prevention_work_types_json, now, *id),
+        "organization program not found");
   });
 }
 

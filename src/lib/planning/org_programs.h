@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/json_writer.h"
 #include "core/state.h"
 #include "payloads/planning_records.h"
 
@@ -28,7 +29,23 @@ struct OrganizationProgram {
   std::string created_at;
   std::string updated_at;
 };
-void to_json(OJson& j, const OrganizationProgram& p);
+template <>
+struct ResultFields<OrganizationProgram> {
+  static constexpr auto list = std::tuple{
+      field("program_id", &OrganizationProgram::program_id),
+      field("title", &OrganizationProgram::title),
+      field("program_year", &OrganizationProgram::program_year),
+      field("scope", &OrganizationProgram::scope),
+      field("notes", &OrganizationProgram::notes),
+      field("plan_text", &OrganizationProgram::plan_text),
+      field("report_text", &OrganizationProgram::report_text),
+      field("artifacts_json", &OrganizationProgram::artifacts_json),
+      field("audience_json", &OrganizationProgram::audience_json),
+      field("prevention_link", &OrganizationProgram::prevention_link),
+      field("prevention_work_types_json", &OrganizationProgram::prevention_work_types_json),
+      field("created_at", &OrganizationProgram::created_at),
+      field("updated_at", &OrganizationProgram::updated_at)};
+};
 
 std::expected<void, std::string> db_add_organization_program(
     const std::string& program_id, const std::string& title, const std::string& program_year,

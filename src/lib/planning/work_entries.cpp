@@ -4,6 +4,7 @@
 #include "core/text_rules.h"
 #include "db/access.h"
 #include "db/query_rows.h"
+#include "db/sql_rows.h"
 #include "lib/planning/planning_fields.h"
 
 namespace kovrel {
@@ -27,31 +28,6 @@ WorkEntry work_entry_from_row(RowReader& r) {
 
 }  // namespace
 
-void to_json(OJson& j, const WorkEntry& e) {
-  j = OJson{{"entry_id", e.entry_id},
-            {"work_date", e.work_date},
-            {"minutes_actual", e.minutes_actual},
-            {"activity_kind", e.activity_kind},
-            {"effort_phase", e.effort_phase},
-            {"title", e.title},
-            {"notes", e.notes},
-            {"subject_label", e.subject_label},
-            {"case_id", e.case_id},
-            {"plan_id", e.plan_id},
-            {"audience_note", e.audience_note},
-            {"audience_contingent", e.audience_contingent},
-            {"time_start", e.time_start},
-            {"time_end", e.time_end},
-            {"referrer", e.referrer},
-            {"visit_kind", e.visit_kind},
-            {"anonymous_code", e.anonymous_code},
-            {"event_form", e.event_form},
-            {"diagnostic_kind", e.diagnostic_kind},
-            {"co_executors_text", e.co_executors_text},
-            {"created_at", e.created_at},
-            {"updated_at", e.updated_at}};
-}
-
 std::expected<void, std::string> db_add_work_entry(
     const std::string& entry_id, const std::string& work_date, int64_t minutes_actual,
     const std::string& activity_kind, const std::string& title, const std::string& notes,
@@ -72,20 +48,22 @@ std::expected<void, std::string> db_add_work_entry(
 
   return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
     const std::string now = now_unix_text();
-    auto st = conn.prepare(std::string("INSERT INTO work_entries (")
-                               .append(kColumns)
-                               .append(") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-                                       "?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?21)"));
-    if (!st) return std::unexpected("sqlite insert work entry failed: " + st.error());
-    bind_all(*st, *id, std::string(date), minutes_actual, std::string(kind),
-             trimmed_or_empty(effort_phase), trimmed(title), trimmed(notes), trimmed(subject_label),
-             trimmed_or_none(case_id), trimmed_or_none(plan_id), trimmed_or_empty(audience_note),
-             trimmed_or_empty(audience_contingent), trimmed_or_empty(time_start),
-             trimmed_or_empty(time_end), trimmed_or_empty(referrer), trimmed_or_empty(visit_kind),
-             trimmed_or_empty(anonymous_code), trimmed_or_empty(event_form),
-             trimmed_or_empty(diagnostic_kind), trimmed_or_empty(co_executors_text), now);
-    if (auto r = st->exec(); !r)
-      return std::unexpected("sqlite insert work entry failed: " + r.error());
+    if (auto w = run_write_with(
+            conn,
+            std::string("INSERT INTO work_entries (")
+                .append(kColumns)
+                .append(") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+                        "?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?21)"),
+            failed_as("insert work entry"), *id, std::string(date), minutes_actual,
+            std::string(kind), trimmed_or_empty(effort_phase), trimmed(title), trimmed(notes),
+            trimmed(subject_label), trimmed_or_none(case_id), trimmed_or_none(plan_id),
+            trimmed_or_empty(audience_note), trimmed_or_empty(audience_contingent),
+            trimmed_or_empty(time_start), trimmed_or_empty(time_end), trimmed_or_empty(referrer),
+            trimmed_or_empty(visit_kind), trimmed_or_empty(anonymous_code),
+            trimmed_or_empty(event_form), trimmed_or_empty(diagnostic_kind),
+            trimmed_or_empty(co_executors_text), now);
+        !w)
+      return std::unexpected(w.error());
     return {};
   });
 }
@@ -161,21 +139,18 @@ std::expected<void, std::string> db_update_work_entry(const std::string& entry_i
         "diagnostic_kind = COALESCE(?18, diagnostic_kind), "
         "co_executors_text = COALESCE(?19, co_executors_text), updated_at = ?20 "
         "WHERE entry_id = ?21";
-    auto st = conn.prepare(kSql);
-    if (!st) return std::unexpected("sqlite update work entry failed: " + st.error());
-    bind_all(*st, trimmed_or_none(p.work_date), p.minutes_actual, trimmed_or_none(p.activity_kind),
-             trimmed_if_given(p.effort_phase), trimmed_if_given(p.title), trimmed_if_given(p.notes),
-             trimmed_if_given(p.subject_label), trimmed_or_none(p.case_id),
-             trimmed_or_none(p.plan_id), trimmed_if_given(p.audience_note),
-             trimmed_if_given(p.audience_contingent), trimmed_if_given(p.time_start),
-             trimmed_if_given(p.time_end), trimmed_if_given(p.referrer),
-             trimmed_if_given(p.visit_kind), trimmed_if_given(p.anonymous_code),
-             trimmed_if_given(p.event_form), trimmed_if_given(p.diagnostic_kind),
-             trimmed_if_given(p.co_executors_text), now, *id);
-    if (auto r = st->exec(); !r)
-      return std::unexpected("sqlite update work entry failed: " + r.error());
-    if (conn.changes() == 0) return std::unexpected(std::string("work entry not found"));
-    return {};
+    return found_or(
+        run_write_with(
+            conn, kSql, failed_as("update work entry"), trimmed_or_none(p.work_date),
+            p.minutes_actual, trimmed_or_none(p.activity_kind), trimmed_if_given(p.effort_phase),
+            trimmed_if_given(p.title), trimmed_if_given(p.notes), trimmed_if_given(p.subject_label),
+            trimmed_or_none(p.case_id), trimmed_or_none(p.plan_id),
+            trimmed_if_given(p.audience_note), trimmed_if_given(p.audience_contingent),
+            trimmed_if_given(p.time_start), trimmed_if_given(p.time_end),
+            trimmed_if_given(p.referrer), trimmed_if_given(p.visit_kind),
+            trimmed_if_given(p.anonymous_code), trimmed_if_given(p.event_form),
+            trimmed_if_given(p.diagnostic_kind), trimmed_if_given(p.co_executors_text), now, *id),
+        "work entry not found");
   });
 }
 

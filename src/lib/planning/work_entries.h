@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/json_writer.h"
 #include "core/state.h"
 #include "payloads/journal_records.h"
 
@@ -38,7 +39,32 @@ struct WorkEntry {
   std::string created_at;
   std::string updated_at;
 };
-void to_json(OJson& j, const WorkEntry& e);
+template <>
+struct ResultFields<WorkEntry> {
+  static constexpr auto list =
+      std::tuple{field("entry_id", &WorkEntry::entry_id),
+                 field("work_date", &WorkEntry::work_date),
+                 field("minutes_actual", &WorkEntry::minutes_actual),
+                 field("activity_kind", &WorkEntry::activity_kind),
+                 field("effort_phase", &WorkEntry::effort_phase),
+                 field("title", &WorkEntry::title),
+                 field("notes", &WorkEntry::notes),
+                 field("subject_label", &WorkEntry::subject_label),
+                 field("case_id", &WorkEntry::case_id),
+                 field("plan_id", &WorkEntry::plan_id),
+                 field("audience_note", &WorkEntry::audience_note),
+                 field("audience_contingent", &WorkEntry::audience_contingent),
+                 field("time_start", &WorkEntry::time_start),
+                 field("time_end", &WorkEntry::time_end),
+                 field("referrer", &WorkEntry::referrer),
+                 field("visit_kind", &WorkEntry::visit_kind),
+                 field("anonymous_code", &WorkEntry::anonymous_code),
+                 field("event_form", &WorkEntry::event_form),
+                 field("diagnostic_kind", &WorkEntry::diagnostic_kind),
+                 field("co_executors_text", &WorkEntry::co_executors_text),
+                 field("created_at", &WorkEntry::created_at),
+                 field("updated_at", &WorkEntry::updated_at)};
+};
 
 using OptString = std::optional<std::string>;
 

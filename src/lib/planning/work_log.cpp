@@ -4,15 +4,11 @@
 #include "core/text_rules.h"
 #include "db/access.h"
 #include "db/query_rows.h"
+#include "db/sql_rows.h"
 #include "lib/planning/planning_enums.h"
 #include "lib/planning/planning_fields.h"
 
 namespace kovrel {
-void to_json(OJson& j, const WorkLogEntry& e) {
-  j = OJson{{"entry_id", e.entry_id}, {"case_id", e.case_id}, {"action_kind", e.action_kind},
-            {"minutes", e.minutes},   {"note", e.note},       {"created_at", e.created_at}};
-}
-
 std::expected<void, std::string> db_add_work_log_entry(const std::string& entry_id,
                                                        const std::string& case_id,
                                                        const std::string& action_kind,
@@ -27,13 +23,14 @@ std::expected<void, std::string> db_add_work_log_entry(const std::string& entry_
   if (minutes <= 0) return std::unexpected(std::string("minutes must be positive"));
   return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
     const std::string now = now_unix_text();
-    auto st = conn.prepare(
-        "INSERT INTO work_log_entries (entry_id, case_id, action_kind, minutes, note, created_at) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    if (!st) return std::unexpected("sqlite insert work log failed: " + st.error());
-    bind_all(*st, *id, case_id, action_kind, minutes, trim_ws(note), now);
-    if (auto r = st->exec(); !r)
-      return std::unexpected("sqlite insert work log failed: " + r.error());
+    if (auto w = run_write_with(conn,
+                                "INSERT INTO work_log_entries (entry_id, case_id, action_kind, "
+                                "minutes, note, created_at) "
+                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                                failed_as("insert work log"), *id, case_id, action_kind, minutes,
+                                trim_ws(note), now);
+        !w)
+      return std::unexpected(w.error());
     return {};
   });
 }
@@ -66,15 +63,12 @@ std::expected<void, std::string> db_update_work_log_entry(const std::string& ent
   return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
     std::optional<std::string> note;
     if (p.note) note = std::string(trim_ws(*p.note));
-    auto st = conn.prepare(
-        "UPDATE work_log_entries SET minutes = COALESCE(?1, minutes), note = COALESCE(?2, note) "
-        "WHERE entry_id = ?3");
-    if (!st) return std::unexpected("sqlite update work log failed: " + st.error());
-    bind_all(*st, p.minutes, note, *id);
-    if (auto r = st->exec(); !r)
-      return std::unexpected("sqlite update work log failed: " + r.error());
-    if (conn.changes() == 0) return std::unexpected(std::string("work log entry not found"));
-    return {};
+    return found_or(run_write_with(conn,
+                                   "UPDATE work_log_entries SET minutes = COALESCE(?1, "
+                                   "minutes), note = COALESCE(?2, note) "
+                                   "WHERE entry_id = ?3",
+                                   failed_as("update work log"), p.minutes, note, *id),
+                    "work log entry not found");
   });
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/json_writer.h"
 #include "core/state.h"
 #include "payloads/journal_records.h"
 
@@ -22,7 +23,15 @@ struct WorkLogEntry {
   std::string note;
   std::string created_at;
 };
-void to_json(OJson& j, const WorkLogEntry& e);
+template <>
+struct ResultFields<WorkLogEntry> {
+  static constexpr auto list = std::tuple{field("entry_id", &WorkLogEntry::entry_id),
+                                          field("case_id", &WorkLogEntry::case_id),
+                                          field("action_kind", &WorkLogEntry::action_kind),
+                                          field("minutes", &WorkLogEntry::minutes),
+                                          field("note", &WorkLogEntry::note),
+                                          field("created_at", &WorkLogEntry::created_at)};
+};
 
 std::expected<void, std::string> db_add_work_log_entry(const std::string& entry_id,
                                                        const std::string& case_id,

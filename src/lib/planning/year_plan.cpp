@@ -5,6 +5,7 @@
 #include "db/access.h"
 #include "db/audit.h"
 #include "db/query_rows.h"
+#include "db/sql_rows.h"
 #include "lib/planning/planning_enums.h"
 
 namespace kovrel {
@@ -62,24 +63,11 @@ auto if_given(const std::optional<T>& v, Check check)
   return std::optional<V>(std::move(*r));
 }
 
-db::Status audit(db::Connection& conn, std::string_view action, const std::string& id) {
-  return write_audit_log(conn, action, kTable, id, Json::object());
+AuditRow audit_row(std::string_view action, const std::string& id) {
+  return {action, kTable, id, Json::object()};
 }
 
 }  // namespace
-
-void to_json(OJson& j, const YearPlanTask& t) {
-  j = OJson{{"id", t.id},
-            {"title", t.title},
-            {"task_kind", t.task_kind},
-            {"description", t.description},
-            {"target_groups", t.target_groups},
-            {"planned_minutes", t.planned_minutes},
-            {"school_year", t.school_year},
-            {"status", t.status},
-            {"created_at", t.created_at},
-            {"updated_at", t.updated_at}};
-}
 
 std::expected<std::string, std::string> db_create_year_plan_task(
     const payloads::YearPlanTaskCreateInput& p, DbState& state) {
@@ -99,21 +87,21 @@ std::expected<std::string, std::string> db_create_year_plan_task(
   if (!status) return std::unexpected(status.error());
 
   return with_db(state, [&](db::Connection& conn) {
-    return in_transaction(conn, [&]() -> std::expected<std::string, std::string> {
-      const std::string id = new_id();
-      const std::string now = now_unix_text();
-      auto st = conn.prepare(
-          "INSERT INTO year_plan_tasks (id, title, task_kind, description, target_groups, "
-          "planned_minutes, school_year, status, created_at, updated_at) "
-          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9)");
-      if (!st) return std::unexpected("sqlite insert year_plan_tasks failed: " + st.error());
-      bind_all(*st, id, *title, *kind, *description, *groups, *minutes, *year, *status, now);
-      if (auto r = st->exec(); !r) {
-        return std::unexpected("sqlite insert year_plan_tasks failed: " + r.error());
-      }
-      if (auto a = audit(conn, "insert", id); !a) return std::unexpected(a.error());
-      return id;
-    });
+    const std::string id = new_id();
+    return with_audit(
+        conn, audit_row("insert", id), [&]() -> std::expected<std::string, std::string> {
+          const std::string now = now_unix_text();
+          if (auto w = run_write_with(
+                  conn,
+                  "INSERT INTO year_plan_tasks (id, title, task_kind, description, target_groups, "
+                  "planned_minutes, school_year, status, created_at, updated_at) "
+                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9)",
+                  failed_as("insert year_plan_tasks"), id, *title, *kind, *description, *groups,
+                  *minutes, *year, *status, now);
+              !w)
+            return std::unexpected(w.error());
+          return id;
+        });
   });
 }
 
@@ -175,46 +163,41 @@ std::expected<void, std::string> db_update_year_plan_task(
     return {};
   }
   return with_db(state, [&](db::Connection& conn) {
-    return in_transaction(conn, [&]() -> std::expected<void, std::string> {
-      const std::string now = now_unix_text();
-      auto st = conn.prepare(
-          "UPDATE year_plan_tasks SET title = COALESCE(?1, title), "
-          "task_kind = COALESCE(?2, task_kind), description = COALESCE(?3, description), "
-          "target_groups = COALESCE(?4, target_groups), "
-          "planned_minutes = COALESCE(?5, planned_minutes), "
-          "school_year = COALESCE(?6, school_year), status = COALESCE(?7, status), "
-          "updated_at = ?8 WHERE id = ?9");
-      if (!st) return std::unexpected("sqlite update year_plan_tasks failed: " + st.error());
-      bind_all(*st, *title, *kind, *description, *groups, *minutes, *year, *status, now, task_id);
-      if (auto r = st->exec(); !r) {
-        return std::unexpected("sqlite update year_plan_tasks failed: " + r.error());
-      }
-      if (conn.changes() == 0) return std::unexpected(std::string("year_plan_task not found"));
-      return audit(conn, "update", task_id);
-    });
+    return with_audit(
+        conn, audit_row("update", task_id), [&]() -> std::expected<void, std::string> {
+          const std::string now = now_unix_text();
+          return found_or(
+              run_write_with(
+                  conn,
+                  "UPDATE year_plan_tasks SET title = COALESCE(?1, title), "
+                  "task_kind = COALESCE(?2, task_kind), description = COALESCE(?3, description), "
+                  "target_groups = COALESCE(?4, target_groups), "
+                  "planned_minutes = COALESCE(?5, planned_minutes), "
+                  "school_year = COALESCE(?6, school_year), status = COALESCE(?7, status), "
+                  "updated_at = ?8 WHERE id = ?9",
+                  failed_as("update year_plan_tasks"), *title, *kind, *description, *groups,
+                  *minutes, *year, *status, now, task_id),
+              "year_plan_task not found");
+        });
   });
 }
 
 std::expected<void, std::string> db_delete_year_plan_task(const std::string& task_id,
                                                           DbState& state) {
   return with_db(state, [&](db::Connection& conn) {
-    return in_transaction(conn, [&]() -> std::expected<void, std::string> {
-      auto touches =
-          query_int(conn, "SELECT count(*) FROM case_touches WHERE task_id = ?1", task_id);
-      if (!touches)
-        return std::unexpected("sqlite count touches for task failed: " + touches.error());
-      if (*touches > 0) {
-        return std::unexpected(std::string("cannot delete year_plan_task with linked touches"));
-      }
-      auto st = conn.prepare("DELETE FROM year_plan_tasks WHERE id = ?1");
-      if (!st) return std::unexpected("sqlite delete year_plan_tasks failed: " + st.error());
-      st->bind(1, task_id);
-      if (auto r = st->exec(); !r) {
-        return std::unexpected("sqlite delete year_plan_tasks failed: " + r.error());
-      }
-      if (conn.changes() == 0) return std::unexpected(std::string("year_plan_task not found"));
-      return audit(conn, "delete", task_id);
-    });
+    return with_audit(
+        conn, audit_row("delete", task_id), [&]() -> std::expected<void, std::string> {
+          auto touches =
+              query_int(conn, "SELECT count(*) FROM case_touches WHERE task_id = ?1", task_id);
+          if (!touches)
+            return std::unexpected("sqlite count touches for task failed: " + touches.error());
+          if (*touches > 0) {
+            return std::unexpected(std::string("cannot delete year_plan_task with linked touches"));
+          }
+          return found_or(run_write_with(conn, "DELETE FROM year_plan_tasks WHERE id = ?1",
+                                         failed_as("delete year_plan_tasks"), task_id),
+                          "year_plan_task not found");
+        });
   });
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/json_writer.h"
 #include "core/state.h"
 #include "payloads/planning_records.h"
 
@@ -26,7 +27,19 @@ struct YearPlanTask {
   std::string created_at;
   std::string updated_at;
 };
-void to_json(OJson& j, const YearPlanTask& t);
+template <>
+struct ResultFields<YearPlanTask> {
+  static constexpr auto list = std::tuple{field("id", &YearPlanTask::id),
+                                          field("title", &YearPlanTask::title),
+                                          field("task_kind", &YearPlanTask::task_kind),
+                                          field("description", &YearPlanTask::description),
+                                          field("target_groups", &YearPlanTask::target_groups),
+                                          field("planned_minutes", &YearPlanTask::planned_minutes),
+                                          field("school_year", &YearPlanTask::school_year),
+                                          field("status", &YearPlanTask::status),
+                                          field("created_at", &YearPlanTask::created_at),
+                                          field("updated_at", &YearPlanTask::updated_at)};
+};
 
 std::expected<std::string, std::string> db_create_year_plan_task(
     const payloads::YearPlanTaskCreateInput& payload, DbState& state);
