@@ -11,9 +11,7 @@ export function IprScreen() {
   return <ScreenCard title={uiText('ИПР', 'IPR')} />;
 }
 
-export function GroupWorkScreen() {
-  return <ScreenCard title={uiText('Групповая работа', 'Group Work')} />;
-}
+export { default as GroupWorkScreen } from './groupwork/GroupWorkScreen.jsx';
 
 export function WorkloadScreen({ orgName, specialistName }) {
   return (
@@ -25,10 +23,6 @@ export function WorkloadScreen({ orgName, specialistName }) {
   );
 }
 
-export function AnnualReportScreen() {
-  return <ScreenCard title={uiText('Годовой отчет', 'Annual Report')} />;
-}
+export { default as AnnualReportScreen } from './annual/AnnualReportScreen.jsx';
 
-export function SafeEnvironmentScreen() {
-  return <ScreenCard title={uiText('Безопасная среда', 'Safe Environment')} />;
-}
+export { default as SafeEnvironmentScreen } from './safety/SafeEnvironmentScreen.jsx';

@@ -1,0 +1,13 @@
+// One request of the annual report to the AI chat, under the AI time limit.
+import { currentEdition } from '../../common/edition.js';
+import { AI_CHAT_PATH } from '../../ai/client/aiClient.js';
+import { postJsonRaw } from '../../ai/client/remoteApi.js';
+import { annualAnswer, annualRequestBody } from './annualReport.js';
+
+const freshSession = () => globalThis.crypto?.randomUUID?.() ?? `ar-${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+
+export async function askAnnualReportAi(message, { context, terminalUserId, edition = currentEdition(), ...deps }) {
+  const body = annualRequestBody({ message, context, terminalUserId, edition, sessionId: freshSession() });
+  const { body: reply } = await postJsonRaw(AI_CHAT_PATH, body, deps);
+  return annualAnswer(reply);
+}
