@@ -1,0 +1,233 @@
+// The planning screens against the real back end: a group-work plan whose
+// table is edited, has rows deleted and reads back intact; a safe-environment
+// programme that the manager dashboard counts; an annual report drafted by
+// the remote fake from the profile's real figures (and what left the machine).
+import assert from 'node:assert/strict';
+import { readHosts } from '../../web/common/hosts.js';
+import { completeSpecialistSetup } from './fixtures.mjs';
+import { assertNothingIdentifying, startRemoteFake } from './remote-fake.mjs';
+
+const API = readHosts(process.env).apiBase;
+const CHAT = '/api/terminal/ai/chat';
+let remote;
+
+export async function e2eSetup() {
+  remote = await startRemoteFake();
+}
+
+export async function e2eTeardown() {
+  await remote?.stop();
+}
+
+async function routeApiToFake(page) {
+  await page.route(`${API}/**`, async (route) => {
+    const url = new URL(route.request().url());
+    const response = await route.fetch({ url: `${remote.base}${url.pathname}${url.search}` });
+    await route.fulfill({ response });
+  });
+}
+
+const PASSWORD = 'верный-пароль-2026';
+const setUpSchool = (invoke) =>
+  completeSpecialistSetup(invoke, {
+    password: PASSWORD,
+    config: { edition: 'ru', enabled_modules: { reception_journal: true, consultation_journal: true, group_sessions: true, safe_environment: true } },
+  });
+
+async function openSection(page, baseURL, label) {
+  await page.goto(`${baseURL}/?edition=ru`);
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Войти' }).click();
+  const rail = page.locator('aside.workspace-sidebar');
+  await rail.waitFor();
+  await rail.getByRole('button', { name: label }).click();
+}
+
+const cell = (page, column, row) => page.getByLabel(`${column} ${row}`, { exact: true });
+
+async function tableRows(page) {
+  return page.locator('.plan-rows-table tbody tr').evaluateAll((trs) => trs.map((tr) => [...tr.querySelectorAll('input')].map((i) => i.value)));
+}
+
+// Cells that a naive row-tag form would lose or move: empty interior cells,
+// a first row holding header words, "|" and the row tags typed in a cell.
+const ROWS = [
+  ['1', 'Срок и охват', '', 'Круг', '45'],
+  ['2', 'Лишняя строка', 'Удалить', '', ''],
+  ['3', 'Я | Мы', 'Цель [ROW]x[/ROW]', '', '40 мин'],
+];
+
+export async function aGroupPlanTableEditedTrimmedAndReopenedIntact({ page, baseURL, invoke, screenshot }) {
+  await setUpSchool(invoke);
+  await openSection(page, baseURL, 'Групповая работа');
+  await page.getByText('Пока нет планов. Создайте первый — укажите название и заполните таблицу строк.').waitFor();
+  await page.getByRole('button', { name: 'Создать план' }).click();
+  await page.getByRole('heading', { name: 'Новый план' }).waitFor();
+  assert.equal(await page.getByRole('button', { name: 'Вкладка 2: Отчёт по занятию' }).isDisabled(), true);
+
+  // A blank title stops the save on the page.
+  await page.getByRole('button', { name: 'Сохранить', exact: true }).click();
+  await page.locator('.ai-error', { hasText: 'Укажите название плана.' }).waitFor();
+
+  await page.getByLabel('Название плана').fill('Профилактика тревожности, 7А');
+  await page.getByLabel('Законодательные меры, социальные нормы и общественные инициативы').check();
+  await page.getByText('Строк пока нет — нажмите «Добавить строку» и заполните таблицу вручную.').waitFor();
+  const columns = ['№ занятия', 'Тема', 'Цель', 'Формат', 'Длительность'];
+  for (const [r, row] of ROWS.entries()) {
+    await page.getByRole('button', { name: 'Добавить строку' }).click();
+    for (const [c, text] of row.entries()) if (text !== '') await cell(page, columns[c], r + 1).fill(text);
+  }
+  await page.getByRole('button', { name: 'Сохранить', exact: true }).click();
+  await page.locator('.ok', { hasText: 'План сохранён.' }).waitFor();
+  await page.getByRole('heading', { name: 'План групповой работы' }).waitFor();
+
+  // The middle row deleted; the rest read back in place after a reload.
+  await page.getByRole('button', { name: 'Удалить строку' }).nth(1).click();
+  await page.getByRole('button', { name: 'Сохранить изменения' }).click();
+  await page.locator('.ok', { hasText: 'План сохранён.' }).waitFor();
+  const [stored] = await invoke('db_list_group_sessions');
+  assert.equal(JSON.parse(stored.prevention_work_types_json).catalog[0], 'L1_universal_0');
+  assert.equal(JSON.parse(stored.audience_json).groups.length, 3);
+  assert.equal(stored.prevention_link, 'L1_universal');
+
+  await openSection(page, baseURL, 'Групповая работа');
+  await page.getByRole('button', { name: 'Профилактика тревожности, 7А' }).click();
+  await page.getByRole('heading', { name: 'План групповой работы' }).waitFor();
+  assert.deepEqual(await tableRows(page), [ROWS[0], ROWS[2]]);
+  assert.equal(await page.getByLabel('Законодательные меры, социальные нормы и общественные инициативы').isChecked(), true);
+  await screenshot('reopened');
+
+  // Every row deleted: the plan reopens without rows.
+  for (let k = 0; k < 2; k += 1) await page.getByRole('button', { name: 'Удалить строку' }).first().click();
+  await page.getByRole('button', { name: 'Сохранить изменения' }).click();
+  await page.locator('.ok', { hasText: 'План сохранён.' }).waitFor();
+  await page.getByRole('button', { name: '← К списку' }).click();
+  await page.getByRole('button', { name: 'Профилактика тревожности, 7А' }).click();
+  await page.getByText('Строк пока нет — нажмите «Добавить строку» и заполните таблицу вручную.').waitFor();
+  assert.deepEqual(await tableRows(page), []);
+}
+
+export async function aSafeEnvironmentProgrammeCountedByTheManagerDashboard({ page, baseURL, invoke, screenshot }) {
+  remote.reset();
+  await setUpSchool(invoke);
+  await routeApiToFake(page);
+  await openSection(page, baseURL, 'Безопасная среда');
+  await page.getByText('Пока нет сохранённых программ — нажмите «Новая программа».').waitFor();
+  await page.getByRole('button', { name: 'Новая программа' }).click();
+  const year = await page.getByLabel('Период / Учебный год').inputValue();
+  assert.match(year, /^\d{4}–\d{4}$/);
+
+  // A blank title is refused on the page and shown; nothing is stored.
+  await page.getByRole('button', { name: 'Сохранить карту' }).click();
+  await page.locator('.error', { hasText: 'Укажите название программы.' }).waitFor();
+  assert.deepEqual(await invoke('db_list_organization_programs'), []);
+
+  await page.getByLabel('Название программы *').fill('Профилактика буллинга');
+  await page.getByLabel('Выборочная профилактика (Первичная - Группы риска): быстрый выбор').selectOption('Родительские клубы взаимоподдержки');
+  await page.getByRole('button', { name: 'Сохранить карту' }).click();
+  await page.locator('.ok', { hasText: 'Сохранено успешно.' }).waitFor();
+  await page.getByRole('heading', { name: 'Программа безопасности' }).waitFor();
+
+  // An AI plan applied: its text and suggested actions are saved with the card.
+  remote.script(CHAT, {
+    body: {
+      ok: true,
+      reply: 'План программы готов.',
+      raw_text: 'План программы готов.',
+      segments: { suggested_actions: JSON.stringify([{ category: 'universal', actionName: 'Уроки безопасного поведения' }]) },
+    },
+  });
+  const panel = page.locator('.ai-panel');
+  await panel.getByRole('button', { name: /Запустить \(ИИ\)/ }).click();
+  await panel.getByRole('button', { name: 'Применить к форме' }).click();
+  await page.locator('.ok', { hasText: 'Сохранено успешно.' }).waitFor();
+  await page.getByRole('button', { name: '← К списку' }).click();
+  await page.getByText('План ✓').waitFor();
+  await screenshot('journal');
+
+  const [program] = await invoke('db_list_organization_programs');
+  assert.equal(program.title, 'Профилактика буллинга');
+  assert.equal(program.program_year, year);
+  assert.equal(program.plan_text, 'План программы готов.');
+  assert.deepEqual(
+    JSON.parse(program.artifacts_json).actions.map((a) => [a.category, a.actionName]),
+    [
+      ['selective', 'Родительские клубы взаимоподдержки'],
+      ['universal', 'Уроки безопасного поведения'],
+    ],
+  );
+  const manager = await invoke('db_manager_dashboard_l1');
+  assert.equal(manager.totals.organization_programs_year, 1);
+}
+
+const today = () => new Date().toISOString().slice(0, 10);
+
+async function seedFigures(invoke) {
+  const entry = (entryId, activityKind, minutesActual, audienceContingent) =>
+    invoke('db_add_work_entry', {
+      entryId,
+      workDate: today(),
+      minutesActual,
+      activityKind,
+      title: 'Беседа с Василисой Журавлёвой',
+      notes: 'Мама, тел. +7 (916) 123-45-67',
+      subjectLabel: 'Василиса Журавлёва',
+      audienceContingent,
+    });
+  await entry('w1', 'consultation', 30, 'parents');
+  await entry('w2', 'consultation', 45, 'parents');
+  await entry('w3', 'group_session', 60, 'students');
+  for (const id of ['g1', 'g2']) {
+    await invoke('db_add_group_session', { sessionId: id, title: 'Группа Тимофея Горбунова', sessionDate: today(), durationMinutes: 40, theme: '', notes: '' });
+  }
+}
+
+const FIXTURE = { names: ['Ольга Петрова', 'Василиса Журавлёва', 'Тимофей Горбунов'], phones: ['+7 (916) 123-45-67'], emails: [] };
+
+export async function anAnnualReportDraftedFromTheProfilesFigures({ page, baseURL, invoke, screenshot }) {
+  remote.reset();
+  await setUpSchool(invoke);
+  await seedFigures(invoke);
+  await routeApiToFake(page);
+  await openSection(page, baseURL, 'Годовой отчет');
+  await page.getByRole('heading', { name: 'Аналитический отчет за год (Форма 5)' }).waitFor();
+
+  const section = (n) => page.locator('.annual-report textarea').nth(n);
+  const draft = (b) => ({ body: { ok: true, reply: `Черновик: ${b.message}` } });
+  remote.script(CHAT, draft, draft, draft, draft);
+  await page.getByRole('button', { name: 'Сгенерировать черновики разделов' }).click();
+  await page.getByText("Разделы заполнены. Вы можете отредактировать их и запустить 'Финальную сборку'.").waitFor();
+  assert.match(await section(0).inputValue(), /^Черновик: Напиши раздел 'Анализ работы с учащимися'/);
+  assert.match(await section(3).inputValue(), /^Черновик: Напиши раздел 'Общие выводы/);
+
+  const drafts = remote.received(CHAT);
+  assert.equal(drafts.length, 4);
+  assert.equal(new Set(drafts.map((b) => b.session_id)).size, 4);
+  for (const b of drafts) {
+    assert.equal(b.mode, 'consultant');
+    for (const figure of ['Групповых занятий в журнале: 2', '- Консультирование: записей 2, 75 мин', '- Групповое занятие: записей 1, 60 мин', '- Родители: записей 2, 75 мин']) {
+      assert.ok(b.context.includes(figure), `context lacks ${figure}:\n${b.context}`);
+    }
+  }
+  assertNothingIdentifying(drafts, FIXTURE);
+
+  // One refused draft: no section changes and the status names the section.
+  await section(1).fill('Моя правка');
+  remote.script(CHAT, { body: { ok: true, reply: 'a' } }, { body: { ok: false, error: 'quota_exceeded' } }, { body: { ok: true, reply: 'c' } }, { body: { ok: true, reply: 'd' } });
+  await page.getByRole('button', { name: 'Сгенерировать черновики разделов' }).click();
+  const status = page.locator('.annual-status', { hasText: 'Ошибка:' });
+  await status.waitFor();
+  assert.match(await status.textContent(), /^Ошибка: раздел «.+»: quota_exceeded$/);
+  assert.equal(await section(1).inputValue(), 'Моя правка');
+
+  // Final assembly: one request carrying the four sections.
+  remote.reset();
+  remote.script(CHAT, { body: { ok: true, text: 'Сводный текст отчёта.' } });
+  await page.getByRole('button', { name: 'Запустить финальную сборку' }).click();
+  await page.getByText("Финальная сборка завершена. Результат помещен в поле 'Общие выводы' (для копирования).").waitFor();
+  assert.equal(await section(3).inputValue(), 'Сводный текст отчёта.');
+  const [assembly] = remote.received(CHAT);
+  assert.match(assembly.message, /Родители и педагоги:\nМоя правка\n/);
+  assertNothingIdentifying([assembly], FIXTURE);
+  await screenshot('assembled');
+}
