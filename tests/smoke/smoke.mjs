@@ -105,44 +105,6 @@ function steps(wd, s) {
   };
 }
 
-// The planning road: a group plan with a table row typed, a safe-environment
-// programme that the manager dashboard counts, and an annual report whose AI
-// step fails without a network and names the section.
-const bridgeCall = (ui, cmd) => ui.runAsync(`
-  const done = arguments[arguments.length - 1];
-  window.webkit.messageHandlers.kovrel.postMessage({ cmd: arguments[0], args: {} }).then(done, (e) => done(e.message));`, [cmd]);
-const railItem = (label) => `//button[.//span[contains(@class,"workspace-nav-label")][normalize-space()="${label}"]]`;
-
-async function planningRoad(ui) {
-  await ui.click(railItem('Group Work'));
-  await ui.click(button('Create plan'));
-  await ui.type(field('Plan title'), 'Smoke group plan');
-  await ui.click(button('Add row'));
-  await ui.type('//input[@aria-label="Session No. 1"]', '1');
-  await ui.type('//input[@aria-label="Theme 1"]', 'Intro | rules');
-  await ui.click(button('Save'));
-  await ui.find('//p[contains(@class,"ok")][normalize-space()="Plan saved."]', 15_000);
-  await ui.screenshot('group-work');
-  const sessions = await bridgeCall(ui, 'db_list_group_sessions');
-  check('a group plan is stored with its table row', String(sessions?.[0]?.artifacts_json).includes('[ROW]1|Intro \\\\| rules|||[/ROW]'),
-    String(sessions?.[0]?.artifacts_json).slice(0, 200));
-
-  await ui.click(railItem('Safe Environment'));
-  await ui.click(button('Новая программа'));
-  await ui.type(field('Название программы *'), 'Смоук: программа');
-  await ui.click(button('Сохранить карту'));
-  await ui.find('//p[contains(@class,"ok")][normalize-space()="Сохранено успешно."]', 15_000);
-  await ui.screenshot('safe-environment');
-  const manager = await bridgeCall(ui, 'db_manager_dashboard_l1');
-  check('the manager dashboard counts the programme', manager?.totals?.organization_programs_year === 1, JSON.stringify(manager?.totals));
-
-  await ui.click(railItem('Annual Report'));
-  await ui.click(button('Generate section drafts'));
-  await ui.find('//p[contains(@class,"annual-status")][starts-with(normalize-space(),"Ошибка: section «")]', 30_000);
-  await ui.screenshot('annual-report');
-  check('an annual report step without a network names the failed section', true);
-}
-
 // First run: a new profile, its master password, the wizard for a school
 // psychologist, the workspace. Without a network the remote calls fail at once
 // and fall back: the built-in default place, the registration left for later.
@@ -244,6 +206,44 @@ async function reopen(ui, launched) {
 
   await ui.click(CASES_NAV);
   check('the case is listed after the restart', Boolean(await ui.find(CASE_ROW, 15_000).catch(() => null)));
+}
+
+// The planning road: a group plan with a table row typed, a safe-environment
+// programme that the manager dashboard counts, and an annual report whose AI
+// step fails without a network and names the section.
+const bridgeCall = (ui, cmd) => ui.runAsync(`
+  const done = arguments[arguments.length - 1];
+  window.webkit.messageHandlers.kovrel.postMessage({ cmd: arguments[0], args: {} }).then(done, (e) => done(e.message));`, [cmd]);
+const railItem = (label) => `//button[.//span[contains(@class,"workspace-nav-label")][normalize-space()="${label}"]]`;
+
+async function planningRoad(ui) {
+  await ui.click(railItem('Group Work'));
+  await ui.click(button('Create plan'));
+  await ui.type(field('Plan title'), 'Smoke group plan');
+  await ui.click(button('Add row'));
+  await ui.type('//input[@aria-label="Session No. 1"]', '1');
+  await ui.type('//input[@aria-label="Theme 1"]', 'Intro | rules');
+  await ui.click(button('Save'));
+  await ui.find('//p[contains(@class,"ok")][normalize-space()="Plan saved."]', 15_000);
+  await ui.screenshot('group-work');
+  const sessions = await bridgeCall(ui, 'db_list_group_sessions');
+  check('a group plan is stored with its table row', String(sessions?.[0]?.artifacts_json).includes('[ROW]1|Intro \\\\| rules|||[/ROW]'),
+    String(sessions?.[0]?.artifacts_json).slice(0, 200));
+
+  await ui.click(railItem('Safe Environment'));
+  await ui.click(button('Новая программа'));
+  await ui.type(field('Название программы *'), 'Смоук: программа');
+  await ui.click(button('Сохранить карту'));
+  await ui.find('//p[contains(@class,"ok")][normalize-space()="Сохранено успешно."]', 15_000);
+  await ui.screenshot('safe-environment');
+  const manager = await bridgeCall(ui, 'db_manager_dashboard_l1');
+  check('the manager dashboard counts the programme', manager?.totals?.organization_programs_year === 1, JSON.stringify(manager?.totals));
+
+  await ui.click(railItem('Annual Report'));
+  await ui.click(button('Generate section drafts'));
+  await ui.find('//p[contains(@class,"annual-status")][starts-with(normalize-space(),"Ошибка: section «")]', 30_000);
+  await ui.screenshot('annual-report');
+  check('an annual report step without a network names the failed section', true);
 }
 
 async function main() {
