@@ -50,7 +50,7 @@ const DASHBOARD = '//div[contains(@class,"workspace-main")]//h2[normalize-space(
 const SETTINGS_SECTIONS = '//nav[@aria-label="Разделы настроек"]/button';
 const SPECIALIST_NAV = [
   'Dashboard', 'Calendar', 'Registry', 'Cases', 'Consultations', 'IPR', 'Group Work', 'Safe Environment',
-  'Annual Report', 'AI Assistant', 'Academy', 'Settings',
+  'Workload', 'Annual Report', 'AI Assistant', 'Academy', 'Settings',
 ];
 
 const timings = [];

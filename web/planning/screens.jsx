@@ -3,9 +3,7 @@ import React from 'react';
 import ScreenCard from '../common/ScreenCard.jsx';
 import { uiText } from '../common/edition.js';
 
-export function CalendarScreen() {
-  return <ScreenCard title={uiText('Календарь', 'Calendar')} />;
-}
+export { default as CalendarScreen } from './calendar/CalendarScreen.jsx';
 
 export function IprScreen() {
   return <ScreenCard title={uiText('ИПР', 'IPR')} />;
@@ -15,15 +13,7 @@ export function GroupWorkScreen() {
   return <ScreenCard title={uiText('Групповая работа', 'Group Work')} />;
 }
 
-export function WorkloadScreen({ orgName, specialistName }) {
-  return (
-    <ScreenCard title={uiText('Учет и выплаты', 'Accounting and Payments')}>
-      <p className="muted">
-        {specialistName} · {orgName}
-      </p>
-    </ScreenCard>
-  );
-}
+export { default as WorkloadScreen } from './workload/WorkloadScreen.jsx';
 
 export function AnnualReportScreen() {
   return <ScreenCard title={uiText('Годовой отчет', 'Annual Report')} />;
