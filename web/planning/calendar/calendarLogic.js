@@ -117,10 +117,25 @@ export function dayHeading(date, locale) {
   return { weekday: date.toLocaleDateString(locale, { weekday: 'short' }), day: date.getDate() };
 }
 
+// One formatter per locale and options: building one is far dearer than
+// formatting with it, and a week may show hundreds of cards.
+const formatters = new Map();
+export function formatterOf(locale, options) {
+  const key = `${locale ?? ''}|${JSON.stringify(options)}`;
+  let f = formatters.get(key);
+  if (!f) {
+    f = new Intl.DateTimeFormat(locale, options);
+    formatters.set(key, f);
+  }
+  return f;
+}
+
+const TIME = { hour: '2-digit', minute: '2-digit' };
+
 // "10:00 - 10:50" in the web view's default locale.
 export function slotTimeText(slot, locale) {
-  const fmt = (s) => new Date(Number(s) * 1000).toLocaleTimeString(locale, { hour: '2-digit', minute: '2-digit' });
-  return `${fmt(slot.start_time)} - ${fmt(slot.end_time)}`;
+  const f = formatterOf(locale, TIME);
+  return `${f.format(new Date(Number(slot.start_time) * 1000))} - ${f.format(new Date(Number(slot.end_time) * 1000))}`;
 }
 
 const PRICE = /price:\s*(\d+)/i;

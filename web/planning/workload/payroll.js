@@ -1,7 +1,7 @@
 // Sessions accounting of one month of calendar slots: counts by status, the
 // revenue of the billable sessions and the specialist's payout by the rate of
 // the specialist profile. Nothing is rounded.
-import { epochSeconds, parsePrice } from '../calendar/calendarLogic.js';
+import { epochSeconds, formatterOf, parsePrice } from '../calendar/calendarLogic.js';
 
 export const DEFAULT_PRICE = 3000;
 
@@ -70,8 +70,10 @@ export function rateLine(rate, text) {
 }
 
 // The table's date: two-digit day, month, hour and minute, no year.
+const TABLE_DATE = { day: '2-digit', month: '2-digit', hour: '2-digit', minute: '2-digit' };
+
 export function slotDateTimeText(slot) {
-  return new Date(Number(slot.start_time) * 1000).toLocaleString('ru-RU', { day: '2-digit', month: '2-digit', hour: '2-digit', minute: '2-digit' });
+  return formatterOf('ru-RU', TABLE_DATE).format(new Date(Number(slot.start_time) * 1000));
 }
 
 export function statusLabel(status, text) {
