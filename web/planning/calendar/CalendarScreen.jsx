@@ -57,6 +57,7 @@ export default function CalendarScreen({ cfg, onCaseSelect, onNavigate }) {
   const [cases, setCases] = useState([]);
   const [loading, setLoading] = useState(true);
   const [loadError, setLoadError] = useState('');
+  const [loadedOnce, setLoadedOnce] = useState(false);
   const [dialog, setDialog] = useState(null); // {editing, fields, ids, error}
   const loadSeq = useRef(0);
 
@@ -69,6 +70,7 @@ export default function CalendarScreen({ cfg, onCaseSelect, onNavigate }) {
       if (seq !== loadSeq.current) return;
       setCases(Array.isArray(summaries) ? summaries : []);
       setSlots(list);
+      setLoadedOnce(true);
       setLoadError('');
     } catch (e) {
       console.error('Failed to load calendar data:', e);
@@ -156,9 +158,11 @@ export default function CalendarScreen({ cfg, onCaseSelect, onNavigate }) {
         </div>
       </header>
       <ErrorLine message={loadError} />
-      {loading ? (
-        <p className="muted calendar-loading">{uiText('Загрузка расписания...', 'Loading schedule...')}</p>
-      ) : (
+      {/* The first load replaces the grid; a week change keeps it standing
+          (the previous week's slots fall in no cell of the new days) until
+          the new week's slots arrive, so the page is not rebuilt each time. */}
+      {loading ? <p className="muted calendar-loading">{uiText('Загрузка расписания...', 'Loading schedule...')}</p> : null}
+      {loading && !loadedOnce ? null : (
         <div className="calendar-grid-wrap">
           <table className="calendar-grid">
             <thead>
