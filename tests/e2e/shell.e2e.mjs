@@ -82,7 +82,7 @@ export async function firstRunOfASchoolPsychologist({ page, baseURL, screenshot,
   const nav = await page.locator('.workspace-nav-label').allInnerTexts();
   assert.deepEqual(nav, [
     'Dashboard', 'Calendar', 'Registry', 'Cases', 'Consultations', 'IPR', 'Group Work', 'Safe Environment',
-    'Annual Report', 'AI Assistant', 'Academy', 'Settings',
+    'Workload', 'Annual Report', 'AI Assistant', 'Academy', 'Settings',
   ]);
   await note('first run, launch to workspace (with typing)', Date.now() - launched);
 

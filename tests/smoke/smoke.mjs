@@ -50,7 +50,7 @@ const DASHBOARD = '//div[contains(@class,"workspace-main")]//h2[normalize-space(
 const SETTINGS_SECTIONS = '//nav[@aria-label="Разделы настроек"]/button';
 const SPECIALIST_NAV = [
   'Dashboard', 'Calendar', 'Registry', 'Cases', 'Consultations', 'IPR', 'Group Work', 'Safe Environment',
-  'Annual Report', 'AI Assistant', 'Academy', 'Settings',
+  'Workload', 'Annual Report', 'AI Assistant', 'Academy', 'Settings',
 ];
 
 const timings = [];
@@ -170,6 +170,27 @@ async function firstCase(ui) {
       .then(done, (e) => done(e.message));`);
   check('a new case is stored with its notes sanitised and listed', String(notes).includes('тел. [Телефон]'), String(notes).slice(0, 200));
   await ui.screenshot('cases');
+}
+
+// The calendar and the workload journals: a slot booked from the week grid
+// is stored and shown, and the journals open (the dialog texts are Russian).
+const navItem = (label) => `//button[.//span[contains(@class,"workspace-nav-label")][normalize-space()="${label}"]]`;
+
+async function firstSlot(ui) {
+  await ui.click(navItem('Calendar'));
+  await ui.click(button('+ Appointment'));
+  await ui.type('//label[span[normalize-space()="Имя клиента (если нет в Реестре или для уточнения)"]]//input', 'Смоук Клиент');
+  await ui.click(button('Сохранить'));
+  await ui.find('//button[contains(@class,"calendar-slot")][.//span[normalize-space()="Смоук Клиент"]]', 15_000);
+  const stored = await ui.runAsync(`
+    const done = arguments[arguments.length - 1];
+    window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'db_list_calendar_slots', args: {} })
+      .then((rows) => done(rows.map((r) => r.client_name + '/' + (r.end_time - r.start_time)).join()), (e) => done(e.message));`);
+  check('a slot booked in the calendar is stored and shown', stored === 'Смоук Клиент/3000', String(stored));
+  await ui.screenshot('calendar');
+  await ui.click(navItem('Workload'));
+  await ui.find('//h2[normalize-space()="Нагрузка и журналы"]', 15_000);
+  await ui.screenshot('workload');
 }
 
 // After a restart: the profile asks for its password and opens the workspace,
@@ -380,6 +401,7 @@ async function main() {
     await ui.screenshot('application');
     await firstRun(ui);
     await firstCase(ui);
+    await firstSlot(ui);
 
     await planningRoad(ui);
     // Quit and start again with the same data folder.

@@ -18,6 +18,22 @@ export function TextField({ label, value, onChange, placeholder, disabled, hint 
   );
 }
 
+// A select over [value, label] pairs.
+export function SelectField({ label, value, options, onChange, disabled }) {
+  return (
+    <label className="field">
+      <span>{label}</span>
+      <select value={value ?? ''} disabled={disabled} onChange={(e) => onChange(e.target.value)}>
+        {options.map(([id, text]) => (
+          <option key={id} value={id}>
+            {text}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
 export function CopyField({ label, value }) {
   return (
     <label className="field">

@@ -3,9 +3,7 @@ import React from 'react';
 import ScreenCard from '../common/ScreenCard.jsx';
 import { uiText } from '../common/edition.js';
 
-export function CalendarScreen() {
-  return <ScreenCard title={uiText('Календарь', 'Calendar')} />;
-}
+export { default as CalendarScreen } from './calendar/CalendarScreen.jsx';
 
 export function IprScreen() {
   return <ScreenCard title={uiText('ИПР', 'IPR')} />;
@@ -13,15 +11,7 @@ export function IprScreen() {
 
 export { default as GroupWorkScreen } from './groupwork/GroupWorkScreen.jsx';
 
-export function WorkloadScreen({ orgName, specialistName }) {
-  return (
-    <ScreenCard title={uiText('Учет и выплаты', 'Accounting and Payments')}>
-      <p className="muted">
-        {specialistName} · {orgName}
-      </p>
-    </ScreenCard>
-  );
-}
+export { default as WorkloadScreen } from './workload/WorkloadScreen.jsx';
 
 export { default as AnnualReportScreen } from './annual/AnnualReportScreen.jsx';
 

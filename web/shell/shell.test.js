@@ -122,14 +122,14 @@ describe('module loader', () => {
 describe('workspace navigation', () => {
   const ids = (cfg) => specialistNav(cfg).map((i) => i.id);
   it.each([
-    [allOn, ['dashboard', 'calendar', 'registry', 'case_workspace', 'consultations', 'ipr', 'group_work', 'safe_environment', 'analytical_report', 'ai_consultant', 'academy', 'settings']],
+    [allOn, ['dashboard', 'calendar', 'registry', 'case_workspace', 'consultations', 'ipr', 'group_work', 'safe_environment', 'workload_journals', 'analytical_report', 'ai_consultant', 'academy', 'settings']],
     [
       { org_type: 'commercial', enabled_modules: { ipr: true, safe_environment: true } },
       ['dashboard', 'calendar', 'registry', 'case_workspace', 'consultations', 'group_work', 'workload', 'analytical_report', 'ai_consultant', 'academy', 'settings'],
     ],
     [
       { org_type: 'education', enabled_modules: { consultation_journal: false, reception_journal: false, ipr: false } },
-      ['dashboard', 'case_workspace', 'group_work', 'safe_environment', 'analytical_report', 'ai_consultant', 'academy', 'settings'],
+      ['dashboard', 'case_workspace', 'group_work', 'safe_environment', 'workload_journals', 'analytical_report', 'ai_consultant', 'academy', 'settings'],
     ],
   ])('items of %j', (cfg, list) => expect(ids(cfg)).toEqual(list));
 

@@ -18,8 +18,8 @@ import {
 } from 'docx';
 import { parseRowMarkers } from '../word/documentRules.js';
 
-const FONT = 'Arial';
-const CREATOR = 'Kovrel Terminal';
+export const FONT = 'Arial';
+export const CREATOR = 'Kovrel Terminal';
 const RAW_LIMIT = 12000;
 
 function text(value) {
@@ -28,11 +28,11 @@ function text(value) {
 
 // One run per line, later lines after a line break, so that the text keeps
 // its lines in Word while staying one paragraph.
-function lineRuns(value, style) {
+export function lineRuns(value, style) {
   return value.split(/\r\n|\r|\n/).map((line, i) => new TextRun({ ...style, text: line, ...(i > 0 ? { break: 1 } : {}) }));
 }
 
-function titleParagraph(title, spacing) {
+export function titleParagraph(title, spacing) {
   return new Paragraph({
     heading: HeadingLevel.TITLE,
     alignment: AlignmentType.CENTER,
@@ -41,7 +41,7 @@ function titleParagraph(title, spacing) {
   });
 }
 
-function heading(title, before, after) {
+export function heading(title, before, after) {
   return new Paragraph({
     heading: HeadingLevel.HEADING_2,
     spacing: { before, after },
@@ -49,7 +49,7 @@ function heading(title, before, after) {
   });
 }
 
-function body(value, extra = {}) {
+export function body(value, extra = {}) {
   return new Paragraph({ spacing: { after: 120 }, children: lineRuns(value, { font: FONT, size: 21, ...extra }) });
 }
 

@@ -32,6 +32,8 @@ export function useWordExport() {
     busy,
     error,
     clearError: useCallback(() => setError(''), []),
+    // Any export job of a screen's own (an async function), under the same guard.
+    run,
     exportDocument: useCallback((input) => run(() => exportAiDocument(input)), [run]),
     exportReply: useCallback((reply, options) => run(() => exportAiReply(reply, options)), [run]),
     exportDemoIpr: useCallback((plan) => run(() => exportDemoIpr(plan)), [run]),

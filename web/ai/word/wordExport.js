@@ -10,9 +10,10 @@ const defaultDeps = { saveDialog, invoke };
 
 // Builds first (a build failure opens no dialog), then asks and writes.
 // Gives {saved: true, path} or {saved: false} when the dialog was cancelled.
-export async function saveWordDocument({ build, defaultPath }, deps = defaultDeps) {
+// filters: the dialog's file types, the Word document filter unless given.
+export async function saveWordDocument({ build, defaultPath, filters = WORD_FILTERS }, deps = defaultDeps) {
   const bytes = await build();
-  const path = await deps.saveDialog({ defaultPath, filters: WORD_FILTERS });
+  const path = await deps.saveDialog({ defaultPath, filters });
   if (typeof path !== 'string' || path === '') return { saved: false };
   await deps.invoke('save_docx', { targetPath: path, base64Data: bytesToBase64(bytes) });
   return { saved: true, path };

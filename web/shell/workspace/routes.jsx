@@ -29,6 +29,8 @@ const SettingsScreen = lazy(() => import('./SettingsScreen.jsx'));
 // Any one of the listed modules on shows the item.
 const anyModule = (...ids) => (cfg) => ids.some((id) => isModuleOn(cfg, id));
 
+const workloadInputs = (ws) => ({ orgName: ws.orgProfile?.display_name, specialistName: ws.specialistProfile?.display_name, cfg: ws.cfg });
+
 const settingsRoute = {
   id: 'settings',
   label: ['Настройки', 'Settings'],
@@ -145,7 +147,17 @@ export const specialistRoutes = Object.freeze([
     icon: 'workload',
     visible: (cfg) => cfg?.org_type === 'commercial',
     screen: WorkloadScreen,
-    inputs: (ws) => ({ orgName: ws.orgProfile?.display_name, specialistName: ws.specialistProfile?.display_name, cfg: ws.cfg }),
+    inputs: workloadInputs,
+  },
+  // The workload journals of the organisations that are not commercial (the
+  // visit form writes their journal 4Б entries), under a label of their own.
+  {
+    id: 'workload_journals',
+    label: ['Нагрузка', 'Workload'],
+    icon: 'workload',
+    visible: (cfg) => cfg?.org_type !== 'commercial',
+    screen: WorkloadScreen,
+    inputs: workloadInputs,
   },
   {
     id: 'analytical_report',

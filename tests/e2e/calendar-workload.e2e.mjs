@@ -1,0 +1,236 @@
+// The calendar and the workload screens against the real back end, on a
+// fixed day (Monday 23 March 2026): a weekly series of 8 booked, one session
+// edited and attendance marked, a failed save retried without duplicates,
+// the month's payouts of a commercial centre; a school specialist's work
+// entries exported to the journals 4А and 4Б and read back in LibreOffice.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { completeSpecialistSetup } from './fixtures.mjs';
+import { docxTexts } from './office.mjs';
+
+const PASSWORD = 'календарь-и-нагрузка';
+const TODAY = new Date('2026-03-23T09:00:00');
+
+async function openSection(page, baseURL, label) {
+  await page.clock.setFixedTime(TODAY);
+  await page.goto(`${baseURL}/?edition=ru`);
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Войти' }).click();
+  await page.locator('aside.workspace-sidebar').getByRole('button', { name: label }).click();
+}
+
+const dialog = (page) => page.locator('.calendar-dialog');
+const field = (page, label) => dialog(page).getByLabel(label);
+const cell = (page, day, hour) => page.locator(`td[data-cell="${day}:${hour}"]`);
+
+async function saveDialog(page) {
+  await dialog(page).getByRole('button', { name: 'Сохранить' }).click();
+  await dialog(page).waitFor({ state: 'detached' });
+  await page.locator('.calendar-grid').waitFor();
+}
+
+const allSlots = (invoke) => invoke('db_list_calendar_slots', {});
+const localStart = (s) => {
+  const d = new Date(s.start_time * 1000);
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')} ${String(d.getHours()).padStart(2, '0')}:${String(d.getMinutes()).padStart(2, '0')}`;
+};
+
+export async function aWeeklySeriesItsAttendanceAndTheMonthsPayouts({ page, baseURL, invoke, screenshot }) {
+  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', org_type: 'commercial' } });
+  await invoke('db_save_specialist_profile', {
+    payload: { display_name: 'Ольга Петрова', role_text: 'Психолог', weekly_contract_minutes: 100, rate_type: 'percent', rate_value: 40 },
+  });
+  await openSection(page, baseURL, 'Календарь');
+  await page.locator('.calendar-week-label', { hasText: '23 марта — 29 марта' }).waitFor();
+
+  // A weekly series of 8 from today at 10:00.
+  await page.getByRole('button', { name: '+ Запись' }).click();
+  await field(page, 'Имя клиента (если нет в Реестре или для уточнения)').fill('Анна Смирнова');
+  await field(page, 'Время начала').fill('10:00');
+  await field(page, 'Повторять (недель)').fill('8');
+  await saveDialog(page);
+  const series = (await allSlots(invoke)).sort((a, b) => a.start_time - b.start_time);
+  assert.equal(series.length, 8);
+  assert.equal(new Set(series.map((s) => s.slot_id)).size, 8);
+  assert.deepEqual(series.map(localStart), ['03-23', '03-30', '04-06', '04-13', '04-20', '04-27', '05-04', '05-11'].map((d) => `2026-${d} 10:00`));
+  assert.ok(series.every((s) => s.recurrence_weeks === 8 && s.end_time - s.start_time === 3000 && s.buffer_minutes === 15));
+
+  // Attendance of today's session: the dialog opens with the stored name.
+  await cell(page, 0, 10).getByRole('button', { name: /Анна Смирнова/ }).click();
+  assert.equal(await field(page, 'Имя клиента (если нет в Реестре или для уточнения)').inputValue(), 'Анна Смирнова');
+  await field(page, 'Статус посещения').selectOption('attended');
+  await saveDialog(page);
+  await cell(page, 0, 10).getByText('Консультация (Состоялась)').waitFor();
+
+  // Next week's session is edited: a missed session billed at 2000.
+  await page.getByRole('button', { name: 'Вперед →' }).click();
+  await page.locator('.calendar-week-label', { hasText: '30 марта — 5 апреля' }).waitFor();
+  await cell(page, 0, 10).getByRole('button', { name: /Анна Смирнова/ }).click();
+  await field(page, 'Стоимость сеанса (руб)').fill('2000');
+  await field(page, 'Статус посещения').selectOption('no_show_billed');
+  await field(page, 'Заметки / примечания').fill('Предупредила за час');
+  await saveDialog(page);
+  await cell(page, 0, 10).getByText('Неявка (оплачивается)').waitFor();
+
+  // Back to this week: a session cancelled in time and a group event.
+  await page.getByRole('button', { name: '← Назад' }).click();
+  await cell(page, 2, 14).click();
+  assert.equal(await field(page, 'Дата').inputValue(), '2026-03-25');
+  assert.equal(await field(page, 'Время начала').inputValue(), '14:00');
+  await field(page, 'Имя клиента (если нет в Реестре или для уточнения)').fill('Пётр Иванов');
+  await field(page, 'Статус посещения').selectOption('cancelled_on_time');
+  await saveDialog(page);
+  await cell(page, 3, 16).click();
+  await field(page, 'Тип события').selectOption('group');
+  await field(page, 'Название события / Дело').fill('Тренинг для 7Б');
+  await saveDialog(page);
+  await cell(page, 3, 16).getByText('Групповая работа').waitFor();
+  await screenshot('calendar-week');
+
+  const stored = await allSlots(invoke);
+  assert.equal(stored.length, 10);
+  const byStart = Object.fromEntries(stored.map((s) => [localStart(s), s]));
+  assert.equal(byStart['2026-03-23 10:00'].visit_status, 'attended');
+  assert.equal(byStart['2026-03-23 10:00'].client_name, 'Анна Смирнова');
+  assert.equal(byStart['2026-03-30 10:00'].notes, 'Price: 2000\nПредупредила за час');
+  assert.equal(byStart['2026-03-26 16:00'].visit_status, 'group');
+  assert.equal(byStart['2026-04-06 10:00'].visit_status, 'scheduled');
+
+  // A series whose second save fails shows the error; saving again stores
+  // the three slots once.
+  let saves = 0;
+  await page.route('**/__invoke', async (route) => {
+    const body = route.request().postDataJSON();
+    if (body?.cmd === 'db_save_calendar_slot' && (saves += 1) === 2) {
+      await route.fulfill({ contentType: 'application/json', body: JSON.stringify({ err: 'sqlite save calendar slot failed: disk I/O error' }) });
+    } else await route.continue();
+  });
+  await page.getByRole('button', { name: '+ Запись' }).click();
+  await field(page, 'Имя клиента (если нет в Реестре или для уточнения)').fill('Олег Сидоров');
+  await field(page, 'Дата').fill('2026-05-05');
+  await field(page, 'Повторять (недель)').fill('3');
+  await dialog(page).getByRole('button', { name: 'Сохранить' }).click();
+  await dialog(page).getByText('Не удалось сохранить сеанс: sqlite save calendar slot failed: disk I/O error').waitFor();
+  await saveDialog(page);
+  await page.unroute('**/__invoke');
+  const oleg = (await allSlots(invoke)).filter((s) => s.client_name === 'Олег Сидоров');
+  assert.deepEqual(oleg.map(localStart).sort(), ['2026-05-05 12:00', '2026-05-12 12:00', '2026-05-19 12:00']);
+
+  // The month's payouts: the attended session at the default 3000 and the
+  // billed no-show at 2000 make 5000, 40 % of it 2000.
+  await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Учет и выплаты' }).click();
+  await page.getByRole('heading', { name: 'Учет сессий и выплаты' }).waitFor();
+  await page.locator('.payout-month-label', { hasText: 'Март 2026' }).waitFor();
+  const tiles = page.locator('.payout-tile');
+  await tiles.first().getByText('Запланировано: 4').waitFor();
+  const tileTexts = await tiles.allInnerTexts();
+  assert.match(tileTexts[0], /Проведено сессий\s+1\s+Запланировано: 4/);
+  assert.match(tileTexts[1], /Неявки \(оплачиваемые\)\s+1\s+Отмены вовремя: 1/);
+  assert.match(tileTexts[2], /Выручка за месяц\s+5\D?000 руб/);
+  assert.match(tileTexts[3], /К выплате специалисту\s+2\D?000 руб\s+40% от сессии/);
+  const rows = await page.locator('.payout-table tbody tr').allInnerTexts();
+  assert.equal(rows.length, 4);
+  assert.ok(rows.some((r) => /30\.03.*Анна Смирнова\s+Неявка \(оплачивается\)\s+2000 руб\s+800 руб\s+Предупредила за час/s.test(r)), rows.join('\n'));
+  assert.ok(rows.some((r) => /Тренинг для 7Б\s+group\s+3000 руб\s+0 руб/.test(r)), rows.join('\n'));
+  await screenshot('payouts-march');
+  await page.getByRole('button', { name: 'Следующий месяц →' }).click();
+  await page.locator('.payout-month-label', { hasText: 'Апрель 2026' }).waitFor();
+  await tiles.first().getByText('Запланировано: 4').waitFor();
+  assert.match((await tiles.allInnerTexts())[3], /0 руб/);
+}
+aWeeklySeriesItsAttendanceAndTheMonthsPayouts.timeoutMs = 60_000;
+
+async function newEntry(page, { date, kind, title, subject, notes, more = {} }) {
+  await page.getByRole('button', { name: '+ Запись' }).click();
+  const editor = page.locator('.workload-editor');
+  if (date) await editor.getByLabel('Дата').fill(date);
+  if (kind) await editor.getByLabel('Вид работы').selectOption(kind);
+  if (title) await editor.getByLabel('Название / тема').fill(title);
+  if (subject) await editor.getByLabel('С кем / ФИО / участники').fill(subject);
+  if (notes) await editor.getByLabel('Примечание / динамика').fill(notes);
+  if (Object.keys(more).length > 0) {
+    await editor.getByText('Дополнительно для бланка журнала').click();
+    for (const [label, value] of Object.entries(more)) await editor.getByLabel(label, { exact: true }).fill(value);
+  }
+  await editor.getByRole('button', { name: 'Сохранить' }).click();
+  await editor.getByText('Запись сохранена.').waitFor();
+  await editor.getByRole('button', { name: 'Удалить' }).waitFor();
+}
+
+export async function workEntriesExportedToTheJournals4aAnd4b({ page, baseURL, invoke, queueDialogs, dialogLog, dataDir, screenshot }) {
+  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru' } });
+  await openSection(page, baseURL, 'Нагрузка');
+  await page.getByRole('heading', { name: 'Нагрузка и журналы' }).waitFor();
+  await page.getByText('За выбранный период записей нет — нажмите «+ Запись».').waitFor();
+  const tab = (name) => page.getByRole('tab', { name });
+
+  await tab('4А Диагностика').click();
+  await newEntry(page, {
+    title: 'Тревожность перед экзаменом',
+    subject: 'Ученик 9А',
+    notes: 'Рекомендована повторная встреча',
+    more: { 'От кого запрос': 'Классный руководитель', 'Аудитория / возраст': '15 лет' },
+  });
+  await tab('4Б Консультирование').click();
+  await newEntry(page, { title: 'Конфликт с одноклассниками', notes: 'Стало спокойнее', more: { 'Код / аноним': 'K-17' } });
+  await newEntry(page, { date: '2026-03-20', kind: 'family_session', title: 'Семейная встреча' });
+  await page.locator('.workload-summary', { hasText: '2 записей · 60 мин' }).waitFor();
+
+  // A change of kind keeps the minutes typed (30); an entry of a kind outside
+  // the journals stays in the month's list.
+  await tab('Все записи').click();
+  await newEntry(page, { kind: 'methodology_work', title: 'Педсовет' });
+  await page.locator('.workload-summary', { hasText: 'март 2026 г. · 4 записей · 180 мин' }).waitFor();
+  assert.equal(await page.getByRole('button', { name: 'Экспорт DOCX' }).isDisabled(), true);
+  const stored = await invoke('db_list_work_entries', { activityKinds: null, fromDate: null, toDate: null });
+  assert.deepEqual(stored.map((e) => [e.work_date, e.activity_kind, e.minutes_actual]).sort(), [
+    ['2026-03-20', 'family_session', 30],
+    ['2026-03-23', 'assessment', 90],
+    ['2026-03-23', 'consultation', 30],
+    ['2026-03-23', 'methodology_work', 30],
+  ]);
+
+  // A cancelled dialog writes nothing and says nothing; then both journals are written.
+  const file4a = path.join(dataDir, 'journal-4a.docx');
+  const file4b = path.join(dataDir, 'journal-4b.docx');
+  await tab('4Б Консультирование').click();
+  await page.locator('.workload-entry').nth(1).waitFor();
+  await queueDialogs({ paths: [null, file4b] });
+  await page.getByRole('button', { name: 'Экспорт DOCX' }).click();
+  await page.getByRole('button', { name: 'Экспорт DOCX' }).and(page.locator(':enabled')).waitFor();
+  assert.equal(await page.locator('.workload-toolbar .error, .workload-toolbar .ok').count(), 0);
+  await page.getByRole('button', { name: 'Экспорт DOCX' }).click();
+  await page.getByText(`Файл сохранён: ${file4b}`).waitFor();
+  await tab('4А Диагностика').click();
+  await page.locator('.workload-entry').first().waitFor();
+  await queueDialogs({ paths: [file4a] });
+  await page.getByRole('button', { name: 'Экспорт DOCX' }).click();
+  await page.getByText(`Файл сохранён: ${file4a}`).waitFor();
+  await screenshot('journal-4a-exported');
+
+  const asked = (await dialogLog()).dialogs.filter((e) => JSON.stringify(e).includes('Form_'));
+  const names = asked.map((e) => JSON.stringify(e).match(/Form_[^"]*\.docx/)[0]);
+  assert.deepEqual(names, [
+    'Form_4Б_journal_4b_consultation_2026-03-23.docx',
+    'Form_4Б_journal_4b_consultation_2026-03-23.docx',
+    'Form_4А_journal_4a_diagnostic_2026-03-23.docx',
+  ]);
+  assert.deepEqual(asked[0].filters, [{ extensions: ['docx'], name: 'Word' }]);
+
+  const texts = await docxTexts({ '4a.docx': file4a, '4b.docx': file4b });
+  const flat = (t) => t.replace(/\s+/g, ' ');
+  const a = flat(texts['4a.docx']);
+  assert.match(a, /Форма № 4А\. Журнал диагностики/);
+  assert.match(a, /Реквизиты Форма № 4А: Журнал диагностики Организация: Школа №3 Педагог-психолог: Ольга Петрова Период: март 2026 г\. Таблица/);
+  for (const word of ['Дата и время', 'Обследуемый', 'Запрос и характер', 'Примечания', '2026-03-23', 'Ученик 9А;', '15 лет', 'Классный', 'повторная встреча']) {
+    assert.ok(a.includes(word), `4А lacks ${word}: ${a}`);
+  }
+  const b = flat(texts['4b.docx']);
+  assert.match(b, /Примечание: Первичная\/повторная и анонимный код — поля consultation \/ work_entry\./);
+  for (const word of ['Время', 'Консультируемые', 'Повод и проблемы', 'Динамика / примечание', 'K-17', 'Конфликт', 'спокойнее;', 'Семейная встреча', '—']) {
+    assert.ok(b.includes(word), `4Б lacks ${word}: ${b}`);
+  }
+  assert.ok(b.indexOf('K-17') < b.indexOf('Семейная встреча'), 'the newest entry comes first');
+  assert.ok(!a.includes('Конфликт') && !b.includes('Тревожность') && !b.includes('Педсовет'));
+}
+workEntriesExportedToTheJournals4aAnd4b.timeoutMs = 90_000;

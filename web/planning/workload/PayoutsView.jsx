@@ -1,0 +1,136 @@
+// Sessions accounting and payouts of one month of calendar slots, for a
+// commercial organisation.
+import React, { useEffect, useMemo, useState } from 'react';
+import { currentEdition, uiText } from '../../common/edition.js';
+import { ErrorLine } from '../../common/fields.jsx';
+import { errorText } from '../../common/invoke.js';
+import { notesWithoutPrice } from '../calendar/calendarLogic.js';
+import { listCalendarSlots } from '../calendar/api.js';
+import { getSpecialistProfile } from './api.js';
+import { computePayroll, monthLabel, monthWindow, rateLine, rateOf, shiftMonth, slotDateTimeText, statusLabel } from './payroll.js';
+
+const BADGE = { attended: 'payout-badge--ok', no_show_billed: 'payout-badge--warn' };
+
+function Tile({ label, value, small, className = '' }) {
+  return (
+    <div className={`payout-tile ${className}`}>
+      <span className="payout-tile-label">{label}</span>
+      <strong className="payout-tile-value">{value}</strong>
+      <span className="muted tiny">{small}</span>
+    </div>
+  );
+}
+
+export default function PayoutsView() {
+  const [ref, setRef] = useState(() => new Date());
+  const [profile, setProfile] = useState(null);
+  const [slots, setSlots] = useState([]);
+  const [error, setError] = useState('');
+
+  useEffect(() => {
+    let live = true;
+    setError('');
+    getSpecialistProfile()
+      .then((p) => live && setProfile(p))
+      .catch((e) => {
+        console.error('Load specialist profile failed:', e);
+        if (live) setError(`${uiText('Не удалось прочитать ставку: ', 'Failed to read the rate: ')}${errorText(e)}`);
+      });
+    listCalendarSlots(monthWindow(ref))
+      .then((list) => live && setSlots(list))
+      .catch((e) => {
+        console.error('Load calendar slots failed:', e);
+        if (live) setError(`${uiText('Не удалось загрузить сессии: ', 'Failed to load the sessions: ')}${errorText(e)}`);
+      });
+    return () => {
+      live = false;
+    };
+  }, [ref]);
+
+  const rate = useMemo(() => rateOf(profile), [profile]);
+  const sum = useMemo(() => computePayroll(slots, rate), [slots, rate]);
+  const currency = uiText('руб', 'RSD');
+  const locale = currentEdition() === 'intl' ? 'en-US' : 'ru-RU';
+
+  return (
+    <div className="workspace-panel-stack payouts">
+      <section className="card">
+        <h2>{uiText('Учет сессий и выплаты', 'Sessions Accounting & Payouts')}</h2>
+        <p className="subtitle">{uiText('Расчет заработанных средств на основе визитов и ставок за прием', 'Calculation of earned funds based on visits and session rates')}</p>
+      </section>
+      <section className="card">
+        <div className="payout-month">
+          <button type="button" className="btn-ghost" onClick={() => setRef((r) => shiftMonth(r, -1))}>
+            {'← '}
+            {uiText('Предыдущий месяц', 'Previous Month')}
+          </button>
+          <strong className="payout-month-label">{monthLabel(ref, locale)}</strong>
+          <button type="button" className="btn-ghost" onClick={() => setRef((r) => shiftMonth(r, 1))}>
+            {uiText('Следующий месяц', 'Next Month')}
+            {' →'}
+          </button>
+        </div>
+        <ErrorLine message={error} />
+        <div className="payout-tiles">
+          <Tile label={uiText('Проведено сессий', 'Sessions Conducted')} value={sum.attended} small={`${uiText('Запланировано: ', 'Scheduled: ')}${sum.scheduled}`} />
+          <Tile
+            label={uiText('Неявки (оплачиваемые)', 'No-shows (billed)')}
+            value={sum.noShowBilled}
+            className="payout-tile--orange"
+            small={`${uiText('Отмены вовремя: ', 'Cancelled on time: ')}${sum.cancelled}`}
+          />
+          <Tile
+            label={uiText('Выручка за месяц', 'Revenue for the Month')}
+            value={`${sum.totalRevenue.toLocaleString()} ${currency}`}
+            small={uiText('Общая сумма услуг', 'Total amount of services')}
+          />
+          <Tile
+            label={uiText('К выплате специалисту', 'Payout to Specialist')}
+            value={`${sum.totalPayout.toLocaleString()} ${currency}`}
+            className="payout-tile--highlight"
+            small={rateLine(rate, uiText)}
+          />
+        </div>
+      </section>
+      <section className="card">
+        <h3>{uiText('Детализация сессий', 'Sessions Details')}</h3>
+        {sum.list.length === 0 ? (
+          <p className="muted">{uiText('Нет записей за выбранный период', 'No records for the selected period')}</p>
+        ) : (
+          <table className="payout-table">
+            <thead>
+              <tr>
+                <th>{uiText('Дата и время', 'Date & Time')}</th>
+                <th>{uiText('Клиент', 'Client')}</th>
+                <th>{uiText('Статус', 'Status')}</th>
+                <th>{uiText('Стоимость', 'Price')}</th>
+                <th>{uiText('Выплата', 'Payout')}</th>
+                <th>{uiText('Заметки', 'Notes')}</th>
+              </tr>
+            </thead>
+            <tbody>
+              {sum.list.map((s) => (
+                <tr key={s.slot_id}>
+                  <td>{slotDateTimeText(s)}</td>
+                  <td>{s.client_name}</td>
+                  <td>
+                    <span className={`payout-badge ${BADGE[s.visit_status] ?? ''}`}>{statusLabel(s.visit_status, uiText)}</span>
+                  </td>
+                  <td>
+                    {String(s.price)} {currency}
+                  </td>
+                  <td>
+                    <strong>
+                      {String(s.payout)} {currency}
+                    </strong>
+                  </td>
+                  <td className="payout-notes">{notesWithoutPrice(s.notes)}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+      </section>
+    </div>
+  );
+}
