@@ -113,6 +113,10 @@ export function installFakeCaseBackend({ delay = () => 0 } = {}) {
     heal(cmd) {
       failures.delete(cmd);
     },
+    // Answers a further command (configuration, vault) with fn(args).
+    handle(cmd, fn) {
+      handlers[cmd] = fn;
+    },
     artifacts(caseId) {
       return JSON.parse(cases.get(caseId)?.artifacts ?? '{}');
     },
