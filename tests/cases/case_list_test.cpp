@@ -166,3 +166,48 @@ TEST(CaseParticipants, OrderedByRoleThenNumber) {
 
 }  // namespace
 }  // namespace kovrel
+
+namespace kovrel {
+namespace {
+
+TEST(RegistryList, OnlyRegistrySubjectsWithTheirProfilesAsStored) {
+  testing::TestDb t;
+  const std::pair<std::string, std::string> cases[] = {
+      {"s1", R"({"record_kind":"situation","situation_title":"Класс"})"},
+      {"r1", R"({"record_kind":"registry_subject","situation_title":"Иванов · 7А",)"
+             R"("registry_profile":{"full_name":"Иванов","age_years":"12","notes":"a\"b"}})"},
+      {"r2", R"({"record_kind":"registry_subject"})"},
+      {"l1", R"({"record_kind":"consultation_lite"})"},
+  };
+  for (const auto& [id, artifacts] : cases) {
+    testing::insert_case(t, id);
+    t.ok("db_update_case_artifacts",
+         {{"caseId", id}, {"payload", {{"case_artifacts_json", artifacts}}}});
+  }
+  Json all = t.ok("db_list_case_summaries");
+  Json list = t.ok("db_list_registry_subjects");
+  ASSERT_EQ(list.size(), 2u);
+  // In the case list's order, each entry the case's summary plus its profile.
+  std::vector<std::string> want;
+  for (const auto& s : all) {
+    if (s["record_kind"] == "registry_subject") want.push_back(s["case_id"]);
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    EXPECT_EQ(list[i]["case_id"], want[i]);
+    Json summary = list[i];
+    summary.erase("registry_profile");
+    auto same = std::find_if(all.begin(), all.end(),
+                             [&](const Json& s) { return s["case_id"] == want[i]; });
+    EXPECT_EQ(summary, *same);
+  }
+  auto r1 =
+      std::find_if(list.begin(), list.end(), [](const Json& s) { return s["case_id"] == "r1"; });
+  EXPECT_EQ((*r1)["registry_profile"],
+            Json::parse(R"({"full_name":"Иванов","age_years":"12","notes":"a\"b"})"));
+  auto r2 =
+      std::find_if(list.begin(), list.end(), [](const Json& s) { return s["case_id"] == "r2"; });
+  EXPECT_TRUE((*r2)["registry_profile"].is_null());
+}
+
+}  // namespace
+}  // namespace kovrel

@@ -7,7 +7,10 @@
 //
 // Every exported async function of tests/e2e/*.e2e.mjs is one test. Each test
 // gets its own server (fresh data folder) and browser context, and receives
-//   { page, context, baseURL, dataDir, invoke, queueDialogs, dialogLog, screenshot }
+//   { page, context, baseURL, dataDir, invoke, queueDialogs, dialogLog, screenshot,
+//     startInstallation }
+// (startInstallation starts another server on a fresh data folder and gives
+// its baseURL, dataDir, invoke, queueDialogs and dialogLog.)
 // A file may export e2eSetup (run once before its tests; it may answer
 // { distDir } to serve another build of the page) and e2eTeardown. A test
 // that needs more than the common time limit says so in its timeoutMs
@@ -80,6 +83,26 @@ async function postJson(url, body) {
   return res.json();
 }
 
+// What a test may do with one installation's server.
+function serverTools(server) {
+  return {
+    baseURL: server.baseURL,
+    dataDir: server.dataDir,
+    // A command through the same bridge endpoint the page uses.
+    invoke: async (cmd, args = {}) => {
+      const body = await postJson(`${server.baseURL}/__invoke`, { cmd, args });
+      if ('ok' in body) return body.ok;
+      throw new Error(body.err);
+    },
+    // Answers of the next file dialogs (a path, a list of paths, or null to
+    // cancel) and yes/no questions (true/false), in order.
+    queueDialogs: ({ paths = [], answers = [] } = {}) =>
+      postJson(`${server.baseURL}/__test/dialog`, { paths, answers }),
+    // What the page asked of the native side: file dialogs, messages, opened links.
+    dialogLog: async () => (await fetch(`${server.baseURL}/__test/log`)).json(),
+  };
+}
+
 function safeName(text) {
   return text.replace(/[^A-Za-z0-9_.-]+/g, '_');
 }
@@ -95,23 +118,18 @@ async function runTest(browser, shim, file, name, fn, setup = {}) {
   const pageScripts = await (await fetch(`${server.baseURL}/__test/page-scripts`)).text();
   await context.addInitScript({ content: pageScripts });
   const shot = path.join(resultsDir, `${safeName(path.basename(file, '.e2e.mjs'))}--${safeName(name)}`);
+  // Further installations (own server, fresh data folder) a test may start,
+  // for instance to restore a backup on "another computer".
+  const others = [];
   const t = {
     page,
     context,
-    baseURL: server.baseURL,
-    dataDir: server.dataDir,
-    // A command through the same bridge endpoint the page uses.
-    invoke: async (cmd, args = {}) => {
-      const body = await postJson(`${server.baseURL}/__invoke`, { cmd, args });
-      if ('ok' in body) return body.ok;
-      throw new Error(body.err);
+    ...serverTools(server),
+    startInstallation: async () => {
+      const other = await startServer(setup.distDir);
+      others.push(other);
+      return serverTools(other);
     },
-    // Answers of the next file dialogs (a path, a list of paths, or null to
-    // cancel) and yes/no questions (true/false), in order.
-    queueDialogs: ({ paths = [], answers = [] } = {}) =>
-      postJson(`${server.baseURL}/__test/dialog`, { paths, answers }),
-    // What the page asked of the native side: file dialogs, messages, opened links.
-    dialogLog: async () => (await fetch(`${server.baseURL}/__test/log`)).json(),
     screenshot: (suffix) => page.screenshot({ path: `${shot}--${safeName(suffix)}.png` }),
   };
   const started = Date.now();
@@ -123,6 +141,7 @@ async function runTest(browser, shim, file, name, fn, setup = {}) {
   }
   await page.screenshot({ path: `${shot}.png`, fullPage: true }).catch(() => {});
   await context.close().catch(() => {});
+  for (const other of others) await other.stop();
   await server.stop();
   return { error, ms: Date.now() - started, pageErrors, serverLog: server.stderr() };
 }

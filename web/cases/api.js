@@ -6,6 +6,7 @@ export const CASE_COMMANDS = Object.freeze({
   insertCase: 'db_insert_case',
   deleteCase: 'db_delete_case',
   listCaseSummaries: 'db_list_case_summaries',
+  listRegistrySubjects: 'db_list_registry_subjects',
   listCaseParticipants: 'db_list_case_participants',
   listCaseAliasesLocal: 'db_list_case_aliases_local',
   getCaseArtifacts: 'db_get_case_artifacts',
@@ -27,6 +28,11 @@ export function deleteCase(caseId) {
 
 export function listCaseSummaries() {
   return invoke(CASE_COMMANDS.listCaseSummaries, {});
+}
+
+// The registry subjects' summaries, each with its stored registry_profile.
+export function listRegistrySubjects() {
+  return invoke(CASE_COMMANDS.listRegistrySubjects, {});
 }
 
 export function listCaseParticipants(caseId) {

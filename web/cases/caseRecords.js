@@ -79,14 +79,13 @@ export async function listParticipantCards() {
   return cards;
 }
 
+// One command gives every registry subject with its stored profile, so the
+// registry opens at once however many people and cases the profile holds.
 export async function listRegistrySubjects() {
-  return (await summariesWithArtifacts(isRegistrySummary))
-    .filter(({ artifacts }) => isRegistrySubject(artifacts))
-    .map(({ summary, artifacts }) => {
-      const has = artifacts.registry_profile != null;
-      const profile = normalizeRegistryProfile(artifacts.registry_profile);
-      return { ...summary, situation_title: has ? registryCardTitle(profile) : summary.situation_title, profile };
-    });
+  return ((await api.listRegistrySubjects()) ?? []).map(({ registry_profile: stored, ...summary }) => {
+    const profile = normalizeRegistryProfile(stored);
+    return { ...summary, situation_title: stored != null ? registryCardTitle(profile) : summary.situation_title, profile };
+  });
 }
 
 export async function loadRegistryProfile(caseId) {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { cleanConsultBookingUrl } from '../ai/workspace/bookingUrl.js';
 import { nodeRecord, registerNode } from './rollup/network.js';
-import { previousPeriodKey, researchConsentInput, researchUploadDue } from './reporting/research.js';
+import { isResearchUploadDue, previousMonthPeriod, researchConfigInput, researchConsentChanges } from './reporting/research.js';
 import {
   bookingUrlFor,
   defaultSiteSetup,
@@ -146,17 +146,17 @@ describe('node registration', () => {
 describe('research contribution schedule', () => {
   const now = new Date('2026-01-15T10:00:00Z');
   it('is due once per previous month', () => {
-    expect(previousPeriodKey(now)).toBe('2025-12');
-    expect(researchUploadDue({ research_contribution_enabled: true, research_contribution_last_period_key: '2025-11' }, now)).toBe(true);
-    expect(researchUploadDue({ research_contribution_enabled: true, research_contribution_last_period_key: '2025-12' }, now)).toBe(false);
-    expect(researchUploadDue({ research_contribution_enabled: false }, now)).toBe(false);
+    expect(previousMonthPeriod(now).periodKey).toBe('2025-12');
+    expect(isResearchUploadDue({ research_contribution_enabled: true, research_contribution_last_period_key: '2025-11' }, now)).toBe(true);
+    expect(isResearchUploadDue({ research_contribution_enabled: true, research_contribution_last_period_key: '2025-12' }, now)).toBe(false);
+    expect(isResearchUploadDue({ research_contribution_enabled: false }, now)).toBe(false);
   });
 
   it('changes nothing but the research fields of the configuration', () => {
     const cfg = { edition: 'intl', mode: 'specialist', job_title: 'П', child_invite_code: 'CHILD-A', enabled_modules: {}, registry_enabled: true, research_contribution_last_period_key: '2025-12', terminal_user_id: 't' };
-    const on = researchConsentInput(cfg, true, now);
+    const on = { ...researchConfigInput(cfg), ...researchConsentChanges(cfg, true, now) };
     expect(on).toMatchObject({ registry_enabled: true, research_contribution_consented_at: '2026-01-15T10:00:00.000Z', research_contribution_consent_version: '2026-07', research_contribution_last_period_key: '2025-12' });
     expect(on).not.toHaveProperty('terminal_user_id');
-    expect(researchConsentInput(cfg, false, now)).toMatchObject({ research_contribution_consented_at: null, research_contribution_last_period_key: null });
+    expect(researchConsentChanges(cfg, false, now)).toMatchObject({ research_contribution_consented_at: null, research_contribution_last_period_key: null });
   });
 });

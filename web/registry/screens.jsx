@@ -4,6 +4,8 @@ import ScreenCard from '../common/ScreenCard.jsx';
 import { uiText } from '../common/edition.js';
 import UpdatesPanel from '../shell/updates/UpdatesPanel.jsx';
 
+export { default as RegistryScreen } from './list/RegistryScreen.jsx';
+
 export function SpecialistDashboardScreen({ deepLinkMsg }) {
   return (
     <div className="workspace-panel-stack">
@@ -14,10 +16,6 @@ export function SpecialistDashboardScreen({ deepLinkMsg }) {
       </section>
     </div>
   );
-}
-
-export function RegistryScreen() {
-  return <ScreenCard title={uiText('Реестр', 'Registry')} />;
 }
 
 export function ManagerDashboardScreen({ orgDisplayName }) {

@@ -4,7 +4,7 @@ import React, { Suspense, lazy, useCallback, useEffect, useState } from 'react';
 import { EducatorFreeMode } from '../ai/screens.jsx';
 import { LoadingCard } from '../common/fields.jsx';
 import { errorText, invoke } from '../common/invoke.js';
-import { uploadResearchContribution } from '../registry/reporting/research.js';
+import { runMonthlyResearchUpload } from '../registry/reporting/research.js';
 import { isEducatorLiteConfig, isTerritorialManagerConfig } from '../common/catalogue/modules.js';
 import { headerKind, importSharedCase, isWorkspaceReady } from './bootLogic.js';
 import ProfileGate from './gate/ProfileGate.jsx';
@@ -86,7 +86,7 @@ export default function AppRoot() {
   useEffect(() => {
     if (!cfg || cfg.research_contribution_enabled !== true) return undefined;
     let alive = true;
-    uploadResearchContribution({ cfg, meta: load.data.meta }).then((r) => {
+    runMonthlyResearchUpload({ cfg, meta: load.data.meta }).then((r) => {
       if (!alive || !r?.uploaded || !r.terminalConfig) return;
       setLoad((l) => (l.kind === 'ready' ? { kind: 'ready', data: { ...l.data, terminalConfig: r.terminalConfig } } : l));
     });

@@ -3,6 +3,7 @@
 #include "db/installation_meta.h"
 #include "db/org_profiles.h"
 #include "db/profiles.h"
+#include "db/research_id.h"
 #include "db/terminal_config.h"
 #include "db/unlock.h"
 #include "lib/bind.h"
@@ -36,6 +37,7 @@ constexpr CommandRow kRows[] = {
     {"installation_get_meta", bind<installation_get_meta, arg::App>},
     {"installation_save_meta",
      bind<installation_save_meta, arg::Record<"input", payloads::InstallationMetaInput>, arg::App>},
+    {"research_participant_id", bind<research_participant_id, arg::App>},
 };
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "lib/cases/case_list.h"
 
+#include "core/json.h"
 #include "core/text_rules.h"
 #include "db/access.h"
 #include "db/query_rows.h"
@@ -20,7 +21,11 @@ std::string default_case_title(std::string_view case_id) {
 // The rows are sorted on their narrow keys alone, then each is read and
 // written in that order, so neither the sort nor the answer ever holds the
 // cases' artifacts texts (tens of kilobytes each) beyond the one being read.
-std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState& state) {
+// `extend` sees each summary with its artifacts text: it returns false to
+// leave the case out, or appends further members (",\"key\":value") to tail.
+template <class Extend>
+static std::expected<json_writer::JsonText, std::string> list_summaries(DbState& state,
+                                                                        Extend extend) {
   static constexpr std::string_view kOrderSql =
       "SELECT rowid FROM cases ORDER BY updated_at DESC, created_at DESC";
   static constexpr std::string_view kRowSql =
@@ -38,6 +43,7 @@ std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState
         auto st = conn.prepare(kRowSql);
         if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
         json_writer::JsonText list{"["};
+        std::string tail;
         for (int64_t rowid : *order) {
           st->reset();
           st->bind(1, rowid);
@@ -47,7 +53,8 @@ std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState
           RowReader r{*st};
           CaseSummary s;
           s.case_id = r.text(0);
-          auto labels = artifact_labels(r.text_view(1));
+          const std::string_view artifacts = r.text_view(1);
+          auto labels = artifact_labels(artifacts);
           s.situation_title =
               labels.title.empty() ? default_case_title(s.case_id) : std::move(labels.title);
           s.situation_kind = std::move(labels.kind);
@@ -58,12 +65,36 @@ std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState
           s.created_at = r.text(4);
           s.updated_at = r.text(5);
           if (r.error) return std::unexpected(std::string(kTexts.row) + *r.error);
+          tail.clear();
+          if (!extend(s, artifacts, tail)) continue;
           if (list.text.size() > 1) list.text.push_back(',');
           json_writer::put(list.text, s);
+          if (!tail.empty()) {
+            list.text.pop_back();  // the summary's closing brace
+            list.text += tail;
+            list.text.push_back('}');
+          }
         }
         list.text.push_back(']');
         return list;
       });
+}
+
+std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState& state) {
+  return list_summaries(state,
+                        [](const CaseSummary&, std::string_view, std::string&) { return true; });
+}
+
+std::expected<json_writer::JsonText, std::string> db_list_registry_subjects(DbState& state) {
+  return list_summaries(state,
+                        [](const CaseSummary& s, std::string_view artifacts, std::string& tail) {
+                          if (s.record_kind != "registry_subject") return false;
+                          Json a = Json::parse(artifacts, nullptr, false);
+                          auto profile = a.is_object() ? a.find("registry_profile") : a.end();
+                          tail = ",\"registry_profile\":";
+                          tail += profile == a.end() ? std::string("null") : profile->dump();
+                          return true;
+                        });
 }
 
 namespace {

@@ -67,6 +67,11 @@ struct ResultFields<CaseAliasLocal> {
 
 // The answer as JSON text, written row by row.
 std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState& state);
+// The summaries of the registry subjects alone (record kind
+// "registry_subject"), each with its artifacts' `registry_profile` as stored
+// (null when absent), in the order of the case list: the registry screen's
+// list in one call.
+std::expected<json_writer::JsonText, std::string> db_list_registry_subjects(DbState& state);
 std::expected<std::vector<CaseParticipant>, std::string> db_list_case_participants(
     const std::string& case_id, DbState& state);
 std::expected<std::vector<CaseAliasLocal>, std::string> db_list_case_aliases_local(

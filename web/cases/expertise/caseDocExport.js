@@ -2,18 +2,12 @@
 // save dialog and save_docx, and when no path comes back or the write fails,
 // the bytes as a browser download instead. No error is shown either way.
 import { DOCX_MEDIA_TYPE } from '../../ai/word/documentRules.js';
+import { offerDownload } from '../../common/download.js';
 import { aiDocumentBytes, saveWordDocument } from '../../ai/word/wordExport.js';
 import { caseDocFileName, caseDocSegments } from './expertiseLogic.js';
 
 function browserDownload(bytes, fileName) {
-  const url = URL.createObjectURL(new Blob([bytes], { type: DOCX_MEDIA_TYPE }));
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = fileName;
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 1000);
+  offerDownload(new Blob([bytes], { type: DOCX_MEDIA_TYPE }), fileName);
 }
 
 export async function exportCaseDocx(title, stem, text, segments) {

@@ -72,6 +72,12 @@ export function installFakeCaseBackend({ delay = () => 0 } = {}) {
         })
         .sort((x, y) => Number(y.updated_at) - Number(x.updated_at) || Number(y.created_at) - Number(x.created_at));
     },
+    db_list_registry_subjects() {
+      return handlers
+        .db_list_case_summaries()
+        .filter((s) => s.record_kind === 'registry_subject')
+        .map((s) => ({ ...s, registry_profile: JSON.parse(cases.get(s.case_id).artifacts).registry_profile ?? null }));
+    },
     db_list_case_participants({ caseId }) {
       const c = cases.get(caseId);
       return c ? c.aliases.map(({ alias_id, role, role_no }) => ({ alias_id, role, role_no })).sort(ROLE_ORDER) : [];
@@ -112,6 +118,10 @@ export function installFakeCaseBackend({ delay = () => 0 } = {}) {
     },
     heal(cmd) {
       failures.delete(cmd);
+    },
+    // Answers a further command (configuration, vault) with fn(args).
+    handle(cmd, fn) {
+      handlers[cmd] = fn;
     },
     artifacts(caseId) {
       return JSON.parse(cases.get(caseId)?.artifacts ?? '{}');

@@ -1,0 +1,153 @@
+// The registry against the real back end: set up through the wizard, people
+// added by hand and from a CSV file, the CSV export, the recovery key, an
+// encrypted backup written through the save dialog, verified, and restored
+// into a fresh installation (another data folder) with the recovery key.
+import assert from 'node:assert/strict';
+import fs from 'node:fs/promises';
+import path from 'node:path';
+import { completeSpecialistSetup } from './fixtures.mjs';
+
+const PASSWORD = 'верный-пароль-2026';
+const localDate = (d = new Date()) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+const MODULES = { reception_journal: true, consultation_journal: true, ipr: true };
+
+async function openRegistry(page, baseURL) {
+  await page.goto(`${baseURL}/?edition=ru`);
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Войти' }).click();
+  await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Реестр' }).click();
+}
+
+async function wizardSetUp(page) {
+  await page.getByRole('button', { name: 'Настроить реестр' }).click();
+  await page.getByRole('button', { name: 'Далее' }).click();
+  await page.getByText('Отметьте галочку с подтверждением — без неё шаг не засчитывается.').waitFor();
+  for (let step = 0; step < 5; step += 1) {
+    await page.locator('.registry-wizard-ack input').check();
+    if (step === 3) {
+      await page.getByRole('button', { name: 'Далее' }).click();
+      await page.getByText('Выберите, где будете хранить резервные копии.').waitFor();
+      await page.getByRole('radio', { name: /KeePass на флешке/ }).check();
+    }
+    await page.getByRole('button', { name: 'Далее' }).click();
+  }
+  await page.getByRole('heading', { name: 'Шаг 6. Создать реестр' }).waitFor();
+  await page.getByRole('button', { name: 'Создать реестр' }).click();
+  await page.getByText('Подтвердите галочкой, что готовы создать реестр.').waitFor();
+  await page.locator('.registry-wizard-ack input').check();
+  await page.getByRole('button', { name: 'Создать реестр' }).click();
+  await page.getByRole('heading', { name: 'Резервная копия реестра' }).waitFor();
+}
+
+async function addByHand(page) {
+  await page.getByRole('button', { name: 'Добавить в реестр' }).click();
+  await page.getByLabel('ФИО').fill('  Соколова Анна Петровна  ');
+  await page.getByLabel('Возраст (лет)').fill('12');
+  await page.getByLabel('Класс / группа').fill('7А');
+  await page.getByLabel('Телефон').fill('+7 900 111-22-33');
+  await page.locator('.registry-form').getByRole('button', { name: 'Добавить в реестр' }).click();
+  await page.getByText('Человек добавлен в реестр.').waitFor();
+  await page.getByRole('heading', { name: 'Карточка реестра' }).waitFor();
+  await page.getByRole('button', { name: '← К списку' }).click();
+}
+
+const CSV_IN = [
+  'Клиент;Пол;Возраст;Телефон;Заметки',
+  'Соколова Анна Петровна;ж;12;+7 900 111-22-33;уже в реестре',
+  'Орлов Пётр;м;9 лет;+7 (916) 123-45-67;"=HYPERLINK(""http://example.invalid"")"',
+  ';;;;строка без имени',
+  'Ким Алекс;другое;;;"две; части"',
+].join('\r\n');
+
+export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ page, baseURL, dataDir, invoke, queueDialogs, dialogLog, screenshot, startInstallation }) {
+  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: MODULES } });
+  await openRegistry(page, baseURL);
+  await wizardSetUp(page);
+  const cfg = await invoke('terminal_get_config');
+  assert.equal(cfg.registry_enabled, true);
+  assert.equal(cfg.enabled_modules.reception_journal, true);
+
+  await addByHand(page);
+  await page.getByTestId('registry-csv-input').setInputFiles({ name: 'crm.csv', mimeType: 'text/csv', buffer: Buffer.from(`\uFEFF${CSV_IN}`) });
+  await page.getByText('Добавлено: 2, пропущено дубликатов: 1, пустых строк: 1.').waitFor();
+  const rows = page.locator('.registry-rows .registry-row');
+  assert.deepEqual(await rows.allTextContents(), ['Ким Алекс', 'Орлов Пётр', 'Соколова Анна Петровна']);
+  await screenshot('list');
+
+  const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Экспорт в Excel' }).click()]);
+  assert.match(download.suggestedFilename(), /^reestr-export-\d{4}-\d{2}-\d{2}\.csv$/);
+  const exported = await fs.readFile(await download.path(), 'utf8');
+  assert.equal(exported[0], '\uFEFF');
+  assert.ok(exported.includes(`"'=HYPERLINK(""http://example.invalid"")"`), 'the formula is written as text');
+  assert.ok(exported.includes('"+7 (916) 123-45-67"') && exported.includes('"+7 900 111-22-33"'), 'phones as written');
+  assert.ok(exported.includes('"Ким Алекс","Другое"'), 'gender other is exported');
+  await page.getByText('Экспортировано записей: 3. Файл откроется в Excel.').waitFor();
+
+  // The recovery key: shown once, stored only as its hash.
+  await page.getByRole('button', { name: 'Настроить ключ восстановления' }).click();
+  const key = (await page.locator('.registry-vault-keybox pre').textContent()).trim();
+  assert.match(key, /^([0-9A-F]{8}-){7}[0-9A-F]{8}$/);
+  await page.getByRole('button', { name: 'Готово — включить резервное копирование' }).click();
+  await page.getByText('Скопируйте ключ и подтвердите галочкой.').waitFor();
+  await page.locator('.registry-vault-confirm input').check();
+  await page.getByRole('button', { name: 'Готово — включить резервное копирование' }).click();
+  await page.getByText('Ключ восстановления сохранён. Теперь можно создавать резервную копию .vault.enc').waitFor();
+  const hash = (await invoke('terminal_get_config')).registry_recovery_key_hash;
+  assert.equal(hash, await invoke('registry_recovery_key_hash', { recoveryKey: key }));
+  assert.ok(!JSON.stringify(await invoke('terminal_get_config')).includes(key.slice(0, 8)));
+
+  // A wrong key stops before any dialog; the right one, typed without dashes
+  // in lower case, passes. A double click opens one save dialog.
+  const field = page.getByLabel('Ключ восстановления');
+  await field.fill((key[0] === 'A' ? 'B' : 'A') + key.slice(1));
+  await page.getByRole('button', { name: 'Создать .vault.enc' }).click();
+  await page.getByText('Неверный ключ восстановления.').waitFor();
+  await field.fill(key.replaceAll('-', '').toLowerCase());
+  const backup = path.join(dataDir, 'usb', 'registry.vault.enc');
+  await fs.mkdir(path.dirname(backup));
+  await queueDialogs({ paths: [backup] });
+  await page.getByRole('button', { name: 'Создать .vault.enc' }).dblclick();
+  await page.getByText('Резервная копия сохранена (.vault.enc). Храните файл отдельно от ключа.').waitFor();
+  const { dialogs } = await dialogLog();
+  assert.deepEqual(
+    dialogs.map((d) => [d.kind, d.defaultPath, d.filters]),
+    [['save', `registry-backup-${localDate()}.vault.enc`, [{ name: 'Registry vault', extensions: ['vault.enc', 'enc'] }]]],
+  );
+  assert.ok((await fs.stat(backup)).size > 100);
+
+  await queueDialogs({ paths: [backup] });
+  await page.getByRole('button', { name: 'Проверить копию' }).click();
+  await page.getByText(/^Копия целая: 3 записей \(экспорт \d+\)\.$/).waitFor();
+  await screenshot('vault-ready');
+
+  // Another computer: a fresh data folder, the registry switched on, no key
+  // known. The key is checked against the chosen file, remembered, and the
+  // registry restored.
+  const other = await startInstallation();
+  await completeSpecialistSetup(other.invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: MODULES, registry_enabled: true } });
+  const carried = path.join(other.dataDir, 'carried.vault.enc');
+  await fs.copyFile(backup, carried);
+  await openRegistry(page, other.baseURL);
+  await page.getByRole('button', { name: 'У меня уже есть ключ и копия' }).click();
+  await page.getByLabel('Ключ восстановления').fill('F'.repeat(64));
+  await other.queueDialogs({ paths: [carried], answers: [true] });
+  await page.getByRole('button', { name: 'Восстановить из копии' }).click();
+  await page.getByText('decryption failed — wrong recovery key or corrupted file').waitFor();
+  assert.equal((await other.invoke('terminal_get_config')).registry_recovery_key_hash, null);
+
+  await page.getByLabel('Ключ восстановления').fill(key);
+  await other.queueDialogs({ paths: [carried], answers: [true] });
+  await page.getByRole('button', { name: 'Восстановить из копии' }).click();
+  await page.getByText('Восстановлено: 3, пропущено: 0.').waitFor();
+  assert.deepEqual(await rows.allTextContents(), ['Ким Алекс', 'Орлов Пётр', 'Соколова Анна Петровна']);
+  const restoredCfg = await other.invoke('terminal_get_config');
+  assert.equal(restoredCfg.registry_recovery_key_hash, hash);
+  assert.equal(restoredCfg.registry_vault_initialized, true);
+  // Now the restored installation is set up: the usual three actions with the same key.
+  await page.getByRole('button', { name: 'Проверить копию' }).waitFor();
+  const orlov = (await other.invoke('db_list_registry_subjects')).find((s) => s.registry_profile.full_name === 'Орлов Пётр');
+  assert.equal(orlov.registry_profile.notes, '=HYPERLINK("http://example.invalid")');
+  assert.equal(orlov.registry_profile.phone, '+7 (916) 123-45-67');
+  await screenshot('restored');
+}
+wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation.timeoutMs = 90_000;

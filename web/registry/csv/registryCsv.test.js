@@ -1,0 +1,128 @@
+import { describe, expect, it } from 'vitest';
+import { emptyRegistryProfile } from '../../cases/model/registry.js';
+import {
+  CSV_ERRORS,
+  buildRegistryCsv,
+  detectCsvDelimiter,
+  escapeCsvFormula,
+  importNotice,
+  mapCsvHeader,
+  parseCsvAge,
+  parseCsvGender,
+  parseRegistryCsv,
+  registryCsvColumns,
+  registryCsvFileName,
+  splitCsvLine,
+} from './registryCsv.js';
+
+const subject = (fields) => ({ case_id: fields.full_name, profile: { ...emptyRegistryProfile(), ...fields } });
+const both = (ru) => ru;
+
+describe('registry CSV round trip', () => {
+  it('reads back every field it writes, gender "other", empty cells and notes on several lines included', () => {
+    const people = [
+      subject({ full_name: 'Соколова Анна', gender: 'female', age_years: 12, grade_class: '7А', birth_date: '2014-03-01', phone: '+7 900 000-00-00', email: 'a@example.ru', address: 'Казань, ул. Мира, 1', contact_person: 'Соколова Ирина', notes: 'Первая строка\nвторая; "цитата", запятая' }),
+      subject({ full_name: 'Ким Алекс', gender: 'other', age_years: null, notes: 'только заметка' }),
+      subject({ full_name: 'Орлов Пётр', gender: 'male', phone: '', email: '', address: 'Москва', notes: '=HYPERLINK("http://x")' }),
+      subject({ full_name: 'Нуль Возраст', gender: 'unknown', age_years: 0, contact_person: '@мама', grade_class: '-1', phone: '+7(916)123-45-67' }),
+    ];
+    const csv = buildRegistryCsv(people);
+    const back = parseRegistryCsv(`\uFEFF${csv}`);
+    expect(back.errors).toEqual([]);
+    expect(back.skippedEmpty).toBe(0);
+    expect(back.profiles).toEqual(people.map((p) => p.profile));
+  });
+
+  it('writes a quoted header of ten columns and one CR LF line per entry, none after the last', () => {
+    const csv = buildRegistryCsv([subject({ full_name: 'A' }), subject({ full_name: 'B' }), subject({ full_name: 'C' })]);
+    const lines = csv.split('\r\n');
+    expect(lines).toHaveLength(4);
+    expect(lines[0]).toBe(registryCsvColumns.map((h) => `"${h}"`).join(','));
+    expect(csv.endsWith('\r\n')).toBe(false);
+    expect(buildRegistryCsv([subject({ full_name: 'Ж', gender: 'other' })]).split('\r\n')[1].split(',').slice(0, 2)).toEqual(['"Ж"', '"Другое"']);
+  });
+});
+
+describe('formula escaping on export', () => {
+  it.each([
+    ['=SUM(A1:A3)', "'=SUM(A1:A3)"],
+    ['+cmd|calc', "'+cmd|calc"],
+    ['-2+3+cmd|calc', "'-2+3+cmd|calc"],
+    ['@SUM(1)', "'@SUM(1)"],
+    ["'=already", "''=already"],
+    ['+7 900 000-00-00', '+7 900 000-00-00'],
+    ['+7 (916) 123-45-67', '+7 (916) 123-45-67'],
+    ['-5', '-5'],
+    ['Иванов', 'Иванов'],
+    ['a=b', 'a=b'],
+  ])('%j is written as %j', (value, written) => expect(escapeCsvFormula(value)).toBe(written));
+});
+
+describe('reading spreadsheet files', () => {
+  it.each([
+    ['ФИО;Телефон,x', ';'],
+    ['ФИО\tТелефон;x', '\t'],
+    ['ФИО,Телефон', ','],
+    ['ФИО', ','],
+    ['"a;b",c', ','],
+  ])('header %j is read with %j', (line, d) => expect(detectCsvDelimiter(line)).toBe(d));
+
+  it.each([
+    ['"x""y"', ',', ['x"y']],
+    ['a, b ,', ',', ['a', 'b', '']],
+    ['"Иванов, Иван";"+7 1"', ';', ['Иванов, Иван', '+7 1']],
+    [',,c', ',', ['', '', 'c']],
+  ])('line %j splits into %j', (line, d, cells) => expect(splitCsvLine(line, d)).toEqual(cells));
+
+  it('maps headers by whole normalised text, the last matching column winning', () => {
+    expect(mapCsvHeader(['  Ф.И.О. ', 'E-mail', 'Full   Name', 'Фамилия', 'тел'])).toEqual({ full_name: 2, email: 1, phone: 4 });
+  });
+
+  it('keeps the columns after empty cells in their places', () => {
+    const r = parseRegistryCsv('Клиент;Пол;Возраст;Телефон;Заметки\nИванов;;;+7 1;n\nПетров;ж;;;');
+    expect(r.profiles.map((p) => [p.full_name, p.gender, p.age_years, p.phone, p.notes])).toEqual([
+      ['Иванов', 'unknown', null, '+7 1', 'n'],
+      ['Петров', 'female', null, '', ''],
+    ]);
+  });
+
+  it.each([
+    ['12', 12], ['12 лет', 12], ['7.5', 7], ['abc', null], ['-1', null], ['', null],
+  ])('age %j reads as %j', (cell, age) => expect(parseCsvAge(cell)).toBe(age));
+
+  it.each([
+    ['Ж', 'female'], ['girl', 'female'], ['M', 'male'], ['другое', 'other'], ['x', 'unknown'], ['', 'unknown'],
+  ])('gender %j reads as %j', (cell, g) => expect(parseCsvGender(cell)).toBe(g));
+
+  it.each([
+    ['\uFEFF  \n', [CSV_ERRORS.empty]],
+    ['Фамилия;Телефон\nИванов;1', [CSV_ERRORS.noNameColumn]],
+    ['ФИО;Телефон\n;1\n  ;2', [CSV_ERRORS.allNameless]],
+    ['ФИО;Телефон', []],
+  ])('refuses %j with %j', (file, errors) => {
+    const r = parseRegistryCsv(file);
+    expect(r.errors).toEqual(errors);
+    if (errors.length) expect(r.profiles).toEqual([]);
+  });
+
+  it('counts rows without a name and ignores blank lines', () => {
+    const r = parseRegistryCsv('ФИО,Телефон\r\n\r\nИванов,1\r\n,2\r\n   \r\nИванов,1');
+    expect(r.profiles.map((p) => p.full_name)).toEqual(['Иванов', 'Иванов']);
+    expect(r.skippedEmpty).toBe(1);
+  });
+
+  it('a stray quote inside a cell does not swallow the following rows', () => {
+    const r = parseRegistryCsv('ФИО;Заметки\nШкола "Радуга;x\nПетров;y');
+    expect(r.profiles.map((p) => p.full_name)).toEqual(['Школа Радуга;x', 'Петров']);
+  });
+});
+
+describe('file name and notice', () => {
+  it('names the file by the local date', () => {
+    expect(registryCsvFileName(new Date(2026, 0, 5, 23, 59))).toBe('reestr-export-2026-01-05.csv');
+  });
+  it.each([
+    [{ created: 3, skipped: 0 }, 0, 'Добавлено: 3.'],
+    [{ created: 0, skipped: 2 }, 1, 'Добавлено: 0, пропущено дубликатов: 2, пустых строк: 1.'],
+  ])('notice of %j', (result, empty, notice) => expect(importNotice(result, empty, both)).toBe(notice));
+});

@@ -1,0 +1,86 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { installFakeCaseBackend } from '../../cases/testing/fakeCaseBackend.js';
+import { createRegistrySubject } from '../../cases/caseRecords.js';
+import { VAULT_TEXTS, keyGate, restoreWithExistingKey, vaultBackupFileName } from './vault.js';
+
+// The hash command as the back end answers it: only the hex digits count.
+const hashOf = (key) => {
+  const hex = String(key).replace(/[^0-9a-fA-F]/g, '').toLowerCase();
+  if (hex.length !== 64) throw new Error('invalid_recovery_key');
+  return `h:${hex}`;
+};
+const KEY = 'ABCDEF01-'.repeat(8).slice(0, 71);
+const ready = { registry_enabled: true, registry_vault_initialized: true, registry_recovery_key_hash: hashOf(KEY) };
+
+let backend;
+let dialogs;
+beforeEach(() => {
+  backend = installFakeCaseBackend();
+  dialogs = [];
+  backend.handle('registry_recovery_key_hash', ({ recoveryKey }) => hashOf(recoveryKey));
+  backend.handle('plugin:dialog|open', () => dialogs.shift() ?? null);
+  backend.handle('read_vault_backup_file', ({ sourcePath }) => `bytes of ${sourcePath}`);
+});
+afterEach(() => backend.uninstall());
+
+describe('the key gate', () => {
+  it.each([
+    ['  ', ready, { error: VAULT_TEXTS.keyMissing }],
+    [KEY, { registry_enabled: true, registry_vault_initialized: true, registry_recovery_key_hash: '  ' }, { error: VAULT_TEXTS.setupFirst }],
+    [KEY.slice(1), ready, { error: VAULT_TEXTS.wrongKey }],
+    [`${KEY}0`, ready, { error: VAULT_TEXTS.wrongKey }],
+    [` ${KEY.toLowerCase().replaceAll('-', ' ')} `, ready, { key: KEY.toLowerCase().replaceAll('-', ' ') }],
+  ])('%j', async (typed, cfg, result) => expect(await keyGate(typed, cfg)).toEqual(result));
+});
+
+describe('restoring with a key this installation does not know yet', () => {
+  let saved;
+  beforeEach(() => {
+    saved = [];
+    backend.handle('terminal_get_config', () => null);
+    backend.handle('terminal_save_config', ({ input }) => {
+      saved.push(input);
+      return input;
+    });
+    backend.handle('registry_verify_backup', ({ recoveryKey }) => {
+      if (hashOf(recoveryKey) !== ready.registry_recovery_key_hash) throw new Error('decryption failed — wrong recovery key or corrupted file');
+      return { ok: true, subject_count: 2, exported_at: '1' };
+    });
+    backend.handle('registry_restore_backup', () => ({ imported: 2, skipped: 0 }));
+  });
+
+  it('checks the key against the chosen file, then stores its hash and restores', async () => {
+    dialogs.push('/media/usb/registry.vault.enc');
+    const configs = [];
+    const restored = await restoreWithExistingKey(KEY, { registry_enabled: true }, (c) => configs.push(c));
+    expect(restored).toEqual({ imported: 2, skipped: 0 });
+    expect(saved).toHaveLength(1);
+    expect(saved[0]).toMatchObject({ registry_enabled: true, registry_vault_initialized: true, registry_recovery_key_hash: hashOf(KEY) });
+    expect(configs).toEqual([saved[0]]);
+    expect(backend.calls.map((c) => c.cmd).filter((c) => c.startsWith('registry_'))).toEqual([
+      'registry_recovery_key_hash', 'registry_verify_backup', 'registry_recovery_key_hash', 'registry_restore_backup',
+    ]);
+  });
+
+  it.each([
+    ['a key that opens nothing', 'F'.repeat(64), '/x.vault.enc', 'decryption failed — wrong recovery key or corrupted file'],
+    ['a malformed key, before any dialog', '1234', '/x.vault.enc', VAULT_TEXTS.wrongKey],
+    ['a cancelled dialog', KEY, null, VAULT_TEXTS.notChosen],
+  ])('stores nothing for %s', async (_, key, path, message) => {
+    dialogs.push(path);
+    await expect(restoreWithExistingKey(key, {}, () => {})).rejects.toThrow(message);
+    expect(saved).toEqual([]);
+  });
+});
+
+describe('a registry subject that cannot get its artifacts', () => {
+  it('leaves no case behind and passes the error on', async () => {
+    backend.fail('db_update_case_artifacts');
+    await expect(createRegistrySubject({ full_name: 'Иванов' }, false)).rejects.toThrow('db_update_case_artifacts failed');
+    expect(backend.cases.size).toBe(0);
+  });
+});
+
+it('names the backup by the local date', () => {
+  expect(vaultBackupFileName(new Date(2026, 11, 1, 0, 30))).toBe('registry-backup-2026-12-01.vault.enc');
+});
