@@ -26,8 +26,10 @@ import {
   subjectGenderValue,
 } from '../consultation/intakeDraft.js';
 import { rememberLeadCase } from '../consultation/leadCases.js';
-import { appendDictated, buildCaseContext, caseMarkerMap, outgoingCaseText } from '../context/caseContext.js';
+import { withLeadNames } from '../context/leadContext.js';
+import { appendDictated, buildCaseContext, caseMarkerMap } from '../context/caseContext.js';
 import { newId } from '../model/roles.js';
+import { pseudonymise } from '../model/sanitize.js';
 import { CatalogPicker } from '../pickers/CatalogPickers.jsx';
 import { uploadCustomThemes } from '../pickers/customThemes.js';
 import { emptyTagList } from '../taxonomy/sessionTags.js';
@@ -45,7 +47,6 @@ import {
   leadOptionLabel,
   leadToApply,
   openLeads,
-  outgoingNames,
   primaryRecord,
   readIntakeStructure,
   readSessionTags,
@@ -120,12 +121,14 @@ function NotesBlock({ label, hint, notesKey, resultKey, draft, edit, busy, savin
   );
 }
 
-// One collapsible tool of the journal: a neighbouring module shown on request.
+// One collapsible tool of the journal: a neighbouring module, mounted (and
+// reading, polling) only while it is open.
 function JournalTool({ title, children }) {
+  const [open, setOpen] = useState(false);
   return (
-    <details className="reception-tool">
+    <details className="reception-tool" open={open} onToggle={(e) => setOpen(e.currentTarget.open)}>
       <summary>{title}</summary>
-      <Suspense fallback={<p className="muted">{uiText('Загрузка…', 'Loading…')}</p>}>{children}</Suspense>
+      {open ? <Suspense fallback={<p className="muted">{uiText('Загрузка…', 'Loading…')}</p>}>{children}</Suspense> : null}
     </details>
   );
 }
@@ -253,7 +256,7 @@ export default function ReceptionJournal({
       terminalUserId,
       sessionId: newId(),
       edition: currentEdition(),
-      names: outgoingNames(markers, leadMark),
+      names: withLeadNames(markers, leadMark),
     });
     const { body: answer } = await postJsonRaw(AI_CHAT_PATH, body);
     return answer;
@@ -558,7 +561,7 @@ export default function ReceptionJournal({
                   hideBranding
                   panelIntro={uiText('Сформируйте план консультации или вставьте текст вручную.', 'Generate a consultation plan or paste text manually.')}
                   emphasizeModeButtons
-                  prepareMessage={(t) => outgoingCaseText(caseId, t)}
+                  prepareMessage={async (t) => pseudonymise(t, withLeadNames(await caseMarkerMap(caseId), leadMark))}
                 />
                 {planNotice ? <p className="ok">{planNotice}</p> : null}
               </section>
