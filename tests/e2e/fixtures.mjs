@@ -29,7 +29,7 @@ export async function completeSpecialistSetup(invoke, { password, config = {} })
   });
 }
 
-// Polls fn (every 100 ms, up to ms) until it gives a truthy value, and gives it.
+// Polls fn until it gives a true value (which it returns) or ms pass.
 export async function until(what, fn, ms = 10_000) {
   const end = Date.now() + ms;
   let last;
