@@ -304,8 +304,7 @@ export default function ReceptionJournal({
     }
   };
 
-  const save = async (e) => {
-    e?.preventDefault();
+  const save = async () => {
     if (savingRef.current) return;
     if (!hasIntakeContent(draft)) {
       setStatus({ kind: 'error', message: 'Заполните хотя бы одно поле перед сохранением приёма.' });
@@ -502,7 +501,9 @@ export default function ReceptionJournal({
     ) : null;
 
   const form = (
-    <form className="reception-form" onSubmit={save}>
+    // Not a form element: the journal sits inside its host's visit form, and a
+    // nested form's submit would reach the host's handler too.
+    <div className="reception-form" role="group" aria-label={uiText('Запись приёма', 'Visit record')}>
       <h4>{nextIsPrimary ? uiText('Карточка', 'Card') : uiText('Новый повторный приём', 'New Follow-up Visit')}</h4>
       {!onlyPrimary ? (
         <p className="muted tiny">
@@ -513,7 +514,7 @@ export default function ReceptionJournal({
       ) : null}
       {structured ? structuredFields : freeFields}
       <div className="row reception-actions">
-        <button type="submit" className="ob-btn primary" disabled={saving}>
+        <button type="button" className="ob-btn primary" disabled={saving} onClick={save}>
           {saving
             ? uiText('Сохраняем…', 'Saving…')
             : nextIsPrimary
@@ -522,7 +523,7 @@ export default function ReceptionJournal({
         </button>
         {statusLine}
       </div>
-    </form>
+    </div>
   );
 
   const loading = status.kind === 'loading';
