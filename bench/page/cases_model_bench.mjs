@@ -3,36 +3,12 @@
 // sizes. Run by hand:  node bench/page/cases_model_bench.mjs [build-dir]
 // The page's command bridge is replaced by a pipe to the headless tool
 // (kovrel-invoke) on a fresh profile in a temporary data folder.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
 import { performance } from 'node:perf_hooks';
+import { installDispatcherBridge } from './dispatcherBridge.mjs';
 
 const buildDir = path.resolve(process.argv[2] ?? process.env.KOVREL_BUILD_DIR ?? 'build');
-const dataDir = mkdtempSync(path.join(tmpdir(), 'kovrel-cases-bench-'));
-const child = spawn(path.join(buildDir, 'kovrel-invoke'), [], { env: { ...process.env, XDG_DATA_HOME: dataDir }, stdio: ['pipe', 'pipe', 'inherit'] });
-const waiting = [];
-createInterface({ input: child.stdout }).on('line', (line) => {
-  const answer = JSON.parse(line);
-  const { resolve, reject } = waiting.shift();
-  if (Object.hasOwn(answer, 'err')) reject(new Error(answer.err));
-  else resolve(answer.ok);
-});
-globalThis.window = {
-  webkit: {
-    messageHandlers: {
-      kovrel: {
-        postMessage: ({ cmd, args }) =>
-          new Promise((resolve, reject) => {
-            waiting.push({ resolve, reject });
-            child.stdin.write(`${JSON.stringify({ cmd, args })}\n`);
-          }),
-      },
-    },
-  },
-};
+const bridge = installDispatcherBridge(buildDir, 'kovrel-cases-bench-');
 
 const { invoke } = await import('../../web/common/invoke.js');
 const { mergeCaseArtifacts } = await import('../../web/cases/artifactsStore.js');
@@ -120,7 +96,5 @@ try {
     console.log(`conclusion merge at ${label} (${stored.length} characters stored): read-merge-write ${fmt(round)}; page side alone ${fmt(pageOnly)}; the read command ${fmt(read)}; the write command ${fmt(write)}`);
   }
 } finally {
-  child.stdin.end();
-  await new Promise((r) => child.on('close', r));
-  rmSync(dataDir, { recursive: true, force: true });
+  await bridge.close();
 }

@@ -8,7 +8,7 @@ import fs from 'node:fs/promises';
 import path from 'node:path';
 import { readHosts } from '../../web/common/hosts.js';
 import { docxTexts } from './office.mjs';
-import { completeSpecialistSetup } from './fixtures.mjs';
+import { completeSpecialistSetup, until } from './fixtures.mjs';
 import { assertNothingIdentifying, startRemoteFake } from './remote-fake.mjs';
 
 const API = readHosts(process.env).apiBase;
@@ -52,17 +52,6 @@ async function openCases(page, baseURL) {
   await page.locator('aside.workspace-sidebar').waitFor();
   await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Кейсы' }).click();
   await page.getByRole('heading', { name: 'Кейсы' }).waitFor();
-}
-
-async function until(what, fn, ms = 10_000) {
-  const end = Date.now() + ms;
-  let last;
-  while (Date.now() < end) {
-    last = await fn();
-    if (last) return last;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
 }
 
 const artifactsOf = async (invoke, caseId) => JSON.parse(await invoke('db_get_case_artifacts', { caseId }));

@@ -28,3 +28,15 @@ export async function completeSpecialistSetup(invoke, { password, config = {} })
     },
   });
 }
+
+// Polls fn until it gives a true value (which it returns) or ms pass.
+export async function until(what, fn, ms = 10_000) {
+  const end = Date.now() + ms;
+  let last;
+  while (Date.now() < end) {
+    last = await fn();
+    if (last) return last;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
+}

@@ -132,6 +132,11 @@ export async function startRemoteFake() {
       return { body: fakeChatAnswer(body, chats) };
     }
     if (url.pathname === '/api/terminal/documents/parse') return fakeParseAnswer(body);
+    // The consumer app's shared case: a hand-off record for the given token.
+    if (url.pathname === '/api/terminal/consumer/shared-case') {
+      const token = body?.shared_case_token ?? '';
+      return { body: { ok: true, handoff: { request_source: 'parent', topic_text: 'Запрос из приложения', subject_shadow_id: '', urgency: '', notes_local: '', shared_case_token: token } } };
+    }
     if (url.pathname === '/api/terminal/consumer/bridge') {
       return { body: { ok: true, bridge: { pwa_url: `${base}/app/?bridge=${encodeURIComponent(body?.child_invite_code ?? '')}` } } };
     }

@@ -8,17 +8,22 @@ import { contentSecurityPolicy, readHosts } from '../../../web/common/hosts.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
-export default defineConfig({
-  root: here,
-  base: '/',
-  logLevel: 'error',
-  plugins: [
-    react(),
-    {
-      name: 'harness-policy',
-      transformIndexHtml: (html) =>
-        html.replace(/(<meta name="viewport"[^>]*>)/, `$1\n    <meta http-equiv="Content-Security-Policy" content="${contentSecurityPolicy(readHosts(process.env))}" />`),
-    },
-  ],
-  build: { outDir: process.env.KOVREL_PAGE_OUT_DIR, emptyOutDir: true },
-});
+// Another harness page builds with the same settings from its own folder.
+export function harnessConfig(root) {
+  return defineConfig({
+    root,
+    base: '/',
+    logLevel: 'error',
+    plugins: [
+      react(),
+      {
+        name: 'harness-policy',
+        transformIndexHtml: (html) =>
+          html.replace(/(<meta name="viewport"[^>]*>)/, `$1\n    <meta http-equiv="Content-Security-Policy" content="${contentSecurityPolicy(readHosts(process.env))}" />`),
+      },
+    ],
+    build: { outDir: process.env.KOVREL_PAGE_OUT_DIR, emptyOutDir: true },
+  });
+}
+
+export default harnessConfig(here);

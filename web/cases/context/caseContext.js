@@ -10,6 +10,7 @@ import { listParticipantCards } from '../caseRecords.js';
 import { caseKindLabel } from '../model/caseKinds.js';
 import { markerFor, storedAliasMarkerMap, withNameParts } from '../model/roles.js';
 import { pseudonymise } from '../model/sanitize.js';
+import { withLeadNames } from './leadContext.js';
 import { caseExpertiseSection, collectExpertResults, expertProtocolLabel, expertResultText } from './expertResults.js';
 
 export const CONTEXT_LIMIT = 12000;
@@ -220,7 +221,8 @@ export async function buildCaseContext(caseId, options = {}) {
   const commercial = options?.commercial === true;
   try {
     const [digest, artifacts, aliases] = await Promise.all([caseAiContext(caseId), loadCaseArtifacts(caseId), readAliases(caseId)]);
-    const names = outgoingNames(aliases);
+    // A case made from a website lead is titled with the lead's name.
+    const names = withLeadNames(outgoingNames(aliases), artifacts?.ruvo_lead);
     const markers = new Map(aliases.map((a) => [a.alias_id, markerFor(a.role, a.role_no)]));
     const links = await resolveParticipantLinks(caseId, artifacts, { aliases });
     const cards = await participantCardsDigest(links, { names });

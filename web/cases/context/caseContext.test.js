@@ -88,6 +88,15 @@ describe('case context', () => {
     expect((await buildCaseContext('long')).length).toBe(12000);
   });
 
+  it('names no website lead in the context of a case made from it (titled with its name)', async () => {
+    backend.seedCase('from-lead', {
+      artifacts: { record_kind: 'consultation_lite', situation_title: 'Ольга Смирнова', ruvo_lead: { lead_id: 'l1', name: 'Ольга Смирнова', contact: 'olga@example.ru' } },
+    });
+    const context = await buildCaseContext('from-lead', { commercial: true });
+    expect(context).toContain('Кейс: [Заявитель]');
+    expect(context).not.toMatch(/Ольга|Смирнов|olga@/);
+  });
+
   it('pseudonymises typed text of a case before it leaves', async () => {
     expect(await outgoingCaseText('s1', 'Петров Олег, тел 89261112233')).toBe('[Ученик №2], тел [Телефон]');
     backend.fail('db_list_case_aliases_local');

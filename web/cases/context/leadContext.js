@@ -14,15 +14,22 @@ function parseIntake(value) {
   }
 }
 
+// The case's marker map with a website lead's own name (and each part of it)
+// and its contact added, for texts of a case made from or linked to a lead.
+export function withLeadNames(names, lead, leadMarker = '[Заявитель]') {
+  const own = String(lead?.name ?? '').trim();
+  const map = own === '' ? new Map(names ?? []) : new Map([...withNameParts(new Map([[own, leadMarker]])), ...(names ?? [])]);
+  const contact = String(lead?.contact ?? '').trim();
+  if (contact !== '') map.set(contact, '[Контакт]');
+  return map;
+}
+
 // lead: {name, contact, source, intake_json}; names: the case's marker map;
 // leadMarker: what the lead's name becomes in the enquiry's texts.
 export function leadContextBlock(lead, { names = new Map(), leadMarker = '[Заявитель]' } = {}) {
   if (!lead) return '';
   const intake = parseIntake(lead.intake_json);
-  const own = String(lead.name ?? '').trim();
-  const map = own === '' ? new Map(names) : new Map([...withNameParts(new Map([[own, leadMarker]])), ...names]);
-  const contact = String(lead.contact ?? '').trim();
-  if (contact !== '') map.set(contact, '[Контакт]');
+  const map = withLeadNames(names, lead, leadMarker);
   const clean = (t) => pseudonymise(String(t ?? ''), map).trim();
   const source = String(lead.source ?? '').trim();
   const summary = clean(intake.summary);

@@ -7,7 +7,7 @@ import { listCaseSummaries } from '../caseRecords.js';
 import { inboxServerStatus, listInboxLeads, setLeadStatus } from '../consultation/api.js';
 import { findCasesForLeads, rememberLeadCase } from '../consultation/leadCases.js';
 import { openConsultationCase } from './events.js';
-import { LEAD_STATUSES, REFRESH_MS, createCaseFromLead, receiptTime, splitLeads, statusLabel, widgetAttribute } from './inboxLogic.js';
+import { LEAD_STATUSES, REFRESH_MS, caseListSource, createCaseFromLead, receiptTime, splitLeads, statusLabel, widgetAttribute } from './inboxLogic.js';
 
 const dash = (v) => (String(v ?? '').trim() === '' ? '—' : v);
 
@@ -23,24 +23,30 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
   const scanned = useRef(new Set());
   const creatingRef = useRef(new Set());
   const alive = useRef(true);
+  const caseList = useRef(null);
+  if (caseList.current === null) caseList.current = caseListSource(listCaseSummaries);
 
-  const refresh = useCallback(async () => {
-    if (!enabled) return;
+  // A poll reuses the panel's case list; the button, a new card and an
+  // opened card read it afresh. Gives the lead → case map, or null on failure.
+  const refresh = useCallback(async ({ fresh = false } = {}) => {
+    if (!enabled) return null;
     setLoading(true);
     setError('');
     try {
       const [status, listed] = await Promise.all([inboxServerStatus(), listInboxLeads(centerId)]);
-      if (!alive.current) return;
+      if (!alive.current) return null;
       setServer(status);
       const rows = Array.isArray(listed) ? listed : [];
       setLeads(rows);
       const found = await findCasesForLeads(
         rows.map((l) => l.id),
-        { listCases: listCaseSummaries, loadArtifacts: loadCaseArtifacts, scanned: scanned.current },
+        { listCases: () => caseList.current({ fresh }), loadArtifacts: loadCaseArtifacts, scanned: scanned.current },
       );
       if (alive.current) setMap(found.cases);
+      return found.cases;
     } catch (e) {
       if (alive.current) setError(errorText(e));
+      return null;
     } finally {
       if (alive.current) setLoading(false);
     }
@@ -49,8 +55,8 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
   useEffect(() => {
     alive.current = true;
     if (!enabled) return undefined;
-    refresh();
-    const timer = setInterval(refresh, REFRESH_MS);
+    refresh({ fresh: true });
+    const timer = setInterval(() => refresh(), REFRESH_MS);
     return () => {
       clearInterval(timer);
     };
@@ -64,6 +70,13 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
   );
 
   if (!enabled) return null;
+
+  // A deleted case is never opened: the list is read afresh first, and a lead
+  // whose case is gone is offered for a new card again.
+  const openCard = async (leadId) => {
+    const cases = await refresh({ fresh: true });
+    if (cases && cases[leadId]) openConsultationCase(cases[leadId]);
+  };
 
   const changeStatus = async (lead, status) => {
     try {
@@ -87,7 +100,7 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
       setMap((m) => ({ ...m, [lead.id]: made.caseId }));
       setNotice(`Карточка «${made.title}» создана из заявки — можно открыть и сгенерировать план консультации.`);
       openConsultationCase(made.caseId);
-      await refresh();
+      await refresh({ fresh: true });
     } catch (e) {
       setError(errorText(e));
     } finally {
@@ -108,7 +121,7 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
             составить план первой встречи.
           </p>
         </div>
-        <button type="button" className="secondary" disabled={loading} onClick={refresh}>
+        <button type="button" className="secondary" disabled={loading} onClick={() => refresh({ fresh: true })}>
           Обновить
         </button>
       </header>
@@ -156,7 +169,7 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
                     <td>{caseId ? 'есть' : 'нет'}</td>
                     <td>
                       {caseId ? (
-                        <button type="button" className="secondary" onClick={() => openConsultationCase(caseId)}>
+                        <button type="button" className="secondary" onClick={() => openCard(l.id)}>
                           Открыть карточку
                         </button>
                       ) : (

@@ -1,5 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { createCaseFromLead, receiptTime, splitLeads, statusLabel } from './inboxLogic.js';
+import { findCasesForLeads, rememberLeadCase } from '../consultation/leadCases.js';
+import { caseListSource, createCaseFromLead, receiptTime, splitLeads, statusLabel } from './inboxLogic.js';
+
+function memoryStorage() {
+  const m = new Map();
+  return { getItem: (k) => (m.has(k) ? m.get(k) : null), setItem: (k, v) => m.set(k, String(v)) };
+}
 
 describe('lead lists of the panel', () => {
   const leads = [
@@ -66,5 +72,31 @@ describe('card from a lead', () => {
     const failing = recorder({ failAt: 'merge' });
     await expect(createCaseFromLead(lead, true, failing.deps)).rejects.toThrow('merge refused');
     expect(failing.calls.map((c) => c[0])).toEqual(['insert', 'merge']);
+  });
+});
+
+describe('case list of the panel polls', () => {
+  it('reads the case list once per ten polls and forgets a deleted case only on a fresh list', async () => {
+    const storage = memoryStorage();
+    let existing = ['c1', 'c2'];
+    let lists = 0;
+    const source = caseListSource(
+      async () => {
+        lists += 1;
+        return existing.map((case_id) => ({ case_id }));
+      },
+      { every: 10, storage },
+    );
+    const search = (fresh = false) =>
+      findCasesForLeads(['l1', 'l2'], { listCases: () => source({ fresh }), loadArtifacts: async () => ({}), storage, scanned: new Set(['c1', 'c2', 'c3']) });
+    rememberLeadCase('l1', 'c1', storage);
+    await search(true);
+    // A card made after the list was read, then the first case deleted.
+    rememberLeadCase('l2', 'c3', storage);
+    existing = ['c2', 'c3'];
+    for (let i = 0; i < 9; i += 1) expect((await search()).cases).toEqual({ l1: 'c1', l2: 'c3' });
+    expect(lists).toBe(1);
+    expect((await search(true)).cases).toEqual({ l2: 'c3' });
+    expect(lists).toBe(2);
   });
 });

@@ -4,11 +4,13 @@ import { addSessionRecord, insertCase } from '../api.js';
 import { mergeCaseArtifacts } from '../artifactsStore.js';
 import { hasIntakeContent, leadSnapshot, leadToDraft, sessionRecordId } from '../consultation/intakeDraft.js';
 import { setLeadStatus } from '../consultation/api.js';
-import { leadTitle } from '../consultation/leadCases.js';
+import { leadTitle, readLeadCaseMap } from '../consultation/leadCases.js';
 import { buildTaxonomyPassport, initialPassportDraft } from '../model/passport.js';
 import { newId } from '../model/roles.js';
 
 export const REFRESH_MS = 30_000;
+// Polls between two full readings of the case list.
+export const CASE_LIST_EVERY = 10;
 
 export const LEAD_STATUSES = Object.freeze([
   { id: 'new', label: 'Новая' },
@@ -69,4 +71,25 @@ export async function createCaseFromLead(lead, commercial, deps = {}) {
   }
   if (lead?.status !== 'converted') await d.setLeadStatus(lead.id, 'converted');
   return { caseId, title, mark, primaryWritten };
+}
+
+// The case list the panel's lead search reads. Listing every case reads
+// every case's artifacts in the back end, so a poll reuses the list of an
+// earlier one; only a fresh list (the first, every `every` polls, or when
+// asked) may drop map entries of deleted cases: a reused list counts every
+// mapped case as existing, so a case made after it was read is not forgotten.
+export function caseListSource(list, { every = CASE_LIST_EVERY, storage } = {}) {
+  let cached = null;
+  let uses = 0;
+  return async ({ fresh = false } = {}) => {
+    if (fresh || cached === null || uses >= every) {
+      const rows = await list();
+      cached = Array.isArray(rows) ? rows : [];
+      uses = 0;
+      return cached;
+    }
+    uses += 1;
+    const mapped = Object.values(readLeadCaseMap(storage)).map((id) => ({ case_id: id }));
+    return [...cached, ...mapped];
+  };
 }

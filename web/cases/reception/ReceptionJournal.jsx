@@ -26,8 +26,10 @@ import {
   subjectGenderValue,
 } from '../consultation/intakeDraft.js';
 import { rememberLeadCase } from '../consultation/leadCases.js';
-import { appendDictated, buildCaseContext, caseMarkerMap, outgoingCaseText } from '../context/caseContext.js';
+import { withLeadNames } from '../context/leadContext.js';
+import { appendDictated, buildCaseContext, caseMarkerMap } from '../context/caseContext.js';
 import { newId } from '../model/roles.js';
+import { pseudonymise } from '../model/sanitize.js';
 import { CatalogPicker } from '../pickers/CatalogPickers.jsx';
 import { uploadCustomThemes } from '../pickers/customThemes.js';
 import { emptyTagList } from '../taxonomy/sessionTags.js';
@@ -45,7 +47,6 @@ import {
   leadOptionLabel,
   leadToApply,
   openLeads,
-  outgoingNames,
   primaryRecord,
   readIntakeStructure,
   readSessionTags,
@@ -120,12 +121,14 @@ function NotesBlock({ label, hint, notesKey, resultKey, draft, edit, busy, savin
   );
 }
 
-// One collapsible tool of the journal: a neighbouring module shown on request.
+// One collapsible tool of the journal: a neighbouring module, mounted (and
+// reading, polling) only while it is open.
 function JournalTool({ title, children }) {
+  const [open, setOpen] = useState(false);
   return (
-    <details className="reception-tool">
+    <details className="reception-tool" open={open} onToggle={(e) => setOpen(e.currentTarget.open)}>
       <summary>{title}</summary>
-      <Suspense fallback={<p className="muted">{uiText('Загрузка…', 'Loading…')}</p>}>{children}</Suspense>
+      {open ? <Suspense fallback={<p className="muted">{uiText('Загрузка…', 'Loading…')}</p>}>{children}</Suspense> : null}
     </details>
   );
 }
@@ -253,7 +256,7 @@ export default function ReceptionJournal({
       terminalUserId,
       sessionId: newId(),
       edition: currentEdition(),
-      names: outgoingNames(markers, leadMark),
+      names: withLeadNames(markers, leadMark),
     });
     const { body: answer } = await postJsonRaw(AI_CHAT_PATH, body);
     return answer;
@@ -301,8 +304,7 @@ export default function ReceptionJournal({
     }
   };
 
-  const save = async (e) => {
-    e?.preventDefault();
+  const save = async () => {
     if (savingRef.current) return;
     if (!hasIntakeContent(draft)) {
       setStatus({ kind: 'error', message: 'Заполните хотя бы одно поле перед сохранением приёма.' });
@@ -499,7 +501,9 @@ export default function ReceptionJournal({
     ) : null;
 
   const form = (
-    <form className="reception-form" onSubmit={save}>
+    // Not a form element: the journal sits inside its host's visit form, and a
+    // nested form's submit would reach the host's handler too.
+    <div className="reception-form" role="group" aria-label={uiText('Запись приёма', 'Visit record')}>
       <h4>{nextIsPrimary ? uiText('Карточка', 'Card') : uiText('Новый повторный приём', 'New Follow-up Visit')}</h4>
       {!onlyPrimary ? (
         <p className="muted tiny">
@@ -510,7 +514,7 @@ export default function ReceptionJournal({
       ) : null}
       {structured ? structuredFields : freeFields}
       <div className="row reception-actions">
-        <button type="submit" className="ob-btn primary" disabled={saving}>
+        <button type="button" className="ob-btn primary" disabled={saving} onClick={save}>
           {saving
             ? uiText('Сохраняем…', 'Saving…')
             : nextIsPrimary
@@ -519,7 +523,7 @@ export default function ReceptionJournal({
         </button>
         {statusLine}
       </div>
-    </form>
+    </div>
   );
 
   const loading = status.kind === 'loading';
@@ -558,7 +562,7 @@ export default function ReceptionJournal({
                   hideBranding
                   panelIntro={uiText('Сформируйте план консультации или вставьте текст вручную.', 'Generate a consultation plan or paste text manually.')}
                   emphasizeModeButtons
-                  prepareMessage={(t) => outgoingCaseText(caseId, t)}
+                  prepareMessage={async (t) => pseudonymise(t, withLeadNames(await caseMarkerMap(caseId), leadMark))}
                 />
                 {planNotice ? <p className="ok">{planNotice}</p> : null}
               </section>

@@ -7,7 +7,6 @@ import {
   intakeNotesText,
   leadToApply,
   openLeads,
-  outgoingNames,
   primaryRecord,
   readIntakeStructure,
   readSessionTags,
@@ -16,6 +15,7 @@ import {
   shownRecords,
 } from './receptionLogic.js';
 import { emptyIntakeDraft } from '../consultation/intakeDraft.js';
+import { withLeadNames } from '../context/leadContext.js';
 
 const rec = (n, content = {}, extra = {}) => ({ record_id: `r${n}`, session_no: n, content_json: JSON.stringify(content), recorded_at: '1700000000', ...extra });
 
@@ -87,7 +87,7 @@ describe('AI structuring of the card', () => {
 
   it('sends the two notes pseudonymised: the lead, the case participants, phones', () => {
     expect(intakeNotesText(notes)).toBe('Пришла Анна Петрова, тел. +7 916 123-45-67 \n\nплохо спит'.trim());
-    const names = outgoingNames(new Map([['Петрова', '[Клиент №1]']]), { name: 'Анна', contact: '+7 916 123-45-67' });
+    const names = withLeadNames(new Map([['Петрова', '[Клиент №1]']]), { name: 'Анна', contact: '+7 916 123-45-67' });
     const body = intakeAiBody({ message: intakeNotesText(notes), context: 'ctx', action: 'structure_session_tags', terminalUserId: 't', sessionId: 's', edition: 'ru', names });
     expect(body.message).not.toMatch(/Анна|Петрова|916/);
     expect(body).toMatchObject({ mode: 'consultant', action: 'structure_session_tags', tags_profile: 'themes_only', lang: 'ru', edition: 'ru', context: 'ctx' });

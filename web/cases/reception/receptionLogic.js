@@ -4,7 +4,6 @@
 import { currentEdition, uiText } from '../../common/edition.js';
 import { GENDER_LABELS } from '../model/registry.js';
 import { pseudonymise } from '../model/sanitize.js';
-import { withNameParts } from '../model/roles.js';
 import { problemKeyLabel, problemKeyMap } from '../taxonomy/catalogues.js';
 import { tagListSummary } from '../taxonomy/sessionTags.js';
 import { normalizeThemeSelection, themeSelectionText, themesForProblemKeys } from '../taxonomy/themeSelection.js';
@@ -141,18 +140,6 @@ export function intakeNotesText(draft) {
     .map(text)
     .join('\n\n')
     .trim();
-}
-
-// The names an outgoing text of the card is pseudonymised with: the case's
-// markers, and the marked lead's own name and contact.
-export function outgoingNames(caseMarkers, mark) {
-  const map = new Map();
-  const name = text(mark?.name).trim();
-  if (name !== '') for (const [k, v] of withNameParts(new Map([[name, '[Заявитель]']]))) map.set(k, v);
-  const contact = text(mark?.contact).trim();
-  if (contact !== '') map.set(contact, '[Контакт]');
-  for (const [k, v] of caseMarkers ?? new Map()) map.set(k, v);
-  return map;
 }
 
 export function intakeAiBody({ message, context, action, terminalUserId, sessionId, edition = currentEdition(), names }) {
