@@ -54,26 +54,26 @@ std::expected<std::string, std::string> db_add_ipr_step(const payloads::IprStepC
   return with_db(state, [&](db::Connection& conn) {
     std::string id = new_id();
     std::string now = now_unix_text();
-    return in_transaction(conn, [&]() -> std::expected<std::string, std::string> {
-      auto order_no = next_order_no(conn, *ipr_id);
-      if (!order_no) return std::unexpected(order_no.error());
-      static constexpr std::string_view kSql =
-          "INSERT INTO ipr_steps (id, ipr_id, order_no, title, description, target_date, status, "
-          "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'planned', ?7, ?7)";
-      auto n = run_write(
-          conn, kSql,
-          [&](db::Statement& st) {
-            st.bind(1, id).bind(2, *ipr_id).bind(3, *order_no).bind(4, *title);
-            st.bind(5, *description).bind(6, *target_date).bind(7, now);
-          },
-          map_ipr_step_insert_error);
-      if (!n) return std::unexpected(n.error());
-      if (auto b = bump_ipr(conn, kBumpById, now, *ipr_id); !b) return std::unexpected(b.error());
-      if (auto a = write_audit_log(conn, "insert", "ipr_steps", id, Json::object()); !a) {
-        return std::unexpected(a.error());
-      }
-      return id;
-    });
+    return with_audit(
+        conn, {"insert", "ipr_steps", id}, [&]() -> std::expected<std::string, std::string> {
+          auto order_no = next_order_no(conn, *ipr_id);
+          if (!order_no) return std::unexpected(order_no.error());
+          static constexpr std::string_view kSql =
+              "INSERT INTO ipr_steps (id, ipr_id, order_no, title, description, target_date, "
+              "status, "
+              "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'planned', ?7, ?7)";
+          auto n = run_write(
+              conn, kSql,
+              [&](db::Statement& st) {
+                st.bind(1, id).bind(2, *ipr_id).bind(3, *order_no).bind(4, *title);
+                st.bind(5, *description).bind(6, *target_date).bind(7, now);
+              },
+              map_ipr_step_insert_error);
+          if (!n) return std::unexpected(n.error());
+          if (auto b = bump_ipr(conn, kBumpById, now, *ipr_id); !b)
+            return std::unexpected(b.error());
+          return id;
+        });
   });
 }
 

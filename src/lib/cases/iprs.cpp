@@ -31,22 +31,20 @@ std::expected<std::string, std::string> db_create_ipr(const payloads::IprCreateI
   return with_db(state, [&](db::Connection& conn) {
     std::string id = new_id();
     std::string now = now_unix_text();
-    return in_transaction(conn, [&]() -> std::expected<std::string, std::string> {
-      static constexpr std::string_view kSql =
-          "INSERT INTO iprs (id, case_id, title, description, status, created_at, updated_at) "
-          "VALUES (?1, ?2, ?3, ?4, 'draft', ?5, ?5)";
-      auto n = run_write(
-          conn, kSql,
-          [&](db::Statement& st) {
-            st.bind(1, id).bind(2, *case_id).bind(3, *title).bind(4, *description).bind(5, now);
-          },
-          map_ipr_insert_error);
-      if (!n) return std::unexpected(n.error());
-      if (auto a = write_audit_log(conn, "insert", "iprs", id, Json::object()); !a) {
-        return std::unexpected(a.error());
-      }
-      return id;
-    });
+    return with_audit(
+        conn, {"insert", "iprs", id}, [&]() -> std::expected<std::string, std::string> {
+          static constexpr std::string_view kSql =
+              "INSERT INTO iprs (id, case_id, title, description, status, created_at, updated_at) "
+              "VALUES (?1, ?2, ?3, ?4, 'draft', ?5, ?5)";
+          auto n = run_write(
+              conn, kSql,
+              [&](db::Statement& st) {
+                st.bind(1, id).bind(2, *case_id).bind(3, *title).bind(4, *description).bind(5, now);
+              },
+              map_ipr_insert_error);
+          if (!n) return std::unexpected(n.error());
+          return id;
+        });
   });
 }
 

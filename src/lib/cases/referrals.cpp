@@ -64,25 +64,26 @@ std::expected<std::string, std::string> db_create_referral(
   return with_db(state, [&](db::Connection& conn) {
     std::string id = new_id();
     std::string now = now_unix_text();
-    return in_transaction(conn, [&]() -> std::expected<std::string, std::string> {
-      static constexpr std::string_view kSql =
-          "INSERT INTO referrals (id, case_id, request_id, referred_to, referred_to_name, "
-          "reason_text, urgency, status, referred_at, follow_up_at, notes_local, created_at, "
-          "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'pending', ?8, ?9, ?10, ?8, ?8)";
-      auto n = run_write(
-          conn, kSql,
-          [&](db::Statement& st) {
-            st.bind(1, id).bind(2, f->case_id).bind(3, f->request_id).bind(4, payload.referred_to);
-            st.bind(5, f->referred_to_name).bind(6, f->reason_text).bind(7, f->urgency);
-            st.bind(8, now).bind(9, f->follow_up_at).bind(10, f->notes_local);
-          },
-          map_referral_insert_error);
-      if (!n) return std::unexpected(n.error());
-      if (auto a = write_audit_log(conn, "insert", "referrals", id, Json::object()); !a) {
-        return std::unexpected(a.error());
-      }
-      return id;
-    });
+    return with_audit(
+        conn, {"insert", "referrals", id}, [&]() -> std::expected<std::string, std::string> {
+          static constexpr std::string_view kSql =
+              "INSERT INTO referrals (id, case_id, request_id, referred_to, referred_to_name, "
+              "reason_text, urgency, status, referred_at, follow_up_at, notes_local, created_at, "
+              "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'pending', ?8, ?9, ?10, ?8, ?8)";
+          auto n = run_write(
+              conn, kSql,
+              [&](db::Statement& st) {
+                st.bind(1, id)
+                    .bind(2, f->case_id)
+                    .bind(3, f->request_id)
+                    .bind(4, payload.referred_to);
+                st.bind(5, f->referred_to_name).bind(6, f->reason_text).bind(7, f->urgency);
+                st.bind(8, now).bind(9, f->follow_up_at).bind(10, f->notes_local);
+              },
+              map_referral_insert_error);
+          if (!n) return std::unexpected(n.error());
+          return id;
+        });
   });
 }
 

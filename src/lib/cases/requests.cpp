@@ -41,26 +41,24 @@ std::expected<std::string, std::string> db_create_request(
   return with_db(state, [&](db::Connection& conn) {
     std::string id = new_id();
     std::string received_at = now_unix_text();
-    return in_transaction(conn, [&]() -> std::expected<std::string, std::string> {
-      auto week = week_bucket_for(conn, received_at);
-      if (!week) return std::unexpected(week.error());
-      static constexpr std::string_view kSql =
-          "INSERT INTO request_log (id, received_at, week_bucket, source, subject_shadow_id, "
-          "topic_text, urgency, status, notes_local) "
-          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'open', ?8)";
-      auto n = run_write(
-          conn, kSql,
-          [&](db::Statement& st) {
-            st.bind(1, id).bind(2, received_at).bind(3, *week).bind(4, payload.source);
-            st.bind(5, *shadow).bind(6, *topic).bind(7, urgency).bind(8, *notes);
-          },
-          failed_as("insert request_log"));
-      if (!n) return std::unexpected(n.error());
-      if (auto a = write_audit_log(conn, "insert", "request_log", id, Json::object()); !a) {
-        return std::unexpected(a.error());
-      }
-      return id;
-    });
+    return with_audit(
+        conn, {"insert", "request_log", id}, [&]() -> std::expected<std::string, std::string> {
+          auto week = week_bucket_for(conn, received_at);
+          if (!week) return std::unexpected(week.error());
+          static constexpr std::string_view kSql =
+              "INSERT INTO request_log (id, received_at, week_bucket, source, subject_shadow_id, "
+              "topic_text, urgency, status, notes_local) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'open', ?8)";
+          auto n = run_write(
+              conn, kSql,
+              [&](db::Statement& st) {
+                st.bind(1, id).bind(2, received_at).bind(3, *week).bind(4, payload.source);
+                st.bind(5, *shadow).bind(6, *topic).bind(7, urgency).bind(8, *notes);
+              },
+              failed_as("insert request_log"));
+          if (!n) return std::unexpected(n.error());
+          return id;
+        });
   });
 }
 
