@@ -231,3 +231,35 @@ export async function anAnnualReportDraftedFromTheProfilesFigures({ page, baseUR
   assertNothingIdentifying([assembly], FIXTURE);
   await screenshot('assembled');
 }
+
+// The follow-up update of a new plan refused once: the plan stands, the card
+// counts as saved, and the next save is an update that goes through.
+export async function aNewPlanWhoseFollowUpUpdateFailsIsSavedByTheNextSave({ page, baseURL, invoke }) {
+  await setUpSchool(invoke);
+  let refused = 0;
+  const sent = [];
+  await page.route(`${baseURL}/__invoke`, async (route) => {
+    const cmd = route.request().postDataJSON()?.cmd;
+    sent.push(cmd);
+    if (cmd === 'db_update_group_session' && refused === 0) {
+      refused += 1;
+      await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ err: 'DB is locked' }) });
+    } else await route.continue();
+  });
+  await openSection(page, baseURL, 'Групповая работа');
+  await page.getByRole('button', { name: 'Создать план' }).click();
+  await page.getByLabel('Название плана').fill('План с отказом');
+  await page.getByRole('button', { name: 'Добавить строку' }).click();
+  await cell(page, 'Тема', 1).fill('Знакомство');
+  await page.getByRole('button', { name: 'Сохранить', exact: true }).click();
+  await page.locator('.ai-error', { hasText: 'DB is locked' }).waitFor();
+  await page.getByRole('heading', { name: 'План групповой работы' }).waitFor();
+
+  sent.length = 0;
+  await page.getByRole('button', { name: 'Сохранить изменения' }).click();
+  await page.locator('.ok', { hasText: 'План сохранён.' }).waitFor();
+  assert.deepEqual(sent.filter((c) => c.includes('group_session')), ['db_update_group_session', 'db_list_group_sessions']);
+  const sessions = await invoke('db_list_group_sessions');
+  assert.equal(sessions.length, 1);
+  assert.match(sessions[0].artifacts_json, /\[ROW\]\|Знакомство\|\|\|\[\/ROW\]/);
+}
