@@ -68,24 +68,34 @@ async function measure(page, baseURL) {
   const rows = page.locator('.consultation-client-rows .case-row');
   const listMs = [];
   const caseMs = [];
+  const calls = [];
+  page.on('request', (r) => {
+    if (r.url().endsWith('/__invoke')) calls.push(r.postDataJSON()?.cmd);
+  });
+  let listCalls = [];
+  let caseCalls = [];
   for (let k = 0; k < 5; k += 1) {
     await rail.getByRole('button', { name: 'Академия' }).click();
     await page.waitForTimeout(200);
+    calls.length = 0;
     const t0 = Date.now();
     await rail.getByRole('button', { name: 'Консультации' }).click();
     await rows.nth(19).waitFor({ timeout: 120_000 });
     listMs.push(Date.now() - t0);
+    listCalls = [...calls];
   }
   for (let k = 0; k < 3; k += 1) {
+    calls.length = 0;
     const t0 = Date.now();
     await rows.nth(k * 7).click();
     await page.locator(`.visit-tile >> nth=${VISITS}`).waitFor({ timeout: 120_000 });
     await page.getByRole('heading', { name: 'Карточка визита' }).waitFor({ timeout: 120_000 });
     caseMs.push(Date.now() - t0);
+    caseCalls = [...calls];
     await page.getByRole('button', { name: '← К списку' }).click();
     await rows.nth(19).waitFor({ timeout: 120_000 });
   }
-  return { listMs, caseMs };
+  return { listMs, caseMs, listCalls, caseCalls };
 }
 
 async function main() {
@@ -109,7 +119,7 @@ async function main() {
     }
     result = {
       clients: CLIENTS, visits_per_client: VISITS, list_open_ms: median(m.listMs), list_command_ms: median(commandMs), case_open_ms: median(m.caseMs),
-      list_runs: m.listMs, case_runs: m.caseMs, seed_and_dashboard_ms: seeded, ...dashboard,
+      list_runs: m.listMs, case_runs: m.caseMs, list_commands: m.listCalls, case_commands: m.caseCalls, seed_and_dashboard_ms: seeded, ...dashboard,
     };
     console.log(JSON.stringify(result));
   } finally {

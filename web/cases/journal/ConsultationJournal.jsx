@@ -1,7 +1,7 @@
 // The "Консультации" section: the client list with the registry person
 // picker and the quick start of a pseudonym, or the case view of the
 // workspace's active case.
-import React, { useCallback, useEffect, useRef, useState } from 'react';
+import React, { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
 import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
@@ -53,7 +53,9 @@ export default function ConsultationJournal({ cfg, activeCaseId, onCaseSelect, o
   const [page, setPage] = useState(0);
   const [startError, setStartError] = useState(null);
 
-  const entries = visibleClients(list.cards, { pseudonymsOnly: registryOn && pseudonymsOnly, order });
+  const filterLite = registryOn && pseudonymsOnly;
+  const entries = useMemo(() => visibleClients(list.cards, { pseudonymsOnly: filterLite, order }), [list.cards, filterLite, order]);
+  const subjects = useMemo(() => pickerSubjects(list.cards), [list.cards]);
   useEffect(() => setPage(0), [pseudonymsOnly, order, entries.length]);
 
   const open = (card) => {
@@ -98,7 +100,6 @@ export default function ConsultationJournal({ cfg, activeCaseId, onCaseSelect, o
     );
   }
 
-  const subjects = pickerSubjects(list.cards);
   const shown = clientPage(entries, page);
   return (
     <div className="consultation-journal workspace-panel">

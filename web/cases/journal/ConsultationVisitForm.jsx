@@ -9,7 +9,7 @@ import AiSectionPanel from '../aipanel/AiSectionPanel.jsx';
 import { loadCaseArtifacts } from '../artifactsStore.js';
 import { addWorkEntry, addWorkLogEntry, listInboxLeads, listWorkLogEntries, updateWorkLogEntry } from '../consultation/api.js';
 import { consultationVisits } from '../consultation/journal.js';
-import { CONSULTATION_MODALITIES, MODALITY_LABELS, NOTE_SECTION_HINTS, NOTE_SECTION_LABELS, RISK_LABELS, RISK_LEVELS, priorVisitsDigest, visitContextText } from '../consultation/sessionNote.js';
+import { CONSULTATION_MODALITIES, MODALITY_LABELS, NOTE_SECTION_HINTS, NOTE_SECTION_LABELS, RISK_LABELS, RISK_LEVELS } from '../consultation/sessionNote.js';
 import {
   aiResultChange,
   draftDirty,
@@ -23,13 +23,11 @@ import {
   visitRecord,
 } from '../consultation/visitForm.js';
 import { appendDictated, caseAiContext, caseMarkerMap } from '../context/caseContext.js';
-import { collectExpertResults, expertProtocolLabel } from '../context/expertResults.js';
-import { leadContextBlock } from '../context/leadContext.js';
 import { pseudonymise } from '../model/sanitize.js';
 import { CatalogPicker } from '../pickers/CatalogPickers.jsx';
 import { uploadCustomThemes } from '../pickers/customThemes.js';
 import { CollapsibleStep } from './journalParts.jsx';
-import { visitOutgoingNames } from './visitNames.js';
+import { visitDocumentContext, visitOutgoingNames } from './visitContext.js';
 
 const blank = (v) => String(v ?? '').trim() === '';
 const SAVE_DEPS = { addWorkLogEntry, updateWorkLogEntry, addWorkEntry, log: (...a) => console.error(...a) };
@@ -299,18 +297,10 @@ export default function ConsultationVisitForm({
   const lead = useMatchedLead(caseId, String(profile?.contact_person ?? ''));
   const names = useMemo(() => visitOutgoingNames(caseNames, profile, lead), [caseNames, profile, lead]);
 
-  const documentContext = useMemo(() => {
-    const base = visitContextText(form.draft, form.artifacts, caseContext, {
-      visitDate: form.visitDate,
-      pair: form.pairMeta,
-      caseExpert: collectExpertResults(caseArtifacts),
-      priorVisitsNote: priorVisitsDigest(visits, form.savedEntryId),
-      sessionTags: form.sessionTags,
-      labelFor: expertProtocolLabel,
-    });
-    const leadBlock = leadContextBlock(lead, { names });
-    return leadBlock === '' ? base : `${base}\n\n${leadBlock}`;
-  }, [form, caseContext, caseArtifacts, visits, lead, names]);
+  const documentContext = useMemo(
+    () => visitDocumentContext({ form, visits, caseArtifacts, caseContext, lead, names }),
+    [form, caseContext, caseArtifacts, visits, lead, names],
+  );
 
   const saving = status.state === 'saving';
   const change = (patch) => setForm((f) => ({ ...f, ...patch }));
