@@ -92,12 +92,21 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
   await page.getByRole('heading', { name: 'Журавлёва Василиса · 7Б · 13 лет' }).waitFor();
   await page.getByRole('button', { name: 'Причины обращения (Карточка)' }).waitFor();
 
-  // Visit 1: a high-risk visit saved whole, with its workload entry.
   const form = page.locator('.visit-form');
+  const head = page.locator('.visit-form-head');
+
+  // The reception card inside the visit form saves on its own: a card, no visit.
+  const card = form.locator('.visit-step', { hasText: 'Причины обращения (Карточка)' });
+  await card.getByPlaceholder('Кто обратился, по чьей инициативе, что привело к встрече.').fill('Классный руководитель: тревога перед контрольными.');
+  await card.getByRole('button', { name: 'Сохранить', exact: true }).click();
+  await until('the primary card', async () => (await invoke('db_list_session_records', { caseId: personId })).some((r) => Number(r.session_no) === 0));
+  assert.deepEqual(await visitsOf(invoke, personId), []);
+
+  // Visit 1: a high-risk visit saved whole, with its workload entry.
   await form.getByLabel('Уровень риска *').selectOption('high');
   await form.getByRole('button', { name: /2\. Что делали на сессии/ }).click();
   await form.getByLabel(/Чистовик: Что было на встрече/).fill('Жалобы на тревогу перед контрольными.');
-  await form.getByRole('button', { name: 'Сохранить', exact: true }).click();
+  await head.getByRole('button', { name: 'Сохранить', exact: true }).click();
   await form.getByText('Карточка сессии сохранена. (Автоматически зафиксировано 45 мин нагрузки)').waitFor();
   await form.getByRole('heading', { name: 'Карточка визита' }).waitFor();
   const [first] = await visitsOf(invoke, personId);
@@ -127,7 +136,7 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
   assert.equal(await form.getByLabel(/Чистовик: Что делали/).inputValue(), 'Разбор ситуации, дыхательные упражнения.');
   await screenshot('ai-fill');
   await form.getByLabel('Длительность (мин)').fill('60');
-  await form.getByRole('button', { name: 'Сохранить', exact: true }).click();
+  await head.getByRole('button', { name: 'Сохранить', exact: true }).click();
   await form.getByText('Карточка сессии сохранена. (Автоматически зафиксировано 60 мин нагрузки)').waitFor();
   const filled = (await visitsOf(invoke, personId)).find((v) => v.minutes === 60);
   const filledNote = JSON.parse(filled.note);
@@ -140,7 +149,7 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
   await form.getByRole('button', { name: /2\. Что делали на сессии/ }).click();
   await form.getByLabel(/Что было на встрече \(черновик/).fill('Мысли после встречи: спросить про сон.');
   await form.getByLabel('Длительность (мин)').fill('30');
-  await form.getByRole('button', { name: 'Сохранить черновик' }).click();
+  await head.getByRole('button', { name: 'Сохранить черновик' }).click();
   await form.getByText('Черновик посещения сохранён — доступны ИИ-инструменты. (Автоматически зафиксировано 30 мин нагрузки)').waitFor();
   await until('three tiles', async () => (await page.locator('.visit-tile:not(.visit-tile-add)').count()) === 3);
   await page.locator('.visit-tile', { hasText: '45 мин' }).click();

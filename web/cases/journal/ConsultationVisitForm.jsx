@@ -363,14 +363,17 @@ export default function ConsultationVisitForm({
   const stepThreeFilled = !blank(d.assessmentResponse) || !blank(d.plan) || !blank(form.artifacts?.report_text);
   const saved = Boolean(form.savedEntryId);
 
+  // Only the head is a form (its duration field checks its steps on submit):
+  // the host's block holds forms of its own, which must not save the visit.
   const body = (
-    <form
-      className="visit-form"
-      onSubmit={(e) => {
-        e.preventDefault();
-        runSave('save');
-      }}
-    >
+    <div className="visit-form">
+      <form
+        className="visit-form-head"
+        onSubmit={(e) => {
+          e.preventDefault();
+          runSave('save');
+        }}
+      >
       <h3>{saved ? uiText('Карточка визита', 'Visit Card') : uiText('Новый визит', 'New Visit')}</h3>
       <div className="visit-actions">
         <button type="button" className="secondary" disabled={saving} onClick={() => runSave('draft')}>
@@ -386,6 +389,7 @@ export default function ConsultationVisitForm({
         </p>
       ) : null}
       <VisitMetaRow form={form} disabled={saving} onChange={change} onModality={setModality} onRisk={(riskLevel) => editDraft({ riskLevel })} onPair={setPair} />
+      </form>
       {lead ? <LeadBar lead={lead} /> : null}
       {!hideArchitect ? (
         <AiSectionPanel
@@ -442,7 +446,7 @@ export default function ConsultationVisitForm({
         <ErrorLine message={status.state === 'error' ? status.message : null} />
       </div>
       {loading ? <p className="muted small">{uiText('Загрузка журнала…', 'Loading journal...')}</p> : null}
-    </form>
+    </div>
   );
 
   if (embedded) return <div className="consultation-visit-form">{body}</div>;
