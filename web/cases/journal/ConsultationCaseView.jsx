@@ -49,7 +49,7 @@ export default function ConsultationCaseView({ cfg, caseId, onBack }) {
     let alive = true;
     loadCaseArtifacts(caseId).then(
       (a) => alive && setArtifacts(a),
-      () => {},
+      () => alive && setArtifacts((held) => held ?? {}),
     );
     return () => {
       alive = false;
