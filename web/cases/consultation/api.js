@@ -10,7 +10,6 @@ export const CONSULTATION_COMMANDS = Object.freeze({
   listWorkLogEntries: 'db_list_work_log_entries',
   addWorkLogEntry: 'db_add_work_log_entry',
   updateWorkLogEntry: 'db_update_work_log_entry',
-  addWorkEntry: 'db_add_work_entry',
   listSessionRecords: 'db_list_session_records',
 });
 
@@ -44,11 +43,6 @@ export function updateWorkLogEntry(entryId, { minutes, note } = {}) {
   if (minutes != null) payload.minutes = minutes;
   if (note != null) payload.note = note;
   return invoke(CONSULTATION_COMMANDS.updateWorkLogEntry, { entryId, payload });
-}
-
-// entry: every argument of the command (see autoWorkEntry in visitForm.js).
-export async function addWorkEntry(entry) {
-  await invoke(CONSULTATION_COMMANDS.addWorkEntry, entry);
 }
 
 export function listSessionRecords(caseId) {

@@ -87,37 +87,12 @@ export function newVisitId(cryptoApi = globalThis.crypto) {
   return `${hex(8)}-${hex(4)}-4${hex(3)}-${'89ab'[Math.floor(Math.random() * 4)]}${hex(3)}-${hex(12)}`;
 }
 
-export function newWorkEntryId(cryptoApi = globalThis.crypto, now = Date.now()) {
-  return typeof cryptoApi?.randomUUID === 'function' ? cryptoApi.randomUUID() : `we-${now.toString(36)}`;
-}
-
-// The workload entry a first save of a visit writes at a school. A visit
-// without a date counts on the day it is saved: the back end refuses an
-// empty work date.
-export function autoWorkEntry({ caseId, minutes, visitDate, entryId = newWorkEntryId(), now = new Date() }) {
+// The work date of the automatic workload entry: the visit's date, or the
+// day of the save for a visit without one (the back end refuses an empty
+// work date).
+export function autoWorkDate(visitDate, now = new Date()) {
   const date = text(visitDate).trim();
-  return {
-    entryId,
-    workDate: date === '' ? todayUtc(now) : date,
-    minutesActual: minutes,
-    activityKind: 'consultation',
-    title: AUTO_WORK_TITLE,
-    notes: '',
-    subjectLabel: '',
-    caseId,
-    effortPhase: null,
-    planId: null,
-    audienceNote: null,
-    audienceContingent: null,
-    timeStart: null,
-    timeEnd: null,
-    referrer: null,
-    visitKind: null,
-    anonymousCode: null,
-    eventForm: null,
-    diagnosticKind: null,
-    coExecutorsText: null,
-  };
+  return date === '' ? todayUtc(now) : date;
 }
 
 const errorText = (err) => (err instanceof Error ? err.message : text(err));
@@ -135,7 +110,9 @@ const workloadSuffix = (minutes) => ` (Автоматически зафикси
 const workloadWarning = (err) => ` Внимание: нагрузка не зафиксирована автоматически — ${errorText(err)}`;
 
 // One save of the visit (kind "save" or "draft"). deps: addWorkLogEntry,
-// updateWorkLogEntry, addWorkEntry (the commands), newId, now, log.
+// updateWorkLogEntry (the commands), addWorkEntry({caseId, minutes,
+// workDate}) (writes the workload entry titled AUTO_WORK_TITLE), newId, now,
+// log.
 // Resolves with {ok: true, entryId, message} or {ok: false, error}; the form
 // keeps what was typed either way. The workload suffix is given only when the
 // workload entry was written; a failed one is named in the message, and the
@@ -157,7 +134,7 @@ export async function saveVisit(kind, state, { caseId, commercial }, deps) {
   let message = isNew ? texts.created : texts.updated;
   if (isNew && !commercial) {
     try {
-      await deps.addWorkEntry(autoWorkEntry({ caseId, minutes, visitDate: state.visitDate, now: deps.now?.() ?? new Date() }));
+      await deps.addWorkEntry({ caseId, minutes, workDate: autoWorkDate(state.visitDate, deps.now?.() ?? new Date()) });
       message += workloadSuffix(minutes);
     } catch (err) {
       deps.log?.('Failed to auto-sync workload entry:', err);

@@ -82,7 +82,7 @@ describe('saving a visit', () => {
     expect(calls.map((c) => c[0])).toEqual(['add', 'work']);
     expect(calls[0][1]).toMatchObject({ entryId: 'visit-1', caseId: 'c1', actionKind: 'consultation', minutes: 45 });
     expect(calls[0][1].note).toContain('"riskLevel":"high"');
-    expect(calls[1][1]).toMatchObject({ workDate: '2026-03-01', minutesActual: 45, activityKind: 'consultation', title: 'Консультация (Авто)', caseId: 'c1', planId: null });
+    expect(calls[1][1]).toEqual({ caseId: 'c1', minutes: 45, workDate: '2026-03-01' });
     const again = await saveVisit('save', { ...state, savedEntryId: 'visit-1' }, { caseId: 'c1', commercial: false }, deps);
     expect(again.message).toBe('Карточка обновлена.');
     expect(calls.map((c) => c[0])).toEqual(['add', 'work', 'update']);

@@ -7,10 +7,13 @@ import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
 import { DictationButton } from '../../ai/dictation/DictationButton.jsx';
 import AiSectionPanel from '../aipanel/AiSectionPanel.jsx';
 import { loadCaseArtifacts } from '../artifactsStore.js';
-import { addWorkEntry, addWorkLogEntry, listInboxLeads, listWorkLogEntries, updateWorkLogEntry } from '../consultation/api.js';
+import { addWorkLogEntry, listInboxLeads, listWorkLogEntries, updateWorkLogEntry } from '../consultation/api.js';
 import { consultationVisits } from '../consultation/journal.js';
 import { CONSULTATION_MODALITIES, MODALITY_LABELS, NOTE_SECTION_HINTS, NOTE_SECTION_LABELS, RISK_LABELS, RISK_LEVELS } from '../consultation/sessionNote.js';
+import { addWorkEntry } from '../../planning/workload/api.js';
+import { newWorkEntry, newWorkEntryId } from '../../planning/workload/workEntries.js';
 import {
+  AUTO_WORK_TITLE,
   aiResultChange,
   draftDirty,
   durationText,
@@ -30,7 +33,18 @@ import { CollapsibleStep } from './journalParts.jsx';
 import { visitDocumentContext, visitOutgoingNames } from './visitContext.js';
 
 const blank = (v) => String(v ?? '').trim() === '';
-const SAVE_DEPS = { addWorkLogEntry, updateWorkLogEntry, addWorkEntry, log: (...a) => console.error(...a) };
+// The automatic workload entry: a new entry of the activity journal.
+const addAutoWorkEntry = ({ caseId, minutes, workDate }) =>
+  addWorkEntry({
+    ...newWorkEntry('all'),
+    entry_id: newWorkEntryId(),
+    work_date: workDate,
+    minutes_actual: minutes,
+    activity_kind: 'consultation',
+    title: AUTO_WORK_TITLE,
+    case_id: caseId,
+  });
+const SAVE_DEPS = { addWorkLogEntry, updateWorkLogEntry, addWorkEntry: addAutoWorkEntry, log: (...a) => console.error(...a) };
 
 function useCaseVisits(caseId, onEntriesChange) {
   const [visits, setVisits] = useState([]);
