@@ -11,9 +11,7 @@
 #include <iostream>
 #include <string>
 
-#include "core/json.h"
-#include "db/access.h"
-#include "lib/dispatch.h"
+#include "support/seed_tool.h"
 
 namespace {
 
@@ -34,26 +32,13 @@ std::string artifacts_for(int i) {
 
 std::expected<int, std::string> seed(db::Connection& c, int count) {
   if (auto s = c.exec("BEGIN"); !s) return std::unexpected(s.error());
-  auto cases = c.prepare(
-      "INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, executor_role, "
-      "org_scale, topic_tags, passport_json, notes_sanitized, created_at, updated_at, "
-      "case_artifacts_json) VALUES (?1, ?1, 'X2_Diag', 'Y1_Normal', '[]', 'Психолог', "
-      "'Individual', '[]', '{}', '', ?2, ?2, ?3)");
-  auto files = c.prepare(
-      "INSERT INTO case_files (id, opened_at, status, locale, lead_specialist_id, notes_local) "
-      "VALUES (?1, ?2, 'active', 'ru', 1, '')");
-  if (!cases) return std::unexpected(cases.error());
-  if (!files) return std::unexpected(files.error());
+  auto rows = bench::CaseRows::prepare(c);
+  if (!rows) return std::unexpected(rows.error());
   for (int i = 0; i < count; ++i) {
     char id[32];
     std::snprintf(id, sizeof id, "bench-%06d", i);
-    const std::string stamp = std::to_string(1700000000 + i);
-    files->reset();
-    files->bind(1, std::string(id)).bind(2, stamp);
-    if (auto s = files->exec(); !s) return std::unexpected(s.error());
-    cases->reset();
-    cases->bind(1, std::string(id)).bind(2, stamp).bind(3, artifacts_for(i));
-    if (auto s = cases->exec(); !s) return std::unexpected(s.error());
+    if (auto s = rows->insert(id, std::to_string(1700000000 + i), artifacts_for(i)); !s)
+      return std::unexpected(s.error());
   }
   if (auto s = c.exec("COMMIT"); !s) return std::unexpected(s.error());
   return count;
@@ -67,12 +52,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   AppHandle app;
-  const Json args = {{"profileSlug", argv[1]}, {"password", argv[2]}};
-  auto unlocked = dispatch(Call{"db_unlock_profile", &args, app});
-  if (!unlocked || !unlocked->ok) {
-    std::cerr << "unlock failed: " << (unlocked ? unlocked->text : "no command") << "\n";
-    return 1;
-  }
+  if (!bench::unlock_profile(app, argv[1], argv[2])) return 1;
   auto done = with_db(*app.db, [&](db::Connection& c) { return seed(c, std::atoi(argv[3])); });
   if (!done) {
     std::cerr << "seeding failed: " << done.error() << "\n";

@@ -29,7 +29,7 @@ export async function eventsAndTheActiveCaseMoveThroughTheWorkspace({ page, base
   await page.waitForTimeout(100);
   assert.equal(await active(page), 'Dashboard');
   await fire(page, 'terminal:open-consultation-case', { caseId: ' case-42 ' });
-  await page.locator('.workspace-main h2', { hasText: 'Consultations' }).waitFor();
+  await page.locator('.consultation-case').getByRole('button', { name: '← Back to list' }).waitFor();
   assert.equal(await active(page), 'Consultations');
 
   // The active case stays when the section changes.

@@ -193,6 +193,31 @@ async function firstSlot(ui) {
   await ui.screenshot('workload');
 }
 
+// The consultation journal: a client started from a pseudonym, one visit
+// saved with its automatic workload entry.
+const CLIENT_TITLE = 'Smoke client';
+
+async function firstConsultation(ui) {
+  await ui.click(navItem('Consultations'));
+  await ui.find('//h3[normalize-space()="Who is the consultation for"]');
+  await ui.run('const ack = document.querySelector(".consultation-clients > .check-row input"); if (ack && !ack.checked) ack.click();');
+  await ui.type(field('New Pseudonym'), CLIENT_TITLE);
+  await ui.click(button('Start visit'));
+  await ui.find(`//h2[normalize-space()="${CLIENT_TITLE}"]`, 15_000);
+  await ui.click('//button[contains(normalize-space(),"2. What was done during the session")]');
+  await ui.type('//label[span[contains(normalize-space(),"Outcome: Session observations")]]//textarea', 'Tired, slept badly before the test.');
+  await ui.click(button('Save'));
+  await ui.find('//p[contains(@class,"visit-save-ok")][contains(normalize-space(),"Автоматически зафиксировано 45 мин нагрузки")]', 15_000);
+  await ui.screenshot('consultation-visit');
+  const work = await ui.runAsync(`
+    const done = arguments[arguments.length - 1];
+    window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'db_list_work_entries', args: { activityKinds: ['consultation'] } })
+      .then((rows) => done(rows.map((r) => r.title + ' ' + r.minutes_actual)), (e) => done(e.message));`);
+  check('a consultation visit is saved with its automatic workload entry', JSON.stringify(work) === JSON.stringify(['Консультация (Авто) 45']), JSON.stringify(work));
+  await ui.click(button('← Back to list'));
+  await ui.find(`//button[contains(@class,"case-row")][normalize-space()="${CLIENT_TITLE}"]`, 15_000);
+}
+
 // After a restart: the profile asks for its password and opens the workspace,
 // whose settings then show their sections.
 async function reopen(ui, launched) {
@@ -402,6 +427,7 @@ async function main() {
     await firstRun(ui);
     await firstCase(ui);
     await firstSlot(ui);
+    await firstConsultation(ui);
 
     await planningRoad(ui);
     // Quit and start again with the same data folder.

@@ -1,7 +1,6 @@
 // Workspace screens of the case, consultation and reception work.
 import React from 'react';
-import ScreenCard from '../common/ScreenCard.jsx';
-import { uiText } from '../common/edition.js';
+import ConsultationJournal from './journal/ConsultationJournal.jsx';
 import CaseList from './list/CaseList.jsx';
 import './cases.css';
 
@@ -17,6 +16,6 @@ export function CaseWorkspaceScreen({ cfg, activeCaseId, onCaseSelect, onCaseSav
   );
 }
 
-export function ConsultationJournalScreen() {
-  return <ScreenCard title={uiText('Консультации', 'Consultations')} />;
+export function ConsultationJournalScreen(props) {
+  return <ConsultationJournal {...props} />;
 }

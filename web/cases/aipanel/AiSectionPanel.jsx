@@ -13,6 +13,7 @@ import { exportAiReply } from '../../ai/word/wordExport.js';
 import {
   CARD_NOT_SAVED,
   analysisLabel,
+  exportStage,
   firstMode,
   modeHint,
   modePlaceholder,
@@ -115,7 +116,7 @@ export default function AiSectionPanel(props) {
     try {
       await exportAiReply(pending.reply, {
         fallbackTitle: uiText('Документ ИИ', 'AI Document'),
-        kind: documentKindFor(category, pending.stage),
+        kind: documentKindFor(category, exportStage(pending.stage)),
       });
     } catch (err) {
       setError(errorText(err));

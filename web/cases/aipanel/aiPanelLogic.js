@@ -174,12 +174,15 @@ export function panelRequest({ settings: s, mode, input, category, documentConte
   return out;
 }
 
-// The stage of the pending result a mode's answer becomes, or null.
+// The stage of the pending result a mode's answer becomes, or null. The fill
+// keeps its own stage, so a host never takes a report for a protocol fill.
 export function resultStage(mode) {
-  if (mode === 'plan') return 'plan';
-  if (mode === 'report' || mode === 'fill') return 'report';
+  if (mode === 'plan' || mode === 'report' || mode === 'fill') return mode;
   return null;
 }
+
+// The document kind's stage of a pending result: a fill is saved as a report.
+export const exportStage = (stage) => (stage === 'fill' ? 'report' : stage);
 
 const LEADING_PICTOGRAPHS = /^[\p{Extended_Pictographic}\p{Emoji_Modifier}\uFE0E\uFE0F\u200D\s]+/u;
 

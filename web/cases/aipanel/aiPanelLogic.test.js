@@ -98,7 +98,7 @@ describe('results and labels', () => {
   it.each([
     ['plan', 'plan'],
     ['report', 'report'],
-    ['fill', 'report'],
+    ['fill', 'fill'],
     ['expertise', null],
     ['quick_synth', null],
     ['chat', null],

@@ -10,6 +10,7 @@ export const CONSULTATION_COMMANDS = Object.freeze({
   listWorkLogEntries: 'db_list_work_log_entries',
   addWorkLogEntry: 'db_add_work_log_entry',
   updateWorkLogEntry: 'db_update_work_log_entry',
+  listSessionRecords: 'db_list_session_records',
 });
 
 export const DEFAULT_LEAD_LIMIT = 50;
@@ -42,4 +43,8 @@ export function updateWorkLogEntry(entryId, { minutes, note } = {}) {
   if (minutes != null) payload.minutes = minutes;
   if (note != null) payload.note = note;
   return invoke(CONSULTATION_COMMANDS.updateWorkLogEntry, { entryId, payload });
+}
+
+export function listSessionRecords(caseId) {
+  return invoke(CONSULTATION_COMMANDS.listSessionRecords, { caseId });
 }

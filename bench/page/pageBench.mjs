@@ -1,0 +1,122 @@
+// What the page benchmarks share: the e2e server on loopback with a data
+// folder of its own, the bridge call from node, a seeding tool's run, the
+// records of a finished set-up, the browser and the median.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const buildDir = path.resolve(root, process.env.KOVREL_BUILD_DIR ?? 'build');
+export const PASSWORD = 'верный-пароль-2026';
+
+export async function startServer() {
+  const dataDir = await fs.mkdtemp(path.join(os.tmpdir(), 'kovrel-bench-'));
+  const child = spawn(path.join(buildDir, 'kovrel-e2e-server'), ['--port', '0', '--dist', path.join(root, 'dist')], {
+    env: { ...process.env, XDG_DATA_HOME: dataDir },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const baseURL = await new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error('server did not start')), 10_000);
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = out.match(/listening on (http:\/\/127\.0\.0\.1:\d+)/);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1]);
+      }
+    });
+    child.on('exit', (code) => reject(new Error(`server exited (${code})`)));
+  });
+  return {
+    baseURL,
+    dataDir,
+    stop: async () => {
+      child.kill('SIGTERM');
+      await new Promise((r) => child.once('exit', r));
+      await fs.rm(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+export function invoker(baseURL) {
+  return async (cmd, args = {}) => {
+    const res = await fetch(`${baseURL}/__invoke`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ cmd, args }),
+    });
+    const body = await res.json();
+    if ('ok' in body) return body.ok;
+    throw new Error(body.err);
+  };
+}
+
+// Runs a tool of build/bench against the server's data folder; gives its output.
+export function runSeedTool(name, args, dataDir) {
+  return new Promise((resolve, reject) => {
+    let out = '';
+    const child = spawn(path.join(buildDir, 'bench', name), args, { env: { ...process.env, XDG_DATA_HOME: dataDir }, stdio: ['ignore', 'pipe', 'inherit'] });
+    child.stdout.on('data', (d) => {
+      out += d;
+      process.stdout.write(d);
+    });
+    child.on('exit', (code) => (code === 0 ? resolve(out) : reject(new Error(`${name} failed (${code})`))));
+    child.on('error', reject);
+  });
+}
+
+// A school psychologist's profile through the commands; gives its slug.
+export async function seedProfile(invoke) {
+  const profile = await invoke('db_create_profile', { displayName: 'Бенчмарк' });
+  await invoke('db_unlock_profile', { profileSlug: profile.slug, password: PASSWORD });
+  await invoke('installation_save_meta', {
+    input: { country: 'RU', region: 'Москва', municipality: 'Москва', settlement: 'Москва', lat: 55.75, lng: 37.62, organization_type: 'school', organization_label: 'Школа', telemetry_consent: false },
+  });
+  await invoke('db_save_org_profile', { payload: { display_name: 'Школа', isced_level: 2, org_kind: 'combined_school', org_sphere: 'education_system', education_org_type: 'lower_secondary' } });
+  await invoke('db_save_specialist_profile', { payload: { display_name: 'Бенчмарк', role_text: 'Психолог', weekly_contract_minutes: 100, rate_type: 'fixed', rate_value: 0 } });
+  await invoke('terminal_save_config', {
+    input: {
+      edition: 'ru', mode: 'specialist', workspace_preset: 'specialist', org_type: 'education', manager_scope: null, job_title: 'Психолог',
+      child_invite_code: 'CHILD-AB12CD34EF', parent_invite_code: null, parent_invite_in: null, child_invite_in: null, consumer_app: null,
+      enabled_modules: { reception_journal: true, consultation_journal: true }, registry_enabled: false,
+    },
+  });
+  return profile.slug;
+}
+
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: process.env.KOVREL_CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
+  });
+}
+
+// A page with the bridge shim, as the e2e tests have it.
+export async function benchPage(browser) {
+  const context = await browser.newContext({ viewport: { width: 1180, height: 760 } });
+  await context.addInitScript({ content: await fs.readFile(path.join(root, 'tests/e2e/bridge-shim.js'), 'utf8') });
+  return { context, page: await context.newPage() };
+}
+
+// Unlocks the profile in the page and waits for the workspace rail.
+export async function openWorkspace(page, baseURL) {
+  await page.goto(`${baseURL}/?edition=ru`);
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Войти' }).click();
+  const rail = page.locator('aside.workspace-sidebar');
+  await rail.waitFor({ timeout: 60_000 });
+  return rail;
+}
+
+export const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+export async function writeResult(name, result) {
+  const out = path.join(root, 'test-results', 'bench');
+  await fs.mkdir(out, { recursive: true });
+  await fs.writeFile(path.join(out, name), JSON.stringify(result, null, 2));
+}

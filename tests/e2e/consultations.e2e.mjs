@@ -1,0 +1,174 @@
+// The consultation journal against the real back end: a client started from
+// a pseudonym, a registry person chosen with the picker, three visits of
+// that person (one filled by the AI against the loopback fake, one saved
+// with draft notes only), the automatic workload entries, and what left the
+// machine.
+import assert from 'node:assert/strict';
+import { readHosts } from '../../web/common/hosts.js';
+import { initialPassportDraft, taxonomyPassportJson } from '../../web/cases/model/passport.js';
+import { completeSpecialistSetup, until } from './fixtures.mjs';
+import { assertNothingIdentifying, startRemoteFake } from './remote-fake.mjs';
+
+const API = readHosts(process.env).apiBase;
+const CHAT = '/api/terminal/ai/chat';
+let remote;
+
+export async function e2eSetup() {
+  remote = await startRemoteFake();
+}
+
+export async function e2eTeardown() {
+  await remote?.stop();
+}
+
+const FIXTURE = {
+  names: ['Василиса Журавлёва', 'Зинаида Журавлёва'],
+  phones: ['+7 (916) 123-45-67'],
+  emails: ['zina.zhuravleva@example.ru'],
+};
+
+const PASSWORD = 'верный-пароль-2026';
+
+async function seedRegistryPerson(invoke) {
+  const caseId = 'reg-vasilisa';
+  await invoke('db_insert_case', { caseId, taxonomyPassportJson: taxonomyPassportJson(initialPassportDraft()), notesSanitized: '', aliases: [] });
+  const artifacts = {
+    record_kind: 'registry_subject',
+    situation_title: 'Журавлёва Василиса · 7Б · 13 лет',
+    situation_kind: 'student_support',
+    registry_profile: {
+      full_name: 'Василиса Журавлёва',
+      grade_class: '7Б',
+      age_years: 13,
+      phone: '+7 (916) 123-45-67',
+      email: 'zina.zhuravleva@example.ru',
+      contact_person: 'Зинаида Журавлёва',
+    },
+  };
+  await invoke('db_update_case_artifacts', { caseId, payload: { case_artifacts_json: JSON.stringify(artifacts) } });
+  return caseId;
+}
+
+const visitsOf = async (invoke, caseId) => (await invoke('db_list_work_log_entries', { caseId })).filter((e) => e.action_kind === 'consultation');
+
+export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ page, baseURL, invoke, screenshot }) {
+  remote.reset();
+  await completeSpecialistSetup(invoke, {
+    password: PASSWORD,
+    config: { edition: 'ru', registry_enabled: true, enabled_modules: { reception_journal: true, consultation_journal: true } },
+  });
+  const personId = await seedRegistryPerson(invoke);
+  await page.route(`${API}/**`, async (route) => {
+    const url = new URL(route.request().url());
+    await route.fulfill({ response: await route.fetch({ url: `${remote.base}${url.pathname}${url.search}` }) });
+  });
+
+  await page.goto(`${baseURL}/?edition=ru`);
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Войти' }).click();
+  await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Консультации' }).click();
+  await page.getByRole('heading', { name: 'Кому ведёте консультацию' }).waitFor();
+
+  // A pseudonym: a blank one is refused, a named one opens its case view.
+  const pseudonym = page.getByLabel('Новый псевдоним');
+  await pseudonym.fill('7А, тревожность');
+  await page.getByRole('button', { name: 'Начать визит' }).click();
+  await page.getByRole('heading', { name: '7А, тревожность' }).waitFor();
+  await page.getByText('Работа с учеником · псевдоним').waitFor();
+  const lite = (await invoke('db_list_case_summaries')).find((s) => s.case_id !== personId);
+  const liteArtifacts = JSON.parse(await invoke('db_get_case_artifacts', { caseId: lite.case_id }));
+  assert.equal(liteArtifacts.record_kind, 'consultation_lite');
+  assert.equal(liteArtifacts.situation_kind, 'student_support');
+  await screenshot('pseudonym-case');
+  await page.getByRole('button', { name: '← К списку' }).click();
+
+  // Both clients are listed; the picker finds the registry person from two letters.
+  await page.getByRole('button', { name: '7А, тревожность' }).waitFor();
+  const picker = page.getByLabel('ФИО из реестра');
+  await picker.fill('ж');
+  assert.equal(await page.locator('.registry-suggestion').count(), 0);
+  await picker.fill('журав');
+  await page.locator('.registry-suggestion', { hasText: '7Б · 13 лет' }).click();
+  await page.getByRole('heading', { name: 'Журавлёва Василиса · 7Б · 13 лет' }).waitFor();
+  await page.getByRole('button', { name: 'Причины обращения (Карточка)' }).waitFor();
+
+  const form = page.locator('.visit-form');
+  const head = page.locator('.visit-form-head');
+
+  // The reception card inside the visit form saves on its own: a card, no visit.
+  const card = form.locator('.visit-step', { hasText: 'Причины обращения (Карточка)' });
+  await card.getByPlaceholder('Кто обратился, по чьей инициативе, что привело к встрече.').fill('Классный руководитель: тревога перед контрольными.');
+  await card.getByRole('button', { name: 'Сохранить', exact: true }).click();
+  await until('the primary card', async () => (await invoke('db_list_session_records', { caseId: personId })).some((r) => Number(r.session_no) === 0));
+  assert.deepEqual(await visitsOf(invoke, personId), []);
+
+  // Visit 1: a high-risk visit saved whole, with its workload entry.
+  await form.getByLabel('Уровень риска *').selectOption('high');
+  await form.getByRole('button', { name: /2\. Что делали на сессии/ }).click();
+  await form.getByLabel(/Чистовик: Что было на встрече/).fill('Жалобы на тревогу перед контрольными.');
+  await head.getByRole('button', { name: 'Сохранить', exact: true }).click();
+  await form.getByText('Карточка сессии сохранена. (Автоматически зафиксировано 45 мин нагрузки)').waitFor();
+  await form.getByRole('heading', { name: 'Карточка визита' }).waitFor();
+  const [first] = await visitsOf(invoke, personId);
+  assert.match(first.note, /"riskLevel":"high"/);
+  assert.equal(first.minutes, 45);
+  await page.locator('.visit-tile').first().getByText('45 мин').waitFor();
+
+  // Visit 2: filled by the AI from a told narrative, then saved.
+  await page.locator('.visit-tile-add').click();
+  await form.getByRole('heading', { name: 'Новый визит' }).waitFor();
+  remote.script(CHAT, {
+    body: {
+      ok: true,
+      reply: 'Протокол заполнен.',
+      segments: { observations: 'Клиентка рассказала о ссоре с подругой.', interventions: 'Разбор ситуации, дыхательные упражнения.', themes: 'REL_PEER, PSY_ANXIETY' },
+    },
+  });
+  const panel = form.locator('.ai-panel');
+  await panel.getByRole('tab', { name: 'Внести в карточку (ИИ)' }).click();
+  await panel
+    .getByLabel('Запрос к ИИ')
+    .fill('Василиса Журавлёва поссорилась с подругой; мама Зинаида Журавлёва просит перезвонить +7 (916) 123-45-67 или написать zina.zhuravleva@example.ru');
+  await panel.getByRole('button', { name: /Запустить \(ИИ\)/ }).click();
+  await panel.getByText('Результат сгенерирован. Применить к документу?').waitFor();
+  await panel.getByRole('button', { name: 'Применить к форме' }).click();
+  await form.getByText('Поля приема (DAP) и темы автоматически заполнены. Не забудьте сохранить карточку сессии!').waitFor();
+  assert.equal(await form.getByLabel(/Чистовик: Что делали/).inputValue(), 'Разбор ситуации, дыхательные упражнения.');
+  await screenshot('ai-fill');
+  await form.getByLabel('Длительность (мин)').fill('60');
+  await head.getByRole('button', { name: 'Сохранить', exact: true }).click();
+  await form.getByText('Карточка сессии сохранена. (Автоматически зафиксировано 60 мин нагрузки)').waitFor();
+  const filled = (await visitsOf(invoke, personId)).find((v) => v.minutes === 60);
+  const filledNote = JSON.parse(filled.note);
+  assert.equal(filledNote.observations, 'Клиентка рассказала о ссоре с подругой.');
+  assert.deepEqual(filledNote.sessionTags.themes.catalog, ['REL_PEER', 'PSY_ANXIETY']);
+
+  // Visit 3: draft notes only, saved as a draft; reopened, the notes are there.
+  await page.locator('.visit-tile-add').click();
+  await form.getByRole('heading', { name: 'Новый визит' }).waitFor();
+  await form.getByRole('button', { name: /2\. Что делали на сессии/ }).click();
+  await form.getByLabel(/Что было на встрече \(черновик/).fill('Мысли после встречи: спросить про сон.');
+  await form.getByLabel('Длительность (мин)').fill('30');
+  await head.getByRole('button', { name: 'Сохранить черновик' }).click();
+  await form.getByText('Черновик посещения сохранён — доступны ИИ-инструменты. (Автоматически зафиксировано 30 мин нагрузки)').waitFor();
+  await until('three tiles', async () => (await page.locator('.visit-tile:not(.visit-tile-add)').count()) === 3);
+  await page.locator('.visit-tile', { hasText: '45 мин' }).click();
+  await until('the first visit', async () => (await form.getByLabel(/Чистовик: Что было на встрече/).inputValue()) === 'Жалобы на тревогу перед контрольными.');
+  await page.locator('.visit-tile', { hasText: '30 мин' }).click();
+  await until('the draft note', async () => (await form.getByLabel(/Что было на встрече \(черновик/).inputValue()) === 'Мысли после встречи: спросить про сон.');
+  await screenshot('three-visits');
+
+  // The workload: one automatic entry per first save, with the visit's minutes.
+  const work = await invoke('db_list_work_entries', { activityKinds: ['consultation'], fromDate: null, toDate: null });
+  assert.deepEqual(work.map((w) => w.minutes_actual).sort((a, b) => a - b), [30, 45, 60]);
+  assert.ok(work.every((w) => w.title === 'Консультация (Авто)' && w.case_id === personId));
+  const dashboard = await invoke('db_dashboard_l1');
+  assert.equal(dashboard.total_consultation_count, 3);
+  assert.equal(dashboard.elevated_risk_sessions, 1);
+
+  // Nothing identifying reached the remote service.
+  const chats = remote.received(CHAT);
+  assert.equal(chats.length, 1);
+  assertNothingIdentifying(chats, FIXTURE);
+  assert.match(chats[0].message, /\[Клиент\] поссорилась с подругой; мама \[Контакт\] просит перезвонить \[Телефон\] или написать \[Email\]/);
+}

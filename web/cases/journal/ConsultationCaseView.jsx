@@ -1,0 +1,151 @@
+// One consultation client: the head, the mode tabs, and in "Приёмы" the
+// visit strip over the visit form with the reception card block.
+import React, { useCallback, useEffect, useRef, useState } from 'react';
+import { uiText } from '../../common/edition.js';
+import { loadCaseArtifacts } from '../artifactsStore.js';
+import { listSessionRecords } from '../consultation/api.js';
+import { caseViewSubtitle, caseViewTitle, journalModules, selectionAfterLoad, summaryFilled } from '../consultation/journal.js';
+import { loadConsultationSummary } from '../consultationSummary.js';
+import CaseSummaryView from '../expertise/CaseSummaryView.jsx';
+import ExpertiseView from '../expertise/ExpertiseView.jsx';
+import { isRegistryEnabled } from '../model/registry.js';
+import { isCommercial } from '../model/roles.js';
+import ReceptionJournal from '../reception/ReceptionJournal.jsx';
+import ConsultationVisitForm from './ConsultationVisitForm.jsx';
+import { CollapsibleStep, ConsultationModeNav, VisitStrip } from './journalParts.jsx';
+
+const NEW_VISIT = Object.freeze({ kind: 'new-visit' });
+
+function usePrimaryCard(caseId, receptionOn) {
+  const [primary, setPrimary] = useState({ read: false, record: null });
+  const read = useCallback(async () => {
+    if (!receptionOn) return setPrimary({ read: true, record: null });
+    try {
+      const rows = await listSessionRecords(caseId);
+      setPrimary({ read: true, record: (rows ?? []).find((r) => Number(r.session_no) === 0) ?? null });
+    } catch {
+      setPrimary({ read: true, record: null });
+    }
+  }, [caseId, receptionOn]);
+  useEffect(() => {
+    read();
+  }, [read]);
+  return [primary, read];
+}
+
+export default function ConsultationCaseView({ cfg, caseId, onBack }) {
+  const commercial = isCommercial(cfg);
+  const modules = journalModules(cfg);
+  const terminalUserId = cfg?.terminal_user_id;
+  const [artifacts, setArtifacts] = useState(null);
+  const [mode, setMode] = useState('visits');
+  const [visits, setVisits] = useState(null);
+  const [selection, setSelection] = useState(NEW_VISIT);
+  const [newToken, setNewToken] = useState(0);
+  const [filled, setFilled] = useState(false);
+  const [primary, readPrimary] = usePrimaryCard(caseId, modules.reception);
+
+  useEffect(() => {
+    let alive = true;
+    loadCaseArtifacts(caseId).then(
+      (a) => alive && setArtifacts(a),
+      () => alive && setArtifacts((held) => held ?? {}),
+    );
+    return () => {
+      alive = false;
+    };
+  }, [caseId]);
+
+  const readSummary = useCallback(() => {
+    loadConsultationSummary(caseId).then(
+      (s) => setFilled(summaryFilled(s)),
+      () => setFilled(false),
+    );
+  }, [caseId]);
+  useEffect(readSummary, [readSummary]);
+
+  const shownVisits = useRef(null);
+  const entriesChanged = useCallback((list) => {
+    const previous = shownVisits.current;
+    shownVisits.current = list;
+    setVisits(list);
+    setSelection((sel) => selectionAfterLoad(sel, previous, list));
+  }, []);
+
+  const savedIdChanged = useCallback((id) => {
+    if (id) setSelection((sel) => (sel.kind === 'new-visit' ? { kind: 'visit', entryId: id } : sel));
+  }, []);
+
+  const choose = (next) => {
+    if (next.kind === 'new-visit') setNewToken((n) => n + 1);
+    setSelection(next);
+  };
+
+  const title = artifacts ? caseViewTitle(artifacts) : '';
+  const subtitle = artifacts ? caseViewSubtitle(artifacts, { commercial, registryOn: isRegistryEnabled(cfg) }) : '';
+  const head = (
+    <section className="card consultation-case-head">
+      <div>
+        <h2>{title}</h2>
+        {subtitle ? <p className="subtitle">{subtitle}</p> : null}
+      </div>
+      <button type="button" className="secondary" onClick={onBack}>
+        {uiText('← К списку', '← Back to list')}
+      </button>
+    </section>
+  );
+  if (!modules.reception && !modules.consultation) {
+    return (
+      <div className="consultation-case workspace-panel">
+        {head}
+        <section className="card">
+          <p>{uiText('Включите «Журнал приёма» или «Журнал консультаций» в Настройках.', "Enable 'Reception Journal' or 'Consultation Journal' in Settings.")}</p>
+        </section>
+      </div>
+    );
+  }
+
+  const intakeBlock = modules.reception
+    ? () =>
+        primary.read ? (
+          <CollapsibleStep title={uiText('Причины обращения (Карточка)', 'Reasons for referral (Card)')} initiallyOpen={primary.record === null} filled={primary.record !== null}>
+            <ReceptionJournal
+              caseId={caseId}
+              embedded
+              primaryOnly
+              commercial={commercial}
+              terminalUserId={terminalUserId}
+              onPrimarySaved={readPrimary}
+            />
+          </CollapsibleStep>
+        ) : null
+    : undefined;
+
+  return (
+    <div className="consultation-case workspace-panel">
+      {head}
+      <ConsultationModeNav mode={mode} onChange={setMode} summaryFilled={filled} />
+      {mode === 'visits' ? (
+        <section className="card consultation-visits">
+          <VisitStrip visits={modules.consultation ? visits ?? [] : []} selection={selection} onSelect={choose} />
+          {modules.consultation ? (
+            <ConsultationVisitForm
+              caseId={caseId}
+              terminalUserId={terminalUserId}
+              commercial={commercial}
+              embedded
+              hideEntryList
+              externalEntryId={selection.kind === 'visit' ? selection.entryId : ''}
+              forceNewSessionToken={newToken}
+              onEntriesChange={entriesChanged}
+              onSavedEntryIdChange={savedIdChanged}
+              renderIntakeBlock={intakeBlock}
+            />
+          ) : null}
+        </section>
+      ) : null}
+      {mode === 'expertise' ? <ExpertiseView cfg={cfg} caseId={caseId} /> : null}
+      {mode === 'summary' ? <CaseSummaryView cfg={cfg} caseId={caseId} onSaved={readSummary} /> : null}
+    </div>
+  );
+}

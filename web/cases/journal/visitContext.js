@@ -1,0 +1,37 @@
+// What the visit form hands the AI: the document context of the visit and
+// the names its outgoing texts are pseudonymised with. A matched website
+// lead adds its summary and themes only; its name and contact never leave.
+import { priorVisitsDigest, visitContextText } from '../consultation/sessionNote.js';
+import { collectExpertResults, expertProtocolLabel } from '../context/expertResults.js';
+import { leadContextBlock } from '../context/leadContext.js';
+import { withNameParts } from '../model/roles.js';
+import { pseudonymise } from '../model/sanitize.js';
+
+const text = (v) => String(v ?? '').trim();
+
+// The case's participant markers, the registry person's name and contact
+// person, and the matched lead's name and contact.
+export function visitOutgoingNames(caseNames, profile, lead) {
+  const people = new Map();
+  if (text(profile?.full_name) !== '') people.set(text(profile.full_name), '[Клиент]');
+  if (text(lead?.name) !== '') people.set(text(lead.name), '[Заявитель]');
+  const out = new Map([...withNameParts(people), ...(caseNames ?? new Map())]);
+  if (text(profile?.contact_person) !== '') out.set(text(profile.contact_person), '[Контакт]');
+  if (text(lead?.contact) !== '') out.set(text(lead.contact), '[Контакт]');
+  return out;
+}
+
+// form: the visit form's state; visits: the case's visits; caseArtifacts,
+// caseContext: the case's; lead: the matched lead or null; names: as above.
+export function visitDocumentContext({ form, visits, caseArtifacts, caseContext, lead, names }) {
+  const base = visitContextText(form.draft, form.artifacts, caseContext, {
+    visitDate: form.visitDate,
+    pair: form.pairMeta,
+    caseExpert: collectExpertResults(caseArtifacts),
+    priorVisitsNote: priorVisitsDigest(visits, form.savedEntryId),
+    sessionTags: form.sessionTags,
+    labelFor: expertProtocolLabel,
+  });
+  const leadBlock = leadContextBlock(lead, { names });
+  return pseudonymise(leadBlock === '' ? base : `${base}\n\n${leadBlock}`, names);
+}
