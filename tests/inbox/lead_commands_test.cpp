@@ -89,5 +89,27 @@ TEST_F(LeadCommands, QueryFailureIsTheDatabaseText) {
             "no such table: leads");
 }
 
+// The counts cover every lead, past the 200 the list returns.
+TEST_F(LeadCommands, CountsEveryLeadByStatus) {
+  db.exec("UPDATE leads SET status = 'converted' WHERE id IN ('z0', 'z1', 'z2')");
+  db.exec("UPDATE leads SET status = 'closed' WHERE id = 'z3'");
+  struct Case {
+    Json args;
+    const char* counts;
+  } cases[] = {
+      {Json::object(), R"({"total":232,"open":228,"converted":3,"closed":1})"},
+      {{{"centerId", nullptr}}, R"({"total":232,"open":228,"converted":3,"closed":1})"},
+      {{{"centerId", "bulk"}}, R"({"total":230,"open":226,"converted":3,"closed":1})"},
+      {{{"centerId", "school-12"}}, R"({"total":2,"open":2,"converted":0,"closed":0})"},
+      {{{"centerId", "nowhere"}}, R"({"total":0,"open":0,"converted":0,"closed":0})"},
+  };
+  for (const auto& c : cases) {
+    Reply r = db.call("inbox_lead_counts", c.args);
+    EXPECT_EQ(r.text, c.counts) << c.args.dump();
+  }
+  db.lock();
+  EXPECT_EQ(db.err("inbox_lead_counts"), "DB is locked");
+}
+
 }  // namespace
 }  // namespace kovrel::testing

@@ -10,6 +10,7 @@ namespace {
 const CommandRow kRows[] = {
     {"inbox_list_leads",
      bind<inbox_list_leads, arg::State, arg::OptText<"centerId">, arg::OptInt<"limit">>},
+    {"inbox_lead_counts", bind<inbox_lead_counts, arg::State, arg::OptText<"centerId">>},
     {"inbox_update_lead_status",
      bind<inbox_update_lead_status, arg::Text<"leadId">, arg::Text<"status">, arg::State>},
     {"site_portal_get", bind<site_portal_get, arg::State>},

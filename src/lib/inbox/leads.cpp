@@ -80,6 +80,31 @@ std::expected<std::vector<Lead>, std::string> inbox_list_leads(
       state, [&](db::Connection& conn) { return query_leads(conn, center_id.value_or(""), rows); });
 }
 
+void to_json(OJson& j, const LeadCounts& c) {
+  j = OJson{{"total", c.total}, {"open", c.open}, {"converted", c.converted}, {"closed", c.closed}};
+}
+
+std::expected<LeadCounts, std::string> inbox_lead_counts(
+    DbState& state, const std::optional<std::string>& center_id) {
+  // ?1 is the centre, or '' for every centre.
+  static constexpr const char* kCounts =
+      "SELECT count(*), count(*) FILTER (WHERE status NOT IN ('converted', 'closed')), "
+      "count(*) FILTER (WHERE status = 'converted'), count(*) FILTER (WHERE status = 'closed') "
+      "FROM leads WHERE ?1 = '' OR center_id = ?1";
+  const std::string center = is_blank(center_id.value_or("")) ? "" : *center_id;
+  return with_db(state, [&](db::Connection& conn) -> std::expected<LeadCounts, std::string> {
+    auto st = conn.prepare(kCounts);
+    if (!st) return std::unexpected("sqlite lead counts failed: " + st.error());
+    st->bind(1, center);
+    auto row = st->step();
+    if (!row) return std::unexpected("sqlite lead counts failed: " + row.error());
+    RowReader r{*st};
+    LeadCounts c{r.integer(0), r.integer(1), r.integer(2), r.integer(3)};
+    if (r.error) return std::unexpected("sqlite lead counts failed: " + *r.error);
+    return c;
+  });
+}
+
 std::expected<void, std::string> inbox_update_lead_status(const std::string& lead_id,
                                                           const std::string& status,
                                                           DbState& state) {

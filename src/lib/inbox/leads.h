@@ -56,6 +56,17 @@ db::Status insert_lead(db::Connection& conn, const std::string& id, const Accept
 std::expected<std::vector<Lead>, std::string> inbox_list_leads(
     DbState& state, const std::optional<std::string>& center_id,
     const std::optional<int64_t>& limit);
+// Every lead of a centre (all centres when blank) counted by status: open is
+// every lead neither converted nor closed.
+struct LeadCounts {
+  int64_t total = 0;
+  int64_t open = 0;
+  int64_t converted = 0;
+  int64_t closed = 0;
+};
+void to_json(OJson& j, const LeadCounts& c);  // keys in field order
+std::expected<LeadCounts, std::string> inbox_lead_counts(
+    DbState& state, const std::optional<std::string>& center_id);
 std::expected<void, std::string> inbox_update_lead_status(const std::string& lead_id,
                                                           const std::string& status,
                                                           DbState& state);

@@ -2,6 +2,7 @@
 // organisation programmes, the year plan, the activity journal, the case
 // work log, calendar slots, the two dashboards and the research figures.
 #include "lib/bind.h"
+#include "lib/planning/aggregate_metrics.h"
 #include "lib/planning/calendar_slots.h"
 #include "lib/planning/dashboard_l1.h"
 #include "lib/planning/group_sessions.h"
@@ -70,6 +71,8 @@ const CommandRow kRows[] = {
     {"db_manager_dashboard_l1", bind<db_manager_dashboard_l1, State>},
     {"db_research_monthly_metrics",
      bind<db_research_monthly_metrics, Text<"periodStart">, Text<"periodEnd">, State>},
+    {"db_aggregate_metrics",
+     bind<db_aggregate_metrics, Text<"periodStart">, Text<"periodEnd">, State>},
 };
 
 }  // namespace
