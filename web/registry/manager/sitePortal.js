@@ -26,3 +26,7 @@ export function ensureSitePortal(organizationName) {
     centerId: centerIdFromName(name === '' ? 'center' : name),
   });
 }
+
+export function getSitePortal() {
+  return invoke('site_portal_get', {});
+}

@@ -1,0 +1,32 @@
+// The back-end commands the dashboards read, one function each. All of them
+// only read.
+import { invoke } from '../../common/invoke.js';
+
+export const DASHBOARD_COMMANDS = Object.freeze({
+  dashboard: 'db_dashboard_l1',
+  managerDashboard: 'db_manager_dashboard_l1',
+  researchMetrics: 'db_research_monthly_metrics',
+  groupSessions: 'db_list_group_sessions',
+  leadCounts: 'inbox_lead_counts',
+});
+
+export function loadManagerDashboard() {
+  return invoke(DASHBOARD_COMMANDS.managerDashboard, {});
+}
+
+// The metrics map of a period (both dates inclusive, YYYY-MM-DD).
+export async function researchMetrics(periodStart, periodEnd) {
+  const reply = await invoke(DASHBOARD_COMMANDS.researchMetrics, { periodStart, periodEnd });
+  return reply?.metrics ?? {};
+}
+
+export function listGroupSessions() {
+  return invoke(DASHBOARD_COMMANDS.groupSessions, {});
+}
+
+// Every lead of a centre counted by status, however many there are; an
+// empty centre id counts the leads of all centres.
+export function leadCounts(centerId) {
+  const id = String(centerId ?? '').trim();
+  return invoke(DASHBOARD_COMMANDS.leadCounts, { centerId: id === '' ? null : id });
+}
