@@ -41,7 +41,6 @@ const utcDate = (ms) => {
   return `${d.getUTCFullYear()}-${two(d.getUTCMonth() + 1)}-${two(d.getUTCDate())}`;
 };
 const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : Number(v ?? 0) || 0);
-const has = (map, key) => map != null && Object.hasOwn(map, key);
 
 // Ranked lists: count descending, ties by label under Russian collation.
 export function byCountThenLabel(a, b) {
@@ -85,7 +84,7 @@ export async function scanThemes({ periodStart, periodEnd, maxCases = THEME_SCAN
   } = deps;
   const range = { periodStart, periodEnd };
   const counts = new Map();
-  let ids = [];
+  let ids;
   try {
     ids = personCardIds(await (summaries ?? listSummaries())).slice(0, maxCases);
   } catch {

@@ -3,14 +3,13 @@
 // specialists): asked of the remote widget service, or built here when it
 // cannot answer. Addresses of this computer or of a private network never
 // go into a public snippet.
+import { cleanConsultBookingUrl } from '../../ai/workspace/bookingUrl.js';
 import { apiBase, hosts } from '../../common/hosts.js';
 import { postJson } from '../../common/remote.js';
 
 export const PRODUCT_WEB_ORIGIN = hosts.webHost;
 
 const text = (v) => (v == null ? '' : String(v));
-const productHost = (origin = PRODUCT_WEB_ORIGIN) => origin.replace(/^[a-z]+:\/\//i, '').toLowerCase();
-
 export function isLocalAddress(value) {
   const t = text(value).trim().toLowerCase();
   if (t === '') return false;
@@ -22,17 +21,14 @@ export function publicLeadSink(value) {
   return isLocalAddress(value) ? '' : text(value).trim();
 }
 
-export function isDefaultConsultUrl(value, origin = PRODUCT_WEB_ORIGIN) {
-  const t = text(value).trim().toLowerCase().replace(/\/+$/, '');
-  if (t === '') return false;
-  const o = origin.toLowerCase();
-  const host = productHost(origin);
-  return [`${o}/ruvo`, `${o}/ruvo/setup`].includes(t) || t.endsWith(`/${host}/ruvo`) || t.endsWith(`/${host}/ruvo/setup`);
+// The product web site's own consult page is never a booking address.
+export function isDefaultConsultUrl(value) {
+  const t = text(value).trim();
+  return t !== '' && cleanConsultBookingUrl(t) === '';
 }
 
 export function publicConsultUrl(value) {
-  const t = text(value).trim();
-  return t === '' || isDefaultConsultUrl(t) ? '' : t;
+  return cleanConsultBookingUrl(text(value));
 }
 
 export function escapeAttribute(value) {

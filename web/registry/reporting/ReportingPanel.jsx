@@ -1,13 +1,61 @@
-import React from 'react';
-import { uiText } from '../../common/edition.js';
-import { moduleCatalogue } from '../../common/catalogue/modules.js';
+// The report for the manager: the eight counts of the last seven days, read
+// for that week from their own tables, and their upload to the roll-up.
+import React, { useEffect, useState } from 'react';
+import { errorText } from '../../common/invoke.js';
+import { BusyButton } from '../../common/fields.jsx';
+import { uploadWeeklyAggregate, weeklyPeriod } from '../rollup/network.js';
+import { rollupMetricLabel } from '../rollup/rollupView.js';
+import { AGGREGATE_KEYS, aggregateMetrics } from './aggregate.js';
 
-// Reporting panel module; its figures arrive with the dashboards.
-export default function ReportingPanel() {
-  const m = moduleCatalogue.reporting_panel;
+const failure = (e) => (e instanceof Error ? `Error: ${e.message}` : errorText(e));
+
+export default function ReportingPanel({ terminalUserId }) {
+  const [period] = useState(() => weeklyPeriod());
+  const [metrics, setMetrics] = useState(null);
+  const [message, setMessage] = useState(null);
+
+  useEffect(() => {
+    let alive = true;
+    aggregateMetrics(period).then(
+      (m) => alive && setMetrics(m),
+      (e) => alive && setMessage(failure(e)),
+    );
+    return () => {
+      alive = false;
+    };
+  }, [period]);
+
+  async function send() {
+    setMessage(null);
+    try {
+      await uploadWeeklyAggregate(terminalUserId, metrics, period);
+      setMessage('Агрегаты отправлены в облако (без ФИО и текста сессий).');
+    } catch (e) {
+      setMessage(failure(e));
+    }
+  }
+
   return (
-    <section className="card">
-      <h3>{uiText(m.title_ru, m.title_en)}</h3>
+    <section className="card reporting-panel">
+      <h3>Отчёт для руководителя</h3>
+      <p className="muted">Директор школы или центра видит только эти агрегаты в своём дашборде — после присоединения рабочего места по invite-коду.</p>
+      <p className="muted tiny">
+        {period.periodStart} — {period.periodEnd}
+      </p>
+      {metrics ? (
+        <dl className="rollup-grid">
+          {AGGREGATE_KEYS.map((k) => (
+            <React.Fragment key={k}>
+              <dt>{rollupMetricLabel(k)}</dt>
+              <dd>{metrics[k]}</dd>
+            </React.Fragment>
+          ))}
+        </dl>
+      ) : null}
+      <BusyButton onClick={send} busyLabel="Отправляем…" disabled={!metrics}>
+        Отправить агрегаты в облако
+      </BusyButton>
+      {message ? <p className="muted">{message}</p> : null}
     </section>
   );
 }

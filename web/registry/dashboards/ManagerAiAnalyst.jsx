@@ -1,0 +1,26 @@
+// The manager's AI analyst: the AI workspace in its supervisor form, with
+// the network roll-up as its only context.
+import React, { useEffect, useState } from 'react';
+import AiWorkspace from '../../ai/workspace/AiWorkspace.jsx';
+import { fetchRollup } from '../rollup/network.js';
+import { EMPTY_ANALYST_CONTEXT, analystContext } from './analystContext.js';
+
+export default function ManagerAiAnalyst({ terminalUserId }) {
+  const [context, setContext] = useState(EMPTY_ANALYST_CONTEXT);
+  useEffect(() => {
+    let alive = true;
+    setContext(EMPTY_ANALYST_CONTEXT);
+    fetchRollup(terminalUserId).then(
+      (r) => alive && setContext(analystContext(r ?? undefined)),
+      () => {},
+    );
+    return () => {
+      alive = false;
+    };
+  }, [terminalUserId]);
+  return (
+    <section className="card manager-ai-analyst">
+      <AiWorkspace documentContext={context} enabled supervisorOnly terminalUserId={terminalUserId} />
+    </section>
+  );
+}
