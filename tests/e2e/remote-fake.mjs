@@ -285,6 +285,16 @@ export function assertNothingIdentifying(bodies, fixture) {
   if (bodies.length === 0) throw new Error('no request bodies were received to check');
 }
 
+// Carries a page's requests to a remote base (the product API of the page as
+// built for the application) over to the fake, so nothing leaves the machine.
+export async function routeToFake(page, remoteBase, fake) {
+  await page.route(`${remoteBase}/**`, async (route) => {
+    const url = new URL(route.request().url());
+    const response = await route.fetch({ url: `${fake.base}${url.pathname}${url.search}` });
+    await route.fulfill({ response });
+  });
+}
+
 // Build-time host settings that point the page at the fake.
 export function hostEnv(base) {
   return {
