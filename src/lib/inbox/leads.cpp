@@ -80,10 +80,6 @@ std::expected<std::vector<Lead>, std::string> inbox_list_leads(
       state, [&](db::Connection& conn) { return query_leads(conn, center_id.value_or(""), rows); });
 }
 
-void to_json(OJson& j, const LeadCounts& c) {
-  j = OJson{{"total", c.total}, {"open", c.open}, {"converted", c.converted}, {"closed", c.closed}};
-}
-
 std::expected<LeadCounts, std::string> inbox_lead_counts(
     DbState& state, const std::optional<std::string>& center_id) {
   // ?1 is the centre, or '' for every centre.

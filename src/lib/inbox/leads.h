@@ -64,7 +64,12 @@ struct LeadCounts {
   int64_t converted = 0;
   int64_t closed = 0;
 };
-void to_json(OJson& j, const LeadCounts& c);  // keys in field order
+template <>
+struct ResultFields<LeadCounts> {
+  static constexpr auto list =
+      std::tuple{field("total", &LeadCounts::total), field("open", &LeadCounts::open),
+                 field("converted", &LeadCounts::converted), field("closed", &LeadCounts::closed)};
+};
 std::expected<LeadCounts, std::string> inbox_lead_counts(
     DbState& state, const std::optional<std::string>& center_id);
 std::expected<void, std::string> inbox_update_lead_status(const std::string& lead_id,

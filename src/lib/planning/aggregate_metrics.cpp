@@ -58,11 +58,6 @@ const std::vector<Figure>& figures() {
 
 }  // namespace
 
-void to_json(OJson& j, const AggregateMetrics& m) {
-  j = OJson::object();
-  for (const auto& f : figures()) j[std::string(f.key)] = m.*(f.field);
-}
-
 std::expected<AggregateMetrics, std::string> db_aggregate_metrics(const std::string& period_start,
                                                                   const std::string& period_end,
                                                                   DbState& state) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/json.h"
+#include "core/json_writer.h"
 #include "core/state.h"
 
 namespace kovrel {
@@ -22,7 +23,18 @@ struct AggregateMetrics {
   int64_t work_minutes = 0;         // minutes of the work log in the period
   int64_t reception_entries = 0;    // requests received in the period
 };
-void to_json(OJson& j, const AggregateMetrics& m);  // keys in field order
+template <>
+struct ResultFields<AggregateMetrics> {
+  using M = AggregateMetrics;
+  static constexpr auto list = std::tuple{field("consultation_count", &M::consultation_count),
+                                          field("case_count", &M::case_count),
+                                          field("active_cases", &M::active_cases),
+                                          field("new_cases_in_period", &M::new_cases_in_period),
+                                          field("ipr_count", &M::ipr_count),
+                                          field("group_session_count", &M::group_session_count),
+                                          field("work_minutes", &M::work_minutes),
+                                          field("reception_entries", &M::reception_entries)};
+};
 
 // Both bounds inclusive, "YYYY-MM-DD" (UTC days); a figure that cannot be
 // computed fails the command, so nothing wrong is uploaded.
