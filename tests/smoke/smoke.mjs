@@ -46,7 +46,8 @@ const PASSWORD = 'верный-пароль-2026';
 const button = (text) => `//button[normalize-space()="${text}"]`;
 const field = (label) => `//label[span[normalize-space()="${label}"]]//input`;
 const WORKSPACE = '//aside[contains(@class,"workspace-sidebar")]';
-const DASHBOARD = '//div[contains(@class,"workspace-main")]//h2[normalize-space()="Dashboard"]';
+const DASHBOARD = '//div[contains(@class,"workspace-main")]//h2[normalize-space()="Specialist Dashboard"]';
+const TILES = '//button[contains(@class,"dashboard-tile")]';
 const SETTINGS_SECTIONS = '//nav[@aria-label="Разделы настроек"]/button';
 const SPECIALIST_NAV = [
   'Dashboard', 'Calendar', 'Registry', 'Cases', 'Consultations', 'IPR', 'Group Work', 'Safe Environment',
@@ -136,7 +137,10 @@ async function firstRun(ui) {
   await ui.find('//strong[normalize-space()="Журнал индивидуального приёма"]');
   await ui.click(button('Открыть рабочее место'));
   await ui.find(DASHBOARD, 15_000);
+  await ui.find(TILES, 15_000);
   await ui.screenshot('workspace');
+  const tiles = await ui.texts('.dashboard-tile-value');
+  check('the dashboard of a new profile shows its six tiles, nothing counted yet', JSON.stringify(tiles) === JSON.stringify(['0', '0', '0', '0', '0', '0']), tiles.join(', '));
   const nav = await ui.texts('.workspace-nav-label');
   check('a new school psychologist reaches the specialist workspace',
     role.join() === 'Психолог' && JSON.stringify(nav) === JSON.stringify(SPECIALIST_NAV),

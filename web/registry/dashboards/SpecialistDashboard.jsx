@@ -157,7 +157,7 @@ export default function SpecialistDashboardScreen({ cfg, deepLinkMsg, onNavigate
         <UpdatesPanel />
       </section>
       {loading ? (
-        <section className="card">
+        <section className="card dashboard-loading">
           <p className="muted">{uiText('Загружаем сводку…', 'Loading summary...')}</p>
         </section>
       ) : null}
