@@ -2,12 +2,20 @@
 // (bench/page/case_list_page.mjs), all in one transaction:
 //
 //   seed_cases SLUG PASSWORD COUNT      (XDG_DATA_HOME chooses the data folder)
+//   seed_cases SLUG PASSWORD COUNT --dashboard VISITS LEADS
 //
 // Each case gets a case file and about 20 KB of artifacts; even-numbered
 // cases are situations (the rows of the case list), odd-numbered ones
-// consultation cards. Unlocking goes through the real command, so the keys
-// and the schema are the application's own.
+// consultation cards. With --dashboard (the dashboard benchmark,
+// bench/page/dashboard_bench.mjs) the artifacts are about 2 KB, the odd
+// cases are registry subjects, and the profile also gets VISITS
+// consultations over the last two years on those cards (notes as the
+// consultation form writes them, every twelfth one of high risk), LEADS
+// website leads and 300 group sessions. Unlocking goes through the real
+// command, so the keys and the schema are the application's own.
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <string>
 
@@ -17,12 +25,22 @@ namespace {
 
 using namespace kovrel;
 
-std::string artifacts_for(int i) {
+struct Options {
+  int cases = 0;
+  bool dashboard = false;
+  int visits = 0;
+  int leads = 0;
+};
+
+std::string artifacts_for(int i, const Options& o) {
   const bool situation = i % 2 == 0;
+  const size_t size = o.dashboard ? 2 * 1024 : 20 * 1024;
   std::string notes;
-  while (notes.size() < 20 * 1024 - 200) notes += "Наблюдения и заметки по делу. ";
+  while (notes.size() < size - 200) notes += "Наблюдения и заметки по делу. ";
   Json doc = {
-      {"record_kind", situation ? "situation" : "consultation_lite"},
+      {"record_kind", situation     ? "situation"
+                      : o.dashboard ? "registry_subject"
+                                    : "consultation_lite"},
       {"situation_title", (situation ? "Ситуация " : "Карточка ") + std::to_string(i)},
       {"situation_kind", situation ? "conflict_bullying" : "student_support"},
       {"situation_notes_append", notes},
@@ -30,15 +48,84 @@ std::string artifacts_for(int i) {
   return doc.dump();
 }
 
-std::expected<int, std::string> seed(db::Connection& c, int count) {
+char const* const kThemes[] = {"PREV_BULL", "DEV_EMO",  "REL_FAM",
+                               "EDU_LRN",   "REL_PEER", "DEV_SELF"};
+
+// A visit note in the form the consultation form writes (compact JSON).
+std::string visit_note(int i) {
+  Json note = {
+      {"format", "consultation_session_v1"},
+      {"templatePreset", "dap"},
+      {"goal", "Тревога перед контрольными"},
+      {"observations", "Беседа, упражнение на дыхание, обсуждение ситуации в классе."},
+      {"intervention", "Когнитивная реструктуризация, домашнее задание."},
+      {"assessmentResponse", "Положительная динамика."},
+      {"plan", "Следующая встреча через неделю."},
+      {"modality", "individual"},
+      {"riskLevel", i % 12 == 0 ? "high" : "none"},
+      {"sessionTags",
+       {{"themes",
+         {{"catalog", {kThemes[i % 6], kThemes[(i / 6) % 6]}}, {"custom", Json::array()}}}}},
+      {"artifacts", Json::object()}};
+  return note.dump();
+}
+
+db::Status seed_dashboard(db::Connection& c, const Options& o, int64_t now) {
+  auto log = c.prepare(
+      "INSERT INTO work_log_entries (entry_id, case_id, action_kind, minutes, note, created_at) "
+      "VALUES (?1, ?2, 'consultation', 45, ?3, ?4)");
+  if (!log) return std::unexpected(log.error());
+  const int cards = std::max(1, o.cases / 2);
+  for (int i = 0; i < o.visits; ++i) {
+    char id[32], case_id[32];
+    std::snprintf(id, sizeof id, "visit-%07d", i);
+    std::snprintf(case_id, sizeof case_id, "bench-%06d", 2 * (i % cards) + 1);
+    log->reset();
+    log->bind(1, std::string(id))
+        .bind(2, std::string(case_id))
+        .bind(3, visit_note(i))
+        .bind(4, std::to_string(now - static_cast<int64_t>(i) * 630));  // two years
+    if (auto s = log->exec(); !s) return s;
+  }
+  auto lead = c.prepare(
+      "INSERT INTO leads (id, center_id, name, contact, status, created_at) "
+      "VALUES (?1, 'school-3', 'Лид', 'lead@example.org', ?2, ?3)");
+  if (!lead) return std::unexpected(lead.error());
+  char const* const statuses[] = {"new", "contacted", "converted", "closed"};
+  for (int i = 0; i < o.leads; ++i) {
+    lead->reset();
+    lead->bind(1, "lead-" + std::to_string(i))
+        .bind(2, std::string(statuses[i % 4]))
+        .bind(3, std::to_string(now - i * 3600));
+    if (auto s = lead->exec(); !s) return s;
+  }
+  auto group = c.prepare(
+      "INSERT INTO group_sessions (session_id, title, session_date, session_tags_json, "
+      "created_at) VALUES (?1, 'Группа', date(?2, 'unixepoch'), ?3, ?2)");
+  if (!group) return std::unexpected(group.error());
+  for (int i = 0; i < 300; ++i) {
+    group->reset();
+    group->bind(1, "group-" + std::to_string(i))
+        .bind(2, std::to_string(now - static_cast<int64_t>(i) * 86400 * 2))
+        .bind(3, std::string(R"({"themes":{"catalog":["DEV_EMO"],"custom":[]}})"));
+    if (auto s = group->exec(); !s) return s;
+  }
+  return {};
+}
+
+std::expected<int, std::string> seed(db::Connection& c, const Options& o) {
+  const int count = o.cases;
   if (auto s = c.exec("BEGIN"); !s) return std::unexpected(s.error());
   auto rows = bench::CaseRows::prepare(c);
   if (!rows) return std::unexpected(rows.error());
   for (int i = 0; i < count; ++i) {
     char id[32];
     std::snprintf(id, sizeof id, "bench-%06d", i);
-    if (auto s = rows->insert(id, std::to_string(1700000000 + i), artifacts_for(i)); !s)
+    if (auto s = rows->insert(id, std::to_string(1700000000 + i), artifacts_for(i, o)); !s)
       return std::unexpected(s.error());
+  }
+  if (o.dashboard) {
+    if (auto s = seed_dashboard(c, o, std::time(nullptr)); !s) return std::unexpected(s.error());
   }
   if (auto s = c.exec("COMMIT"); !s) return std::unexpected(s.error());
   return count;
@@ -47,13 +134,19 @@ std::expected<int, std::string> seed(db::Connection& c, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: seed_cases SLUG PASSWORD COUNT\n";
+  Options o;
+  if (argc == 7 && std::string(argv[4]) == "--dashboard") {
+    o.dashboard = true;
+    o.visits = std::atoi(argv[5]);
+    o.leads = std::atoi(argv[6]);
+  } else if (argc != 4) {
+    std::cerr << "usage: seed_cases SLUG PASSWORD COUNT [--dashboard VISITS LEADS]\n";
     return 2;
   }
+  o.cases = std::atoi(argv[3]);
   AppHandle app;
   if (!bench::unlock_profile(app, argv[1], argv[2])) return 1;
-  auto done = with_db(*app.db, [&](db::Connection& c) { return seed(c, std::atoi(argv[3])); });
+  auto done = with_db(*app.db, [&](db::Connection& c) { return seed(c, o); });
   if (!done) {
     std::cerr << "seeding failed: " << done.error() << "\n";
     return 1;

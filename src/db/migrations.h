@@ -7,7 +7,7 @@
 
 namespace kovrel::db {
 
-inline constexpr int kSchemaVersion = 34;
+inline constexpr int kSchemaVersion = 35;
 
 // Brings the database up to the newest schema version in one transaction.
 // Takes a connection in autocommit mode; returns the engine's message of the

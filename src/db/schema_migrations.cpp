@@ -7,7 +7,7 @@ namespace {
 
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-constexpr std::array<Migration, 34> kMigrations{{
+constexpr std::array<Migration, 35> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -612,6 +612,19 @@ UPDATE app_config SET schema_version = 33 WHERE id = 1 AND schema_version < 33;
     {34, "ipr_steps.notes", R"sql(
 ALTER TABLE ipr_steps ADD COLUMN notes TEXT NOT NULL DEFAULT '';
 UPDATE app_config SET schema_version = 34 WHERE id = 1 AND schema_version < 34;
+)sql"},
+
+    // The dashboards and the research figures count the work log by period
+    // from the first index alone, and the elevated-risk consultations from
+    // the second (its condition is the planning figures' kElevatedNote), so
+    // neither reads the note texts.
+    {35, "work_log_entries figure indexes", R"sql(
+CREATE INDEX IF NOT EXISTS idx_work_log_entries_figures
+  ON work_log_entries(created_at, action_kind, minutes, case_id);
+CREATE INDEX IF NOT EXISTS idx_work_log_entries_elevated ON work_log_entries(created_at)
+  WHERE action_kind = 'consultation' AND (note LIKE '%"riskLevel":"moderate"%'
+    OR note LIKE '%"riskLevel":"high"%' OR note LIKE '%"riskLevel":"crisis"%');
+UPDATE app_config SET schema_version = 35 WHERE id = 1 AND schema_version < 35;
 )sql"},
 }};
 

@@ -412,6 +412,15 @@ CREATE TABLE work_log_entries (
 -- index idx_work_log_entries_case
 CREATE INDEX idx_work_log_entries_case ON work_log_entries(case_id, created_at);
 
+-- index idx_work_log_entries_elevated
+CREATE INDEX idx_work_log_entries_elevated ON work_log_entries(created_at)
+  WHERE action_kind = 'consultation' AND (note LIKE '%"riskLevel":"moderate"%'
+    OR note LIKE '%"riskLevel":"high"%' OR note LIKE '%"riskLevel":"crisis"%');
+
+-- index idx_work_log_entries_figures
+CREATE INDEX idx_work_log_entries_figures
+  ON work_log_entries(created_at, action_kind, minutes, case_id);
+
 -- table year_plan_tasks
 CREATE TABLE year_plan_tasks (
   id TEXT PRIMARY KEY NOT NULL,

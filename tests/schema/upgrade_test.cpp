@@ -242,7 +242,7 @@ TEST_F(OldDatabase, OldRowsReadDefaultsOfAddedColumns) {
                    "SELECT '[' || prevention_link || ']' || audience_json || "
                    "prevention_work_types_json FROM organization_programs"),
             "[]{}{}");
-  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "34");
+  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "35");
 }
 
 }  // namespace

@@ -7,12 +7,6 @@
 namespace kovrel {
 namespace {
 
-// The UTC day of a Unix-seconds column lies in [date(?1), date(?2)].
-std::string day_in_period(std::string_view column) {
-  const std::string day = sql_text("date(", unix_datetime(column), ")");
-  return sql_text(day, " >= date(?1) AND ", day, " <= date(?2)");
-}
-
 // A figure's statement takes the period's start as ?1 and its end as ?2,
 // or only the end as ?1, or neither (a count of what is in work now).
 enum class Binds { Period, End, None };
@@ -28,7 +22,7 @@ const std::vector<Figure>& figures() {
   static const std::vector<Figure> kFigures = {
       {"consultation_count",
        sql_text("SELECT count(*) FROM work_log_entries WHERE action_kind = 'consultation' AND ",
-                day_in_period("created_at")),
+                unix_day_in_period("created_at")),
        &AggregateMetrics::consultation_count},
       {"case_count",
        sql_text("SELECT count(*) FROM cases WHERE date(", unix_datetime("created_at"),
@@ -37,7 +31,7 @@ const std::vector<Figure>& figures() {
       {"active_cases", std::string(kActiveCaseFilesSql), &AggregateMetrics::active_cases,
        Binds::None},
       {"new_cases_in_period",
-       sql_text("SELECT count(*) FROM cases WHERE ", day_in_period("created_at")),
+       sql_text("SELECT count(*) FROM cases WHERE ", unix_day_in_period("created_at")),
        &AggregateMetrics::new_cases_in_period},
       {"ipr_count", "SELECT count(*) FROM iprs WHERE status = 'active'",
        &AggregateMetrics::ipr_count, Binds::None},
@@ -47,10 +41,10 @@ const std::vector<Figure>& figures() {
        &AggregateMetrics::group_session_count},
       {"work_minutes",
        sql_text("SELECT coalesce(sum(minutes), 0) FROM work_log_entries WHERE ",
-                day_in_period("created_at")),
+                unix_day_in_period("created_at")),
        &AggregateMetrics::work_minutes},
       {"reception_entries",
-       sql_text("SELECT count(*) FROM request_log WHERE ", day_in_period("received_at")),
+       sql_text("SELECT count(*) FROM request_log WHERE ", unix_day_in_period("received_at")),
        &AggregateMetrics::reception_entries},
   };
   return kFigures;

@@ -35,6 +35,15 @@ std::string sql_text(const S&... parts) {
   return out;
 }
 
+// The UTC day of a column holding Unix seconds as text lies in
+// [date(?1), date(?2)]: compared as seconds, so the test runs on the
+// figures index without formatting a date for every row.
+inline std::string unix_day_in_period(std::string_view column) {
+  const std::string secs = "cast(" + std::string(column) + " AS integer)";
+  return secs + " >= cast(strftime('%s', date(?1)) AS integer) AND " + secs +
+         " < cast(strftime('%s', date(?2), '+1 day') AS integer)";
+}
+
 // Counts both dashboards show.
 inline constexpr std::string_view kActiveCaseFilesSql =
     "SELECT count(*) FROM case_files WHERE status = 'active'";

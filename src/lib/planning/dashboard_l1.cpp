@@ -23,15 +23,21 @@ const std::string& in_week() {
   return kSql;
 }
 
-// One scan of the work log computes all four. When that statement fails,
-// each figure runs on its own so that a failure zeroes only its figure.
+// One pass over the work log's figures index computes the first three, and
+// the elevated ones are counted from their partial index, so no note text is
+// read. When a statement fails, each figure runs on its own so that a failure
+// zeroes only its figure.
 ConsultationFigures consultation_figures(db::Connection& conn, const std::string& week) {
   static const std::string kAll = sql_text(
       "SELECT count(*) FILTER (WHERE ", in_week(), "), coalesce(sum(minutes) FILTER (WHERE ",
-      in_week(), "), 0), count(*), count(*) FILTER (WHERE ", kElevatedNote,
-      ") FROM work_log_entries WHERE action_kind = 'consultation'");
-  if (auto all = query_ints(conn, kAll, 4, week)) {
-    return {(*all)[0], (*all)[1], (*all)[2], (*all)[3]};
+      in_week(), "), 0), count(*) FROM work_log_entries WHERE action_kind = 'consultation'");
+  static const std::string kElevatedCount =
+      sql_text("SELECT count(*) FROM work_log_entries WHERE action_kind = 'consultation' AND ",
+               kElevatedNote);
+  if (auto all = query_ints(conn, kAll, 3, week)) {
+    if (auto elevated = query_int(conn, kElevatedCount)) {
+      return {(*all)[0], (*all)[1], (*all)[2], *elevated};
+    }
   }
   static const std::string kWeekCount = sql_text(
       "SELECT count(*) FROM work_log_entries WHERE action_kind = 'consultation' AND ", in_week());
@@ -39,16 +45,13 @@ ConsultationFigures consultation_figures(db::Connection& conn, const std::string
       "SELECT coalesce(sum(minutes), 0) FROM work_log_entries "
       "WHERE action_kind = 'consultation' AND ",
       in_week());
-  static const std::string kElevated =
-      sql_text("SELECT count(*) FROM work_log_entries WHERE action_kind = 'consultation' AND ",
-               kElevatedNote);
   return {query_int(conn, kWeekCount, week).value_or(0),
           query_int(conn, kWeekMinutes, week).value_or(0),
           query_int(conn,
                     "SELECT count(*) FROM work_log_entries "
                     "WHERE action_kind = 'consultation'")
               .value_or(0),
-          query_int(conn, kElevated).value_or(0)};
+          query_int(conn, kElevatedCount).value_or(0)};
 }
 
 std::expected<std::vector<OpenRequestSummary>, std::string> oldest_open_requests(

@@ -9,9 +9,7 @@ namespace {
 
 // The UTC day of a work-log entry lies in [date(?1), date(?2)].
 const std::string& in_period() {
-  static const std::string kSql =
-      sql_text("date(", unix_datetime("created_at"), ") >= date(?1) AND date(",
-               unix_datetime("created_at"), ") <= date(?2)");
+  static const std::string kSql = unix_day_in_period("created_at");
   return kSql;
 }
 
@@ -41,14 +39,14 @@ const std::vector<Fixed>& fixed_figures() {
   return kFigures;
 }
 
-// The four work-log figures of fixed_figures() in one scan of the table:
-// consultation_count, work_minutes, active_cases, elevated_risk_sessions.
+// Three work-log figures of fixed_figures() in one pass over the figures
+// index (no note is read): consultation_count, work_minutes, active_cases.
 const std::string& work_log_figures() {
   static const std::string kSql = sql_text(
       "SELECT count(*) FILTER (WHERE action_kind = 'consultation'), coalesce(sum(minutes), 0), "
-      "count(DISTINCT case_id) FILTER (WHERE case_id IS NOT NULL AND trim(case_id) <> ''), "
-      "count(*) FILTER (WHERE action_kind = 'consultation' AND ",
-      kElevatedNote, ") FROM work_log_entries WHERE ", in_period());
+      "count(DISTINCT case_id) FILTER (WHERE case_id IS NOT NULL AND trim(case_id) <> '') "
+      "FROM work_log_entries WHERE ",
+      in_period());
   return kSql;
 }
 
@@ -61,15 +59,18 @@ using Metrics = std::map<std::string, int64_t>;
 std::expected<void, std::string> add_fixed_figures(db::Connection& conn, const std::string& start,
                                                    const std::string& end, Metrics& out) {
   const auto& figures = fixed_figures();
-  auto combined = query_ints(conn, work_log_figures(), 4, start, end);
+  auto combined = query_ints(conn, work_log_figures(), 3, start, end);
   if (combined) {
     auto sessions = query_int(conn, figures[2].sql, start, end);
     if (!sessions) return std::unexpected(fixed_error(figures[2].key, sessions.error()));
+    // The elevated ones through their partial index.
+    auto elevated = query_int(conn, figures[4].sql, start, end);
+    if (!elevated) return std::unexpected(fixed_error(figures[4].key, elevated.error()));
     out[std::string(figures[0].key)] = (*combined)[0];
     out[std::string(figures[1].key)] = (*combined)[1];
     out[std::string(figures[2].key)] = *sessions;
     out[std::string(figures[3].key)] = (*combined)[2];
-    out[std::string(figures[4].key)] = (*combined)[3];
+    out[std::string(figures[4].key)] = *elevated;
     return {};
   }
   // Name the figure that fails by running each on its own.

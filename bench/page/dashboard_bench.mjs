@@ -1,0 +1,197 @@
+// The specialist dashboard on a large profile: 5,000 cases (half situations,
+// half registry subjects), 100,000 consultations over two years, 200 leads and
+// 300 group sessions. Run by hand after `make bench` (it needs
+// build/bench/seed_cases):
+//
+//   node bench/page/dashboard_bench.mjs [build-dir]            the sources
+//   xvfb-run -a node bench/page/dashboard_bench.mjs [build-dir] --window
+//
+// First each source of the dashboard alone through the real dispatcher (a
+// pipe to kovrel-invoke), and the page's loader over the same pipe; with
+// --window also the full load in the application's own window (WebKitGTK,
+// driven by WebKitWebDriver), timed by the page's clock from the click on a
+// period to the tiles shown.
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import net from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+import { performance } from 'node:perf_hooks';
+
+const args = process.argv.slice(2);
+const withWindow = args.includes('--window');
+const buildDir = path.resolve(args.find((a) => !a.startsWith('--')) ?? process.env.KOVREL_BUILD_DIR ?? 'build');
+const dataDir = mkdtempSync(path.join(tmpdir(), 'kovrel-dashboard-bench-'));
+const env = { ...process.env, XDG_DATA_HOME: dataDir };
+const PASSWORD = 'верный-пароль-2026';
+const RUNS = 5;
+
+// A pipe to kovrel-invoke as the page's command bridge.
+function startInvoke() {
+  const child = spawn(path.join(buildDir, 'kovrel-invoke'), [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const waiting = [];
+  createInterface({ input: child.stdout }).on('line', (line) => {
+    const answer = JSON.parse(line);
+    const { resolve, reject } = waiting.shift();
+    if (Object.hasOwn(answer, 'err')) reject(new Error(answer.err));
+    else resolve(answer.ok);
+  });
+  const call = ({ cmd, args: a }) =>
+    new Promise((resolve, reject) => {
+      waiting.push({ resolve, reject });
+      child.stdin.write(`${JSON.stringify({ cmd, args: a ?? {} })}\n`);
+    });
+  const stop = () => new Promise((r) => (child.stdin.end(), child.once('exit', r)));
+  return { call, stop };
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const range = (xs) => `${median(xs).toFixed(0)} ms (${Math.min(...xs).toFixed(0)}–${Math.max(...xs).toFixed(0)})`;
+
+async function prepare() {
+  const pipe = startInvoke();
+  globalThis.window = { webkit: { messageHandlers: { kovrel: { postMessage: pipe.call } } } };
+  const { completeSpecialistSetup } = await import('../../tests/e2e/fixtures.mjs');
+  const invoke = (cmd, a) => pipe.call({ cmd, args: a });
+  await completeSpecialistSetup(invoke, { password: PASSWORD });
+  const [profile] = await invoke('db_list_profiles');
+  await pipe.stop();
+  const t0 = performance.now();
+  const seeded = spawnSync(path.join(buildDir, 'bench', 'seed_cases'), [profile.slug, PASSWORD, '5000', '--dashboard', '100000', '200'], { env, encoding: 'utf8' });
+  if (seeded.status !== 0) throw new Error(`seeding failed: ${seeded.stderr}`);
+  console.log(`seeded in ${((performance.now() - t0) / 1000).toFixed(1)} s: ${seeded.stdout.trim()}`);
+  return profile.slug;
+}
+
+async function sources(slug) {
+  const pipe = startInvoke();
+  globalThis.window.webkit.messageHandlers.kovrel.postMessage = pipe.call;
+  const { invoke } = await import('../../web/common/invoke.js');
+  const { loadDashboardStats, dashboardPeriodRange } = await import('../../web/registry/dashboards/specialistStats.js');
+  await invoke('db_unlock_profile', { profileSlug: slug, password: PASSWORD });
+  const month = dashboardPeriodRange('month');
+  const summaries = await invoke('db_list_case_summaries');
+  const cards = summaries.filter((s) => s.record_kind !== 'situation').slice(0, 60).map((s) => s.case_id);
+  const alone = {
+    db_dashboard_l1: () => invoke('db_dashboard_l1'),
+    'db_research_monthly_metrics (month)': () => invoke('db_research_monthly_metrics', { periodStart: month.periodStart, periodEnd: month.periodEnd }),
+    'db_research_monthly_metrics (all time)': () => invoke('db_research_monthly_metrics', { periodStart: '1970-01-01', periodEnd: month.periodEnd }),
+    db_list_case_summaries: () => invoke('db_list_case_summaries'),
+    site_portal_get: () => invoke('site_portal_get'),
+    inbox_lead_counts: () => invoke('inbox_lead_counts', { centerId: null }),
+    'db_list_work_log_entries × 60': async () => {
+      for (const caseId of cards) await invoke('db_list_work_log_entries', { caseId });
+    },
+    db_list_group_sessions: () => invoke('db_list_group_sessions'),
+  };
+  const rows = [];
+  for (const [name, run] of Object.entries(alone)) {
+    const times = [];
+    for (let i = 0; i < RUNS; i += 1) {
+      const t0 = performance.now();
+      await run();
+      times.push(performance.now() - t0);
+    }
+    rows.push([name, times]);
+  }
+  for (const period of ['month', 'all']) {
+    const times = [];
+    for (let i = 0; i < RUNS; i += 1) {
+      const t0 = performance.now();
+      await loadDashboardStats({ period });
+      times.push(performance.now() - t0);
+    }
+    rows.push([`loadDashboardStats (${period}), whole`, times]);
+  }
+  await pipe.stop();
+  console.log('\n| source | time, median (range) |\n|---|---|');
+  for (const [name, times] of rows) console.log(`| ${name} | ${range(times)} |`);
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+async function retry(what, fn, ms) {
+  const end = Date.now() + ms;
+  for (;;) {
+    try {
+      const v = await fn();
+      if (v) return v;
+    } catch (e) {
+      if (Date.now() > end) throw new Error(`${what}: ${e.message}`);
+    }
+    if (Date.now() > end) throw new Error(`timed out: ${what}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// Clicks a period and resolves with the page's milliseconds until the tiles
+// stand again with no loading card.
+const PERIOD_SCRIPT = `
+  const [label, done] = [arguments[0], arguments[arguments.length - 1]];
+  const button = [...document.querySelectorAll('.dashboard-periods button')].find((b) => b.textContent === label);
+  const ready = () => !document.querySelector('.dashboard-loading') && document.querySelector('.dashboard-tile');
+  const t0 = performance.now();
+  let seenLoading = false;
+  const look = () => {
+    if (document.querySelector('.dashboard-loading')) seenLoading = true;
+    if (seenLoading && ready()) { observer.disconnect(); done(performance.now() - t0); }
+  };
+  const observer = new MutationObserver(look);
+  observer.observe(document.body, { subtree: true, childList: true });
+  button.click();`;
+
+async function inWindow() {
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'ignore', 'inherit'], detached: true });
+  const base = `http://127.0.0.1:${port}`;
+  const wd = async (method, route, body) => {
+    const res = await fetch(`${base}${route}`, { method, headers: { 'content-type': 'application/json' }, body: body && JSON.stringify(body), signal: AbortSignal.timeout(120_000) });
+    const json = await res.json();
+    if (!res.ok) throw new Error(`${method} ${route}: ${JSON.stringify(json.value ?? json)}`);
+    return json.value;
+  };
+  let session;
+  try {
+    await retry('WebKitWebDriver', async () => (await wd('GET', '/status')).ready, 15_000);
+    session = (await wd('POST', '/session', { capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: path.join(buildDir, 'kovrel-terminal'), args: ['--automation'] } } } })).sessionId;
+    const s = `/session/${session}`;
+    const find = (xpath) => retry(xpath, async () => (await wd('POST', `${s}/elements`, { using: 'xpath', value: xpath }))[0]?.['element-6066-11e4-a52e-4f735466cecf'], 60_000);
+    const field = await find('//input[@type="password"]');
+    await wd('POST', `${s}/element/${field}/value`, { text: PASSWORD });
+    const t0 = Date.now();
+    await wd('POST', `${s}/element/${await find('//button[normalize-space()="Войти"]')}/click`, {});
+    await find('//button[contains(@class,"dashboard-tile")]');
+    console.log(`\nunlock to the first dashboard (month) in the window: ${Date.now() - t0} ms (unlock with Argon2id included)`);
+    const shown = { Month: [], 'All time': [], Week: [] };
+    for (let i = 0; i < RUNS; i += 1) {
+      for (const label of ['All time', 'Week', 'Month']) shown[label].push(await wd('POST', `${s}/execute/async`, { script: PERIOD_SCRIPT, args: [label] }));
+    }
+    console.log('\n| period (window) | click to tiles, median (range) |\n|---|---|');
+    for (const [label, times] of Object.entries(shown)) console.log(`| ${label} | ${range(times)} |`);
+  } finally {
+    if (session) await wd('DELETE', `/session/${session}`).catch(() => {});
+    try {
+      process.kill(-driver.pid, 'SIGTERM');
+    } catch {
+      // already gone
+    }
+  }
+}
+
+try {
+  const slug = await prepare();
+  await sources(slug);
+  if (withWindow) await inWindow();
+} finally {
+  rmSync(dataDir, { recursive: true, force: true });
+}
