@@ -23,6 +23,8 @@ import {
   threatCellStyle,
   threatGrid,
 } from './managerDashboard.js';
+import { analystContext } from './analystContext.js';
+import { demoSingleRollup } from '../rollup/network.js';
 
 const at = (iso) => new Date(iso);
 const secs = (iso) => String(Date.parse(iso) / 1000);
@@ -260,5 +262,20 @@ describe('manager dashboard', () => {
   it('centre insight names the active cases and the open leads', () => {
     expect(centerInsight({ totals: { active_cases: 4 } }, { open: 2 })).toContain('There are 4 active cases.');
     expect(centerInsight({ totals: { active_cases: 4 } }, { open: 2 })).toContain('Found 2 unhandled');
+  });
+});
+
+describe('manager AI analyst context', () => {
+  it.each([
+    ['the demo roll-up', demoSingleRollup(), (c) => c.rollup.metrics.consultation_count === 12 && c.rollup.k_floor === 3],
+    ['a failed read', null, (c) => c.rollup === null],
+    ['a reply without a roll-up', undefined, (c) => !('rollup' in c)],
+  ])('%s', (_, rollup, holds) => {
+    const text = analystContext(rollup);
+    const parsed = JSON.parse(text);
+    expect(Object.keys(parsed)[0]).toBe('role');
+    expect(parsed.role).toBe('manager');
+    expect(holds(parsed)).toBe(true);
+    expect(text).toBe(JSON.stringify(parsed, null, 2));
   });
 });
