@@ -20,9 +20,7 @@ import {
   SafeEnvironmentScreen,
   WorkloadScreen,
 } from '../../planning/screens.jsx';
-import { RegistryScreen } from '../../registry/screens.jsx';
-import ManagerDashboardScreen from '../../registry/dashboards/ManagerDashboard.jsx';
-import SpecialistDashboardScreen from '../../registry/dashboards/SpecialistDashboard.jsx';
+import { ManagerDashboardScreen, RegistryScreen, SpecialistDashboardScreen } from '../../registry/screens.jsx';
 import { navItems } from './navLogic.js';
 
 // The settings (the set-up screens again) are evaluated only when first shown.
