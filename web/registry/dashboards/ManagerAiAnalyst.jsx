@@ -1,7 +1,8 @@
-// The manager's AI analyst: the AI workspace in its supervisor form, with
-// the network roll-up as its only context.
+// The manager's AI analyst: the AI workspace (the module registry's
+// ai_workspace) in its supervisor form, with the network roll-up as its only
+// context.
 import React, { useEffect, useState } from 'react';
-import AiWorkspace from '../../ai/workspace/AiWorkspace.jsx';
+import { ModuleHost } from '../../shell/loader/ModuleHost.jsx';
 import { fetchRollup } from '../rollup/network.js';
 import { EMPTY_ANALYST_CONTEXT, analystContext } from './analystContext.js';
 
@@ -20,7 +21,7 @@ export default function ManagerAiAnalyst({ terminalUserId }) {
   }, [terminalUserId]);
   return (
     <section className="card manager-ai-analyst">
-      <AiWorkspace documentContext={context} enabled supervisorOnly terminalUserId={terminalUserId} />
+      <ModuleHost id="ai_workspace" documentContext={context} supervisorOnly terminalUserId={terminalUserId} />
     </section>
   );
 }
