@@ -22,7 +22,7 @@ export async function eventsAndTheActiveCaseMoveThroughTheWorkspace({ page, base
   await page.locator('aside.workspace-sidebar').waitFor();
   const rail = await page.locator('.workspace-nav-label').allInnerTexts();
   assert.deepEqual(rail.filter((l) => ['Calendar', 'Registry', 'Consultations', 'IPR', 'Group Work'].includes(l)), ['Calendar', 'Consultations']);
-  assert.equal(await heading(page), 'Dashboard');
+  assert.equal(await heading(page), 'Specialist Dashboard');
 
   // A blank case id changes nothing; a real one opens the consultations on it.
   await fire(page, 'terminal:open-consultation-case', { caseId: '   ' });
