@@ -218,6 +218,50 @@ async function firstConsultation(ui) {
   await ui.find(`//button[contains(@class,"case-row")][normalize-space()="${CLIENT_TITLE}"]`, 15_000);
 }
 
+// A registry person for the IPR road after the restart: the registry turned on
+// in the configuration (read by the page at its next start) and one subject.
+const IPR_PERSON = 'Смоук Сопровождаемый';
+const IPR_SUBJECT = '5a0c17a0-0000-4000-a000-000000000001';
+
+async function seedRegistryPerson(ui) {
+  const answer = await ui.runAsync(`
+    const done = arguments[arguments.length - 1];
+    const [id, name] = [arguments[0], arguments[1]];
+    const call = (cmd, args) => window.webkit.messageHandlers.kovrel.postMessage({ cmd, args });
+    (async () => {
+      const cfg = await call('terminal_get_config', {});
+      await call('terminal_save_config', { input: { ...cfg, registry_enabled: true } });
+      const passport = { category_key: 'generic_prevention', x_stage: 'X2_Diag', y_level: 'Y1_Normal', m_modality: [], executor_role: 'Психолог', org_scale: 'Individual', topic_tags: [] };
+      await call('db_insert_case', { caseId: id, taxonomyPassportJson: JSON.stringify(passport), notesSanitized: '', aliases: [] });
+      const artifacts = { record_kind: 'registry_subject', situation_title: name, registry_profile: { full_name: name, grade_class: '8А' } };
+      await call('db_update_case_artifacts', { caseId: id, payload: { case_artifacts_json: JSON.stringify(artifacts) } });
+      return 'seeded';
+    })().then(done, (e) => done(e.message));`, [IPR_SUBJECT, IPR_PERSON]);
+  check('a registry person is stored for the IPR road', answer === 'seeded', String(answer));
+}
+
+// The IPR screen: the person's first plan, one risk factor ticked, saved with
+// its card.
+async function firstPlan(ui) {
+  await ui.click('//button[.//span[contains(@class,"workspace-nav-label")][normalize-space()="IPR"]]');
+  // A list row may be found before it is first laid out: press it again until it takes.
+  const row = `//button[contains(@class,"case-row")][normalize-space()="${IPR_PERSON}"]`;
+  await waitFor('the person row to take the press', () => ui.click(row).then(() => true, () => false), 10_000);
+  await ui.click(button('New Plan'));
+  await ui.click('//button[contains(@class,"ipr-section-head")][contains(., "1.3. Условия проживания")]');
+  await ui.click('//label[contains(@class,"ipr-check")][contains(., "1.3.6.")]/input');
+  await ui.click(button('Save IEP'));
+  const risks = await waitFor('the saved card', async () => {
+    const r = await ui.runAsync(`
+      const done = arguments[arguments.length - 1];
+      window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'db_list_iprs', args: { caseId: arguments[0] } })
+        .then((plans) => done(plans[0] ? JSON.parse(plans[0].artifacts_json).contact_sed?.risks ?? null : null), (e) => done(e.message));`, [IPR_SUBJECT]);
+    return r && typeof r === 'object' ? r : null;
+  }, 15_000);
+  check('an IPR is saved with its card from the real window', JSON.stringify(risks) === '{"1.3_housing":["poverty"]}', JSON.stringify(risks));
+  await ui.screenshot('ipr');
+}
+
 // After a restart: the profile asks for its password and opens the workspace,
 // whose settings then show their sections.
 async function reopen(ui, launched) {
@@ -252,6 +296,7 @@ async function reopen(ui, launched) {
 
   await ui.click(CASES_NAV);
   check('the case is listed after the restart', Boolean(await ui.find(CASE_ROW, 15_000).catch(() => null)));
+  await firstPlan(ui);
 }
 
 // The planning road: a group plan with a table row typed, a safe-environment
@@ -428,7 +473,7 @@ async function main() {
     await firstCase(ui);
     await firstSlot(ui);
     await firstConsultation(ui);
-
+    await seedRegistryPerson(ui);
     await planningRoad(ui);
     // Quit and start again with the same data folder.
     await run('localStorage.setItem("kovrel_smoke", "kept");');
