@@ -9,7 +9,7 @@ import path from 'node:path';
 import { docxTexts } from './office.mjs';
 import { completeSpecialistSetup, until } from './fixtures.mjs';
 import { assertNothingIdentifying, startRemoteFake } from './remote-fake.mjs';
-import { routeApiToFake, until } from './page-helpers.mjs';
+import { routeApiToFake } from './page-helpers.mjs';
 
 let remote;
 

@@ -9,9 +9,9 @@ import fs from 'node:fs/promises';
 import path from 'node:path';
 import { initialPassportDraft, taxonomyPassportJson } from '../../web/cases/model/passport.js';
 import { docxTexts } from './office.mjs';
-import { completeSpecialistSetup } from './fixtures.mjs';
+import { completeSpecialistSetup, until } from './fixtures.mjs';
 import { assertNothingIdentifying, startRemoteFake } from './remote-fake.mjs';
-import { routeApiToFake, until } from './page-helpers.mjs';
+import { routeApiToFake } from './page-helpers.mjs';
 
 let remote;
 

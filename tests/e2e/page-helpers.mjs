@@ -1,5 +1,4 @@
-// Helpers the page tests share: the built page's calls to the product API
-// carried to the loopback fake, and a bounded wait for a condition.
+// The built page's calls to the product API carried to the loopback fake.
 import { readHosts } from '../../web/common/hosts.js';
 
 const API = readHosts(process.env).apiBase;
@@ -12,17 +11,4 @@ export async function routeApiToFake(page, remote) {
     const response = await route.fetch({ url: `${remote.base}${url.pathname}${url.search}` });
     await route.fulfill({ response });
   });
-}
-
-// Polls fn every 100 ms until it gives a truthy value (returned), failing
-// after ms with the last value.
-export async function until(what, fn, ms = 10_000) {
-  const end = Date.now() + ms;
-  let last;
-  while (Date.now() < end) {
-    last = await fn();
-    if (last) return last;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
 }
