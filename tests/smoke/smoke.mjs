@@ -105,6 +105,58 @@ function steps(wd, s) {
   };
 }
 
+// The AI screens: the assistant, its workspace and the academy, each timed
+// from the click to its screen in the window (the workspace's and the
+// academy's code runs on first use). Without a network a question shows its
+// failure; the academy's schema picture comes from the embedded assets.
+const TIMED_CLICK = `
+  const [xpath, css, done] = arguments;
+  const target = document.evaluate(xpath, document, null, 9, null).singleNodeValue;
+  if (!target) { done(-1); return; }
+  const t0 = performance.now();
+  const seen = () => document.querySelector(css);
+  const ready = () => { if (seen()) { observer.disconnect(); done(performance.now() - t0); return true; } return false; };
+  const observer = new MutationObserver(ready);
+  observer.observe(document, { subtree: true, childList: true });
+  target.click();
+  ready();`;
+
+
+async function aiScreens(ui) {
+  const timed = async (xpath, css) => ui.runAsync(TIMED_CLICK, [xpath, css]);
+  const assistant = await timed(navItem('AI Assistant'), 'section.ai-assistant');
+  check('the AI assistant opens', assistant >= 0, `${Math.round(assistant)} ms`);
+  await note('AI assistant: click to the screen shown', assistant);
+  await ui.type('//section[contains(@class,"ai-assistant")]//textarea', 'How do I start a conversation with the class?');
+  await ui.click('//section[contains(@class,"ai-assistant")]//button[normalize-space()="Send"]');
+  const failure = await ui.find('//section[contains(@class,"ai-assistant")]//p[contains(@class,"error")]', 15_000).catch(() => null);
+  check('a question without a network shows its failure', Boolean(failure));
+  const workspace = await timed('//button[starts-with(normalize-space(),"Open the AI workspace")]', 'section.ai-workspace');
+  check('the AI workspace opens', workspace >= 0, `${Math.round(workspace)} ms`);
+  await note('AI workspace: click to the workspace shown', workspace);
+  await ui.screenshot('ai-assistant');
+  const academy = await timed(navItem('Academy'), 'section.academy .academy-bubble');
+  check('the academy opens with the greeting', academy >= 0, `${Math.round(academy)} ms`);
+  await note('academy: click to the screen shown (first use of its code)', academy);
+  const picture = await waitFor('the schema picture', () => ui.run(
+    'const i = document.querySelector("img.academy-schema"); return i && i.complete && i.naturalWidth ? [i.naturalWidth, i.naturalHeight, i.currentSrc] : null;',
+  ), 10_000, 50).catch(() => null);
+  check('the academy shows its schema picture', picture?.[0] === 1200 && picture?.[1] === 896, JSON.stringify(picture));
+  await ui.screenshot('academy');
+  // The first checkpoint (two questions in this edition), each answered with its first option.
+  await ui.click('//button[contains(@class,"academy-item")][contains(normalize-space(),"Checkpoint 1")]');
+  for (const last of [false, true]) {
+    await ui.click('//button[contains(@class,"quiz-option")][1]');
+    await ui.click(button(last ? 'Finish Checkpoint' : 'Next Question'));
+  }
+  await ui.find('//h4[normalize-space()="Checkpoint Completed"]');
+  const score = (await ui.texts('.quiz-done p'))[0];
+  check('the first checkpoint runs to its score', /^Your score: [0-2] out of 2$/.test(score), score);
+  await ui.run('document.querySelector(".quiz-done").scrollIntoView({ block: "center" });');
+  await sleep(300);
+  await ui.screenshot('academy-checkpoint');
+}
+
 // First run: a new profile, its master password, the wizard for a school
 // psychologist, the workspace. Without a network the remote calls fail at once
 // and fall back: the built-in default place, the registration left for later.
@@ -481,6 +533,7 @@ async function main() {
     const relaunched = Date.now();
     const second = await start();
     await reopen(steps(wd, second.s), relaunched);
+    await aiScreens(steps(wd, second.s));
   } catch (e) {
     check('smoke run', false, e.message);
     if (session) {
