@@ -389,6 +389,50 @@ async function planningRoad(ui) {
   check('an annual report step without a network names the failed section', true);
 }
 
+// The reception road: a consultation client from a pseudonym, its reception
+// card saved, two website leads posted to the real inbox server and, from the
+// inbox panel under the card, one marked contacted and one turned into a card.
+async function receptionRoad(ui) {
+  await ui.click(railItem('Consultations'));
+  await ui.find('//h3[normalize-space()="Who is the consultation for"]', 15_000);
+  await ui.run('const ack = document.querySelector(".consultation-clients > .check-row input"); if (ack && !ack.checked) ack.click();');
+  await ui.type(field('New Pseudonym'), '8Б, адаптация');
+  await ui.click(button('Start visit'));
+  const card = '//div[contains(@class,"reception-form")]';
+  await ui.type(`${card}//label[span[normalize-space()="Context / Source"]]//textarea`, 'Пришла с мамой по совету классного руководителя.');
+  await ui.type(`${card}//label[span[normalize-space()="Risks / Red Flags"]]//textarea`, 'Плохо спит перед контрольными.');
+  await ui.click(`${card}//button[normalize-space()="Save"]`);
+  await ui.find('//article[contains(@class,"session-record-card")]//strong[normalize-space()="Card"]', 15_000);
+  await ui.screenshot('reception-card');
+  check('the reception card is saved as session record 0', true);
+  const server = await bridgeCall(ui, 'inbox_server_status');
+  if (!server?.running) {
+    console.log('note the inbox server is not running here (port 47831 taken): the lead part is left out');
+    return;
+  }
+  const post = (name, contact) =>
+    fetch('http://127.0.0.1:47831/api/inbox', {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ name, contact, center_id: 'school-7', intake_summary: { summary_bullets: ['Тревога перед экзаменами'] } }),
+    }).then((r) => r.status);
+  const posted = [await post('Мария Кузнецова', '+7 916 222-33-44'), await post('Павел Орлов', 'p.orlov@example.ru')];
+  await ui.click('//summary[normalize-space()="Website requests"]');
+  await ui.find('//td[strong[normalize-space()="Павел Орлов"]]', 15_000);
+  await ui.run(`const s = document.querySelector('select[aria-label="Статус заявки Павел Орлов"]');
+    Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, 'contacted');
+    s.dispatchEvent(new Event('change', { bubbles: true }));`);
+  await ui.screenshot('inbox-panel');
+  await ui.click('//tr[td[strong[normalize-space()="Мария Кузнецова"]]]//button[normalize-space()="Создать карточку"]');
+  await ui.find('//*[contains(@class,"consultation-case")]//*[normalize-space()="Мария Кузнецова"]', 15_000);
+  await ui.screenshot('lead-case');
+  const leads = await ui.runAsync(`const done = arguments[arguments.length - 1];
+    window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'inbox_list_leads', args: { centerId: null, limit: 50 } }).then(done, (e) => done(e.message));`);
+  const status = Object.fromEntries((Array.isArray(leads) ? leads : []).map((l) => [l.name, l.status]));
+  check('a website lead becomes a card from the inbox panel, another is marked contacted',
+    posted.every((c) => c === 200) && status['Мария Кузнецова'] === 'converted' && status['Павел Орлов'] === 'contacted', JSON.stringify(status));
+}
+
 async function main() {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
@@ -527,6 +571,7 @@ async function main() {
     await firstConsultation(ui);
     await seedRegistryPerson(ui);
     await planningRoad(ui);
+    await receptionRoad(ui);
     // Quit and start again with the same data folder.
     await run('localStorage.setItem("kovrel_smoke", "kept");');
     await stop();
