@@ -174,10 +174,10 @@ async function firstCase(ui) {
 
 // The calendar and the workload journals: a slot booked from the week grid
 // is stored and shown, and the journals open (the dialog texts are Russian).
-const slotRailItem = (label) => `//button[.//span[contains(@class,"workspace-nav-label")][normalize-space()="${label}"]]`;
+const navItem = (label) => `//button[.//span[contains(@class,"workspace-nav-label")][normalize-space()="${label}"]]`;
 
 async function firstSlot(ui) {
-  await ui.click(slotRailItem('Calendar'));
+  await ui.click(navItem('Calendar'));
   await ui.click(button('+ Appointment'));
   await ui.type('//label[span[normalize-space()="Имя клиента (если нет в Реестре или для уточнения)"]]//input', 'Смоук Клиент');
   await ui.click(button('Сохранить'));
@@ -188,7 +188,7 @@ async function firstSlot(ui) {
       .then((rows) => done(rows.map((r) => r.client_name + '/' + (r.end_time - r.start_time)).join()), (e) => done(e.message));`);
   check('a slot booked in the calendar is stored and shown', stored === 'Смоук Клиент/3000', String(stored));
   await ui.screenshot('calendar');
-  await ui.click(slotRailItem('Workload'));
+  await ui.click(navItem('Workload'));
   await ui.find('//h2[normalize-space()="Нагрузка и журналы"]', 15_000);
   await ui.screenshot('workload');
 }
