@@ -145,7 +145,9 @@ async function measure(page, server, n, key) {
     openMs.push(Math.round(performance.now() - t0));
     openCalls = calls.filter((c) => c !== 'registry_recovery_key_hash');
   }
-  step(`opened ${firstRowMs} / ${openMs}`);
+  const listCommandMs = [];
+  for (let k = 0; k < RUNS; k += 1) listCommandMs.push(await timed(() => server.invoke('db_list_registry_subjects')));
+  step(`opened ${firstRowMs} / ${openMs}; command ${listCommandMs}`);
   const searchMs = [];
   await page.locator('.registry-toolbar .primary').click();
   const name = page.getByLabel('ФИО');
@@ -195,7 +197,18 @@ async function measure(page, server, n, key) {
   }
   const backupBytes = (await fs.stat(target)).size;
 
-  step('commands timed');
+  step(`commands timed: export ${exportMs} write ${writeMs}`);
+  if (process.env.KOVREL_BENCH_TRACE) {
+    console.error('export in page', await page.evaluate(async (k) => {
+      const call = (cmd, args) => window.webkit.messageHandlers.kovrel.postMessage({ cmd, args });
+      const t0 = performance.now();
+      const data = await call('registry_export_backup', { recoveryKey: k });
+      const t1 = performance.now();
+      await call('registry_recovery_key_hash', { recoveryKey: k });
+      const t2 = performance.now();
+      return [Math.round(t1 - t0), Math.round(t2 - t1), data.length];
+    }, key));
+  }
   const csv = csvRows(CSV_ROWS);
   const importMs = await timed(async () => {
     await page.getByTestId('registry-csv-input').setInputFiles({ name: 'import.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) });
