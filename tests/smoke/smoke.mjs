@@ -314,6 +314,38 @@ async function firstPlan(ui) {
   await ui.screenshot('ipr');
 }
 
+// The registry: switched on through its wizard, then the recovery key set up
+// (shown once, confirmed, only its hash stored).
+const REGISTRY_NAV = '//button[.//span[contains(@class,"workspace-nav-label")][normalize-space()="Registry"]]';
+
+async function firstRegistry(ui) {
+  await ui.click(REGISTRY_NAV);
+  await ui.click(button('Yes, set up registry'));
+  for (let step = 0; step < 5; step += 1) {
+    if (step === 3) await ui.click('//div[@role="radiogroup"]//input[@type="radio"]');
+    await ui.click('//label[contains(@class,"registry-wizard-ack")]//input');
+    await ui.click(button('Next'));
+  }
+  await ui.click('//label[contains(@class,"registry-wizard-ack")]//input');
+  await ui.click(button('Create registry'));
+  await ui.find(button('Configure recovery key'), 15_000);
+  await ui.click(button('Configure recovery key'));
+  await ui.find('//figure[contains(@class,"registry-vault-keybox")]//pre', 15_000);
+  const key = await ui.run('return document.querySelector(".registry-vault-keybox pre").textContent;');
+  await ui.screenshot('registry-key');
+  await ui.click('//label[contains(@class,"registry-vault-confirm")]//input');
+  await ui.click(button('Done — enable backup'));
+  await ui.find(button('Create .vault.enc'), 15_000);
+  const cfg = await ui.runAsync(`
+    const done = arguments[arguments.length - 1];
+    window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'terminal_get_config', args: {} }).then(done, (e) => done(e.message));`);
+  check('the registry is switched on through its wizard and its recovery key stored as a hash only',
+    cfg?.registry_enabled === true && /^[0-9a-f]{64}$/.test(cfg?.registry_recovery_key_hash ?? '') && /^([0-9A-F]{8}-){7}[0-9A-F]{8}$/.test(key.trim()) &&
+      !JSON.stringify(cfg).includes(key.trim().slice(0, 8)),
+    JSON.stringify({ enabled: cfg?.registry_enabled, hash: cfg?.registry_recovery_key_hash }));
+  await ui.screenshot('registry');
+}
+
 // After a restart: the profile asks for its password and opens the workspace,
 // whose settings then show their sections.
 async function reopen(ui, launched) {
@@ -569,6 +601,7 @@ async function main() {
     await firstCase(ui);
     await firstSlot(ui);
     await firstConsultation(ui);
+    await firstRegistry(ui);
     await seedRegistryPerson(ui);
     await planningRoad(ui);
     await receptionRoad(ui);
