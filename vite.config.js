@@ -6,6 +6,7 @@ import { chunkStems, codeSplitting, orderPreloadLinks } from './web/build/chunks
 import { foldChunksPlugin } from './web/build/foldChunks.js';
 import { inlineRuntimePlugin } from './web/build/inlineRuntime.js';
 import { faviconsPlugin } from './web/build/favicons.js';
+import { schemaImagesPlugin } from './web/build/schemaImages.js';
 
 const root = path.resolve('web');
 
@@ -37,6 +38,7 @@ export default defineConfig(({ mode }) => {
       inlineRuntimePlugin(),
       foldChunksPlugin({ keep: (name) => chunkStems.includes(name) }),
       faviconsPlugin(path.join(root, 'public')),
+      schemaImagesPlugin(),
     ],
     build: {
       outDir: process.env.KOVREL_PAGE_OUT_DIR || '../dist',

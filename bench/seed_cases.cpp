@@ -3,6 +3,7 @@
 //
 //   seed_cases SLUG PASSWORD COUNT      (XDG_DATA_HOME chooses the data folder)
 //   seed_cases SLUG PASSWORD COUNT --dashboard VISITS LEADS
+//   seed_cases SLUG PASSWORD COUNT registry
 //
 // Each case gets a case file and about 20 KB of artifacts; even-numbered
 // cases are situations (the rows of the case list), odd-numbered ones
@@ -11,7 +12,9 @@
 // cases are registry subjects, and the profile also gets VISITS
 // consultations over the last two years on those cards (notes as the
 // consultation form writes them, every twelfth one of high risk), LEADS
-// website leads and 300 group sessions. Unlocking goes through the real
+// website leads and 300 group sessions. With "registry"
+// (bench/page/registry_page.mjs) every case is a registry subject
+// ("Субъект N") with a 2 KB profile. Unlocking goes through the real
 // command, so the keys and the schema are the application's own.
 #include <algorithm>
 #include <cstdlib>
@@ -28,6 +31,7 @@ using namespace kovrel;
 struct Options {
   int cases = 0;
   bool dashboard = false;
+  bool registry = false;  // every case a registry subject with a 2 KB profile
   int visits = 0;
   int leads = 0;
 };
@@ -113,6 +117,27 @@ db::Status seed_dashboard(db::Connection& c, const Options& o, int64_t now) {
   return {};
 }
 
+std::string registry_artifacts_for(int i) {
+  std::string notes;
+  while (notes.size() < 2 * 1024 - 300) notes += "Заметка к карточке. ";
+  const std::string name = "Субъект " + std::to_string(i);
+  Json profile = {{"full_name", name},
+                  {"gender", i % 2 == 0 ? "female" : "male"},
+                  {"age_years", 7 + i % 11},
+                  {"grade_class", std::to_string(1 + i % 11) + "А"},
+                  {"birth_date", "2014-03-01"},
+                  {"phone", "+7 900 " + std::to_string(1000000 + i)},
+                  {"email", "s" + std::to_string(i) + "@example.invalid"},
+                  {"address", "Москва, ул. Школьная, " + std::to_string(i)},
+                  {"contact_person", "Родитель " + std::to_string(i)},
+                  {"notes", notes}};
+  Json doc = {{"record_kind", "registry_subject"},
+              {"situation_title", name},
+              {"situation_kind", "student_support"},
+              {"registry_profile", profile}};
+  return doc.dump();
+}
+
 std::expected<int, std::string> seed(db::Connection& c, const Options& o) {
   const int count = o.cases;
   if (auto s = c.exec("BEGIN"); !s) return std::unexpected(s.error());
@@ -121,7 +146,9 @@ std::expected<int, std::string> seed(db::Connection& c, const Options& o) {
   for (int i = 0; i < count; ++i) {
     char id[32];
     std::snprintf(id, sizeof id, "bench-%06d", i);
-    if (auto s = rows->insert(id, std::to_string(1700000000 + i), artifacts_for(i, o)); !s)
+    if (auto s = rows->insert(id, std::to_string(1700000000 + i),
+                              o.registry ? registry_artifacts_for(i) : artifacts_for(i, o));
+        !s)
       return std::unexpected(s.error());
   }
   if (o.dashboard) {
@@ -135,12 +162,14 @@ std::expected<int, std::string> seed(db::Connection& c, const Options& o) {
 
 int main(int argc, char** argv) {
   Options o;
-  if (argc == 7 && std::string(argv[4]) == "--dashboard") {
+  if (argc == 5 && std::string(argv[4]) == "registry") {
+    o.registry = true;
+  } else if (argc == 7 && std::string(argv[4]) == "--dashboard") {
     o.dashboard = true;
     o.visits = std::atoi(argv[5]);
     o.leads = std::atoi(argv[6]);
   } else if (argc != 4) {
-    std::cerr << "usage: seed_cases SLUG PASSWORD COUNT [--dashboard VISITS LEADS]\n";
+    std::cerr << "usage: seed_cases SLUG PASSWORD COUNT [--dashboard VISITS LEADS | registry]\n";
     return 2;
   }
   o.cases = std::atoi(argv[3]);

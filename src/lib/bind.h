@@ -97,6 +97,8 @@ using OptInt = Optional<K, int64_t, payloads::read_i64>;
 template <Key K>
 using Bool = Required<K, bool, payloads::read_bool>;
 template <Key K>
+using OptBool = Optional<K, bool, payloads::read_bool>;
+template <Key K>
 using OptTexts = Optional<K, std::vector<std::string>, payloads::read_string_list>;
 template <Key K, class R>
 using Record = Required<K, R, payloads::read_record<R>>;

@@ -194,6 +194,8 @@ std::vector<std::string> missing_listed_assets(const std::vector<PageFile>& file
       {"/assets/mod-ipr", ".js"},
       {"/assets/mod-documents", ".js"},
       {"/assets/index", ".css"},
+      {"/img/schema_ru.jpg", ""},
+      {"/img/schema_en.jpg", ""},
   };
   auto present = [&](const Listed& l) {
     return std::any_of(files.begin(), files.end(), [&](const PageFile& f) {

@@ -178,6 +178,9 @@ TEST(RegistryList, OnlyRegistrySubjectsWithTheirProfilesAsStored) {
              R"("registry_profile":{"full_name":"Иванов","age_years":"12","notes":"a\"b"}})"},
       {"r2", R"({"record_kind":"registry_subject"})"},
       {"l1", R"({"record_kind":"consultation_lite"})"},
+      // The last top-level member counts, whitespace and all; a nested one does not.
+      {"r3", R"({"record_kind":"registry_subject","registry_profile":{"full_name":"old"},)"
+             R"("x":{"registry_profile":1}, "registry_profile" : { "full_name" : "new" } })"},
   };
   for (const auto& [id, artifacts] : cases) {
     testing::insert_case(t, id);
@@ -185,8 +188,8 @@ TEST(RegistryList, OnlyRegistrySubjectsWithTheirProfilesAsStored) {
          {{"caseId", id}, {"payload", {{"case_artifacts_json", artifacts}}}});
   }
   Json all = t.ok("db_list_case_summaries");
-  Json list = t.ok("db_list_registry_subjects");
-  ASSERT_EQ(list.size(), 2u);
+  Json list = t.ok("db_list_registry_subjects", {{"withNotes", true}});
+  ASSERT_EQ(list.size(), 3u);
   // In the case list's order, each entry the case's summary plus its profile.
   std::vector<std::string> want;
   for (const auto& s : all) {
@@ -207,6 +210,18 @@ TEST(RegistryList, OnlyRegistrySubjectsWithTheirProfilesAsStored) {
   auto r2 =
       std::find_if(list.begin(), list.end(), [](const Json& s) { return s["case_id"] == "r2"; });
   EXPECT_TRUE((*r2)["registry_profile"].is_null());
+  auto r3 =
+      std::find_if(list.begin(), list.end(), [](const Json& s) { return s["case_id"] == "r3"; });
+  EXPECT_EQ((*r3)["registry_profile"], Json::parse(R"({"full_name":"new"})"));
+
+  // The list as the screen opens it: the same, without the profiles' notes.
+  Json light = t.ok("db_list_registry_subjects");
+  ASSERT_EQ(light.size(), list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    Json want = list[i];
+    if (want["registry_profile"].is_object()) want["registry_profile"].erase("notes");
+    EXPECT_EQ(light[i], want);
+  }
 }
 
 }  // namespace

@@ -116,6 +116,19 @@ export async function aWeeklySeriesItsAttendanceAndTheMonthsPayouts({ page, base
   const oleg = (await allSlots(invoke)).filter((s) => s.client_name === 'Олег Сидоров');
   assert.deepEqual(oleg.map(localStart).sort(), ['2026-05-05 12:00', '2026-05-12 12:00', '2026-05-19 12:00']);
 
+  // A failed week load shows its error; the next load clears it.
+  await page.route('**/__invoke', async (route) => {
+    if (route.request().postDataJSON()?.cmd === 'db_list_calendar_slots') {
+      await route.fulfill({ contentType: 'application/json', body: JSON.stringify({ err: 'sqlite query calendar slots list failed: disk I/O error' }) });
+    } else await route.continue();
+  });
+  await page.getByRole('button', { name: 'Вперед →' }).click();
+  await page.getByText('Не удалось загрузить расписание: sqlite query calendar slots list failed: disk I/O error').waitFor();
+  await page.unroute('**/__invoke');
+  await page.getByRole('button', { name: '← Назад' }).click();
+  await cell(page, 0, 10).getByText('Консультация (Состоялась)').waitFor();
+  assert.equal(await page.locator('.calendar-screen .error').count(), 0);
+
   // The month's payouts: the attended session at the default 3000 and the
   // billed no-show at 2000 make 5000, 40 % of it 2000.
   await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Учет и выплаты' }).click();

@@ -6,12 +6,11 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import path from 'node:path';
-import { readHosts } from '../../web/common/hosts.js';
 import { docxTexts } from './office.mjs';
 import { completeSpecialistSetup, until } from './fixtures.mjs';
 import { assertNothingIdentifying, startRemoteFake } from './remote-fake.mjs';
+import { routeApiToFake } from './page-helpers.mjs';
 
-const API = readHosts(process.env).apiBase;
 let remote;
 
 // The page as built for the application; its calls to the product API are
@@ -22,14 +21,6 @@ export async function e2eSetup() {
 
 export async function e2eTeardown() {
   await remote?.stop();
-}
-
-async function routeApiToFake(page) {
-  await page.route(`${API}/**`, async (route) => {
-    const url = new URL(route.request().url());
-    const response = await route.fetch({ url: `${remote.base}${url.pathname}${url.search}` });
-    await route.fulfill({ response });
-  });
 }
 
 const FIXTURE = {
@@ -77,7 +68,7 @@ async function fillConflictCase(page) {
 export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, invoke, queueDialogs, dataDir, screenshot }) {
   remote.reset();
   await setUpSchool(invoke);
-  await routeApiToFake(page);
+  await routeApiToFake(page, remote);
   await openCases(page, baseURL);
   await page.getByText('Кейсов пока нет. Создайте первый — кнопка «Новый кейс».').waitFor();
 

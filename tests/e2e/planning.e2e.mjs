@@ -3,11 +3,10 @@
 // programme that the manager dashboard counts; an annual report drafted by
 // the remote fake from the profile's real figures (and what left the machine).
 import assert from 'node:assert/strict';
-import { readHosts } from '../../web/common/hosts.js';
 import { completeSpecialistSetup } from './fixtures.mjs';
 import { assertNothingIdentifying, startRemoteFake } from './remote-fake.mjs';
+import { routeApiToFake } from './page-helpers.mjs';
 
-const API = readHosts(process.env).apiBase;
 const CHAT = '/api/terminal/ai/chat';
 let remote;
 
@@ -17,14 +16,6 @@ export async function e2eSetup() {
 
 export async function e2eTeardown() {
   await remote?.stop();
-}
-
-async function routeApiToFake(page) {
-  await page.route(`${API}/**`, async (route) => {
-    const url = new URL(route.request().url());
-    const response = await route.fetch({ url: `${remote.base}${url.pathname}${url.search}` });
-    await route.fulfill({ response });
-  });
 }
 
 const PASSWORD = 'верный-пароль-2026';
@@ -110,7 +101,7 @@ export async function aGroupPlanTableEditedTrimmedAndReopenedIntact({ page, base
 export async function aSafeEnvironmentProgrammeCountedByTheManagerDashboard({ page, baseURL, invoke, screenshot }) {
   remote.reset();
   await setUpSchool(invoke);
-  await routeApiToFake(page);
+  await routeApiToFake(page, remote);
   await openSection(page, baseURL, 'Безопасная среда');
   await page.getByText('Пока нет сохранённых программ — нажмите «Новая программа».').waitFor();
   await page.getByRole('button', { name: 'Новая программа' }).click();
@@ -188,7 +179,7 @@ export async function anAnnualReportDraftedFromTheProfilesFigures({ page, baseUR
   remote.reset();
   await setUpSchool(invoke);
   await seedFigures(invoke);
-  await routeApiToFake(page);
+  await routeApiToFake(page, remote);
   await openSection(page, baseURL, 'Годовой отчет');
   await page.getByRole('heading', { name: 'Аналитический отчет за год (Форма 5)' }).waitFor();
 

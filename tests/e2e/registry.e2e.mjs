@@ -1,11 +1,37 @@
 // The registry against the real back end: set up through the wizard, people
 // added by hand and from a CSV file, the CSV export, the recovery key, an
 // encrypted backup written through the save dialog, verified, and restored
-// into a fresh installation (another data folder) with the recovery key.
+// into a fresh installation (another data folder) with the recovery key; and
+// the monthly research upload, checked at the loopback fake of the product API.
 import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
 import fs from 'node:fs/promises';
 import path from 'node:path';
+import { readHosts } from '../../web/common/hosts.js';
 import { completeSpecialistSetup } from './fixtures.mjs';
+import { startRemoteFake } from './remote-fake.mjs';
+
+const API = readHosts(process.env).apiBase;
+let remote;
+
+export async function e2eSetup() {
+  remote = await startRemoteFake();
+}
+
+export async function e2eTeardown() {
+  await remote?.stop();
+}
+
+async function until(what, fn, ms = 10_000) {
+  const end = Date.now() + ms;
+  let last;
+  while (Date.now() < end) {
+    last = await fn();
+    if (last) return last;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
+}
 
 const PASSWORD = 'верный-пароль-2026';
 const localDate = (d = new Date()) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
@@ -145,9 +171,47 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ pa
   assert.equal(restoredCfg.registry_vault_initialized, true);
   // Now the restored installation is set up: the usual three actions with the same key.
   await page.getByRole('button', { name: 'Проверить копию' }).waitFor();
-  const orlov = (await other.invoke('db_list_registry_subjects')).find((s) => s.registry_profile.full_name === 'Орлов Пётр');
+  const orlov = (await other.invoke('db_list_registry_subjects', { withNotes: true })).find((s) => s.registry_profile.full_name === 'Орлов Пётр');
   assert.equal(orlov.registry_profile.notes, '=HYPERLINK("http://example.invalid")');
   assert.equal(orlov.registry_profile.phone, '+7 (916) 123-45-67');
   await screenshot('restored');
 }
 wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation.timeoutMs = 90_000;
+
+// The monthly research contribution at the workspace's start: what reaches
+// the (fake) product API names no terminal (the participant id is keyed by
+// this installation's secret salt), and the month is uploaded once.
+export async function researchUploadIsDeidentifiedAndRunsOncePerMonth({ page, baseURL, invoke }) {
+  remote.reset();
+  await completeSpecialistSetup(invoke, {
+    password: PASSWORD,
+    config: { edition: 'ru', enabled_modules: MODULES, registry_enabled: true, research_contribution_enabled: true, research_contribution_consent_version: '2026-07' },
+  });
+  const { terminal_user_id: userId } = await invoke('terminal_get_config');
+  await page.route(`${API}/**`, async (route) => {
+    const url = new URL(route.request().url());
+    await route.fulfill({ response: await route.fetch({ url: `${remote.base}${url.pathname}${url.search}` }) });
+  });
+  await openRegistry(page, baseURL);
+  const cfg = await until('the period saved', async () => {
+    const c = await invoke('terminal_get_config');
+    return c.research_contribution_last_period_key ? c : null;
+  });
+  const now = new Date();
+  const prev = new Date(Date.UTC(now.getUTCFullYear(), now.getUTCMonth() - 1, 1));
+  assert.equal(cfg.research_contribution_last_period_key, `${prev.getUTCFullYear()}-${String(prev.getUTCMonth() + 1).padStart(2, '0')}`);
+  const [body, ...more] = remote.received('/api/terminal/aggregate');
+  assert.equal(more.length, 0);
+  const text = JSON.stringify(body);
+  assert.ok(!text.includes(userId) && !text.includes('terminal_user_id'), text);
+  assert.equal(body.purpose, 'research');
+  assert.match(body.context.participant_id, /^[0-9a-f]{64}$/);
+  assert.equal(body.context.participant_id, await invoke('research_participant_id'));
+  assert.notEqual(body.context.participant_id, crypto.createHash('sha256').update(userId).digest('hex'));
+  await page.reload();
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Войти' }).click();
+  await page.locator('aside.workspace-sidebar').waitFor();
+  await new Promise((r) => setTimeout(r, 500));
+  assert.equal(remote.received('/api/terminal/aggregate').length, 1);
+}

@@ -106,6 +106,58 @@ function steps(wd, s) {
   };
 }
 
+// The AI screens: the assistant, its workspace and the academy, each timed
+// from the click to its screen in the window (the workspace's and the
+// academy's code runs on first use). Without a network a question shows its
+// failure; the academy's schema picture comes from the embedded assets.
+const TIMED_CLICK = `
+  const [xpath, css, done] = arguments;
+  const target = document.evaluate(xpath, document, null, 9, null).singleNodeValue;
+  if (!target) { done(-1); return; }
+  const t0 = performance.now();
+  const seen = () => document.querySelector(css);
+  const ready = () => { if (seen()) { observer.disconnect(); done(performance.now() - t0); return true; } return false; };
+  const observer = new MutationObserver(ready);
+  observer.observe(document, { subtree: true, childList: true });
+  target.click();
+  ready();`;
+
+
+async function aiScreens(ui) {
+  const timed = async (xpath, css) => ui.runAsync(TIMED_CLICK, [xpath, css]);
+  const assistant = await timed(navItem('AI Assistant'), 'section.ai-assistant');
+  check('the AI assistant opens', assistant >= 0, `${Math.round(assistant)} ms`);
+  await note('AI assistant: click to the screen shown', assistant);
+  await ui.type('//section[contains(@class,"ai-assistant")]//textarea', 'How do I start a conversation with the class?');
+  await ui.click('//section[contains(@class,"ai-assistant")]//button[normalize-space()="Send"]');
+  const failure = await ui.find('//section[contains(@class,"ai-assistant")]//p[contains(@class,"error")]', 15_000).catch(() => null);
+  check('a question without a network shows its failure', Boolean(failure));
+  const workspace = await timed('//button[starts-with(normalize-space(),"Open the AI workspace")]', 'section.ai-workspace');
+  check('the AI workspace opens', workspace >= 0, `${Math.round(workspace)} ms`);
+  await note('AI workspace: click to the workspace shown', workspace);
+  await ui.screenshot('ai-assistant');
+  const academy = await timed(navItem('Academy'), 'section.academy .academy-bubble');
+  check('the academy opens with the greeting', academy >= 0, `${Math.round(academy)} ms`);
+  await note('academy: click to the screen shown (first use of its code)', academy);
+  const picture = await waitFor('the schema picture', () => ui.run(
+    'const i = document.querySelector("img.academy-schema"); return i && i.complete && i.naturalWidth ? [i.naturalWidth, i.naturalHeight, i.currentSrc] : null;',
+  ), 10_000, 50).catch(() => null);
+  check('the academy shows its schema picture', picture?.[0] === 1200 && picture?.[1] === 896, JSON.stringify(picture));
+  await ui.screenshot('academy');
+  // The first checkpoint (two questions in this edition), each answered with its first option.
+  await ui.click('//button[contains(@class,"academy-item")][contains(normalize-space(),"Checkpoint 1")]');
+  for (const last of [false, true]) {
+    await ui.click('//button[contains(@class,"quiz-option")][1]');
+    await ui.click(button(last ? 'Finish Checkpoint' : 'Next Question'));
+  }
+  await ui.find('//h4[normalize-space()="Checkpoint Completed"]');
+  const score = (await ui.texts('.quiz-done p'))[0];
+  check('the first checkpoint runs to its score', /^Your score: [0-2] out of 2$/.test(score), score);
+  await ui.run('document.querySelector(".quiz-done").scrollIntoView({ block: "center" });');
+  await sleep(300);
+  await ui.screenshot('academy-checkpoint');
+}
+
 // First run: a new profile, its master password, the wizard for a school
 // psychologist, the workspace. Without a network the remote calls fail at once
 // and fall back: the built-in default place, the registration left for later.
@@ -222,6 +274,82 @@ async function firstConsultation(ui) {
   await ui.find(`//button[contains(@class,"case-row")][normalize-space()="${CLIENT_TITLE}"]`, 15_000);
 }
 
+// A registry person for the IPR road after the restart: the registry turned on
+// in the configuration (read by the page at its next start) and one subject.
+const IPR_PERSON = 'Смоук Сопровождаемый';
+const IPR_SUBJECT = '5a0c17a0-0000-4000-a000-000000000001';
+
+async function seedRegistryPerson(ui) {
+  const answer = await ui.runAsync(`
+    const done = arguments[arguments.length - 1];
+    const [id, name] = [arguments[0], arguments[1]];
+    const call = (cmd, args) => window.webkit.messageHandlers.kovrel.postMessage({ cmd, args });
+    (async () => {
+      const cfg = await call('terminal_get_config', {});
+      await call('terminal_save_config', { input: { ...cfg, registry_enabled: true } });
+      const passport = { category_key: 'generic_prevention', x_stage: 'X2_Diag', y_level: 'Y1_Normal', m_modality: [], executor_role: 'Психолог', org_scale: 'Individual', topic_tags: [] };
+      await call('db_insert_case', { caseId: id, taxonomyPassportJson: JSON.stringify(passport), notesSanitized: '', aliases: [] });
+      const artifacts = { record_kind: 'registry_subject', situation_title: name, registry_profile: { full_name: name, grade_class: '8А' } };
+      await call('db_update_case_artifacts', { caseId: id, payload: { case_artifacts_json: JSON.stringify(artifacts) } });
+      return 'seeded';
+    })().then(done, (e) => done(e.message));`, [IPR_SUBJECT, IPR_PERSON]);
+  check('a registry person is stored for the IPR road', answer === 'seeded', String(answer));
+}
+
+// The IPR screen: the person's first plan, one risk factor ticked, saved with
+// its card.
+async function firstPlan(ui) {
+  await ui.click('//button[.//span[contains(@class,"workspace-nav-label")][normalize-space()="IPR"]]');
+  // A list row may be found before it is first laid out: press it again until it takes.
+  const row = `//button[contains(@class,"case-row")][normalize-space()="${IPR_PERSON}"]`;
+  await waitFor('the person row to take the press', () => ui.click(row).then(() => true, () => false), 10_000);
+  await ui.click(button('New Plan'));
+  await ui.click('//button[contains(@class,"ipr-section-head")][contains(., "1.3. Условия проживания")]');
+  await ui.click('//label[contains(@class,"ipr-check")][contains(., "1.3.6.")]/input');
+  await ui.click(button('Save IEP'));
+  const risks = await waitFor('the saved card', async () => {
+    const r = await ui.runAsync(`
+      const done = arguments[arguments.length - 1];
+      window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'db_list_iprs', args: { caseId: arguments[0] } })
+        .then((plans) => done(plans[0] ? JSON.parse(plans[0].artifacts_json).contact_sed?.risks ?? null : null), (e) => done(e.message));`, [IPR_SUBJECT]);
+    return r && typeof r === 'object' ? r : null;
+  }, 15_000);
+  check('an IPR is saved with its card from the real window', JSON.stringify(risks) === '{"1.3_housing":["poverty"]}', JSON.stringify(risks));
+  await ui.screenshot('ipr');
+}
+
+// The registry: switched on through its wizard, then the recovery key set up
+// (shown once, confirmed, only its hash stored).
+const REGISTRY_NAV = '//button[.//span[contains(@class,"workspace-nav-label")][normalize-space()="Registry"]]';
+
+async function firstRegistry(ui) {
+  await ui.click(REGISTRY_NAV);
+  await ui.click(button('Yes, set up registry'));
+  for (let step = 0; step < 5; step += 1) {
+    if (step === 3) await ui.click('//div[@role="radiogroup"]//input[@type="radio"]');
+    await ui.click('//label[contains(@class,"registry-wizard-ack")]//input');
+    await ui.click(button('Next'));
+  }
+  await ui.click('//label[contains(@class,"registry-wizard-ack")]//input');
+  await ui.click(button('Create registry'));
+  await ui.find(button('Configure recovery key'), 15_000);
+  await ui.click(button('Configure recovery key'));
+  await ui.find('//figure[contains(@class,"registry-vault-keybox")]//pre', 15_000);
+  const key = await ui.run('return document.querySelector(".registry-vault-keybox pre").textContent;');
+  await ui.screenshot('registry-key');
+  await ui.click('//label[contains(@class,"registry-vault-confirm")]//input');
+  await ui.click(button('Done — enable backup'));
+  await ui.find(button('Create .vault.enc'), 15_000);
+  const cfg = await ui.runAsync(`
+    const done = arguments[arguments.length - 1];
+    window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'terminal_get_config', args: {} }).then(done, (e) => done(e.message));`);
+  check('the registry is switched on through its wizard and its recovery key stored as a hash only',
+    cfg?.registry_enabled === true && /^[0-9a-f]{64}$/.test(cfg?.registry_recovery_key_hash ?? '') && /^([0-9A-F]{8}-){7}[0-9A-F]{8}$/.test(key.trim()) &&
+      !JSON.stringify(cfg).includes(key.trim().slice(0, 8)),
+    JSON.stringify({ enabled: cfg?.registry_enabled, hash: cfg?.registry_recovery_key_hash }));
+  await ui.screenshot('registry');
+}
+
 // After a restart: the profile asks for its password and opens the workspace,
 // whose settings then show their sections.
 async function reopen(ui, launched) {
@@ -256,6 +384,7 @@ async function reopen(ui, launched) {
 
   await ui.click(CASES_NAV);
   check('the case is listed after the restart', Boolean(await ui.find(CASE_ROW, 15_000).catch(() => null)));
+  await firstPlan(ui);
 }
 
 // The planning road: a group plan with a table row typed, a safe-environment
@@ -294,6 +423,50 @@ async function planningRoad(ui) {
   await ui.find('//p[contains(@class,"annual-status")][starts-with(normalize-space(),"Ошибка: section «")]', 30_000);
   await ui.screenshot('annual-report');
   check('an annual report step without a network names the failed section', true);
+}
+
+// The reception road: a consultation client from a pseudonym, its reception
+// card saved, two website leads posted to the real inbox server and, from the
+// inbox panel under the card, one marked contacted and one turned into a card.
+async function receptionRoad(ui) {
+  await ui.click(railItem('Consultations'));
+  await ui.find('//h3[normalize-space()="Who is the consultation for"]', 15_000);
+  await ui.run('const ack = document.querySelector(".consultation-clients > .check-row input"); if (ack && !ack.checked) ack.click();');
+  await ui.type(field('New Pseudonym'), '8Б, адаптация');
+  await ui.click(button('Start visit'));
+  const card = '//div[contains(@class,"reception-form")]';
+  await ui.type(`${card}//label[span[normalize-space()="Context / Source"]]//textarea`, 'Пришла с мамой по совету классного руководителя.');
+  await ui.type(`${card}//label[span[normalize-space()="Risks / Red Flags"]]//textarea`, 'Плохо спит перед контрольными.');
+  await ui.click(`${card}//button[normalize-space()="Save"]`);
+  await ui.find('//article[contains(@class,"session-record-card")]//strong[normalize-space()="Card"]', 15_000);
+  await ui.screenshot('reception-card');
+  check('the reception card is saved as session record 0', true);
+  const server = await bridgeCall(ui, 'inbox_server_status');
+  if (!server?.running) {
+    console.log('note the inbox server is not running here (port 47831 taken): the lead part is left out');
+    return;
+  }
+  const post = (name, contact) =>
+    fetch('http://127.0.0.1:47831/api/inbox', {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ name, contact, center_id: 'school-7', intake_summary: { summary_bullets: ['Тревога перед экзаменами'] } }),
+    }).then((r) => r.status);
+  const posted = [await post('Мария Кузнецова', '+7 916 222-33-44'), await post('Павел Орлов', 'p.orlov@example.ru')];
+  await ui.click('//summary[normalize-space()="Website requests"]');
+  await ui.find('//td[strong[normalize-space()="Павел Орлов"]]', 15_000);
+  await ui.run(`const s = document.querySelector('select[aria-label="Статус заявки Павел Орлов"]');
+    Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, 'contacted');
+    s.dispatchEvent(new Event('change', { bubbles: true }));`);
+  await ui.screenshot('inbox-panel');
+  await ui.click('//tr[td[strong[normalize-space()="Мария Кузнецова"]]]//button[normalize-space()="Создать карточку"]');
+  await ui.find('//*[contains(@class,"consultation-case")]//*[normalize-space()="Мария Кузнецова"]', 15_000);
+  await ui.screenshot('lead-case');
+  const leads = await ui.runAsync(`const done = arguments[arguments.length - 1];
+    window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'inbox_list_leads', args: { centerId: null, limit: 50 } }).then(done, (e) => done(e.message));`);
+  const status = Object.fromEntries((Array.isArray(leads) ? leads : []).map((l) => [l.name, l.status]));
+  check('a website lead becomes a card from the inbox panel, another is marked contacted',
+    posted.every((c) => c === 200) && status['Мария Кузнецова'] === 'converted' && status['Павел Орлов'] === 'contacted', JSON.stringify(status));
 }
 
 async function main() {
@@ -432,14 +605,17 @@ async function main() {
     await firstCase(ui);
     await firstSlot(ui);
     await firstConsultation(ui);
-
+    await firstRegistry(ui);
+    await seedRegistryPerson(ui);
     await planningRoad(ui);
+    await receptionRoad(ui);
     // Quit and start again with the same data folder.
     await run('localStorage.setItem("kovrel_smoke", "kept");');
     await stop();
     const relaunched = Date.now();
     const second = await start();
     await reopen(steps(wd, second.s), relaunched);
+    await aiScreens(steps(wd, second.s));
   } catch (e) {
     check('smoke run', false, e.message);
     if (session) {

@@ -1,20 +1,19 @@
 // Workspace screens of the assistant, the educator's free mode and the academy.
-import React from 'react';
-import ScreenCard from '../common/ScreenCard.jsx';
-import { uiText } from '../common/edition.js';
+// The academy's code is evaluated only when the academy is first opened.
+import React, { Suspense, lazy } from 'react';
+import { LoadingCard } from '../common/fields.jsx';
+import AiAssistantScreen from './assistant/AiAssistantScreen.jsx';
+import EducatorFreeMode from './educator/EducatorFreeMode.jsx';
+import './ai.css';
 
-export function AiAssistantScreen({ caseId }) {
+const Academy = lazy(() => import('./academy/AcademyScreen.jsx'));
+
+export function AcademyScreen() {
   return (
-    <ScreenCard title={uiText('ИИ-Помощник', 'AI Assistant')}>
-      {caseId ? <p className="muted">{uiText('Контекст дела: ', 'Case context: ') + caseId}</p> : null}
-    </ScreenCard>
+    <Suspense fallback={<LoadingCard text="Загрузка модуля…" />}>
+      <Academy />
+    </Suspense>
   );
 }
 
-export function AcademyScreen() {
-  return <ScreenCard title={uiText('Академия', 'Academy')} />;
-}
-
-export function EducatorFreeMode() {
-  return <ScreenCard title={uiText('Педагог lite — бесплатный режим', 'Educator Lite — Free Mode')} />;
-}
+export { AiAssistantScreen, EducatorFreeMode };

@@ -30,9 +30,10 @@ export function listCaseSummaries() {
   return invoke(CASE_COMMANDS.listCaseSummaries, {});
 }
 
-// The registry subjects' summaries, each with its stored registry_profile.
-export function listRegistrySubjects() {
-  return invoke(CASE_COMMANDS.listRegistrySubjects, {});
+// The registry subjects' summaries, each with its stored registry_profile
+// (without its notes unless withNotes).
+export function listRegistrySubjects({ withNotes = false } = {}) {
+  return invoke(CASE_COMMANDS.listRegistrySubjects, withNotes ? { withNotes: true } : {});
 }
 
 export function listCaseParticipants(caseId) {

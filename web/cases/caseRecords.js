@@ -5,7 +5,7 @@ import * as api from './api.js';
 import { loadCaseArtifacts, mergeCaseArtifacts } from './artifactsStore.js';
 import { defaultCaseKind } from './model/caseKinds.js';
 import { initialPassportDraft, taxonomyPassportJson } from './model/passport.js';
-import { normalizeRegistryProfile, registryCardTitle, isRegistrySubject } from './model/registry.js';
+import { normalizeRegistryProfile, registryCardTitle, registrySubjectTitle, isRegistrySubject } from './model/registry.js';
 import { newId } from './model/roles.js';
 import { errorText } from '../common/invoke.js';
 
@@ -81,10 +81,12 @@ export async function listParticipantCards() {
 
 // One command gives every registry subject with its stored profile, so the
 // registry opens at once however many people and cases the profile holds.
-export async function listRegistrySubjects() {
-  return ((await api.listRegistrySubjects()) ?? []).map(({ registry_profile: stored, ...summary }) => {
+// The profiles' notes (never listed) come only withNotes; a card to be
+// edited is read whole with loadRegistryProfile, so an edit keeps them.
+export async function listRegistrySubjects({ withNotes = false } = {}) {
+  return ((await api.listRegistrySubjects({ withNotes })) ?? []).map(({ registry_profile: stored, ...summary }) => {
     const profile = normalizeRegistryProfile(stored);
-    return { ...summary, situation_title: stored != null ? registryCardTitle(profile) : summary.situation_title, profile };
+    return { ...summary, situation_title: stored != null ? registrySubjectTitle(profile) : summary.situation_title, profile };
   });
 }
 

@@ -19,6 +19,9 @@ const DEFAULTS = {
   manifestUrl: '',
   supportTelegram: 'kovrel_support',
   supportEmail: 'support@kovrel.school',
+  // The architect worker's plan endpoint (the product service's
+  // /api/v1/terminal/architect); empty: not configured, no demo action.
+  architectUrl: '',
 };
 
 const ENV_KEYS = {
@@ -35,6 +38,7 @@ const ENV_KEYS = {
   manifestUrl: 'VITE_KOVREL_MANIFEST_URL',
   supportTelegram: 'VITE_KOVREL_SUPPORT_TELEGRAM',
   supportEmail: 'VITE_KOVREL_SUPPORT_EMAIL',
+  architectUrl: 'VITE_KOVREL_ARCHITECT_URL',
 };
 
 function trimSlashes(text) {
@@ -109,6 +113,7 @@ export function contentSecurityPolicy(h = hosts) {
     origin(h.photonBase),
     origin(h.apiBase),
     origin(h.consumerApiBase),
+    h.architectUrl === '' ? null : origin(h.architectUrl),
   ]);
   const directives = [
     ['default-src', [self, SHELL_SCHEME_SOURCE]],

@@ -42,10 +42,10 @@ async function readJson(res) {
   }
 }
 
-// One request with a JSON answer. Resolves with {ok, status, body} (body is
-// null when the answer is no JSON) whatever the status; rejects only when
-// there is no answer within the limit.
-export async function remoteJson(url, { method = 'GET', body, headers = {}, fetchImpl = globalThis.fetch, timeoutMs = NETWORK_TIMEOUT_MS } = {}) {
+// One request under the limit, its answer read by read(res) (also under the
+// limit). Resolves with {ok, status, body} whatever the status; rejects only
+// when there is no answer within the limit.
+async function remoteCall(url, { method = 'GET', body, headers = {}, fetchImpl = globalThis.fetch, timeoutMs = NETWORK_TIMEOUT_MS }, read) {
   if (typeof fetchImpl !== 'function') throw new RemoteFailure('network', 'fetch is not available in this environment');
   return withTimeLimit(async (signal) => {
     const init = { method, headers, signal };
@@ -58,8 +58,27 @@ export async function remoteJson(url, { method = 'GET', body, headers = {}, fetc
       throw new RemoteFailure('network', e?.message ?? String(e), { name: e?.name });
     }
     const status = res.status;
-    return { ok: status >= 200 && status < 300, status, body: await readJson(res) };
+    return { ok: status >= 200 && status < 300, status, body: await read(res) };
   }, timeoutMs);
+}
+
+// One request with a JSON answer: body is null when the answer is no JSON.
+export function remoteJson(url, options = {}) {
+  return remoteCall(url, options, readJson);
+}
+
+async function readText(res) {
+  try {
+    return await res.text();
+  } catch {
+    return '';
+  }
+}
+
+// A JSON POST whose answer is read as text ({ok, status, body: text}, empty
+// when it cannot be read), for callers that judge the answer themselves.
+export function postJsonForText(url, body, options = {}) {
+  return remoteCall(url, { ...options, method: 'POST', body, headers: { 'Content-Type': 'application/json; charset=utf-8', ...options.headers } }, readText);
 }
 
 export function getJson(url, options = {}) {

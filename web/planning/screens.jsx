@@ -1,13 +1,7 @@
 // Workspace screens of planning and records.
-import React from 'react';
-import ScreenCard from '../common/ScreenCard.jsx';
-import { uiText } from '../common/edition.js';
-
 export { default as CalendarScreen } from './calendar/CalendarScreen.jsx';
 
-export function IprScreen() {
-  return <ScreenCard title={uiText('ИПР', 'IPR')} />;
-}
+export { default as IprScreen } from './individual/IprScreen.jsx';
 
 export { default as GroupWorkScreen } from './groupwork/GroupWorkScreen.jsx';
 

@@ -177,6 +177,7 @@ bool read_labels(Scan& s, ArtifactLabels& out) {
       s.ws();
       const char* value = s.p;
       if (!s.value(1)) return false;
+      if (name == "registry_profile") out.registry_profile = std::string_view(value, s.p);
       if (slot) {  // a later member replaces an earlier one
         *slot = *value == '"' ? decoded({value, s.p}) : std::string();
       }
@@ -188,6 +189,37 @@ bool read_labels(Scan& s, ArtifactLabels& out) {
 }
 
 }  // namespace
+
+void append_value_without(std::string_view value, std::string_view leave_out, std::string& out) {
+  std::string_view text = trim_ws(value);
+  if (text.empty() || text.front() != '{') {
+    out += text;
+    return;
+  }
+  Scan s{text.data() + 1, text.data() + text.size()};
+  out.push_back('{');
+  bool first = true;
+  if (!s.eat('}')) {
+    do {
+      s.ws();
+      const char* key = s.p;
+      if (s.at_end() || *s.p != '"' || !s.string()) break;
+      const bool skip = decoded({key, s.p}) == leave_out;
+      const char* key_end = s.p;
+      if (!s.eat(':')) break;
+      s.ws();
+      const char* member = s.p;
+      if (!s.value(1)) break;
+      if (skip) continue;
+      if (!first) out.push_back(',');
+      first = false;
+      out.append(key, key_end);
+      out.push_back(':');
+      out.append(member, s.p);
+    } while (s.eat(','));
+  }
+  out.push_back('}');
+}
 
 ArtifactLabels artifact_labels(std::string_view artifacts_json) {
   std::string_view text = trim_ws(artifacts_json);

@@ -10,13 +10,21 @@ namespace kovrel {
 
 struct ArtifactLabels {
   std::string title, kind, record_kind;
+  // The raw text of the top-level `registry_profile` member (the last one
+  // when repeated), a view into the text read; empty when there is none.
+  std::string_view registry_profile;
 };
 
 // The top-level string members `situation_title`, `situation_kind` and
 // `record_kind` of a well-formed JSON object (the last of repeated keys
 // counts); the title and kind trimmed, the record kind exactly as stored (the
 // page compares it whole). Text that is not one well-formed JSON object gives
-// all three empty, as does a member of another type.
+// all of them empty, as does a member of another type (for the three texts).
 ArtifactLabels artifact_labels(std::string_view artifacts_json);
+
+// Appends a JSON value read by artifact_labels (so known well-formed) to
+// `out`; an object loses its top-level members named `leave_out`, the rest
+// is copied as written.
+void append_value_without(std::string_view value, std::string_view leave_out, std::string& out);
 
 }  // namespace kovrel

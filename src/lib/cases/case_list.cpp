@@ -1,6 +1,5 @@
 #include "lib/cases/case_list.h"
 
-#include "core/json.h"
 #include "core/text_rules.h"
 #include "db/access.h"
 #include "db/query_rows.h"
@@ -21,8 +20,9 @@ std::string default_case_title(std::string_view case_id) {
 // The rows are sorted on their narrow keys alone, then each is read and
 // written in that order, so neither the sort nor the answer ever holds the
 // cases' artifacts texts (tens of kilobytes each) beyond the one being read.
-// `extend` sees each summary with its artifacts text: it returns false to
-// leave the case out, or appends further members (",\"key\":value") to tail.
+// `extend` sees each summary with the raw text of its artifacts'
+// registry_profile (checked well-formed, empty when absent): it returns false
+// to leave the case out, or appends further members (",\"key\":value") to tail.
 template <class Extend>
 static std::expected<json_writer::JsonText, std::string> list_summaries(DbState& state,
                                                                         Extend extend) {
@@ -53,8 +53,7 @@ static std::expected<json_writer::JsonText, std::string> list_summaries(DbState&
           RowReader r{*st};
           CaseSummary s;
           s.case_id = r.text(0);
-          const std::string_view artifacts = r.text_view(1);
-          auto labels = artifact_labels(artifacts);
+          auto labels = artifact_labels(r.text_view(1));
           s.situation_title =
               labels.title.empty() ? default_case_title(s.case_id) : std::move(labels.title);
           s.situation_kind = std::move(labels.kind);
@@ -66,7 +65,7 @@ static std::expected<json_writer::JsonText, std::string> list_summaries(DbState&
           s.updated_at = r.text(5);
           if (r.error) return std::unexpected(std::string(kTexts.row) + *r.error);
           tail.clear();
-          if (!extend(s, artifacts, tail)) continue;
+          if (!extend(s, labels.registry_profile, tail)) continue;
           if (list.text.size() > 1) list.text.push_back(',');
           json_writer::put(list.text, s);
           if (!tail.empty()) {
@@ -85,14 +84,20 @@ std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState
                         [](const CaseSummary&, std::string_view, std::string&) { return true; });
 }
 
-std::expected<json_writer::JsonText, std::string> db_list_registry_subjects(DbState& state) {
+std::expected<json_writer::JsonText, std::string> db_list_registry_subjects(
+    const std::optional<bool>& with_notes, DbState& state) {
+  const bool notes = with_notes.value_or(false);
   return list_summaries(state,
-                        [](const CaseSummary& s, std::string_view artifacts, std::string& tail) {
+                        [&](const CaseSummary& s, std::string_view profile, std::string& tail) {
                           if (s.record_kind != "registry_subject") return false;
-                          Json a = Json::parse(artifacts, nullptr, false);
-                          auto profile = a.is_object() ? a.find("registry_profile") : a.end();
                           tail = ",\"registry_profile\":";
-                          tail += profile == a.end() ? std::string("null") : profile->dump();
+                          if (profile.empty()) {
+                            tail += "null";
+                          } else if (notes) {
+                            tail += profile;
+                          } else {
+                            append_value_without(profile, "notes", tail);
+                          }
                           return true;
                         });
 }

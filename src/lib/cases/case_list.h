@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,8 +71,11 @@ std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState
 // The summaries of the registry subjects alone (record kind
 // "registry_subject"), each with its artifacts' `registry_profile` as stored
 // (null when absent), in the order of the case list: the registry screen's
-// list in one call.
-std::expected<json_writer::JsonText, std::string> db_list_registry_subjects(DbState& state);
+// list in one call. Without `with_notes` true the profiles leave out their
+// free `notes` (the longest field, which the list never shows), so that a
+// large registry opens at once; the spreadsheet export asks for them.
+std::expected<json_writer::JsonText, std::string> db_list_registry_subjects(
+    const std::optional<bool>& with_notes, DbState& state);
 std::expected<std::vector<CaseParticipant>, std::string> db_list_case_participants(
     const std::string& case_id, DbState& state);
 std::expected<std::vector<CaseAliasLocal>, std::string> db_list_case_aliases_local(

@@ -53,13 +53,17 @@ export function body(value, extra = {}) {
   return new Paragraph({ spacing: { after: 120 }, children: lineRuns(value, { font: FONT, size: 21, ...extra }) });
 }
 
-function planTable(rows) {
+function planTable(rows, header = false) {
   return new Table({
     width: { size: 100, type: WidthType.PERCENTAGE },
     rows: rows.map(
-      (cells) =>
+      (cells, r) =>
         new TableRow({
-          children: cells.map((cell) => new TableCell({ children: [new Paragraph({ children: lineRuns(cell, { font: FONT }) })] })),
+          tableHeader: header && r === 0,
+          children: cells.map(
+            (cell) =>
+              new TableCell({ children: [new Paragraph({ children: lineRuns(text(cell), { font: FONT, ...(header && r === 0 ? { bold: true } : {}) }) })] }),
+          ),
         }),
     ),
   });
@@ -96,6 +100,22 @@ export function buildAiDocument(input) {
     children.push(s.rows ? planTable(s.rows) : body(s.body));
   }
   return new Document({ creator: CREATOR, title, sections: [{ properties: {}, children }] });
+}
+
+// A document of headed sections: each section's heading, its text, then its
+// table (first row bold when it is a header).
+export function buildSectionsDocument({ title, sections }) {
+  const children = [titleParagraph(text(title))];
+  for (const s of sections ?? []) {
+    if (text(s.heading) !== '') children.push(heading(s.heading, 200, 100));
+    if (text(s.body) !== '') children.push(body(s.body));
+    if (Array.isArray(s.rows) && s.rows.length > 0) children.push(planTable(s.rows, s.header === true));
+  }
+  return new Document({ creator: CREATOR, title: text(title), sections: [{ properties: {}, children }] });
+}
+
+export function sectionsDocumentToBytes(input) {
+  return documentBytes(buildSectionsDocument(input));
 }
 
 export async function documentBytes(doc) {

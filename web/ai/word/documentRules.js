@@ -9,15 +9,17 @@ export const WORD_FILTERS = Object.freeze([Object.freeze({ name: 'Word document'
 const ROW = /\[ROW\]([\s\S]*?)\[\/ROW\]/gi;
 
 // Each "[ROW] a | b [/ROW]" stretch (markers in any letter case, across line
-// breaks) as its trimmed, non-empty cells; rows without a cell are dropped.
+// breaks) as its trimmed cells. Only the empty edge cells that a leading or a
+// trailing "|" creates are dropped; an empty cell between two "|" stays, so
+// the later cells keep their columns. Rows without any text are dropped.
 export function parseRowMarkers(text) {
   const rows = [];
   for (const m of String(text ?? '').matchAll(ROW)) {
-    const cells = m[1]
-      .split('|')
-      .map((c) => c.trim())
-      .filter((c) => c !== '');
-    if (cells.length > 0) rows.push(cells);
+    const inner = m[1].trim();
+    const cells = inner.split('|').map((c) => c.trim());
+    if (inner.startsWith('|')) cells.shift();
+    if (inner.endsWith('|') && cells.length > 0) cells.pop();
+    if (cells.some((c) => c !== '')) rows.push(cells);
   }
   return rows;
 }

@@ -18,7 +18,9 @@ describe('row markers', () => {
   it.each([
     ['markers in any case with blanks around cells', '[row] a | b [/ROW]', [['a', 'b']]],
     ['a row across lines', 'x [ROW]Этап 1|\n10 мин\n|Цель[/ROW] y', [['Этап 1', '10 мин', 'Цель']]],
-    ['an empty cell moves later cells left', '[ROW]a||c[/ROW]', [['a', 'c']]],
+    ['an empty interior cell keeps the later cells in their columns', '[ROW]a||c[/ROW]', [['a', '', 'c']]],
+    ['only the edge cells of leading and trailing bars are dropped', '[ROW]| a |  | c |[/ROW]', [['a', '', 'c']]],
+    ['an empty first column after a leading bar stays', '[ROW]|| b | c[/ROW]', [['', 'b', 'c']]],
     ['a row of separators is dropped', '[ROW] | | [/ROW][ROW]b[/ROW]', [['b']]],
     ['a second opening marker stays in the first cell', '[ROW]a [ROW] b|c[/ROW]', [['a [ROW] b', 'c']]],
     ['rows may differ in length', '[ROW]1|2|3[/ROW]\n[ROW]4[/ROW]', [['1', '2', '3'], ['4']]],

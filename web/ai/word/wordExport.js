@@ -58,12 +58,17 @@ export function exportAiReply(reply, { fallbackTitle, kind, defaultPath } = {}, 
   return exportAiDocument({ ...replyDocumentInput(reply, fallbackTitle), kind, defaultPath }, deps);
 }
 
+export async function demoIprBytes(plan) {
+  return (await import('../documents/aiDocument.js')).demoIprToBytes(plan);
+}
+
 export function exportDemoIpr(plan, deps = defaultDeps) {
-  return saveWordDocument(
-    {
-      build: async () => (await import('../documents/aiDocument.js')).demoIprToBytes(plan),
-      defaultPath: demoIprFileName(plan?.caseId),
-    },
-    deps,
-  );
+  return saveWordDocument({ build: () => demoIprBytes(plan), defaultPath: demoIprFileName(plan?.caseId) }, deps);
+}
+
+// The .docx bytes of a document of headed sections ({title, sections}: each
+// section {heading?, body?, rows?, header?}, rows a table whose first row is
+// its header when header is set).
+export async function sectionsDocumentBytes(input) {
+  return (await import('../documents/aiDocument.js')).sectionsDocumentToBytes(input);
 }

@@ -29,9 +29,12 @@ function sortedBy(list, compare) {
     .map((e) => e.item);
 }
 
+// Each name key is made once, not at every comparison (long lists).
 function byName(list, nameOf) {
-  const key = (x) => String(nameOf(x) ?? '').trim().toLowerCase();
-  return sortedBy(list, (a, b) => collator.compare(key(a), key(b)));
+  return (list ?? [])
+    .map((item, index) => ({ item, index, key: String(nameOf(item) ?? '').trim().toLowerCase() }))
+    .sort((a, b) => collator.compare(a.key, b.key) || a.index - b.index)
+    .map((e) => e.item);
 }
 
 export function sortByStamps(list, createdKey, updatedKey, order) {

@@ -66,10 +66,14 @@ export function genderLabel(value, lang) {
   return english ? GENDER_LABELS[g].en : GENDER_LABELS[g].ru;
 }
 
-export function registryCardTitle(profile) {
-  const p = normalizeRegistryProfile(profile);
+// The title of a profile already read by normalizeRegistryProfile.
+export function registrySubjectTitle(p) {
   const parts = [p.full_name, p.grade_class, p.age_years === null ? '' : `${p.age_years} лет`];
   return parts.filter((s) => s !== '').join(' · ');
+}
+
+export function registryCardTitle(profile) {
+  return registrySubjectTitle(normalizeRegistryProfile(profile));
 }
 
 export function isRegistrySubject(artifacts) {

@@ -72,11 +72,15 @@ export function installFakeCaseBackend({ delay = () => 0 } = {}) {
         })
         .sort((x, y) => Number(y.updated_at) - Number(x.updated_at) || Number(y.created_at) - Number(x.created_at));
     },
-    db_list_registry_subjects() {
+    db_list_registry_subjects({ withNotes } = {}) {
       return handlers
         .db_list_case_summaries()
         .filter((s) => s.record_kind === 'registry_subject')
-        .map((s) => ({ ...s, registry_profile: JSON.parse(cases.get(s.case_id).artifacts).registry_profile ?? null }));
+        .map((s) => {
+          const p = JSON.parse(cases.get(s.case_id).artifacts).registry_profile ?? null;
+          if (p && typeof p === 'object' && withNotes !== true) delete p.notes;
+          return { ...s, registry_profile: p };
+        });
     },
     db_list_case_participants({ caseId }) {
       const c = cases.get(caseId);

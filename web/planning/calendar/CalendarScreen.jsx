@@ -1,7 +1,7 @@
 // The specialist's appointment book: a week grid of calendar slots with the
 // slot dialog. The rules live in calendarLogic.js; this file holds the state,
 // the loads and the saves.
-import React, { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import React, { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { listCaseSummaries } from '../../cases/api.js';
 import { currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
@@ -15,8 +15,8 @@ import {
   dialogFromSlot,
   GRID_HOURS,
   hourLabel,
+  isoLocalDate,
   repeatCount,
-  sameLocalDay,
   seriesIds,
   slotsByCell,
   slotsToSave,
@@ -50,6 +50,50 @@ function SlotCard({ slot, onOpen }) {
     </button>
   );
 }
+
+// The grid of the week; it renders again only when its days, slots or
+// today change. Cells are keyed by their day and hour, so a week change
+// reuses them and only the cards are replaced.
+const WeekGrid = memo(function WeekGrid({ days, cells, today, loc, onNew, onOpen }) {
+  return (
+    <div className="calendar-grid-wrap">
+      <table className="calendar-grid">
+        <thead>
+          <tr>
+            <th className="calendar-time-col">{uiText('Время', 'Time')}</th>
+            {days.map((d, i) => {
+              const h = dayHeading(d, loc);
+              return (
+                <th key={i} className={isoLocalDate(d) === today ? 'calendar-day calendar-day--today' : 'calendar-day'}>
+                  <span className="calendar-day-name">{h.weekday}</span> <span className="calendar-day-num">{h.day}</span>
+                </th>
+              );
+            })}
+          </tr>
+        </thead>
+        <tbody>
+          {GRID_HOURS.map((hour) => (
+            <tr key={hour}>
+              <th className="calendar-time-col">{hourLabel(hour)}</th>
+              {days.map((d, i) => (
+                <td
+                  key={i}
+                  className={isoLocalDate(d) === today ? 'calendar-cell calendar-cell--today' : 'calendar-cell'}
+                  data-cell={`${i}:${hour}`}
+                  onClick={() => onNew(d, hourLabel(hour))}
+                >
+                  {(cells.get(`${i}:${hour}`) ?? []).map((slot) => (
+                    <SlotCard key={slot.slot_id} slot={slot} onOpen={onOpen} />
+                  ))}
+                </td>
+              ))}
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </div>
+  );
+});
 
 export default function CalendarScreen({ cfg, onCaseSelect, onNavigate }) {
   const [ref, setRef] = useState(() => new Date());
@@ -88,8 +132,8 @@ export default function CalendarScreen({ cfg, onCaseSelect, onNavigate }) {
   const cells = useMemo(() => slotsByCell(slots, days), [slots, days]);
   const today = new Date();
 
-  const openNew = (day, time) => setDialog({ editing: null, fields: defaultDialog(day, time), ids: [], error: '' });
-  const openSlot = (slot) => setDialog({ editing: slot, fields: dialogFromSlot(slot), ids: [], error: '' });
+  const openNew = useCallback((day, time) => setDialog({ editing: null, fields: defaultDialog(day, time), ids: [], error: '' }), []);
+  const openSlot = useCallback((slot) => setDialog({ editing: slot, fields: dialogFromSlot(slot), ids: [], error: '' }), []);
 
   // Saves the dialog's slots one after another. The series' ids are fixed on
   // the first attempt, so a retry after a partial failure rewrites the slots
@@ -163,42 +207,7 @@ export default function CalendarScreen({ cfg, onCaseSelect, onNavigate }) {
           the new week's slots arrive, so the page is not rebuilt each time. */}
       {loading ? <p className="muted calendar-loading">{uiText('Загрузка расписания...', 'Loading schedule...')}</p> : null}
       {loading && !loadedOnce ? null : (
-        <div className="calendar-grid-wrap">
-          <table className="calendar-grid">
-            <thead>
-              <tr>
-                <th className="calendar-time-col">{uiText('Время', 'Time')}</th>
-                {days.map((d) => {
-                  const h = dayHeading(d, loc);
-                  return (
-                    <th key={d.getTime()} className={sameLocalDay(d, today) ? 'calendar-day calendar-day--today' : 'calendar-day'}>
-                      <span className="calendar-day-name">{h.weekday}</span> <span className="calendar-day-num">{h.day}</span>
-                    </th>
-                  );
-                })}
-              </tr>
-            </thead>
-            <tbody>
-              {GRID_HOURS.map((hour) => (
-                <tr key={hour}>
-                  <th className="calendar-time-col">{hourLabel(hour)}</th>
-                  {days.map((d, i) => (
-                    <td
-                      key={d.getTime()}
-                      className={sameLocalDay(d, today) ? 'calendar-cell calendar-cell--today' : 'calendar-cell'}
-                      data-cell={`${i}:${hour}`}
-                      onClick={() => openNew(d, hourLabel(hour))}
-                    >
-                      {(cells.get(`${i}:${hour}`) ?? []).map((slot) => (
-                        <SlotCard key={slot.slot_id} slot={slot} onOpen={openSlot} />
-                      ))}
-                    </td>
-                  ))}
-                </tr>
-              ))}
-            </tbody>
-          </table>
-        </div>
+        <WeekGrid days={days} cells={cells} today={isoLocalDate(today)} loc={loc} onNew={openNew} onOpen={openSlot} />
       )}
       {dialog ? (
         <SlotDialog

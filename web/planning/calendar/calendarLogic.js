@@ -76,10 +76,6 @@ export function hhmm(date) {
 
 export const hourLabel = (hour) => `${pad2(hour)}:00`;
 
-export function sameLocalDay(a, b) {
-  return a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
-}
-
 // The local instant of a "YYYY-MM-DD" date and an "HH:MM" time, or null.
 export function localInstant(dateText, timeText) {
   const d = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(dateText ?? ''));

@@ -1,7 +1,8 @@
 // The table of a plan ({headers, rows}) and its text forms.
 //
 // AI answers deliver rows as "[ROW]a | b[/ROW]" pieces (tags in any case,
-// empty parts dropped, a first header row allowed). A table the page stores
+// an empty part between two bars kept in its column, a first header row
+// allowed). A table the page stores
 // is written in its own marked form, so that it reads back exactly:
 //
 //   [PLAN_TABLE]
@@ -47,7 +48,8 @@ export function normalizePlanTable(table, fallback = DEFAULT_PLAN_HEADERS) {
   return { headers, rows };
 }
 
-// The rows of an AI text: trimmed, non-empty parts; rows without parts dropped.
+// The rows of an AI text: trimmed parts, only the empty edge parts of a
+// leading or trailing bar dropped; rows without any text dropped.
 export const parseRowTags = parseRowMarkers;
 
 const HEADER_STEMS = ['направлен', 'мероприят', 'охват', 'срок', 'ответствен'];

@@ -61,7 +61,7 @@ describe('row-tag texts of AI answers and of tables stored before the marker', (
   it.each([
     ['two cells are padded to the columns', '[ROW]a | b[/ROW]', G(), [['a', 'b', '', '', '']]],
     ['seven cells keep the first five', '[ROW]1|2|3|4|5|6|7[/ROW]', G(), [['1', '2', '3', '4', '5']]],
-    ['empty parts are dropped', '[ROW] a || b |[/ROW]\n[row]  |  [/row]', G(), [['a', 'b', '', '', '']]],
+    ['an empty interior part keeps its column, edge bars and blank rows are dropped', '[ROW] a || b |[/ROW]\n[row]  |  [/row]', G(), [['a', '', 'b', '', '']]],
   ])('%s', (_name, text, fallback, rows) => {
     expect(parsePlanRows(text, fallback)).toEqual({ headers: fallback, rows });
   });

@@ -7,7 +7,15 @@ import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
 import { editionProfile, uiText } from '../../common/edition.js';
 import { errorText } from '../../common/invoke.js';
 import ListSortControl from '../../common/ListSortControl.jsx';
-import { createRegistrySubject, deleteCase, importRegistryProfiles, listRegistrySubjects, updateRegistrySubject } from '../../cases/caseRecords.js';
+import { useProgressiveCount } from '../../common/progressive.jsx';
+import {
+  createRegistrySubject,
+  deleteCase,
+  importRegistryProfiles,
+  listRegistrySubjects,
+  loadRegistryProfile,
+  updateRegistrySubject,
+} from '../../cases/caseRecords.js';
 import { listSortOptions, sortRegistrySubjects } from '../../cases/model/listSort.js';
 import { emptyRegistryProfile, genderLabel, genderOptions, normalizeGender, searchRegistryByName } from '../../cases/model/registry.js';
 import { isCommercial } from '../../cases/model/roles.js';
@@ -95,14 +103,23 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
   const [guarded, busy] = useBusyAction((work) => work());
 
   const sorted = useMemo(() => sortRegistrySubjects(subjects, order), [subjects, order]);
+  const shownRows = useProgressiveCount(sorted.length);
   const suggestions = useMemo(
     () => (editorOpen ? searchRegistryByName(subjects, profile.full_name, editingId) : []),
     [editorOpen, subjects, profile.full_name, editingId],
   );
 
-  function openEntry(s) {
+  // The list holds the profiles without their notes: the card is read whole.
+  async function openEntry(s) {
+    let full;
+    try {
+      full = (await loadRegistryProfile(s.case_id)) ?? s.profile;
+    } catch (e) {
+      setError(errorText(e));
+      return;
+    }
     onSubjectSelect?.(s.case_id);
-    setProfile({ ...s.profile, gender: normalizeGender(s.profile.gender, locale) });
+    setProfile({ ...full, gender: normalizeGender(full.gender, locale) });
     setEditingId(s.case_id);
     setEditorOpen(true);
     setEditorNotice(null);
@@ -170,11 +187,13 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
       }
     });
 
-  function exportCsv() {
+  // The file holds every field, the notes included, in the list's loaded order.
+  async function exportCsv() {
     setNotice(null);
     try {
-      downloadRegistryCsv(subjects, registryCsvFileName());
-      setNotice(uiText(`Экспортировано записей: ${subjects.length}. Файл откроется в Excel.`, `Exported records: ${subjects.length}. File will open in Excel.`));
+      const full = await listRegistrySubjects({ withNotes: true });
+      downloadRegistryCsv(full, registryCsvFileName());
+      setNotice(uiText(`Экспортировано записей: ${full.length}. Файл откроется в Excel.`, `Exported records: ${full.length}. File will open in Excel.`));
     } catch (err) {
       setError(errorText(err));
     }
@@ -379,7 +398,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
         ) : null}
         {subjects.length > 0 ? <ListSortControl options={listSortOptions()} value={order} onChange={setOrder} /> : null}
         <ul className="registry-rows">
-          {sorted.map((s) => (
+          {sorted.slice(0, shownRows).map((s) => (
             <li key={s.case_id}>
               <button type="button" className="registry-row" onClick={() => openEntry(s)}>
                 {s.profile.full_name || s.situation_title}

@@ -18,7 +18,7 @@ export const moduleLoaders = {
   inbox: () => import('../../cases/inbox/InboxPanel.jsx'),
   manager_admin: () => import('../../registry/manager/SiteCard.jsx'),
   rollup: () => import('../../registry/rollup/RollupPanel.jsx'),
-  ai_workspace: () => import('../../ai/workspace/AiWorkspace.jsx'),
+  ai_workspace: () => import('../../ai/aiworkspace/AiWorkspace.jsx'),
   document_upload: () => import('../../ai/documents/DocumentUploadCard.jsx'),
 };
 

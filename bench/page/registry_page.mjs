@@ -1,0 +1,268 @@
+#!/usr/bin/env node
+// The registry screen in headless Chromium through the real bridge
+// (kovrel-e2e-server, loopback only) with SIZE registry subjects (2 KB
+// profiles each, seeded in one transaction by bench/seed_cases):
+//
+//   node bench/page/registry_page.mjs [SIZE] [CSV_ROWS]     (default 10000 5000)
+//
+// Measured: the click on "Реестр" to the first and to the last row shown
+// (5 openings), and
+// the list command alone from node over the same bridge endpoint; a name
+// typed in the card editor to its suggestions shown (5 searches); the backup
+// from the click on "Создать .vault.enc" through the save dialog and
+// save_vault_backup to the notice (5 runs), against the two commands called
+// directly (the export and the file write); and a CSV import of CSV_ROWS new
+// people from the file chosen to the notice. Medians are printed and written
+// to test-results/bench/registry_page.json. Needs `make bench` (for
+// build/bench/seed_cases) and the built page in dist/.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const buildDir = path.resolve(root, process.env.KOVREL_BUILD_DIR ?? 'build');
+const SIZE = Number(process.argv[2] ?? 10000);
+const CSV_ROWS = Number(process.argv[3] ?? 5000);
+const PASSWORD = 'верный-пароль-2026';
+const RUNS = 5;
+
+async function startServer() {
+  const dataDir = await fs.mkdtemp(path.join(os.tmpdir(), 'kovrel-bench-'));
+  const child = spawn(path.join(buildDir, 'kovrel-e2e-server'), ['--port', '0', '--dist', path.join(root, 'dist')], {
+    env: { ...process.env, XDG_DATA_HOME: dataDir },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const baseURL = await new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error('server did not start')), 10_000);
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = out.match(/listening on (http:\/\/127\.0\.0\.1:\d+)/);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1]);
+      }
+    });
+    child.on('exit', (code) => reject(new Error(`server exited (${code})`)));
+  });
+  const post = async (p, body) => (await fetch(`${baseURL}${p}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) })).json();
+  return {
+    baseURL,
+    dataDir,
+    invoke: async (cmd, args = {}) => {
+      const body = await post('/__invoke', { cmd, args });
+      if ('ok' in body) return body.ok;
+      throw new Error(body.err);
+    },
+    queueDialogs: (paths) => post('/__test/dialog', { paths, answers: [] }),
+    dialogLog: async () => (await fetch(`${baseURL}/__test/log`)).json(),
+    stop: async () => {
+      child.kill('SIGTERM');
+      await new Promise((r) => child.once('exit', r));
+      await fs.rm(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+function run(cmd, args, env) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(cmd, args, { env, stdio: ['ignore', 'inherit', 'inherit'] });
+    child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`${cmd} failed (${code})`))));
+    child.on('error', reject);
+  });
+}
+
+async function seed(server, n) {
+  const { invoke } = server;
+  const profile = await invoke('db_create_profile', { displayName: 'Бенчмарк' });
+  await invoke('db_unlock_profile', { profileSlug: profile.slug, password: PASSWORD });
+  await invoke('installation_save_meta', {
+    input: { country: 'RU', region: 'Москва', municipality: 'Москва', settlement: 'Москва', lat: 55.75, lng: 37.62, organization_type: 'school', organization_label: 'Школа', telemetry_consent: false },
+  });
+  await invoke('db_save_org_profile', { payload: { display_name: 'Школа', isced_level: 2, org_kind: 'combined_school', org_sphere: 'education_system', education_org_type: 'lower_secondary' } });
+  await invoke('db_save_specialist_profile', { payload: { display_name: 'Бенчмарк', role_text: 'Психолог', weekly_contract_minutes: 100, rate_type: 'fixed', rate_value: 0 } });
+  const key = await invoke('registry_generate_recovery_key');
+  await invoke('terminal_save_config', {
+    input: {
+      edition: 'ru', mode: 'specialist', workspace_preset: 'specialist', org_type: 'education', manager_scope: null, job_title: 'Психолог',
+      child_invite_code: 'CHILD-AB12CD34EF', parent_invite_code: null, parent_invite_in: null, child_invite_in: null, consumer_app: null,
+      enabled_modules: { reception_journal: true, consultation_journal: true }, registry_enabled: true,
+      registry_vault_initialized: true, registry_recovery_key_hash: await invoke('registry_recovery_key_hash', { recoveryKey: key }),
+    },
+  });
+  await run(path.join(buildDir, 'bench', 'seed_cases'), [profile.slug, PASSWORD, String(n), 'registry'], { ...process.env, XDG_DATA_HOME: server.dataDir });
+  return key;
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const timed = async (fn) => {
+  const t0 = performance.now();
+  await fn();
+  return Math.round(performance.now() - t0);
+};
+
+function csvRows(n) {
+  const lines = ['ФИО;Пол;Возраст;Класс;Телефон;Email;Заметки'];
+  for (let i = 0; i < n; i += 1) lines.push(`Импорт Человек ${i};ж;${10 + (i % 8)};${1 + (i % 11)}А;+7 900 ${String(i).padStart(7, '0')};p${i}@example.invalid;Заметка ${i}`);
+  return lines.join('\r\n');
+}
+
+async function measure(page, server, n, key) {
+  await page.goto(`${server.baseURL}/?edition=ru`);
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Войти' }).click();
+  const rail = page.locator('aside.workspace-sidebar');
+  await rail.waitFor({ timeout: 60_000 });
+  const calls = [];
+  page.on('request', (r) => {
+    if (r.url().endsWith('/__invoke')) calls.push(r.postDataJSON()?.cmd);
+  });
+  if (process.env.KOVREL_BENCH_TRACE) {
+    for (let k = 0; k < 3; k += 1) {
+      console.error('in page', await page.evaluate(async () => {
+        const t0 = performance.now();
+        const r = await window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'db_list_registry_subjects', args: {} });
+        return [Math.round(performance.now() - t0), r.length];
+      }), 'node', await timed(() => server.invoke('db_list_registry_subjects')), 'summaries', await timed(() => server.invoke('db_list_case_summaries')));
+    }
+  }
+  const openMs = [];
+  const step = (what) => process.env.KOVREL_BENCH_TRACE && console.error(new Date().toISOString(), what);
+  let openCalls = [];
+  const firstRowMs = [];
+  for (let k = 0; k < RUNS; k += 1) {
+    await rail.getByRole('button', { name: 'Академия' }).click();
+    await page.waitForTimeout(200);
+    calls.length = 0;
+    const t0 = performance.now();
+    await rail.getByRole('button', { name: 'Реестр' }).click();
+    await page.locator('.registry-row').first().waitFor({ timeout: 120_000 });
+    firstRowMs.push(Math.round(performance.now() - t0));
+    await page.locator(`.registry-row >> nth=${n - 1}`).waitFor({ timeout: 120_000 });
+    openMs.push(Math.round(performance.now() - t0));
+    openCalls = calls.filter((c) => c !== 'registry_recovery_key_hash');
+  }
+  const listCommandMs = [];
+  for (let k = 0; k < RUNS; k += 1) listCommandMs.push(await timed(() => server.invoke('db_list_registry_subjects')));
+  step(`opened ${firstRowMs} / ${openMs}; command ${listCommandMs}`);
+  const searchMs = [];
+  await page.locator('.registry-toolbar .primary').click();
+  const name = page.getByLabel('ФИО');
+  for (let k = 0; k < RUNS; k += 1) {
+    await name.fill('');
+    await page.locator('.registry-suggestions').waitFor({ state: 'detached' });
+    const q = `Субъект ${Math.floor(n / 2) + k * 7}`;
+    searchMs.push(
+      await timed(async () => {
+        await name.fill(q);
+        await page.locator('.registry-suggestions li').first().waitFor();
+      }),
+    );
+  }
+  await page.locator('.registry-editor .registry-head button').click();
+  await page.locator(`.registry-row >> nth=${n - 1}`).waitFor({ timeout: 120_000 });
+
+  step(`searched ${searchMs}`);
+  const backupMs = [];
+  const target = path.join(server.dataDir, 'backup.vault.enc');
+  await page.locator('#registry-vault-key').fill(key);
+  const saveDialogs = async () => (await server.dialogLog()).dialogs.filter((d) => d.kind === 'save').length;
+  // CSS locators only: role and text queries walk all 10,000 rows.
+  const notice = page.locator('.registry-vault .ok', { hasText: 'Резервная копия сохранена' });
+  for (let k = 0; k < RUNS; k += 1) {
+    await server.queueDialogs([target]);
+    const before = await saveDialogs();
+    backupMs.push(
+      await timed(async () => {
+        await page.locator('.registry-vault-actions button').first().click();
+        // The notice of the run before goes when the action starts; this
+        // run's comes after its dialog.
+        while ((await saveDialogs()) === before) await page.waitForTimeout(5);
+        await notice.waitFor({ timeout: 60_000 });
+      }),
+    );
+  }
+  step(`backed up ${backupMs}`);
+  const exportMs = [];
+  const writeMs = [];
+  for (let k = 0; k < RUNS; k += 1) {
+    let data;
+    exportMs.push(await timed(async () => (data = await server.invoke('registry_export_backup', { recoveryKey: key }))));
+    await server.queueDialogs([target]);
+    await server.invoke('plugin:dialog|save', { options: { defaultPath: 'x.vault.enc' } });
+    writeMs.push(await timed(() => server.invoke('save_vault_backup', { targetPath: target, base64Data: data })));
+  }
+  const backupBytes = (await fs.stat(target)).size;
+
+  step(`commands timed: export ${exportMs} write ${writeMs}`);
+  if (process.env.KOVREL_BENCH_TRACE) {
+    console.error('export in page', await page.evaluate(async (k) => {
+      const call = (cmd, args) => window.webkit.messageHandlers.kovrel.postMessage({ cmd, args });
+      const t0 = performance.now();
+      const data = await call('registry_export_backup', { recoveryKey: k });
+      const t1 = performance.now();
+      await call('registry_recovery_key_hash', { recoveryKey: k });
+      const t2 = performance.now();
+      return [Math.round(t1 - t0), Math.round(t2 - t1), data.length];
+    }, key));
+  }
+  const csv = csvRows(CSV_ROWS);
+  const importMs = await timed(async () => {
+    await page.getByTestId('registry-csv-input').setInputFiles({ name: 'import.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) });
+    await page.locator('.registry-screen .ok', { hasText: `Добавлено: ${CSV_ROWS}.` }).waitFor({ timeout: 900_000 });
+  });
+  return { openMs, firstRowMs, openCalls, listCommandMs, searchMs, backupMs, exportMs, writeMs, backupBytes, importMs };
+}
+
+async function main() {
+  const browser = await chromium.launch({
+    executablePath: process.env.KOVREL_CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
+  });
+  const server = await startServer();
+  let result;
+  try {
+    const key = await seed(server, SIZE);
+    const context = await browser.newContext({ viewport: { width: 1180, height: 760 }, acceptDownloads: false });
+    await context.addInitScript({ content: await fs.readFile(path.join(root, 'tests/e2e/bridge-shim.js'), 'utf8') });
+    await context.addInitScript({ content: await (await fetch(`${server.baseURL}/__test/page-scripts`)).text() });
+    const page = await context.newPage();
+    const m = await measure(page, server, SIZE, key).catch(async (e) => {
+      console.error(e?.stack ?? e);
+      await page.screenshot({ path: path.join(root, 'test-results', 'bench', 'registry_page-failure.png') });
+      throw e;
+    });
+    await context.close();
+    result = {
+      subjects: SIZE,
+      list_first_row_ms: median(m.firstRowMs),
+      list_open_ms: median(m.openMs),
+      list_command_ms: median(m.listCommandMs),
+      search_ms: median(m.searchMs),
+      backup_from_page_ms: median(m.backupMs),
+      export_command_ms: median(m.exportMs),
+      save_vault_backup_ms: median(m.writeMs),
+      backup_bytes: m.backupBytes,
+      csv_import_rows: CSV_ROWS,
+      csv_import_ms: m.importMs,
+      runs: { first_row: m.firstRowMs, open: m.openMs, list_command: m.listCommandMs, search: m.searchMs, backup: m.backupMs, export: m.exportMs, write: m.writeMs },
+      list_commands: m.openCalls,
+    };
+    console.log(JSON.stringify(result));
+  } finally {
+    await server.stop();
+    await browser.close();
+  }
+  const out = path.join(root, 'test-results', 'bench');
+  await fs.mkdir(out, { recursive: true });
+  await fs.writeFile(path.join(out, 'registry_page.json'), JSON.stringify(result, null, 2));
+}
+
+main().catch((e) => {
+  console.error(e?.stack ?? e);
+  process.exitCode = 1;
+});

@@ -1,0 +1,41 @@
+// The whole workplace of an educator installation: the AI workspace in its
+// educator form under a daily allowance that the service keeps.
+import React, { useEffect, useState } from 'react';
+import { invoke } from '../../common/invoke.js';
+import LazyAiWorkspace from '../LazyAiWorkspace.jsx';
+import { loadEducatorIds, noticeAfterError } from './educatorLogic.js';
+
+export default function EducatorFreeMode() {
+  const [ids, setIds] = useState({});
+  const [notice, setNotice] = useState(null);
+
+  useEffect(() => {
+    let shown = true;
+    loadEducatorIds(invoke).then((loaded) => {
+      if (shown) setIds(loaded);
+    });
+    return () => {
+      shown = false;
+    };
+  }, []);
+
+  return (
+    <section className="card workspace-panel educator-free-mode">
+      <h2>Педагог — бесплатный режим</h2>
+      <p className="muted">
+        ИИ-консультант для профилактики и разбора ситуаций, плюс конструктор <strong>профилактических</strong> групповых занятий (не
+        план урока по предмету) с экспортом в Word (.docx). До 20 запросов в сутки на установку — чтобы сервис оставался
+        бесплатным для школ. Реестра с именами учеников нет — для профессионального контура обратитесь к школьному психологу.
+      </p>
+      {notice ? <p className="error">{notice}</p> : null}
+      <LazyAiWorkspace
+        documentContext=""
+        enabled
+        educatorLite
+        installId={ids.installId}
+        terminalUserId={ids.terminalUserId}
+        onAiError={(message) => setNotice((current) => noticeAfterError(current, message))}
+      />
+    </section>
+  );
+}
