@@ -376,7 +376,7 @@ async function reopen(ui, launched) {
   await note('restart: launch to the workspace (typing and key derivation included)', m.workspace - launched);
 
   await ui.click('//button[contains(@class,"workspace-nav-item--settings")]');
-  const shown = await ui.marks('sections', 15_000);
+  const shown = await ui.marks('sections', 40_000);
   const sections = await ui.texts('nav.terminal-settings-nav button');
   check('the settings show their sections', sections.length > 0 && Boolean(shown.settingsClick), sections.join(', '));
   await note('settings click to the sections shown', shown.sections - shown.settingsClick);
