@@ -1,60 +1,13 @@
 // What the page benchmarks share: the e2e server (the real dispatcher over
 // the loopback bridge) on a fresh data folder, a command caller over its
 // bridge, Debian's Chromium, and a page with the bridge shim.
-import { spawn } from 'node:child_process';
 import fs from 'node:fs/promises';
-import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { root } from './pageBench.mjs';
 
-export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-export const buildDir = path.resolve(root, process.env.KOVREL_BUILD_DIR ?? 'build');
-
-export const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-export async function startServer() {
-  const dataDir = await fs.mkdtemp(path.join(os.tmpdir(), 'kovrel-bench-'));
-  const child = spawn(path.join(buildDir, 'kovrel-e2e-server'), ['--port', '0', '--dist', path.join(root, 'dist')], {
-    env: { ...process.env, XDG_DATA_HOME: dataDir },
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const baseURL = await new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('server did not start')), 10_000);
-    child.stdout.on('data', (d) => {
-      out += d;
-      const m = out.match(/listening on (http:\/\/127\.0\.0\.1:\d+)/);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`server exited (${code})`)));
-  });
-  return {
-    baseURL,
-    dataDir,
-    stop: async () => {
-      child.kill('SIGTERM');
-      await new Promise((r) => child.once('exit', r));
-      await fs.rm(dataDir, { recursive: true, force: true });
-    },
-  };
-}
-
-export function invoker(baseURL) {
-  return async (cmd, args = {}) => {
-    const res = await fetch(`${baseURL}/__invoke`, {
-      method: 'POST',
-      headers: { 'content-type': 'application/json' },
-      body: JSON.stringify({ cmd, args }),
-    });
-    const body = await res.json();
-    if ('ok' in body) return body.ok;
-    throw new Error(body.err);
-  };
-}
+// The server, its command caller and the median are the ones every page benchmark uses.
+export { buildDir, invoker, median, root, startServer } from './pageBench.mjs';
 
 // A profile with a finished set-up (a school psychologist, Russian edition),
 // unlocked; modules are the enabled_modules of its configuration.

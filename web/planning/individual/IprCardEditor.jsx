@@ -56,27 +56,27 @@ function Section({ id, title, badge, open, onToggle, children }) {
   );
 }
 
-function CardField({ spec, value, disabled, onChange }) {
-  const common = { value: value ?? '', disabled, placeholder: spec.placeholder, onChange: (e) => onChange(e.target.value) };
+function CardField({ field, value, disabled, onChange }) {
+  const common = { value: value ?? '', disabled, placeholder: field.placeholder, onChange: (e) => onChange(e.target.value) };
   let control;
-  if (spec.kind === 'select') {
+  if (field.kind === 'select') {
     control = (
       <select value={value ?? ''} disabled={disabled} onChange={(e) => onChange(e.target.value)}>
-        {spec.options.map((o) => (
+        {field.options.map((o) => (
           <option key={o.value} value={o.value}>
             {o.label}
           </option>
         ))}
       </select>
     );
-  } else if (spec.kind === 'lines') {
+  } else if (field.kind === 'lines') {
     control = <textarea rows={2} {...common} />;
   } else {
-    control = <input type={spec.kind === 'date' ? 'date' : 'text'} {...common} />;
+    control = <input type={field.kind === 'date' ? 'date' : 'text'} {...common} />;
   }
   return (
     <label className="field ipr-field">
-      <span>{spec.label}</span>
+      <span>{field.label}</span>
       {control}
     </label>
   );
@@ -204,7 +204,7 @@ export default function IprCardEditor({
           <Section id="demographics" title="1.1. Social Demographics" open={open.demographics === true} onToggle={toggle}>
             <div className="ipr-fields">
               {DEMOGRAPHIC_FIELDS.map((f) => (
-                <CardField key={f.key} spec={f} value={demographics[f.key]} disabled={disabled} onChange={set('demographics', f.key)} />
+                <CardField key={f.key} field={f} value={demographics[f.key]} disabled={disabled} onChange={set('demographics', f.key)} />
               ))}
             </div>
           </Section>
@@ -301,7 +301,7 @@ export default function IprCardEditor({
           <section className="card ipr-conclusions">
             <h4>Результат социального сопровождения (Форма № 3)</h4>
             <CardField
-              spec={{ kind: 'select', label: CONCLUSION_LABELS.status, options: CONCLUSION_STATUS_OPTIONS }}
+              field={{ kind: 'select', label: CONCLUSION_LABELS.status, options: CONCLUSION_STATUS_OPTIONS }}
               value={conclusions.status}
               disabled={disabled}
               onChange={set('conclusions', 'status')}
@@ -320,7 +320,7 @@ export default function IprCardEditor({
             ) : null}
             {conclusions.status === 'cancelled_other' ? (
               <CardField
-                spec={{ kind: 'select', label: CONCLUSION_LABELS.closeReason, options: CLOSE_REASON_OPTIONS }}
+                field={{ kind: 'select', label: CONCLUSION_LABELS.closeReason, options: CLOSE_REASON_OPTIONS }}
                 value={conclusions.closeReason}
                 disabled={disabled}
                 onChange={set('conclusions', 'closeReason')}
@@ -329,7 +329,7 @@ export default function IprCardEditor({
             <Section id="offense" title="1.2. Оценка правонарушения / проблемы (статьи АУ и УК, учеты)" open={open.offense === true} onToggle={toggle}>
               <div className="ipr-fields">
                 {OFFENSE_FIELDS.map((f) => (
-                  <CardField key={f.key} spec={f} value={offense[f.key]} disabled={disabled} onChange={set('offense', f.key)} />
+                  <CardField key={f.key} field={f} value={offense[f.key]} disabled={disabled} onChange={set('offense', f.key)} />
                 ))}
                 <div className="ipr-sop">
                   <label className="ipr-check">

@@ -26,11 +26,11 @@ const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v)
 const member = (card, key) => (isObject(card?.[key]) ? card[key] : {});
 const shown = (v) => (v === undefined || v === null ? '' : String(v));
 const filled = (rows) => rows.filter(([, value]) => value.trim() !== '');
-const label = (spec) => spec.label.replace(/ \*$/, '');
+const label = (field) => field.label.replace(/ \*$/, '');
 
-function valueOf(spec, value) {
-  if (spec.key === 'gender') return value ? optionLabel(GENDER_OPTIONS, value) : '';
-  if (spec.key === 'clientCategory') return value ? optionLabel(CLIENT_CATEGORY_OPTIONS, value) : '';
+function valueOf(field, value) {
+  if (field.key === 'gender') return value ? optionLabel(GENDER_OPTIONS, value) : '';
+  if (field.key === 'clientCategory') return value ? optionLabel(CLIENT_CATEGORY_OPTIONS, value) : '';
   return shown(value);
 }
 
