@@ -77,7 +77,7 @@ export async function firstRunOfASchoolPsychologist({ page, baseURL, screenshot,
   await page.getByRole('button', { name: 'Открыть рабочее место' }).click();
 
   await page.locator('aside.workspace-sidebar').waitFor();
-  await page.getByRole('heading', { name: 'Dashboard' }).waitFor();
+  await page.getByRole('heading', { name: 'Specialist Dashboard' }).waitFor();
   await screenshot('workspace');
   const nav = await page.locator('.workspace-nav-label').allInnerTexts();
   assert.deepEqual(nav, [
