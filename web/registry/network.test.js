@@ -22,6 +22,7 @@ import {
   sanitizeWidgets,
 } from './manager/embedSnippets.js';
 
+const PRODUCT_HOST = new URL(PRODUCT_WEB_ORIGIN).host;
 const storage = (value) => ({ getItem: (k) => (k === DEMO_FLAG_KEY ? value : null) });
 const broken = { getItem: () => { throw new Error('denied'); } };
 
@@ -148,6 +149,10 @@ describe('embed snippets', () => {
     [`${PRODUCT_WEB_ORIGIN.toUpperCase()}/RUVO/SETUP`, ''],
     [`${PRODUCT_WEB_ORIGIN}/ruvo?x=1`, `${PRODUCT_WEB_ORIGIN}/ruvo?x=1`],
     ['  https://book.example/Me  ', 'https://book.example/Me'],
+    [`http://${PRODUCT_HOST}/ruvo/setup//`, ''],
+    [`https://www.example/go/${PRODUCT_HOST}/ruvo`, ''],
+    [`https://my${PRODUCT_HOST}/ruvo`, `https://my${PRODUCT_HOST}/ruvo`],
+    ['/ruvo', '/ruvo'],
   ])('booking address %j kept as %j', (address, kept) => expect(publicConsultUrl(address)).toBe(kept));
 
   const head = `<script src="${PRODUCT_WEB_ORIGIN}/ruvo/embed/loader.js" defer`;
@@ -171,6 +176,64 @@ describe('embed snippets', () => {
     expect(w.registration_embed_snippet.split('\n').map((l) => l.trim().split('=')[0])).toEqual([
       '<script src', 'data-embed-base', 'data-widget', 'data-api-base', 'data-center-id', 'data-setup-token', 'data-brand', 'data-locale', 'data-taxonomy-domain',
     ]);
+  });
+
+  // Settings that try to leave their attribute or the script element.
+  const hostile = {
+    organizationName: ' Центр "x" onload="alert(1)" ',
+    centerId: 'c"></script><script>alert(1)</script>',
+    setupToken: 'tok&amp;"<',
+    consultBookingUrl: 'https://book.example/?a=1&b="2"',
+    leadSinkUrl: 'https://hook.example/<x>',
+    iconostasisColumns: 4,
+  };
+  const centre = 'c&quot;&gt;&lt;/script&gt;&lt;script&gt;alert(1)&lt;/script&gt;';
+  const brand = 'Центр &quot;x&quot; onload=&quot;alert(1)&quot;';
+  it.each([
+    [
+      'embed_snippet',
+      [
+        `  data-embed-base="${PRODUCT_WEB_ORIGIN}/ruvo/embed"`,
+        `  data-api-base="${apiBase}"`,
+        '  data-app-id="ruvo"',
+        '  data-source="center_embed"',
+        `  data-center-id="${centre}"`,
+        `  data-brand="${brand}"`,
+        '  data-consult-url="https://book.example/?a=1&amp;b=&quot;2&quot;"',
+        '  data-lead-sink="https://hook.example/&lt;x&gt;"',
+        '  data-locale="ru"></script>',
+      ],
+    ],
+    [
+      'registration_embed_snippet',
+      [
+        `  data-embed-base="${PRODUCT_WEB_ORIGIN}/ruvo/embed"`,
+        '  data-widget="register"',
+        `  data-api-base="${apiBase}"`,
+        `  data-center-id="${centre}"`,
+        '  data-setup-token="tok&amp;amp;&quot;&lt;"',
+        `  data-brand="${brand}"`,
+        '  data-locale="ru"',
+        '  data-taxonomy-domain="ruvo_relationships"></script>',
+      ],
+    ],
+    [
+      'iconostasis_embed_snippet',
+      [
+        `  data-embed-base="${PRODUCT_WEB_ORIGIN}/ruvo/embed"`,
+        '  data-widget="roster"',
+        `  data-api-base="${apiBase}"`,
+        `  data-center-id="${centre}"`,
+        `  data-brand="${brand}"`,
+        '  data-locale="ru"',
+        '  data-columns="4"></script>',
+      ],
+    ],
+  ])('the local %s byte for byte, every setting kept inside its attribute', (key, attributeLines) => {
+    const snippet = buildLocalWidgets(hostile)[key];
+    expect(snippet).toBe([head, ...attributeLines].join('\n'));
+    expect(snippet.match(/<\/?script/g)).toEqual(['<script', '</script']);
+    expect(snippet.match(/"/g).length % 2).toBe(0);
   });
 
   it('with a booking address and a public sink the chat has ten lines', () => {
