@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { cleanConsultBookingUrl } from '../ai/workspace/bookingUrl.js';
-import { nodeRecord, registerNode } from './rollup/network.js';
+import { nodeRecord, registerAndAttach } from './rollup/network.js';
 import { isResearchUploadDue, previousMonthPeriod, researchConfigInput, researchConsentChanges } from './reporting/research.js';
 import {
   bookingUrlFor,
@@ -113,7 +113,7 @@ describe('node registration', () => {
 
   it('registers, then attaches by the incoming code', async () => {
     const r = recorder([{ status: 200, body: { ok: true } }, { status: 200, body: {} }]);
-    expect(await registerNode({ terminalConfig: cfg, installId: 'install_1', meta, orgProfile: null }, r)).toBeNull();
+    expect(await registerAndAttach({ terminalConfig: cfg, installId: 'install_1', meta, orgProfile: null }, r)).toBeNull();
     expect(r.calls.map((c) => c.path)).toEqual(['/api/terminal/nodes/register', '/api/terminal/federation/attach']);
     expect(r.calls[0].type).toBe('application/json; charset=utf-8');
     expect(r.calls[0].body).not.toHaveProperty('geo_lat');
@@ -124,13 +124,26 @@ describe('node registration', () => {
   });
 
   it.each([
-    [[{ status: 500, body: { error: 'down' } }], 'down'],
-    [[{ status: 502, body: null }], 'HTTP 502'],
-    [[{ status: 200, body: { ok: false } }], 'HTTP 200'],
-    [['hang'], 'request timed out after 20 ms'],
+    [[{ status: 500, body: { error: 'down' } }], 'Error: down'],
+    [[{ status: 502, body: null }], 'Error: HTTP 502'],
+    [[{ status: 200, body: { ok: false } }], 'Error: HTTP 200'],
+    [['hang'], 'Error: request timed out after 20 ms'],
   ])('answers the failure text %#', async (answers, text) => {
     const r = recorder(answers);
-    expect(await registerNode({ terminalConfig: cfg, installId: 'i', meta, orgProfile: null }, { ...r, timeoutMs: 20 })).toBe(text);
+    expect(await registerAndAttach({ terminalConfig: cfg, installId: 'i', meta, orgProfile: null }, { ...r, timeoutMs: 20 })).toBe(text);
+    expect(r.calls.map((c) => c.path)).toEqual(['/api/terminal/nodes/register']);
+  });
+
+  it.each([
+    ['a manager attaches with the CHILD code it was given', { mode: 'manager', child_invite_in: 'CHILD-xy ' }, undefined, ['CHILD-xy'], 'Школа'],
+    ['a blank code attaches nothing', { parent_invite_in: '   ' }, undefined, [], 'Школа'],
+    ['an empty organisation name counts as given', {}, '', ['PARENT-ABCD'], ''],
+    ['a given name wins over the installation label', {}, 'Лицей', ['PARENT-ABCD'], 'Лицей'],
+  ])('%s', async (_, change, organizationName, codes, sentName) => {
+    const r = recorder([{ status: 200, body: { ok: true } }, { status: 200, body: { ok: true } }]);
+    expect(await registerAndAttach({ terminalConfig: { ...cfg, ...change }, installId: 'i', meta, orgProfile: null, organizationName }, r)).toBeNull();
+    expect(r.calls[0].body.organization_name).toBe(sentName);
+    expect(r.calls.slice(1).map((c) => c.body.invite_code)).toEqual(codes);
   });
 
   it('describes the organisation in its snapshot', () => {

@@ -1,10 +1,10 @@
-// Registration of this terminal as a node of the network and attachment by
-// an incoming invite code. Both calls are bounded in time and never reject:
-// the result is null when all went through, else the failure text.
+// The page's client of the terminal network: registration as a node,
+// attachment by an invite code, the manager's roll-up (or the built-in demo
+// figures), approvals and the weekly upload. Every call is bounded in time.
 import { apiBase } from '../../common/hosts.js';
-import { errorText } from '../../common/invoke.js';
 import { NETWORK_TIMEOUT_MS, getJson, postJson, requireAccepted } from '../../common/remote.js';
 import { periodRange } from '../../cases/consultation/sessionNote.js';
+import { failureText } from './rollupView.js';
 
 async function post(path, body, opts) {
   return requireAccepted(await postJson(`${apiBase}${path}`, body, opts)).body;
@@ -33,7 +33,7 @@ export function nodeRecord({ terminalConfig: cfg, installId, meta, orgProfile, o
   };
   if (present(m.lat)) body.geo_lat = m.lat;
   if (present(m.lng)) body.geo_lon = m.lng;
-  body.organization_name = organizationName || m.organization_label;
+  body.organization_name = present(organizationName) ? organizationName : m.organization_label;
   body.org_type = cfg.org_type;
   body.manager_scope = cfg.manager_scope;
   body.workspace_preset = cfg.workspace_preset;
@@ -59,19 +59,29 @@ export function nodeRecord({ terminalConfig: cfg, installId, meta, orgProfile, o
   return body;
 }
 
-export async function registerNode(args, { fetchImpl = globalThis.fetch, timeoutMs = NETWORK_TIMEOUT_MS } = {}) {
-  const opts = { fetchImpl, timeoutMs };
+// Raises on failure, like every call below.
+export async function registerNode(args, opts = {}) {
+  await post('/api/terminal/nodes/register', nodeRecord(args), remoteOptions(opts));
+}
+
+// A blank code attaches nothing; the code is sent trimmed, its case kept.
+export async function attachByInviteCode(terminalUserId, inviteCode, opts = {}) {
+  const code = typeof inviteCode === 'string' ? inviteCode.trim() : '';
+  if (code === '') return;
+  await post('/api/terminal/federation/attach', { terminal_user_id: terminalUserId, invite_code: code }, remoteOptions(opts));
+}
+
+// Registration, then the attach by the incoming code (a specialist's PARENT
+// code, a manager's CHILD code); no attach after a failed registration.
+// Never raises: null when all went through, else the failure's text.
+export async function registerAndAttach(args, opts = {}) {
   try {
-    await post('/api/terminal/nodes/register', nodeRecord(args), opts);
+    await registerNode(args, opts);
     const cfg = args.terminalConfig;
-    const incoming = cfg.mode === 'specialist' ? cfg.parent_invite_in : cfg.child_invite_in;
-    const code = typeof incoming === 'string' ? incoming.trim() : '';
-    if (code !== '') {
-      await post('/api/terminal/federation/attach', { terminal_user_id: cfg.terminal_user_id, invite_code: code }, opts);
-    }
+    await attachByInviteCode(cfg.terminal_user_id, cfg.mode === 'specialist' ? cfg.parent_invite_in : cfg.child_invite_in, opts);
     return null;
   } catch (e) {
-    return errorText(e);
+    return failureText(e);
   }
 }
 
@@ -182,14 +192,6 @@ export async function uploadWeeklyAggregate(terminalUserId, metrics, period = we
   await post(
     '/api/terminal/aggregate',
     { terminal_user_id: terminalUserId, period_start: period.periodStart, period_end: period.periodEnd, metrics },
-    remoteOptions(opts),
-  );
-}
-
-export async function uploadResearchAggregate(terminalUserId, periodStart, periodEnd, metrics, context, opts = {}) {
-  await post(
-    '/api/terminal/aggregate',
-    { terminal_user_id: terminalUserId, purpose: 'research', period_start: periodStart, period_end: periodEnd, metrics, context },
     remoteOptions(opts),
   );
 }

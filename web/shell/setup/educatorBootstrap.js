@@ -4,7 +4,7 @@
 // configuration keeps its invite codes, mode and modules.
 import { currentEdition } from '../../common/edition.js';
 import { invoke } from '../../common/invoke.js';
-import { registerNode } from '../../registry/rollup/network.js';
+import { registerAndAttach } from '../../registry/rollup/network.js';
 import {
   defaultModuleSet,
   deriveManagerScope,
@@ -93,7 +93,7 @@ export function educatorConfigInput(stored, edition, newCode = () => makeInviteC
 
 export async function educatorBootstrap(stored = {}, deps = {}) {
   const call = deps.invoke ?? invoke;
-  const register = deps.registerNode ?? registerNode;
+  const register = deps.registerNode ?? registerAndAttach;
   const edition = currentEdition();
 
   let meta = stored.meta ?? null;

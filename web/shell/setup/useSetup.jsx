@@ -4,7 +4,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { currentEdition } from '../../common/edition.js';
 import { errorText, invoke } from '../../common/invoke.js';
 import { describeBackendError } from '../../common/textLimits.js';
-import { registerNode } from '../../registry/rollup/network.js';
+import { registerAndAttach } from '../../registry/rollup/network.js';
 import { hoursToMinutes } from '../../common/catalogue/modules.js';
 import { defaultLocation } from './geocoders.js';
 import {
@@ -149,7 +149,7 @@ export function useSetup({ settings = false } = {}) {
         throw Object.assign(new Error(problem.message), { step: problem.step });
       }
       try {
-        return await saveSetup(saveArgs(s, edition), { invoke, registerNode });
+        return await saveSetup(saveArgs(s, edition), { invoke, registerNode: registerAndAttach });
       } catch (e) {
         setErrorState(saveFailureText(e, describeBackendError));
         throw e;
