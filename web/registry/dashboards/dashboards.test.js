@@ -193,7 +193,12 @@ describe('specialist dashboard loader', () => {
     ['metrics', { metrics: async () => Promise.reject(new Error('x')) }, { coverage: null, minutes: null, crisis: null, risk_groups: null, inbox: 230 }],
     ['leads', { leadCounts: async () => Promise.reject(new Error('x')) }, { inbox: null, coverage: 12 }],
     ['site portal (the leads of every centre)', { sitePortal: async () => Promise.reject(new Error('x')) }, { inbox: 240 }],
-    ['case list', { summaries: async () => Promise.reject(new Error('x')) }, { risk_groups: 2 }],
+    ['case list (no active case files to fall back on)', { summaries: async () => Promise.reject(new Error('x')) }, { risk_groups: null, coverage: 12 }],
+    [
+      'case list (the active case files count)',
+      { summaries: async () => Promise.reject(new Error('x')), dashboard: async () => ({ ...d, active_cases_count: 5 }) },
+      { risk_groups: 2 + 5 },
+    ],
   ])('a failed %s source shows no figure where it feeds one', async (_, over, expected) => {
     const s = await loadDashboardStats({ period: 'month', now }, deps(over));
     expect(tiles(s)).toMatchObject(expected);

@@ -162,7 +162,8 @@ export function dashboardFigures({ period, commercial, d, m, situations }) {
   const situationCount = situations === null ? null : situations.length;
   let casesInWork;
   if (commercial) casesInWork = situationCount;
-  else casesInWork = num(d.active_cases_count) > 0 ? num(d.active_cases_count) : situationCount ?? 0;
+  // Without active case files the situation cases count; unknown when their list failed.
+  else casesInWork = num(d.active_cases_count) > 0 ? num(d.active_cases_count) : situationCount;
   return {
     consultations: all ? num(d.total_consultation_count) : metric('consultation_count'),
     // All-time minutes come from the work log over all time, never the week.
