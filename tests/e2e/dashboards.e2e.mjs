@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readHosts } from '../../web/common/hosts.js';
 import { emptyProgressNote, serializeSessionNote } from '../../web/cases/consultation/sessionNote.js';
 import { completeSpecialistSetup, until } from './fixtures.mjs';
-import { routeToFake, startRemoteFake } from './remote-fake.mjs';
+import { assertNothingIdentifying, routeToFake, startRemoteFake } from './remote-fake.mjs';
 
 const API = readHosts(process.env).apiBase;
 const INBOX = 'http://127.0.0.1:47831';
@@ -145,8 +145,21 @@ const managerConfig = (scope) => ({
   enabled_modules: { embed_client_widget: true },
 });
 
+// A named person in the manager's own profile, whom nothing sent may name.
+const PERSON = { names: ['Таисия Воробьёва', 'Галина Воробьёва'], phones: ['+7 (917) 555-12-34'], emails: ['galina.vorobyova@example.ru'] };
+
+async function seedNamedPerson(invoke) {
+  const caseId = 'reg-taisia';
+  const passport = JSON.stringify({ category_key: 'generic_prevention', x_stage: 'X2_Diag', y_level: 'Y3_Problem', m_modality: [], executor_role: 'Психолог', org_scale: 'Individual', topic_tags: [] });
+  await invoke('db_insert_case', { caseId, taxonomyPassportJson: passport, notesSanitized: '', aliases: [] });
+  const profile = { full_name: PERSON.names[0], phone: PERSON.phones[0], email: PERSON.emails[0], contact_person: PERSON.names[1] };
+  const artifacts = { record_kind: 'registry_subject', situation_title: PERSON.names[0], registry_profile: profile };
+  await invoke('db_update_case_artifacts', { caseId, payload: { case_artifacts_json: JSON.stringify(artifacts) } });
+}
+
 export async function managerSeesTheDemoRollupAndTheServiceRollup({ page, baseURL, invoke, screenshot }) {
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: managerConfig('territorial') });
+  await seedNamedPerson(invoke);
   const terminalId = (await invoke('terminal_get_config')).terminal_user_id;
   await routeApiToFake(page);
   remote.reset();
@@ -185,6 +198,35 @@ export async function managerSeesTheDemoRollupAndTheServiceRollup({ page, baseUR
   const asked = remote.requests.filter((r) => r.path === '/api/terminal/federation/rollup').map((r) => r.query.get('terminal_user_id'));
   assert.ok(asked.length >= 2 && asked.every((id) => id === terminalId), JSON.stringify(asked));
   await screenshot('manager-service-rollup');
+
+  // The analyst asks the AI service with the roll-up it read as its only
+  // context: counts, no one's name, no installation id.
+  const analyst = page.locator('.manager-ai-analyst');
+  await analyst.getByRole('heading', { name: 'AI Supervisor' }).waitFor();
+  await analyst.getByLabel('Message').fill('  Where is the load highest?  ');
+  await analyst.getByRole('button', { name: 'Send' }).click();
+  await analyst.locator('.ai-answer').waitFor();
+  const chats = remote.received('/api/terminal/ai/chat');
+  assert.equal(chats.length, 1);
+  const { session_id: sessionId, context, ...sent } = chats[0];
+  assert.ok(sessionId);
+  assert.deepEqual(sent, {
+    mode: 'consultant',
+    message: 'Where is the load highest?',
+    expert_protocol: 'audit',
+    architect_doc_type: 'group_plan',
+    lang: 'en',
+    consultant_sub: 'supervision',
+    educator_lite: false,
+    terminal_user_id: terminalId,
+    edition: 'intl',
+  });
+  const read = JSON.parse(context);
+  assert.equal(context, JSON.stringify(read, null, 2));
+  assert.deepEqual(Object.keys(read), ['role', 'rollup']);
+  assert.equal(read.role, 'manager');
+  assert.deepEqual(read.rollup.metrics, rollup.metrics);
+  assertNothingIdentifying(remote.requests.map((r) => r.body).filter((b) => b !== null), PERSON);
 }
 
 export async function siteWidgetSnippetsAreGenerated({ page, baseURL, invoke, screenshot }) {
