@@ -22,7 +22,8 @@ bool is_hex64(std::string_view s) {
   return true;
 }
 
-std::string trimmed(std::string s) {
+// The salt file as written, without a line end or trailing blanks an editor may have added.
+std::string without_line_end(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
   return s;
 }
@@ -38,7 +39,7 @@ std::expected<void, std::string> load_or_create_salt(const AppHandle& app, std::
   if (std::filesystem::exists(path, ec)) {
     auto text = read_file(path);
     if (!text) return std::unexpected("cannot read research salt: " + text.error());
-    salt = trimmed(*text);
+    salt = without_line_end(*text);
     if (!is_hex64(salt)) return std::unexpected(std::string("research salt file is damaged"));
     return {};
   }

@@ -10,7 +10,7 @@ namespace {
 using payloads::defaulted;
 using payloads::field;
 using C = TerminalConfig;
-constexpr payloads::FieldDesc kFields[] = {
+constexpr payloads::FieldDesc kConfigFields[] = {
     field<&C::terminal_user_id>("terminal_user_id"),
     field<&C::edition>("edition"),
     field<&C::mode>("mode"),
@@ -35,27 +35,28 @@ constexpr payloads::FieldDesc kFields[] = {
     field<&C::created_at>("created_at"),
     field<&C::updated_at>("updated_at"),
 };
-constexpr files::RecordFile<TerminalConfig, 23> kFile{
-    payloads::record_table("TerminalConfig", kFields), "terminal_config.json", "terminal config"};
+constexpr files::RecordFile<TerminalConfig, 23> kConfigFile{
+    payloads::record_table("TerminalConfig", kConfigFields), "terminal_config.json",
+    "terminal config"};
 
 }  // namespace
 
-void to_json(OJson& j, const TerminalConfig& c) { payloads::write_with(j, c, kFile.table); }
+void to_json(OJson& j, const TerminalConfig& c) { payloads::write_with(j, c, kConfigFile.table); }
 
 std::expected<TerminalConfig, std::string> parse_terminal_config(std::string_view text) {
-  return files::parse_record<TerminalConfig>(text, kFile.table);
+  return files::parse_record<TerminalConfig>(text, kConfigFile.table);
 }
 
 std::string render_terminal_config(const TerminalConfig& c) {
-  return files::render_record(c, kFile.table);
+  return files::render_record(c, kConfigFile.table);
 }
 
 std::expected<std::filesystem::path, std::string> terminal_config_path(const AppHandle& app) {
-  return kFile.path(app);
+  return kConfigFile.path(app);
 }
 
 std::expected<std::optional<TerminalConfig>, std::string> terminal_get_config(AppHandle& app) {
-  return kFile.load(app);
+  return kConfigFile.load(app);
 }
 
 std::string_view default_workspace_preset(std::string_view mode) {
@@ -127,7 +128,7 @@ std::expected<TerminalConfig, std::string> terminal_save_config(
   c.created_at = *stored ? old.created_at : now;
   c.updated_at = now;
 
-  if (auto w = kFile.store(app, c); !w) return std::unexpected(w.error());
+  if (auto w = kConfigFile.store(app, c); !w) return std::unexpected(w.error());
   return c;
 }
 

@@ -6,7 +6,7 @@
 namespace kovrel {
 namespace {
 
-const CommandRow kRows[] = {
+const CommandRow kInboxServerRows[] = {
     {"inbox_server_status", bind<inbox_server_status, arg::App>},
 };
 
@@ -16,6 +16,6 @@ void install_inbox_server(AppHandle& app) {
   app.after_unlock = [](AppHandle& a) { return ensure_inbox_server(*a.inbox, a.db); };
 }
 
-std::span<const CommandRow> commands::inbox_server_rows() { return kRows; }
+std::span<const CommandRow> commands::inbox_server_rows() { return kInboxServerRows; }
 
 }  // namespace kovrel

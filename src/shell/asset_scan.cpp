@@ -53,30 +53,28 @@ struct Tag {
   }
 };
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 // Parses the attributes of a tag whose name ends at `i`.
 Tag parse_tag(std::string_view html, size_t i) {
   Tag tag;
   while (i < html.size()) {
-    while (i < html.size() && (is_space(html[i]) || html[i] == '/')) ++i;
+    while (i < html.size() && (is_html_space(html[i]) || html[i] == '/')) ++i;
     if (i >= html.size()) break;
     if (html[i] == '>') {
       tag.end = i + 1;
       return tag;
     }
     size_t n = i;
-    while (n < html.size() && !is_space(html[n]) && html[n] != '=' && html[n] != '>' &&
+    while (n < html.size() && !is_html_space(html[n]) && html[n] != '=' && html[n] != '>' &&
            html[n] != '/') {
       ++n;
     }
     std::string name = lower(html.substr(i, n - i));
     i = n;
-    while (i < html.size() && is_space(html[i])) ++i;
+    while (i < html.size() && is_html_space(html[i])) ++i;
     std::string value;
     if (i < html.size() && html[i] == '=') {
       ++i;
-      while (i < html.size() && is_space(html[i])) ++i;
+      while (i < html.size() && is_html_space(html[i])) ++i;
       if (i < html.size() && (html[i] == '"' || html[i] == '\'')) {
         char q = html[i++];
         size_t close = html.find(q, i);
@@ -85,7 +83,7 @@ Tag parse_tag(std::string_view html, size_t i) {
         i = close + 1;
       } else {
         size_t v = i;
-        while (i < html.size() && !is_space(html[i]) && html[i] != '>') ++i;
+        while (i < html.size() && !is_html_space(html[i]) && html[i] != '>') ++i;
         value = decode_references(html.substr(v, i - v));
       }
     }
@@ -104,7 +102,8 @@ void each_tag(std::string_view html, std::string_view name, F&& on_tag) {
   const std::string open = "<" + std::string(name);
   for (size_t at = lowered.find(open); at != std::string::npos; at = lowered.find(open, at + 1)) {
     size_t after = at + open.size();
-    if (after < html.size() && !is_space(html[after]) && html[after] != '>' && html[after] != '/') {
+    if (after < html.size() && !is_html_space(html[after]) && html[after] != '>' &&
+        html[after] != '/') {
       continue;
     }
     Tag tag = parse_tag(html, after);

@@ -16,6 +16,11 @@
 
 namespace kovrel::shell {
 
+// The white space of HTML and CSS text.
+inline bool is_html_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
 // "'sha256-" + Base64 of the SHA-256 of `bytes` + "'".
 std::string script_hash(std::string_view bytes);
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 
+#include "shell/asset_scan.h"
+
 namespace kovrel::shell {
 namespace {
 
@@ -23,15 +25,13 @@ std::string_view extension(std::string_view path) {
   return dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 std::vector<std::string_view> split_sources(std::string_view text) {
   std::vector<std::string_view> out;
   size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && is_space(text[i])) ++i;
+    while (i < text.size() && is_html_space(text[i])) ++i;
     size_t j = i;
-    while (j < text.size() && !is_space(text[j])) ++j;
+    while (j < text.size() && !is_html_space(text[j])) ++j;
     if (j > i) out.push_back(text.substr(i, j - i));
     i = j;
   }

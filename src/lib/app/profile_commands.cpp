@@ -11,7 +11,7 @@
 namespace kovrel {
 
 namespace {
-constexpr CommandRow kRows[] = {
+constexpr CommandRow kProfileRows[] = {
     {"db_unlock", bind<db_unlock, arg::Text<"password">, arg::App, arg::State>},
     {"db_unlock_profile", bind<db_unlock_profile, arg::Text<"profileSlug">, arg::Text<"password">,
                                arg::App, arg::State>},
@@ -41,6 +41,6 @@ constexpr CommandRow kRows[] = {
 };
 }  // namespace
 
-std::span<const CommandRow> commands::storage_rows() { return kRows; }
+std::span<const CommandRow> commands::storage_rows() { return kProfileRows; }
 
 }  // namespace kovrel

@@ -17,7 +17,7 @@ namespace {
 
 using namespace arg;
 
-const CommandRow kRows[] = {
+const CommandRow kCaseRows[] = {
     {"db_insert_case",
      bind<db_insert_case, Text<"caseId">, Text<"taxonomyPassportJson">, Text<"notesSanitized">,
           Records<"aliases", payloads::AliasInput>, State>},
@@ -64,6 +64,6 @@ const CommandRow kRows[] = {
 
 }  // namespace
 
-std::span<const CommandRow> commands::case_rows() { return kRows; }
+std::span<const CommandRow> commands::case_rows() { return kCaseRows; }
 
 }  // namespace kovrel

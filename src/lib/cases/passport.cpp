@@ -12,8 +12,8 @@ namespace {
 using json_text::Node;
 
 // Field order: the order of missing-field checks and of the array form.
-constexpr std::array<std::string_view, 6> kFields = {"x_stage",       "y_level",   "m_modality",
-                                                     "executor_role", "org_scale", "topic_tags"};
+constexpr std::array<std::string_view, 6> kPassportFields = {
+    "x_stage", "y_level", "m_modality", "executor_role", "org_scale", "topic_tags"};
 constexpr bool is_list(size_t field) { return field == 2 || field == 5; }
 
 std::string wrong_type(const Node& v, std::string_view expected) {
@@ -52,19 +52,19 @@ std::optional<std::string> read_field(const Node& v, PassportFields& p, size_t f
 }
 
 std::optional<std::string> read_object(const Node& node, PassportFields& p) {
-  std::array<bool, kFields.size()> seen{};
+  std::array<bool, kPassportFields.size()> seen{};
   for (size_t m = 0; m < node.members.size(); ++m) {
     const auto& [key, v] = node.members[m];
     size_t field = 0;
-    while (field < kFields.size() && kFields[field] != key) ++field;
-    if (field == kFields.size()) continue;  // other keys stay only in passport_json
+    while (field < kPassportFields.size() && kPassportFields[field] != key) ++field;
+    if (field == kPassportFields.size()) continue;  // other keys stay only in passport_json
     if (seen[field]) return json_text::at("duplicate field `" + key + "`", node.key_ends[m]);
     seen[field] = true;
     if (auto e = read_field(v, p, field)) return e;
   }
-  for (size_t field = 0; field < kFields.size(); ++field) {
+  for (size_t field = 0; field < kPassportFields.size(); ++field) {
     if (!seen[field] && !is_list(field)) {
-      return json_text::at("missing field `" + std::string(kFields[field]) + "`", node.end);
+      return json_text::at("missing field `" + std::string(kPassportFields[field]) + "`", node.end);
     }
   }
   return std::nullopt;
@@ -73,7 +73,7 @@ std::optional<std::string> read_object(const Node& node, PassportFields& p) {
 // Five or six values: the lists may be left off only from the end.
 std::optional<std::string> read_array(const Node& node, PassportFields& p) {
   const size_t n = node.items.size();
-  for (size_t field = 0; field < kFields.size(); ++field) {
+  for (size_t field = 0; field < kPassportFields.size(); ++field) {
     if (field < n) {
       if (auto e = read_field(node.items[field], p, field)) return e;
     } else if (!is_list(field)) {
@@ -82,8 +82,8 @@ std::optional<std::string> read_array(const Node& node, PassportFields& p) {
                            node.end);
     }
   }
-  if (n > kFields.size()) {
-    return json_text::at("trailing characters", node.items[kFields.size()].end);
+  if (n > kPassportFields.size()) {
+    return json_text::at("trailing characters", node.items[kPassportFields.size()].end);
   }
   return std::nullopt;
 }

@@ -24,7 +24,7 @@ enum Field {
 constexpr std::array<std::string_view, kFieldCount> kKeys = {
     "name",           "contact", "center_id", "matched_specialist_id",
     "intake_summary", "history", "source",    "user_id"};
-constexpr size_t kMaxDepth = 128;
+constexpr size_t kMaxBodyDepth = 128;
 
 std::optional<Field> field_of(std::string_view key) {
   if (key == "userId") return kUserId;
@@ -84,7 +84,7 @@ std::expected<InboxBody, std::string> parse_inbox_body(std::string_view text) {
   bool duplicate = false;
   Json::parser_callback_t watch = [&](int depth, Json::parse_event_t event, Json& parsed) {
     if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-        static_cast<size_t>(depth) >= kMaxDepth) {
+        static_cast<size_t>(depth) >= kMaxBodyDepth) {
       too_deep = true;
       return false;
     }

@@ -7,7 +7,7 @@
 namespace kovrel {
 namespace {
 
-const CommandRow kRows[] = {
+const CommandRow kInboxRows[] = {
     {"inbox_list_leads",
      bind<inbox_list_leads, arg::State, arg::OptText<"centerId">, arg::OptInt<"limit">>},
     {"inbox_lead_counts", bind<inbox_lead_counts, arg::State, arg::OptText<"centerId">>},
@@ -25,6 +25,6 @@ const CommandRow kRows[] = {
 
 }  // namespace
 
-std::span<const CommandRow> commands::inbox_rows() { return kRows; }
+std::span<const CommandRow> commands::inbox_rows() { return kInboxRows; }
 
 }  // namespace kovrel

@@ -12,7 +12,7 @@
 namespace kovrel {
 namespace {
 
-constexpr std::string_view kAlphabet =
+constexpr std::string_view kTokenAlphabet =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr size_t kSetupTokenLen = 32;
 constexpr size_t kSetupTokenMin = 16;
@@ -143,7 +143,7 @@ std::expected<InboxCredentials, std::string> read_inbox_credentials(db::Connecti
 
 std::string random_alphanumeric(size_t n) {
   std::string out(n, '\0');
-  for (char& c : out) c = kAlphabet[secure_uniform(static_cast<uint32_t>(kAlphabet.size()))];
+  for (char& c : out) c = kTokenAlphabet[secure_uniform(static_cast<uint32_t>(kTokenAlphabet.size()))];
   return out;
 }
 

@@ -25,7 +25,7 @@ using payloads::WorkLogUpdateInput;
 using payloads::YearPlanTaskCreateInput;
 using payloads::YearPlanTaskUpdateInput;
 
-const CommandRow kRows[] = {
+const CommandRow kPlanningRows[] = {
     {"db_add_group_session",
      bind<db_add_group_session, Text<"sessionId">, Text<"title">, Text<"sessionDate">,
           Int<"durationMinutes">, Text<"theme">, Text<"notes">, State>},
@@ -77,6 +77,6 @@ const CommandRow kRows[] = {
 
 }  // namespace
 
-std::span<const CommandRow> commands::planning_rows() { return kRows; }
+std::span<const CommandRow> commands::planning_rows() { return kPlanningRows; }
 
 }  // namespace kovrel

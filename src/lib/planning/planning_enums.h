@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/text_rules.h"
+#include "lib/cases/value_sets.h"
 
 namespace kovrel {
 
@@ -27,11 +28,6 @@ inline constexpr std::array<std::string_view, 5> kWorkLogActionKinds = {
 template <size_t N>
 bool is_one_of(std::string_view value, const std::array<std::string_view, N>& values) {
   return std::find(values.begin(), values.end(), value) != values.end();
-}
-
-// "unknown {label}: {value}", the value as sent.
-inline std::string unknown_value(std::string_view label, std::string_view value) {
-  return "unknown " + std::string(label) + ": " + std::string(value);
 }
 
 // A given prevention_link of an update: blank is stored as the empty text,

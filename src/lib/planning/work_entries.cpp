@@ -10,7 +10,7 @@
 namespace kovrel {
 namespace {
 
-constexpr const char* kColumns =
+constexpr const char* kWorkEntryColumns =
     "entry_id, work_date, minutes_actual, activity_kind, effort_phase, title, notes, "
     "subject_label, case_id, plan_id, audience_note, audience_contingent, time_start, time_end, "
     "referrer, visit_kind, anonymous_code, event_form, diagnostic_kind, co_executors_text, "
@@ -51,7 +51,7 @@ std::expected<void, std::string> db_add_work_entry(
     if (auto w = run_write_with(
             conn,
             std::string("INSERT INTO work_entries (")
-                .append(kColumns)
+                .append(kWorkEntryColumns)
                 .append(") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
                         "?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?21)"),
             failed_as("insert work entry"), *id, std::string(date), minutes_actual,
@@ -82,7 +82,7 @@ std::expected<std::vector<WorkEntry>, std::string> db_list_work_entries(
         const OptString from = trimmed_or_none(from_date);
         const OptString to = trimmed_or_none(to_date);
 
-        std::string sql = std::string("SELECT ").append(kColumns).append(" FROM work_entries");
+        std::string sql = std::string("SELECT ").append(kWorkEntryColumns).append(" FROM work_entries");
         std::vector<std::string> params;
         auto add_condition = [&](const std::string& cond) {
           sql += params.empty() ? " WHERE " : " AND ";

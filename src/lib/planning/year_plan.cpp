@@ -16,7 +16,7 @@ constexpr size_t kSchoolYearMax = 16;
 constexpr size_t kDescriptionMax = 4000;
 constexpr size_t kTargetGroupsMax = 8000;
 constexpr int64_t kPlannedMinutesMax = 1000000;
-constexpr const char* kTable = "year_plan_tasks";
+constexpr const char* kYearPlanTable = "year_plan_tasks";
 
 using Checked = std::expected<std::string, std::string>;
 
@@ -64,7 +64,7 @@ auto if_given(const std::optional<T>& v, Check check)
 }
 
 AuditRow audit_row(std::string_view action, const std::string& id) {
-  return {action, kTable, id, Json::object()};
+  return {action, kYearPlanTable, id, Json::object()};
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace {
 
 using namespace arg;
 
-const CommandRow kRows[] = {
+const CommandRow kVaultRows[] = {
     {"registry_export_backup", bind<registry_export_backup, Text<"recoveryKey">, State>},
     {"registry_verify_backup",
      bind<registry_verify_backup, Text<"base64Data">, Text<"recoveryKey">>},
@@ -23,6 +23,6 @@ const CommandRow kRows[] = {
 
 }  // namespace
 
-std::span<const CommandRow> commands::vault_rows() { return kRows; }
+std::span<const CommandRow> commands::vault_rows() { return kVaultRows; }
 
 }  // namespace kovrel

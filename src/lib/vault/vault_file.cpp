@@ -119,7 +119,7 @@ std::expected<Payload, std::string> parse_payload(std::string_view bytes) {
   using namespace json_text;
   auto root = json_text::parse(bytes);
   if (!root) return json_error(root.error());
-  static const Field kPayloadFields[] = {
+  static const json_text::Field kPayloadFields[] = {
       {"format", true, expect_string},
       {"version", true, expect_u16},
       {"exported_at", true, expect_string},
@@ -129,7 +129,7 @@ std::expected<Payload, std::string> parse_payload(std::string_view bytes) {
          return payloads::invalid_type(n.is_object() ? Json::object() : n.scalar, "a sequence");
        }},
   };
-  static const Field kSubjectFields[] = {
+  static const json_text::Field kSubjectFields[] = {
       {"case_id", true, expect_string},
       {"created_at", true, expect_string},
       {"updated_at", true, expect_string},
