@@ -128,6 +128,12 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ pa
   await field.fill((key[0] === 'A' ? 'B' : 'A') + key.slice(1));
   await page.getByRole('button', { name: 'Создать .vault.enc' }).click();
   await page.getByText('Неверный ключ восстановления.').waitFor();
+  // A declined restore question does nothing at all: no gate, no dialog, the error line stays.
+  await queueDialogs({ answers: [false] });
+  await page.getByRole('button', { name: 'Восстановить из копии', exact: true }).click();
+  await until('the restore question', async () => (await dialogLog()).messages.some((m) => m.question));
+  await page.getByRole('button', { name: 'Создать .vault.enc' }).and(page.locator(':enabled')).waitFor();
+  assert.ok(await page.getByText('Неверный ключ восстановления.').isVisible());
   await field.fill(key.replaceAll('-', '').toLowerCase());
   const backup = path.join(dataDir, 'usb', 'registry.vault.enc');
   await fs.mkdir(path.dirname(backup));
@@ -145,6 +151,21 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ pa
   await page.getByRole('button', { name: 'Проверить копию' }).click();
   await page.getByText(/^Копия целая: 3 записей \(экспорт \d+\)\.$/).waitFor();
   await screenshot('vault-ready');
+
+  // A backup sealed under another key: the gate refuses that key, the
+  // restore for a backup of another key opens the file with it, and the
+  // stored hash stays.
+  const otherKey = await invoke('registry_generate_recovery_key');
+  const otherFile = path.join(dataDir, 'usb', 'other-key.vault.enc');
+  await fs.writeFile(otherFile, Buffer.from(await invoke('registry_export_backup', { recoveryKey: otherKey }), 'base64'));
+  await field.fill(otherKey);
+  await queueDialogs({ answers: [true] });
+  await page.getByRole('button', { name: 'Восстановить из копии', exact: true }).click();
+  await page.getByText('Неверный ключ восстановления.').waitFor();
+  await queueDialogs({ paths: [otherFile], answers: [true] });
+  await page.getByRole('button', { name: 'Восстановить копию, сделанную другим ключом' }).click();
+  await page.getByText('Восстановлено: 0, пропущено: 3.').waitFor();
+  assert.equal((await invoke('terminal_get_config')).registry_recovery_key_hash, hash);
 
   // Another computer: a fresh data folder, the registry switched on, no key
   // known. The key is checked against the chosen file, remembered, and the

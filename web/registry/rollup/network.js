@@ -185,11 +185,3 @@ export async function uploadWeeklyAggregate(terminalUserId, metrics, period = we
     remoteOptions(opts),
   );
 }
-
-export async function uploadResearchAggregate(terminalUserId, periodStart, periodEnd, metrics, context, opts = {}) {
-  await post(
-    '/api/terminal/aggregate',
-    { terminal_user_id: terminalUserId, purpose: 'research', period_start: periodStart, period_end: periodEnd, metrics, context },
-    remoteOptions(opts),
-  );
-}
