@@ -100,7 +100,12 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ pa
   assert.deepEqual(await rows.allTextContents(), ['Ким Алекс', 'Орлов Пётр', 'Соколова Анна Петровна']);
   await screenshot('list');
 
-  const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Экспорт в Excel' }).click()]);
+  // A double click writes one file.
+  let downloads = 0;
+  page.on('download', () => {
+    downloads += 1;
+  });
+  const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Экспорт в Excel' }).dblclick()]);
   assert.match(download.suggestedFilename(), /^reestr-export-\d{4}-\d{2}-\d{2}\.csv$/);
   const exported = await fs.readFile(await download.path(), 'utf8');
   assert.equal(exported[0], '\uFEFF');
@@ -108,6 +113,9 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ pa
   assert.ok(exported.includes('"+7 (916) 123-45-67"') && exported.includes('"+7 900 111-22-33"'), 'phones as written');
   assert.ok(exported.includes('"Ким Алекс","Другое"'), 'gender other is exported');
   await page.getByText('Экспортировано записей: 3. Файл откроется в Excel.').waitFor();
+  await page.getByRole('button', { name: 'Экспорт в Excel' }).and(page.locator(':enabled')).waitFor();
+  await new Promise((r) => setTimeout(r, 300));
+  assert.equal(downloads, 1);
 
   // The recovery key: shown once, stored only as its hash.
   await page.getByRole('button', { name: 'Настроить ключ восстановления' }).click();
