@@ -255,4 +255,20 @@ export async function siteWidgetSnippetsAreGenerated({ page, baseURL, invoke, sc
   assert.equal(asked.at(-1).lead_sink_url, '');
   assert.equal(asked.at(-1).center_id, portal.center_id);
   await screenshot('site-widget-snippets');
+
+  // The leads the service collected come down as a file named after the
+  // centre (the reply names none); an empty reply says there are none yet.
+  const csv = 'Имя;Телефон\nЛид;+7 900 000-00-00\n';
+  remote.script('/api/terminal/ruvo/leads/export', { raw: csv, contentType: 'text/csv; charset=utf-8' }, { raw: '', contentType: 'text/csv' });
+  const download = page.getByRole('button', { name: 'Скачать заявки (облако → Excel)' });
+  const [file] = await Promise.all([page.waitForEvent('download'), download.click()]);
+  assert.equal(file.suggestedFilename(), `leads-${portal.center_id}.csv`);
+  const chunks = [];
+  for await (const chunk of await file.createReadStream()) chunks.push(chunk);
+  assert.equal(Buffer.concat(chunks).toString('utf8'), csv);
+  const exportAsked = remote.requests.find((r) => r.path === '/api/terminal/ruvo/leads/export');
+  assert.deepEqual([...exportAsked.query.keys()], ['center_id', 'setup_token']);
+  assert.equal(exportAsked.query.get('setup_token'), portal.setup_token);
+  await download.click();
+  await page.getByText('Пока нет заявок в облаке — они появятся после первых обращений через чат на сайте.').first().waitFor();
 }
