@@ -375,7 +375,14 @@ async function reopen(ui, launched) {
     gateReady - launched + (m.workspace - m.unlockAnswered));
   await note('restart: launch to the workspace (typing and key derivation included)', m.workspace - launched);
 
-  await ui.click('//button[contains(@class,"workspace-nav-item--settings")]');
+  // The settings item sits at the foot of the rail, which grows with the
+  // dashboard while its figures load: click once they are drawn, and again
+  // when a click still landed beside the moving item.
+  await ui.find('//div[contains(@class,"workspace-main")]//section[contains(@class,"dashboard-section")]', 40_000);
+  await waitFor('the settings item to take the click', async () => {
+    await ui.click('//button[contains(@class,"workspace-nav-item--settings")]');
+    return ui.marks('settingsClick', 3_000);
+  }, 40_000, 0);
   const shown = await ui.marks('sections', 40_000);
   const sections = await ui.texts('nav.terminal-settings-nav button');
   check('the settings show their sections', sections.length > 0 && Boolean(shown.settingsClick), sections.join(', '));
