@@ -171,8 +171,12 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ pa
   await page.getByRole('button', { name: 'Восстановить из копии', exact: true }).click();
   await page.getByText('Неверный ключ восстановления.').waitFor();
   await queueDialogs({ paths: [otherFile], answers: [true] });
+  const exportNotice = page.getByText('Экспортировано записей: 3. Файл откроется в Excel.');
+  assert.ok(await exportNotice.isVisible());
   await page.getByRole('button', { name: 'Восстановить копию, сделанную другим ключом' }).click();
   await page.getByText('Восстановлено: 0, пропущено: 3.').waitFor();
+  // The restore reloaded the list, which clears the list's notice line.
+  await exportNotice.waitFor({ state: 'hidden' });
   assert.equal((await invoke('terminal_get_config')).registry_recovery_key_hash, hash);
 
   // Another computer: a fresh data folder, the registry switched on, no key

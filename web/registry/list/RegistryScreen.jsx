@@ -81,10 +81,13 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
   const fileInput = useRef(null);
   const loadSeq = useRef(0);
 
+  // Every load clears the list's error and notice lines: an export or import
+  // result stays only until the list is read again.
   const load = useCallback(async () => {
     const seq = ++loadSeq.current;
     setLoading(true);
     setError(null);
+    setNotice(null);
     try {
       const list = await listRegistrySubjects();
       if (seq === loadSeq.current) setSubjects(list);
