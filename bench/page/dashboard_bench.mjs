@@ -5,6 +5,7 @@
 //
 //   node bench/page/dashboard_bench.mjs [build-dir]            the sources
 //   xvfb-run -a node bench/page/dashboard_bench.mjs [build-dir] --window
+//   ... --data DIR     seeds DIR once and keeps it for the next runs
 //
 // First each source of the dashboard alone through the real dispatcher (a
 // pipe to kovrel-invoke), and the page's loader over the same pipe; with
@@ -12,7 +13,7 @@
 // driven by WebKitWebDriver), timed by the page's clock from the click on a
 // period to the tiles shown.
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -21,8 +22,10 @@ import { performance } from 'node:perf_hooks';
 
 const args = process.argv.slice(2);
 const withWindow = args.includes('--window');
-const buildDir = path.resolve(args.find((a) => !a.startsWith('--')) ?? process.env.KOVREL_BUILD_DIR ?? 'build');
-const dataDir = mkdtempSync(path.join(tmpdir(), 'kovrel-dashboard-bench-'));
+const kept = args.includes('--data') ? path.resolve(args[args.indexOf('--data') + 1]) : null;
+const buildDir = path.resolve(args.find((a, i) => !a.startsWith('--') && args[i - 1] !== '--data') ?? process.env.KOVREL_BUILD_DIR ?? 'build');
+const dataDir = kept ?? mkdtempSync(path.join(tmpdir(), 'kovrel-dashboard-bench-'));
+const seededMark = path.join(dataDir, 'dashboard-bench-seeded');
 const env = { ...process.env, XDG_DATA_HOME: dataDir };
 const PASSWORD = 'верный-пароль-2026';
 const RUNS = 5;
@@ -52,6 +55,11 @@ const range = (xs) => `${median(xs).toFixed(0)} ms (${Math.min(...xs).toFixed(0)
 async function prepare() {
   const pipe = startInvoke();
   globalThis.window = { webkit: { messageHandlers: { kovrel: { postMessage: pipe.call } } } };
+  if (existsSync(seededMark)) {
+    const [profile] = await pipe.call({ cmd: 'db_list_profiles' });
+    await pipe.stop();
+    return profile.slug;
+  }
   const { completeSpecialistSetup } = await import('../../tests/e2e/fixtures.mjs');
   const invoke = (cmd, a) => pipe.call({ cmd, args: a });
   await completeSpecialistSetup(invoke, { password: PASSWORD });
@@ -61,6 +69,7 @@ async function prepare() {
   const seeded = spawnSync(path.join(buildDir, 'bench', 'seed_cases'), [profile.slug, PASSWORD, '5000', '--dashboard', '100000', '200'], { env, encoding: 'utf8' });
   if (seeded.status !== 0) throw new Error(`seeding failed: ${seeded.stderr}`);
   console.log(`seeded in ${((performance.now() - t0) / 1000).toFixed(1)} s: ${seeded.stdout.trim()}`);
+  if (kept) mkdirSync(seededMark);
   return profile.slug;
 }
 
@@ -71,18 +80,15 @@ async function sources(slug) {
   const { loadDashboardStats, dashboardPeriodRange } = await import('../../web/registry/dashboards/specialistStats.js');
   await invoke('db_unlock_profile', { profileSlug: slug, password: PASSWORD });
   const month = dashboardPeriodRange('month');
-  const summaries = await invoke('db_list_case_summaries');
-  const cards = summaries.filter((s) => s.record_kind !== 'situation').slice(0, 60).map((s) => s.case_id);
+  const all = dashboardPeriodRange('all');
   const alone = {
     db_dashboard_l1: () => invoke('db_dashboard_l1'),
     'db_research_monthly_metrics (month)': () => invoke('db_research_monthly_metrics', { periodStart: month.periodStart, periodEnd: month.periodEnd }),
-    'db_research_monthly_metrics (all time)': () => invoke('db_research_monthly_metrics', { periodStart: '1970-01-01', periodEnd: month.periodEnd }),
-    db_list_case_summaries: () => invoke('db_list_case_summaries'),
+    'db_research_monthly_metrics (all time)': () => invoke('db_research_monthly_metrics', { periodStart: all.periodStart, periodEnd: all.periodEnd }),
+    'db_dashboard_cases (month)': () => invoke('db_dashboard_cases', { ...month, themeCards: 60, reportCases: 40 }),
+    'db_dashboard_cases (all time)': () => invoke('db_dashboard_cases', { ...all, themeCards: 60, reportCases: 40 }),
     site_portal_get: () => invoke('site_portal_get'),
     inbox_lead_counts: () => invoke('inbox_lead_counts', { centerId: null }),
-    'db_list_work_log_entries × 60': async () => {
-      for (const caseId of cards) await invoke('db_list_work_log_entries', { caseId });
-    },
     db_list_group_sessions: () => invoke('db_list_group_sessions'),
   };
   const rows = [];
@@ -193,5 +199,5 @@ try {
   await sources(slug);
   if (withWindow) await inWindow();
 } finally {
-  rmSync(dataDir, { recursive: true, force: true });
+  if (!kept) rmSync(dataDir, { recursive: true, force: true });
 }

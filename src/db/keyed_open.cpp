@@ -184,6 +184,8 @@ std::expected<Connection, DbOpenError> open_keyed_connection(const std::filesyst
   if (auto r = conn.exec("PRAGMA foreign_keys = ON;"); !r) {
     return std::unexpected(sqlite_error(r.error()));
   }
+  const std::string cache = "PRAGMA cache_size = -" + std::to_string(kPageCacheKiB) + ";";
+  if (auto r = conn.exec(cache.c_str()); !r) return std::unexpected(sqlite_error(r.error()));
   return conn;
 }
 

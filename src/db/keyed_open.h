@@ -4,9 +4,9 @@
 // salt file beside the database, derives a 32-byte key with Argon2id
 // (version 0x13, 64 MiB, 3 passes, 4 lanes on 4 threads), keys SQLCipher with
 // it in raw form, proves the key on the first read, switches foreign keys on,
-// migrates, and wipes every buffer that held the key or its hex text before
-// returning. Files stay in SQLCipher 4's default format: no other cipher
-// setting is touched.
+// sizes the page cache (kPageCacheKiB), migrates, and wipes every buffer that held the key or its
+// hex text before returning. Files stay in SQLCipher 4's default format: no other cipher setting is
+// touched.
 #pragma once
 
 #include <array>
@@ -41,6 +41,13 @@ struct DbOpenError {
 // (expected {} bytes, got {})", "sqlite error: {}", "argon2 error: {}",
 // "salt file missing for existing database".
 std::string display(const DbOpenError& e);
+
+// The connection's page cache. Pages stay decrypted in it across commands,
+// so reads that pass over the same tables again (the case list, the
+// dashboard's figures) decrypt each page once while the profile is open, not
+// on every call; SQLite's default of 2 MiB holds a fraction of a large
+// profile's case table. Memory is taken only as pages are read.
+inline constexpr int kPageCacheKiB = 32 * 1024;
 
 inline constexpr size_t kSaltBytes = 16;
 inline constexpr size_t kKeyBytes = 32;

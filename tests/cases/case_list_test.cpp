@@ -106,6 +106,25 @@ TEST(CaseList, NewestUpdateFirstWithCountsAndKeyOrder) {
   EXPECT_EQ(t.ok("db_list_case_summaries")[1]["participant_count"], 2);
 }
 
+// The list walks every case in one read transaction; a damaged row ends the
+// walk with its error and leaves the connection out of any transaction, so
+// the next write is not held up behind a read lock.
+TEST(CaseList, DamagedRowFailsTheListAndReleasesItsReadTransaction) {
+  TestDb t;
+  insert_case(t, "c1");
+  insert_case(t, "c2");
+  t.exec("UPDATE cases SET y_level = X'00' WHERE case_id = 'c1'");
+  for (std::string_view command : {"db_list_case_summaries", "db_list_registry_subjects"}) {
+    SCOPED_TRACE(command);
+    Reply r = t.call(command);
+    ASSERT_FALSE(r.ok);
+    EXPECT_TRUE(starts_with(r.text, "sqlite read list cases failed: ")) << r.text;
+    EXPECT_FALSE(t.conn().in_transaction());
+  }
+  t.exec("UPDATE cases SET y_level = 'Y1_Normal' WHERE case_id = 'c1'");
+  EXPECT_EQ(t.ok("db_list_case_summaries").size(), 2u);
+}
+
 TEST(CaseArtifacts, ReadReplaceAndAiContext) {
   TestDb t;
   insert_case(t, "c1");

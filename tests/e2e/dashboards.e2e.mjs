@@ -39,9 +39,9 @@ const tileValues = (page) =>
 const visit = (riskLevel, themes) =>
   serializeSessionNote({ progress: { ...emptyProgressNote(), goal: 'Визит', riskLevel }, sessionTags: { themes: { catalog: themes, custom: [] } } });
 
-// 203 leads posted to the inbox server this profile's unlock started; 3 of
-// them converted and 1 closed afterwards.
-async function postLeads(invoke) {
+// Leads (203 unless told) posted to the inbox server this profile's unlock
+// started; 3 of them converted and 1 closed afterwards.
+async function postLeads(invoke, count = 203) {
   await until('the inbox server', async () => (await invoke('inbox_server_status')).running, 60_000);
   await invoke('site_portal_ensure', { organizationName: 'Школа №3', centerId: 'school-3' });
   const post = async (i) => {
@@ -54,8 +54,8 @@ async function postLeads(invoke) {
     return (await res.json()).lead_id;
   };
   const ids = [];
-  for (let i = 0; i < 203; i += 29) {
-    ids.push(...(await Promise.all(Array.from({ length: Math.min(29, 203 - i) }, (_, k) => post(i + k)))));
+  for (let i = 0; i < count; i += 29) {
+    ids.push(...(await Promise.all(Array.from({ length: Math.min(29, count - i) }, (_, k) => post(i + k)))));
   }
   for (const id of ids.slice(0, 3)) await invoke('inbox_update_lead_status', { leadId: id, status: 'converted' });
   await invoke('inbox_update_lead_status', { leadId: ids[3], status: 'closed' });
@@ -229,6 +229,31 @@ export async function managerSeesTheDemoRollupAndTheServiceRollup({ page, baseUR
   assertNothingIdentifying(remote.requests.map((r) => r.body).filter((b) => b !== null), PERSON);
 }
 
+// A centre's director: the funnel of the centre's leads, the analyst note
+// marked as an example, no time-saved claim, and the waiting card while the
+// service does not know the node yet.
+export async function commercialManagerSeesTheLeadFunnel({ page, baseURL, invoke, screenshot }) {
+  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { ...managerConfig(null), org_type: 'commercial' } });
+  await postLeads(invoke, 10);
+  await routeApiToFake(page);
+  remote.reset();
+  const unknown = { status: 404, body: { ok: false, error: 'node_not_found' } };
+  remote.script('/api/terminal/federation/rollup', unknown, unknown);
+  await openWorkspace(page, baseURL);
+  await page.getByRole('heading', { name: 'Center manager dashboard' }).waitFor();
+  const centre = page.locator('.manager-center');
+  await centre.waitFor();
+  assert.equal(await page.locator('.manager-dashboard > .card p.muted').first().textContent(), 'Школа №3 · center operations summary');
+  assert.equal(await centre.locator('[data-figure="conversion"]').textContent(), '30%');
+  assert.match(await centre.textContent(), /successfully pass screening and book \(3 of 10\)\./);
+  assert.match(await centre.textContent(), /Time saved—/);
+  assert.match(await centre.locator('.dashboard-analyst').textContent(), /Example.*Found 6 unhandled primary requests/);
+  assert.ok(await centre.getByRole('button', { name: 'Prepare recommendations' }).isDisabled());
+  await page.getByRole('heading', { name: 'Psychologists team' }).waitFor();
+  await page.getByRole('heading', { name: 'Waiting for team connection' }).waitFor();
+  await screenshot('manager-centre-funnel');
+}
+
 export async function siteWidgetSnippetsAreGenerated({ page, baseURL, invoke, screenshot }) {
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { ...managerConfig(null), org_type: 'commercial' } });
   await routeApiToFake(page);
@@ -255,4 +280,20 @@ export async function siteWidgetSnippetsAreGenerated({ page, baseURL, invoke, sc
   assert.equal(asked.at(-1).lead_sink_url, '');
   assert.equal(asked.at(-1).center_id, portal.center_id);
   await screenshot('site-widget-snippets');
+
+  // The leads the service collected come down as a file named after the
+  // centre (the reply names none); an empty reply says there are none yet.
+  const csv = 'Имя;Телефон\nЛид;+7 900 000-00-00\n';
+  remote.script('/api/terminal/ruvo/leads/export', { raw: csv, contentType: 'text/csv; charset=utf-8' }, { raw: '', contentType: 'text/csv' });
+  const download = page.getByRole('button', { name: 'Скачать заявки (облако → Excel)' });
+  const [file] = await Promise.all([page.waitForEvent('download'), download.click()]);
+  assert.equal(file.suggestedFilename(), `leads-${portal.center_id}.csv`);
+  const chunks = [];
+  for await (const chunk of await file.createReadStream()) chunks.push(chunk);
+  assert.equal(Buffer.concat(chunks).toString('utf8'), csv);
+  const exportAsked = remote.requests.find((r) => r.path === '/api/terminal/ruvo/leads/export');
+  assert.deepEqual([...exportAsked.query.keys()], ['center_id', 'setup_token']);
+  assert.equal(exportAsked.query.get('setup_token'), portal.setup_token);
+  await download.click();
+  await page.getByText('Пока нет заявок в облаке — они появятся после первых обращений через чат на сайте.').first().waitFor();
 }

@@ -100,7 +100,12 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ pa
   assert.deepEqual(await rows.allTextContents(), ['Ким Алекс', 'Орлов Пётр', 'Соколова Анна Петровна']);
   await screenshot('list');
 
-  const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Экспорт в Excel' }).click()]);
+  // A double click writes one file.
+  let downloads = 0;
+  page.on('download', () => {
+    downloads += 1;
+  });
+  const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Экспорт в Excel' }).dblclick()]);
   assert.match(download.suggestedFilename(), /^reestr-export-\d{4}-\d{2}-\d{2}\.csv$/);
   const exported = await fs.readFile(await download.path(), 'utf8');
   assert.equal(exported[0], '\uFEFF');
@@ -108,6 +113,9 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ pa
   assert.ok(exported.includes('"+7 (916) 123-45-67"') && exported.includes('"+7 900 111-22-33"'), 'phones as written');
   assert.ok(exported.includes('"Ким Алекс","Другое"'), 'gender other is exported');
   await page.getByText('Экспортировано записей: 3. Файл откроется в Excel.').waitFor();
+  await page.getByRole('button', { name: 'Экспорт в Excel' }).and(page.locator(':enabled')).waitFor();
+  await new Promise((r) => setTimeout(r, 300));
+  assert.equal(downloads, 1);
 
   // The recovery key: shown once, stored only as its hash.
   await page.getByRole('button', { name: 'Настроить ключ восстановления' }).click();
@@ -128,6 +136,12 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ pa
   await field.fill((key[0] === 'A' ? 'B' : 'A') + key.slice(1));
   await page.getByRole('button', { name: 'Создать .vault.enc' }).click();
   await page.getByText('Неверный ключ восстановления.').waitFor();
+  // A declined restore question does nothing at all: no gate, no dialog, the error line stays.
+  await queueDialogs({ answers: [false] });
+  await page.getByRole('button', { name: 'Восстановить из копии', exact: true }).click();
+  await until('the restore question', async () => (await dialogLog()).messages.some((m) => m.question));
+  await page.getByRole('button', { name: 'Создать .vault.enc' }).and(page.locator(':enabled')).waitFor();
+  assert.ok(await page.getByText('Неверный ключ восстановления.').isVisible());
   await field.fill(key.replaceAll('-', '').toLowerCase());
   const backup = path.join(dataDir, 'usb', 'registry.vault.enc');
   await fs.mkdir(path.dirname(backup));
@@ -145,6 +159,25 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ pa
   await page.getByRole('button', { name: 'Проверить копию' }).click();
   await page.getByText(/^Копия целая: 3 записей \(экспорт \d+\)\.$/).waitFor();
   await screenshot('vault-ready');
+
+  // A backup sealed under another key: the gate refuses that key, the
+  // restore for a backup of another key opens the file with it, and the
+  // stored hash stays.
+  const otherKey = await invoke('registry_generate_recovery_key');
+  const otherFile = path.join(dataDir, 'usb', 'other-key.vault.enc');
+  await fs.writeFile(otherFile, Buffer.from(await invoke('registry_export_backup', { recoveryKey: otherKey }), 'base64'));
+  await field.fill(otherKey);
+  await queueDialogs({ answers: [true] });
+  await page.getByRole('button', { name: 'Восстановить из копии', exact: true }).click();
+  await page.getByText('Неверный ключ восстановления.').waitFor();
+  await queueDialogs({ paths: [otherFile], answers: [true] });
+  const exportNotice = page.getByText('Экспортировано записей: 3. Файл откроется в Excel.');
+  assert.ok(await exportNotice.isVisible());
+  await page.getByRole('button', { name: 'Восстановить копию, сделанную другим ключом' }).click();
+  await page.getByText('Восстановлено: 0, пропущено: 3.').waitFor();
+  // The restore reloaded the list, which clears the list's notice line.
+  await exportNotice.waitFor({ state: 'hidden' });
+  assert.equal((await invoke('terminal_get_config')).registry_recovery_key_hash, hash);
 
   // Another computer: a fresh data folder, the registry switched on, no key
   // known. The key is checked against the chosen file, remembered, and the

@@ -38,6 +38,51 @@ TEST(PeriodLabels, FollowTheUtcClock) {
   }
 }
 
+// The week as seconds is the week of the label: from its Monday (or 1
+// January) to the next Monday (or 1 January); a consultation counts in the
+// week exactly when its second lies inside.
+TEST(DashboardL1, CurrentWeekSecondsMatchItsLabel) {
+  FixedNow now(0);
+  TestDb db;
+  seed_case(db, "c1");
+  struct Case {
+    const char* at;
+    const char* label;
+    const char* start;
+    const char* end;
+  };
+  const Case cases[] = {
+      {"2025-03-12 09:00:00", "2025-W10", "2025-03-10 00:00:00", "2025-03-17 00:00:00"},
+      {"2025-03-10 00:00:00", "2025-W10", "2025-03-10 00:00:00", "2025-03-17 00:00:00"},
+      {"2025-03-16 23:59:59", "2025-W10", "2025-03-10 00:00:00", "2025-03-17 00:00:00"},
+      {"2026-01-01 12:00:00", "2026-W00", "2026-01-01 00:00:00", "2026-01-05 00:00:00"},
+      {"2025-12-31 23:59:59", "2025-W52", "2025-12-29 00:00:00", "2026-01-01 00:00:00"},
+      {"2024-12-30 00:00:00", "2024-W53", "2024-12-30 00:00:00", "2025-01-01 00:00:00"},
+      {"2024-01-01 08:00:00", "2024-W01", "2024-01-01 00:00:00", "2024-01-08 00:00:00"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at);
+    now.set(utc(c.at));
+    auto week = current_week(db.conn());
+    ASSERT_TRUE(week) << week.error();
+    EXPECT_EQ(week->label, c.label);
+    EXPECT_EQ(week->start, utc(c.start));
+    EXPECT_EQ(week->end, utc(c.end));
+    db.exec("DELETE FROM work_log_entries");
+    const int64_t stamps[] = {utc(c.start) - 1, utc(c.start), utc(c.end) - 1, utc(c.end)};
+    int64_t minutes = 1;
+    for (int64_t at : stamps) {
+      seed_work_log(db, "w" + std::to_string(n++), "c1", "consultation", minutes, "", at);
+      minutes *= 10;
+    }
+    Json d = db.ok("db_dashboard_l1");
+    EXPECT_EQ(d["week_consultation_count"], 2);
+    EXPECT_EQ(d["week_consultation_minutes"], 110);
+    EXPECT_EQ(d["total_consultation_count"], 4);
+  }
+}
+
 TEST(DashboardL1, FreshProfile) {
   FixedNow now(utc("2025-11-12 09:00:00"));
   TestDb db;

@@ -67,6 +67,10 @@ TEST(KeyedOpen, FreshOpenReopenWrongPasswordAndWiping) {
   auto again = db::open_database(path, "secret", scratch);
   ASSERT_TRUE(again) << db::display(again.error());
   EXPECT_TRUE(scratch.all_zero());
+  auto cache = again->conn.prepare("PRAGMA cache_size").value();
+  ASSERT_TRUE(cache.step().value_or(false));
+  EXPECT_EQ(cache.int64(0), -db::kPageCacheKiB) << "the page cache is sized in KiB";
+  cache = {};
   EXPECT_EQ(read_bytes(db::salt_path_for(path)), salt) << "the salt is written once";
   again->conn = {};
 

@@ -21,6 +21,7 @@ import {
   sanitizeEmbedSnippet,
   sanitizeWidgets,
 } from './manager/embedSnippets.js';
+import { fetchLeadsCsv, fileNameFromContentDisposition } from './manager/siteWidgets.js';
 
 const PRODUCT_HOST = new URL(PRODUCT_WEB_ORIGIN).host;
 const storage = (value) => ({ getItem: (k) => (k === DEMO_FLAG_KEY ? value : null) });
@@ -268,4 +269,52 @@ describe('embed snippets', () => {
       '{"organization_name":"Ц","center_id":"c","setup_token":"t","lead_sink_url":"","iconostasis_columns":3,"inbox_viewer_url":"","is_school":false,"consult_booking_url":"","school_privacy_mode":"hybrid"}',
     );
   });
+});
+
+describe('leads download', () => {
+  // A fetch answering one reply: status, body text, Content-Disposition.
+  function exportFetch(status, text, disposition) {
+    const calls = [];
+    const fetchImpl = async (url, init) => {
+      calls.push({ url, init });
+      return {
+        status,
+        text: async () => text,
+        arrayBuffer: async () => new TextEncoder().encode(text).buffer,
+        headers: { get: (name) => (name.toLowerCase() === 'content-disposition' ? disposition ?? null : null) },
+      };
+    };
+    return { calls, fetchImpl };
+  }
+  const TOKEN = 'A'.repeat(16);
+
+  it('asks with the centre and the token in this order, no body and no headers', async () => {
+    const f = exportFetch(200, 'a;b\n1;2\n', 'attachment; filename="leads 2026.csv"');
+    const got = await fetchLeadsCsv(' ooo-romashka ', ` ${TOKEN} `, 'leads-ooo-romashka.csv', f);
+    expect(f.calls).toEqual([{ url: `${apiBase}/api/terminal/ruvo/leads/export?center_id=ooo-romashka&setup_token=${TOKEN}`, init: undefined }]);
+    expect(new TextDecoder().decode(got.bytes)).toBe('a;b\n1;2\n');
+    expect(got.fileName).toBe('leads 2026.csv');
+  });
+
+  it.each([
+    ['a token shorter than 16', ['c', 'short'], null, 'center_id_and_setup_token_required'],
+    ['a blank centre', ['  ', TOKEN], null, 'center_id_and_setup_token_required'],
+    ['an empty body', ['c', TOKEN], [200, ''], 'no_leads_yet'],
+    ['a refusal without JSON', ['c', TOKEN], [404, '<html>'], 'export_failed_404'],
+    ['a refusal with its own code', ['c', TOKEN], [403, '{"ok":false,"error":"bad_token"}'], 'bad_token'],
+    ['a refusal with an empty code', ['c', TOKEN], [500, '{"error":""}'], 'export_failed_500'],
+  ])('%s fails with its code', async (_, [centre, token], reply, code) => {
+    const f = exportFetch(...(reply ?? [200, 'x']));
+    await expect(fetchLeadsCsv(centre, token, 'f.csv', f)).rejects.toThrow(code);
+    if (!reply) expect(f.calls).toEqual([]);
+  });
+
+  it.each([
+    ['attachment; filename="a.csv"', 'a.csv'],
+    ['attachment; FILENAME=b.csv; size=3', 'b.csv'],
+    ['attachment; filename=" spaced.csv "', 'spaced.csv'],
+    ['attachment; filename=""', 'fallback.csv'],
+    ['inline', 'fallback.csv'],
+    [null, 'fallback.csv'],
+  ])('Content-Disposition %j names the file %j', (header, name) => expect(fileNameFromContentDisposition(header, 'fallback.csv')).toBe(name));
 });

@@ -17,17 +17,36 @@ std::string default_case_title(std::string_view case_id) {
   return "Дело " + std::string(case_id.substr(0, n));
 }
 
-// The rows are sorted on their narrow keys alone, then each is read and
-// written in that order, so neither the sort nor the answer ever holds the
-// cases' artifacts texts (tens of kilobytes each) beyond the one being read.
-// `extend` sees each summary with the raw text of its artifacts'
-// registry_profile (checked well-formed, empty when absent): it returns false
-// to leave the case out, or appends further members (",\"key\":value") to tail.
+std::expected<void, std::string> for_each_case_in_list_order(
+    db::Connection& conn, std::string_view row_sql, const ListTexts& texts,
+    const std::function<std::expected<void, std::string>(RowReader&)>& visit) {
+  static constexpr std::string_view kOrderSql =
+      "SELECT rowid FROM cases ORDER BY updated_at DESC, created_at DESC";
+  auto order =
+      query_list<int64_t>(conn, kOrderSql, texts, [](RowReader& r) { return r.integer(0); });
+  if (!order) return std::unexpected(order.error());
+  auto st = conn.prepare(row_sql);
+  if (!st) return std::unexpected(std::string(texts.prepare) + st.error());
+  for (int64_t rowid : *order) {
+    st->reset();
+    st->bind(1, rowid);
+    auto row = st->step();
+    if (!row) return std::unexpected(std::string(texts.row) + row.error());
+    if (!*row) continue;
+    RowReader r{*st};
+    if (auto v = visit(r); !v) return v;
+  }
+  return {};
+}
+
+// Neither the sort nor the answer ever holds the cases' artifacts texts (tens
+// of kilobytes each) beyond the one being read. `extend` sees each summary
+// with the raw text of its artifacts' registry_profile (checked well-formed,
+// empty when absent): it returns false to leave the case out, or appends
+// further members (",\"key\":value") to tail.
 template <class Extend>
 static std::expected<json_writer::JsonText, std::string> list_summaries(DbState& state,
                                                                         Extend extend) {
-  static constexpr std::string_view kOrderSql =
-      "SELECT rowid FROM cases ORDER BY updated_at DESC, created_at DESC";
   static constexpr std::string_view kRowSql =
       "SELECT c.case_id, c.case_artifacts_json, c.y_level, c.x_stage, c.created_at, "
       "c.updated_at, (SELECT COUNT(*) FROM pd_aliases a WHERE a.case_id = c.case_id) "
@@ -35,48 +54,44 @@ static std::expected<json_writer::JsonText, std::string> list_summaries(DbState&
   static constexpr ListTexts kTexts{
       "sqlite prepare list cases failed: ", "sqlite query list cases failed: ",
       "sqlite read list cases failed: "};
-  return with_db(
-      state, [&](db::Connection& conn) -> std::expected<json_writer::JsonText, std::string> {
-        auto order =
-            query_list<int64_t>(conn, kOrderSql, kTexts, [](RowReader& r) { return r.integer(0); });
-        if (!order) return std::unexpected(order.error());
-        auto st = conn.prepare(kRowSql);
-        if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
-        json_writer::JsonText list{"["};
-        std::string tail;
-        for (int64_t rowid : *order) {
-          st->reset();
-          st->bind(1, rowid);
-          auto row = st->step();
-          if (!row) return std::unexpected(std::string(kTexts.row) + row.error());
-          if (!*row) continue;
-          RowReader r{*st};
-          CaseSummary s;
-          s.case_id = r.text(0);
-          auto labels = artifact_labels(r.text_view(1));
-          s.situation_title =
-              labels.title.empty() ? default_case_title(s.case_id) : std::move(labels.title);
-          s.situation_kind = std::move(labels.kind);
-          s.record_kind = std::move(labels.record_kind);
-          s.participant_count = r.integer(6);
-          s.y_level = r.text(2);
-          s.x_stage = r.text(3);
-          s.created_at = r.text(4);
-          s.updated_at = r.text(5);
-          if (r.error) return std::unexpected(std::string(kTexts.row) + *r.error);
-          tail.clear();
-          if (!extend(s, labels.registry_profile, tail)) continue;
-          if (list.text.size() > 1) list.text.push_back(',');
-          json_writer::put(list.text, s);
-          if (!tail.empty()) {
-            list.text.pop_back();  // the summary's closing brace
-            list.text += tail;
-            list.text.push_back('}');
-          }
-        }
-        list.text.push_back(']');
-        return list;
-      });
+  using Answer = std::expected<json_writer::JsonText, std::string>;
+  return with_db(state, [&](db::Connection& conn) -> Answer {
+    // One read transaction: the file is locked and checked once for the whole
+    // walk, not once for each case's statement.
+    return in_transaction(conn, [&]() -> Answer {
+      json_writer::JsonText list{"["};
+      std::string tail;
+      auto walked = for_each_case_in_list_order(
+          conn, kRowSql, kTexts, [&](RowReader& r) -> std::expected<void, std::string> {
+            CaseSummary s;
+            s.case_id = r.text(0);
+            auto labels = artifact_labels(r.text_view(1));
+            s.situation_title =
+                labels.title.empty() ? default_case_title(s.case_id) : std::move(labels.title);
+            s.situation_kind = std::move(labels.kind);
+            s.record_kind = std::move(labels.record_kind);
+            s.participant_count = r.integer(6);
+            s.y_level = r.text(2);
+            s.x_stage = r.text(3);
+            s.created_at = r.text(4);
+            s.updated_at = r.text(5);
+            if (r.error) return std::unexpected(std::string(kTexts.row) + *r.error);
+            tail.clear();
+            if (!extend(s, labels.registry_profile, tail)) return {};
+            if (list.text.size() > 1) list.text.push_back(',');
+            json_writer::put(list.text, s);
+            if (!tail.empty()) {
+              list.text.pop_back();  // the summary's closing brace
+              list.text += tail;
+              list.text.push_back('}');
+            }
+            return {};
+          });
+      if (!walked) return std::unexpected(walked.error());
+      list.text.push_back(']');
+      return list;
+    });
+  });
 }
 
 std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState& state) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "core/json_writer.h"
 #include "core/state.h"
+#include "db/query_rows.h"
 
 namespace kovrel {
 
@@ -80,6 +82,14 @@ std::expected<std::vector<CaseParticipant>, std::string> db_list_case_participan
     const std::string& case_id, DbState& state);
 std::expected<std::vector<CaseAliasLocal>, std::string> db_list_case_aliases_local(
     const std::string& case_id, DbState& state);
+
+// Steps `row_sql` (its one parameter a case's rowid) for every case in the
+// case list's order, most recently updated first (only the rowids are
+// sorted), and calls `visit` with each row; its error ends the walk. Run it
+// inside one read transaction.
+std::expected<void, std::string> for_each_case_in_list_order(
+    db::Connection& conn, std::string_view row_sql, const ListTexts& texts,
+    const std::function<std::expected<void, std::string>(RowReader&)>& visit);
 
 // "Дело " and the case id's first 8 bytes, cut back to a character boundary.
 std::string default_case_title(std::string_view case_id);

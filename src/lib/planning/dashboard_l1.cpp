@@ -8,8 +8,8 @@ namespace {
 
 constexpr const char* kSpecialistFallback = "Специалист";
 
-// Consultations of the week labelled ?1 (their creation time formatted
-// '%Y-W%W'), all consultations, and the elevated ones.
+// Consultations of the current week, all consultations, and the elevated
+// ones.
 struct ConsultationFigures {
   int64_t week_count = 0;
   int64_t week_minutes = 0;
@@ -19,7 +19,7 @@ struct ConsultationFigures {
 
 const std::string& in_week() {
   static const std::string kSql =
-      sql_text("strftime('%Y-W%W', ", unix_datetime("created_at"), ") = ?1");
+      "cast(created_at AS integer) >= ?1 AND cast(created_at AS integer) < ?2";
   return kSql;
 }
 
@@ -27,14 +27,15 @@ const std::string& in_week() {
 // the elevated ones are counted from their partial index, so no note text is
 // read. When a statement fails, each figure runs on its own so that a failure
 // zeroes only its figure.
-ConsultationFigures consultation_figures(db::Connection& conn, const std::string& week) {
+ConsultationFigures consultation_figures(db::Connection& conn, int64_t week_start,
+                                         int64_t week_end) {
   static const std::string kAll = sql_text(
       "SELECT count(*) FILTER (WHERE ", in_week(), "), coalesce(sum(minutes) FILTER (WHERE ",
       in_week(), "), 0), count(*) FROM work_log_entries WHERE action_kind = 'consultation'");
   static const std::string kElevatedCount =
       sql_text("SELECT count(*) FROM work_log_entries WHERE action_kind = 'consultation' AND ",
                kElevatedNote);
-  if (auto all = query_ints(conn, kAll, 3, week)) {
+  if (auto all = query_ints(conn, kAll, 3, week_start, week_end)) {
     if (auto elevated = query_int(conn, kElevatedCount)) {
       return {(*all)[0], (*all)[1], (*all)[2], *elevated};
     }
@@ -45,8 +46,8 @@ ConsultationFigures consultation_figures(db::Connection& conn, const std::string
       "SELECT coalesce(sum(minutes), 0) FROM work_log_entries "
       "WHERE action_kind = 'consultation' AND ",
       in_week());
-  return {query_int(conn, kWeekCount, week).value_or(0),
-          query_int(conn, kWeekMinutes, week).value_or(0),
+  return {query_int(conn, kWeekCount, week_start, week_end).value_or(0),
+          query_int(conn, kWeekMinutes, week_start, week_end).value_or(0),
           query_int(conn,
                     "SELECT count(*) FROM work_log_entries "
                     "WHERE action_kind = 'consultation'")
@@ -88,63 +89,67 @@ std::expected<std::vector<OverdueCase>, std::string> cases_with_overdue_steps(
       });
 }
 
+std::expected<DashboardL1, std::string> dashboard_l1(db::Connection& conn) {
+  DashboardL1 d;
+  d.specialist_name = query_text(conn, "SELECT display_name FROM specialist_profile WHERE id = 1")
+                          .value_or(kSpecialistFallback);
+  d.org_name = org_name(conn);
+  d.week_contract_minutes =
+      query_int(conn, "SELECT weekly_contract_minutes FROM specialist_profile WHERE id = 1")
+          .value_or(0);
+  auto year = current_school_year(conn);
+  if (!year) return std::unexpected(year.error());
+  d.school_year = *year;
+  auto week = current_week(conn);
+  if (!week) return std::unexpected(week.error());
+
+  d.week_planned_minutes =
+      query_int(conn,
+                "SELECT coalesce(sum(minutes_planned), 0) FROM case_touches WHERE week_bucket = ?1",
+                week->label)
+          .value_or(0);
+  d.week_actual_minutes =
+      query_int(conn,
+                "SELECT coalesce(sum(minutes_actual), 0) FROM case_touches WHERE week_bucket = ?1",
+                week->label)
+          .value_or(0);
+  d.week_load_pct = percent_of(d.week_actual_minutes, d.week_contract_minutes);
+
+  auto consultations = consultation_figures(conn, week->start, week->end);
+  d.week_consultation_count = consultations.week_count;
+  d.week_consultation_minutes = consultations.week_minutes;
+  d.total_consultation_count = consultations.total_count;
+  d.elevated_risk_sessions = consultations.elevated;
+
+  d.open_requests_count = query_int(conn, kOpenRequestsSql).value_or(0);
+  d.crisis_requests_count = query_int(conn, kCrisisRequestsSql).value_or(0);
+  auto requests = oldest_open_requests(conn);
+  if (!requests) return std::unexpected(requests.error());
+  d.oldest_open_requests = std::move(*requests);
+
+  d.active_cases_count = query_int(conn, kActiveCaseFilesSql).value_or(0);
+  auto overdue = cases_with_overdue_steps(conn);
+  if (!overdue) return std::unexpected(overdue.error());
+  d.cases_with_overdue_steps = std::move(*overdue);
+
+  static constexpr ListTexts kPlanTexts{
+      "sqlite prepare dashboard year_plan failed: ", "sqlite dashboard year_plan query failed: ",
+      "sqlite dashboard year_plan row failed: "};
+  auto plan = year_plan_progress(conn, d.school_year, kPlanTexts);
+  if (!plan) return std::unexpected(plan.error());
+  d.year_plan_progress = std::move(*plan);
+
+  d.group_sessions_count = query_int(conn, "SELECT count(*) FROM group_sessions").value_or(0);
+  return d;
+}
+
 }  // namespace
 
 std::expected<DashboardL1, std::string> db_dashboard_l1(DbState& state) {
-  return with_db(state, [&](db::Connection& conn) -> std::expected<DashboardL1, std::string> {
-    DashboardL1 d;
-    d.specialist_name = query_text(conn, "SELECT display_name FROM specialist_profile WHERE id = 1")
-                            .value_or(kSpecialistFallback);
-    d.org_name = org_name(conn);
-    d.week_contract_minutes =
-        query_int(conn, "SELECT weekly_contract_minutes FROM specialist_profile WHERE id = 1")
-            .value_or(0);
-    auto year = current_school_year(conn);
-    if (!year) return std::unexpected(year.error());
-    d.school_year = *year;
-    auto week = current_week_bucket(conn);
-    if (!week) return std::unexpected(week.error());
-
-    d.week_planned_minutes =
-        query_int(
-            conn,
-            "SELECT coalesce(sum(minutes_planned), 0) FROM case_touches WHERE week_bucket = ?1",
-            *week)
-            .value_or(0);
-    d.week_actual_minutes =
-        query_int(
-            conn,
-            "SELECT coalesce(sum(minutes_actual), 0) FROM case_touches WHERE week_bucket = ?1",
-            *week)
-            .value_or(0);
-    d.week_load_pct = percent_of(d.week_actual_minutes, d.week_contract_minutes);
-
-    auto consultations = consultation_figures(conn, *week);
-    d.week_consultation_count = consultations.week_count;
-    d.week_consultation_minutes = consultations.week_minutes;
-    d.total_consultation_count = consultations.total_count;
-    d.elevated_risk_sessions = consultations.elevated;
-
-    d.open_requests_count = query_int(conn, kOpenRequestsSql).value_or(0);
-    d.crisis_requests_count = query_int(conn, kCrisisRequestsSql).value_or(0);
-    auto requests = oldest_open_requests(conn);
-    if (!requests) return std::unexpected(requests.error());
-    d.oldest_open_requests = std::move(*requests);
-
-    d.active_cases_count = query_int(conn, kActiveCaseFilesSql).value_or(0);
-    auto overdue = cases_with_overdue_steps(conn);
-    if (!overdue) return std::unexpected(overdue.error());
-    d.cases_with_overdue_steps = std::move(*overdue);
-
-    static constexpr ListTexts kPlanTexts{
-        "sqlite prepare dashboard year_plan failed: ", "sqlite dashboard year_plan query failed: ",
-        "sqlite dashboard year_plan row failed: "};
-    auto plan = year_plan_progress(conn, d.school_year, kPlanTexts);
-    if (!plan) return std::unexpected(plan.error());
-    d.year_plan_progress = std::move(*plan);
-
-    d.group_sessions_count = query_int(conn, "SELECT count(*) FROM group_sessions").value_or(0);
-    return d;
+  using Answer = std::expected<DashboardL1, std::string>;
+  // One read transaction: every figure of one moment, the file locked once.
+  return with_db(state, [&](db::Connection& conn) -> Answer {
+    return in_transaction(conn, [&]() -> Answer { return dashboard_l1(conn); });
   });
 }
 

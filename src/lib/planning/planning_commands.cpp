@@ -1,9 +1,11 @@
 // Binding rows of planning, work accounting and dashboards: group sessions,
 // organisation programmes, the year plan, the activity journal, the case
-// work log, calendar slots, the two dashboards and the research figures.
+// work log, calendar slots, the two dashboards (and the specialist
+// dashboard's case read) and the research figures.
 #include "lib/bind.h"
 #include "lib/planning/aggregate_metrics.h"
 #include "lib/planning/calendar_slots.h"
+#include "lib/planning/dashboard_cases.h"
 #include "lib/planning/dashboard_l1.h"
 #include "lib/planning/group_sessions.h"
 #include "lib/planning/manager_dashboard.h"
@@ -68,6 +70,8 @@ const CommandRow kPlanningRows[] = {
                                     OptInt<"endEpoch">, State>},
     {"db_delete_calendar_slot", bind<db_delete_calendar_slot, Text<"slotId">, State>},
     {"db_dashboard_l1", bind<db_dashboard_l1, State>},
+    {"db_dashboard_cases", bind<db_dashboard_cases, Text<"periodStart">, Text<"periodEnd">,
+                                Int<"themeCards">, Int<"reportCases">, State>},
     {"db_manager_dashboard_l1", bind<db_manager_dashboard_l1, State>},
     {"db_research_monthly_metrics",
      bind<db_research_monthly_metrics, Text<"periodStart">, Text<"periodEnd">, State>},

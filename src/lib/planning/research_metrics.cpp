@@ -185,7 +185,10 @@ std::expected<ResearchMonthlyMetrics, std::string> db_research_monthly_metrics(
   if (start.empty() || end.empty()) {
     return std::unexpected(std::string("period_start and period_end required"));
   }
-  return with_db(state, [&](db::Connection& conn) { return compute(conn, start, end); });
+  // One read transaction: every figure of one moment, the file locked once.
+  return with_db(state, [&](db::Connection& conn) {
+    return in_transaction(conn, [&] { return compute(conn, start, end); });
+  });
 }
 
 }  // namespace kovrel

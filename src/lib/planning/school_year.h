@@ -4,6 +4,7 @@
 // days before a year's first Monday are week 00). The caller holds the lock.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <string>
 
@@ -13,5 +14,16 @@ namespace kovrel {
 
 std::expected<std::string, std::string> current_school_year(db::Connection& conn);
 std::expected<std::string, std::string> current_week_bucket(db::Connection& conn);
+
+// The current week's label and the same week as Unix seconds [start, end)
+// (from its Monday or 1 January to the next Monday or 1 January), of one
+// instant, so that a row's week is a comparison of seconds rather than a date
+// formatted for every row.
+struct CurrentWeek {
+  std::string label;
+  int64_t start = 0;
+  int64_t end = 0;
+};
+std::expected<CurrentWeek, std::string> current_week(db::Connection& conn);
 
 }  // namespace kovrel

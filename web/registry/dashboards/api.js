@@ -4,6 +4,7 @@ import { invoke } from '../../common/invoke.js';
 
 export const DASHBOARD_COMMANDS = Object.freeze({
   dashboard: 'db_dashboard_l1',
+  dashboardCases: 'db_dashboard_cases',
   managerDashboard: 'db_manager_dashboard_l1',
   researchMetrics: 'db_research_monthly_metrics',
   groupSessions: 'db_list_group_sessions',
@@ -18,6 +19,14 @@ export function loadManagerDashboard() {
 export async function researchMetrics(periodStart, periodEnd) {
   const reply = await invoke(DASHBOARD_COMMANDS.researchMetrics, { periodStart, periodEnd });
   return reply?.metrics ?? {};
+}
+
+// The specialist dashboard's read of the cases: the number of situation
+// records, the ids of the first `reportCases` of them, and the consultation
+// notes of the period (both dates inclusive) written in the first
+// `themeCards` person cards, in the case list's order.
+export function dashboardCases({ periodStart, periodEnd }, themeCards, reportCases) {
+  return invoke(DASHBOARD_COMMANDS.dashboardCases, { periodStart, periodEnd, themeCards, reportCases });
 }
 
 export function listGroupSessions() {

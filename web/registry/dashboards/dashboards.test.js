@@ -4,7 +4,6 @@ import {
   attentionItems,
   countLeads,
   dashboardPeriodRange,
-  entryInPeriod,
   loadDashboardStats,
   metricBreakdown,
   scanThemes,
@@ -27,7 +26,6 @@ import { analystContext } from './analystContext.js';
 import { demoSingleRollup } from '../rollup/network.js';
 
 const at = (iso) => new Date(iso);
-const secs = (iso) => String(Date.parse(iso) / 1000);
 
 describe('dashboard periods', () => {
   it.each([
@@ -43,14 +41,6 @@ describe('dashboard periods', () => {
 
   const range = { periodStart: '2025-03-01', periodEnd: '2025-03-02' };
   it.each([
-    [secs('2025-03-02T23:59:59Z'), true],
-    [secs('2025-03-03T00:00:00Z'), false],
-    [secs('2025-02-28T23:59:59Z'), false],
-    ['not a number', false],
-    ['', false],
-  ])('work-log entry stamped %j inside: %s', (createdAt, inside) => expect(entryInPeriod(createdAt, range)).toBe(inside));
-
-  it.each([
     ['2025-03-02T21:00', true],
     ['2025-03-03', false],
     ['', false],
@@ -63,25 +53,16 @@ const visitNote = (themes, riskLevel = 'none') =>
 
 describe('theme scan', () => {
   const range = { periodStart: '2025-03-01', periodEnd: '2025-03-31' };
-  const inMarch = secs('2025-03-10T10:00:00Z');
 
-  it('counts catalogue themes of consultations and group sessions, legacy keys mapped, custom ones never', async () => {
-    const entries = {
-      a: [
-        { action_kind: 'consultation', created_at: inMarch, note: visitNote(['PREV_BULL', 'DEV_EMO']) },
-        { action_kind: 'consultation', created_at: inMarch, note: JSON.stringify({ format: 'consultation_session_v1', sessionTags: { themes: { catalog: ['bullying_victim'] } } }) },
-        { action_kind: 'call', created_at: inMarch, note: visitNote(['DEV_EMO']) },
-        { action_kind: 'consultation', created_at: secs('2025-02-10T10:00:00Z'), note: visitNote(['DEV_EMO']) },
-      ],
-      b: 'fails',
-    };
+  it('counts catalogue themes of the consultation notes and of group sessions in the period, legacy keys mapped, custom ones never', async () => {
+    const notes = [
+      visitNote(['PREV_BULL', 'DEV_EMO']),
+      JSON.stringify({ format: 'consultation_session_v1', sessionTags: { themes: { catalog: ['bullying_victim'] } } }),
+      'a plain note without tags',
+    ];
     const themes = await scanThemes(
-      { ...range, summaries: [{ case_id: 'a' }, { case_id: 's', record_kind: 'situation' }, { case_id: 'b' }] },
+      { ...range, notes: Promise.resolve(notes) },
       {
-        listEntries: async (id) => {
-          if (entries[id] === 'fails' || id === 's') throw new Error('no');
-          return entries[id];
-        },
         listSessions: async () => [
           { session_date: '2025-03-05', session_tags_json: JSON.stringify({ themes: { catalog: ['DEV_EMO'] } }) },
           { session_date: '2025-04-01', session_tags_json: JSON.stringify({ themes: { catalog: ['DEV_EMO'] } }) },
@@ -94,26 +75,21 @@ describe('theme scan', () => {
     ].sort((x, y) => y[1] - x[1] || themes.find((t) => t.key === x[0]).label.localeCompare(themes.find((t) => t.key === y[0]).label, 'ru')));
   });
 
-  it('scans only the first 60 person cards and returns at most 12 rows', async () => {
+  it('a failed case read leaves the group sessions; at most 12 rows', async () => {
     const codes = ['PREV_BULL', 'PREV_AGGR', 'PREV_VICT', 'PREV_DEL', 'EDU_LRN', 'REL_FAM', 'REL_PEER', 'DEV_EMO', 'DEV_SELF'];
-    const summaries = Array.from({ length: 61 }, (_, i) => ({ case_id: `c${i}` }));
-    const seen = [];
-    const themes = await scanThemes(
-      { ...range, summaries },
+    const sessions = async () => [{ session_date: '2025-03-05', session_tags_json: JSON.stringify({ themes: { catalog: ['DEV_EMO'] } }) }];
+    const failed = await scanThemes({ ...range, notes: Promise.reject(new Error('no')) }, { listSessions: sessions });
+    expect(failed.map((t) => [t.key, t.count])).toEqual([['DEV_EMO', 1]]);
+    const many = await scanThemes(
+      { ...range, notes: Array.from({ length: 60 }, () => visitNote(codes)) },
       {
-        listEntries: async (id) => {
-          seen.push(id);
-          return [{ action_kind: 'consultation', created_at: inMarch, note: visitNote(codes) }];
-        },
         listSessions: async () => {
           throw new Error('no group sessions');
         },
       },
     );
-    expect(seen).toHaveLength(60);
-    expect(seen).not.toContain('c60');
-    expect(themes.every((t) => t.count === 60)).toBe(true);
-    expect(themes.length).toBeLessThanOrEqual(12);
+    expect(many.every((t) => t.count === 60)).toBe(true);
+    expect(many.length).toBeLessThanOrEqual(12);
   });
 });
 
@@ -152,18 +128,13 @@ describe('specialist dashboard loader', () => {
     crisis_requests_count: 1,
     open_requests_count: 3,
   };
-  const summaries = [
-    { case_id: 's1', record_kind: 'situation' },
-    { case_id: 's2', record_kind: 'situation' },
-    { case_id: 'p1', record_kind: 'registry_subject' },
-  ];
+  const caseRead = { situation_count: 2, situation_ids: ['s1', 's2'], theme_notes: [visitNote(['PREV_BULL'])] };
   const deps = (over = {}) => ({
     dashboard: async () => d,
     metrics: async () => ({ consultation_count: 12, work_minutes: 600, group_session_count: 2, elevated_risk_sessions: 3, y_level_y2_risk: 4, x_stage_x3_intervention: 1 }),
-    summaries: async () => summaries,
+    cases: async () => caseRead,
     sitePortal: async () => ({ center_id: 'school-3' }),
     leadCounts: async (centre) => (centre === 'school-3' ? { total: 250, open: 230, converted: 15, closed: 5 } : { total: 260, open: 240, converted: 15, closed: 5 }),
-    listEntries: async () => [],
     listSessions: async () => [],
     loadArtifacts: async (id) => (id === 's1' ? { situation_report: { text: 'готово' } } : {}),
     ...over,
@@ -180,6 +151,13 @@ describe('specialist dashboard loader', () => {
     ]);
     expect(s.mtssTiers.tertiary.map((r) => r.key)).toEqual(['X3_Intervention']);
     expect(s.inbox).toEqual({ total: 250, open: 230, converted: 15 });
+    expect(s.problems.map((p) => [p.key, p.count])).toEqual([['PREV_BULL', 1]]);
+  });
+
+  it('asks the case read for the period, the first 60 person cards and the first 40 situations', async () => {
+    const asked = [];
+    await loadDashboardStats({ period: 'month', now }, deps({ cases: async (range, cards, reports) => (asked.push([range.periodStart, range.periodEnd, cards, reports]), caseRead) }));
+    expect(asked).toEqual([['2025-03-01', '2025-03-20', 60, 40]]);
   });
 
   it('all-time minutes from the all-time work log, never the week', async () => {
@@ -193,10 +171,10 @@ describe('specialist dashboard loader', () => {
     ['metrics', { metrics: async () => Promise.reject(new Error('x')) }, { coverage: null, minutes: null, crisis: null, risk_groups: null, inbox: 230 }],
     ['leads', { leadCounts: async () => Promise.reject(new Error('x')) }, { inbox: null, coverage: 12 }],
     ['site portal (the leads of every centre)', { sitePortal: async () => Promise.reject(new Error('x')) }, { inbox: 240 }],
-    ['case list (no active case files to fall back on)', { summaries: async () => Promise.reject(new Error('x')) }, { risk_groups: null, coverage: 12 }],
+    ['case read (no active case files to fall back on)', { cases: async () => Promise.reject(new Error('x')) }, { risk_groups: null, coverage: 12 }],
     [
-      'case list (the active case files count)',
-      { summaries: async () => Promise.reject(new Error('x')), dashboard: async () => ({ ...d, active_cases_count: 5 }) },
+      'case read (the active case files count)',
+      { cases: async () => Promise.reject(new Error('x')), dashboard: async () => ({ ...d, active_cases_count: 5 }) },
       { risk_groups: 2 + 5 },
     ],
   ])('a failed %s source shows no figure where it feeds one', async (_, over, expected) => {
@@ -210,10 +188,12 @@ describe('specialist dashboard loader', () => {
   });
 
   it('commercial: situation cases in work and the first 40 checked for a report', async () => {
-    const many = Array.from({ length: 45 }, (_, i) => ({ case_id: `c${i}`, record_kind: 'situation' }));
-    const s = await loadDashboardStats({ period: 'month', commercial: true, now }, deps({ summaries: async () => many, loadArtifacts: async () => ({}) }));
+    const read = { situation_count: 45, situation_ids: Array.from({ length: 40 }, (_, i) => `c${i}`), theme_notes: [] };
+    const loaded = [];
+    const s = await loadDashboardStats({ period: 'month', commercial: true, now }, deps({ cases: async () => read, loadArtifacts: async (id) => (loaded.push(id), id === 'c3' ? { situation_report: { text: ' итог ' } } : {}) }));
     expect(tiles(s).risk_groups).toBe(2 + 45);
-    expect(s.attention.find((a) => a.id === 'no-report')?.detail).toBe('40 of reviewed');
+    expect(loaded).toEqual(read.situation_ids);
+    expect(s.attention.find((a) => a.id === 'no-report')?.detail).toBe('39 of reviewed');
     expect(s.attention.map((a) => a.id)).not.toContain('crisis');
   });
 

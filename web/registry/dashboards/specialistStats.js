@@ -1,17 +1,15 @@
-// The figures of the specialist dashboard for a period: five sources read
-// at once, the theme scan, the three prevention tiers and the attention
+// The figures of the specialist dashboard for a period: its sources read
+// at once, the theme count, the three prevention tiers and the attention
 // items. Nothing here writes. A figure whose source failed is null (shown as
 // "—" with a hint), never 0, so a tile never shows a wrong number.
 import { uiText } from '../../common/edition.js';
-import { listCaseSummaries } from '../../cases/caseRecords.js';
 import { loadCaseArtifacts } from '../../cases/artifactsStore.js';
-import { listWorkLogEntries } from '../../cases/consultation/api.js';
 import { DASHBOARD_PERIODS, parseSessionNote, periodRange } from '../../cases/consultation/sessionNote.js';
 import { LEGACY_THEME_ALIASES, problemKeyLabel } from '../../cases/taxonomy/catalogues.js';
 import { parseSessionTags } from '../../cases/taxonomy/sessionTags.js';
 import { getSitePortal } from '../manager/sitePortal.js';
 import { loadDashboardL1 } from '../reporting/aggregate.js';
-import { leadCounts, listGroupSessions, researchMetrics } from './api.js';
+import { dashboardCases, leadCounts, listGroupSessions, researchMetrics } from './api.js';
 
 export const dashboardPeriods = DASHBOARD_PERIODS;
 export const dashboardPeriodRange = periodRange;
@@ -35,24 +33,11 @@ export const xStageLabels = () => [
   ['X5_Close', uiText('Завершение', 'Completed')],
 ];
 
-const two = (n) => String(n).padStart(2, '0');
-const utcDate = (ms) => {
-  const d = new Date(ms);
-  return `${d.getUTCFullYear()}-${two(d.getUTCMonth() + 1)}-${two(d.getUTCDate())}`;
-};
 const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : Number(v ?? 0) || 0);
 
 // Ranked lists: count descending, ties by label under Russian collation.
 export function byCountThenLabel(a, b) {
   return b.count - a.count || String(a.label).localeCompare(String(b.label), 'ru');
-}
-
-// Work-log entries carry Unix seconds as text: leading digits, base 10.
-export function entryInPeriod(createdAt, { periodStart, periodEnd }) {
-  const m = /^\s*(\d+)/.exec(String(createdAt ?? ''));
-  if (!m) return false;
-  const day = utcDate(Number(m[1]) * 1000);
-  return day >= periodStart && day <= periodEnd;
 }
 
 export function sessionInPeriod(sessionDate, { periodStart, periodEnd }) {
@@ -67,41 +52,22 @@ function countCode(map, code) {
   map.set(c, (map.get(c) ?? 0) + 1);
 }
 
-// The ids of the person cards (every case that is not a situation record),
-// most recently updated first as the summaries come.
-export function personCardIds(summaries) {
-  return (summaries ?? []).filter((s) => s?.record_kind !== 'situation').map((s) => s.case_id);
-}
-
-// The most frequent themes of the period's consultations (of the first 60
-// person cards) and group sessions. Never fails: a failed read only
-// shortens what is counted.
-export async function scanThemes({ periodStart, periodEnd, maxCases = THEME_SCAN_CARDS, summaries }, deps = {}) {
-  const {
-    listSummaries = listCaseSummaries,
-    listEntries = listWorkLogEntries,
-    listSessions = listGroupSessions,
-  } = deps;
+// The most frequent themes of the period: those of the consultation notes
+// the case read picked (the period's, of the first 60 person cards) and of
+// the period's group sessions. Never fails: a failed read only shortens what
+// is counted.
+export async function scanThemes({ periodStart, periodEnd, notes }, { listSessions = listGroupSessions } = {}) {
   const range = { periodStart, periodEnd };
   const counts = new Map();
-  let ids;
+  let texts;
   try {
-    ids = personCardIds(await (summaries ?? listSummaries())).slice(0, maxCases);
+    texts = (await notes) ?? [];
   } catch {
-    ids = [];
+    texts = [];
   }
-  for (const caseId of ids) {
-    let entries;
-    try {
-      entries = await listEntries(caseId);
-    } catch {
-      continue;
-    }
-    for (const e of entries ?? []) {
-      if (e?.action_kind !== 'consultation' || !entryInPeriod(e.created_at, range)) continue;
-      const tags = parseSessionNote(e.note).sessionTags;
-      for (const code of tags?.themes?.catalog ?? []) countCode(counts, code);
-    }
+  for (const note of texts) {
+    const tags = parseSessionNote(note).sessionTags;
+    for (const code of tags?.themes?.catalog ?? []) countCode(counts, code);
   }
   try {
     for (const s of (await listSessions()) ?? []) {
@@ -156,10 +122,9 @@ export function countLeads(leads) {
 const settle = (promise) => Promise.resolve(promise).then((value) => ({ ok: true, value }), () => ({ ok: false, value: null }));
 
 // The six figures of the tiles (null where the source failed).
-export function dashboardFigures({ period, commercial, d, m, situations }) {
+export function dashboardFigures({ period, commercial, d, m, situationCount }) {
   const all = period === 'all';
   const metric = (key) => (m === null ? null : num(m[key]));
-  const situationCount = situations === null ? null : situations.length;
   let casesInWork;
   if (commercial) casesInWork = situationCount;
   // Without active case files the situation cases count; unknown when their list failed.
@@ -244,20 +209,19 @@ export function mtssTiers(metrics, groupSessions) {
 
 const reportText = (artifacts) => String(artifacts?.situation_report?.text ?? '').trim();
 
-// Of the first 40 situation cases, those whose report has no text.
-export async function countWithoutReport(situations, loadArtifacts = loadCaseArtifacts) {
-  const first = situations.slice(0, REPORT_CHECK_CASES);
-  const texts = await Promise.all(first.map((s) => Promise.resolve(loadArtifacts(s.case_id)).then(reportText, () => '')));
+// Of the first 40 situation cases (their ids), those whose report has no text.
+export async function countWithoutReport(situationIds, loadArtifacts = loadCaseArtifacts) {
+  const first = situationIds.slice(0, REPORT_CHECK_CASES);
+  const texts = await Promise.all(first.map((id) => Promise.resolve(loadArtifacts(id)).then(reportText, () => '')));
   return texts.filter((t) => t === '').length;
 }
 
 export const DEFAULT_DEPS = Object.freeze({
   dashboard: loadDashboardL1,
   metrics: researchMetrics,
-  summaries: listCaseSummaries,
+  cases: dashboardCases,
   sitePortal: getSitePortal,
   leadCounts,
-  listEntries: listWorkLogEntries,
   listSessions: listGroupSessions,
   loadArtifacts: loadCaseArtifacts,
 });
@@ -275,23 +239,21 @@ export async function loadDashboardStats({ period, commercial = false, now = new
     return p;
   };
   const range = dashboardPeriodRange(period, now);
-  const summaries = timed('summaries', () => d0.summaries());
-  const [d, m, sums, portal, problems] = await Promise.all([
+  const caseRead = timed('cases', () => d0.cases(range, THEME_SCAN_CARDS, REPORT_CHECK_CASES));
+  const [d, m, cases, portal, problems] = await Promise.all([
     timed('dashboard', () => d0.dashboard()),
     settle(timed('metrics', () => d0.metrics(range.periodStart, range.periodEnd))),
-    settle(summaries),
+    settle(caseRead),
     settle(timed('sitePortal', () => d0.sitePortal())),
-    timed('themes', () =>
-      scanThemes({ ...range, summaries: summaries.catch(() => []) }, { listEntries: d0.listEntries, listSessions: d0.listSessions }),
-    ),
+    timed('themes', () => scanThemes({ ...range, notes: caseRead.then((c) => c?.theme_notes) }, { listSessions: d0.listSessions })),
   ]);
-  const situations = sums.ok ? (sums.value ?? []).filter((s) => s?.record_kind === 'situation') : null;
+  const situationCount = cases.ok ? num(cases.value?.situation_count) : null;
+  const situationIds = cases.ok ? cases.value?.situation_ids ?? [] : [];
   const leadsReply = await settle(timed('leads', () => d0.leadCounts(portal.value?.center_id ?? '')));
   const leads = leadsReply.ok ? { total: num(leadsReply.value?.total), open: num(leadsReply.value?.open), converted: num(leadsReply.value?.converted) } : null;
-  const withoutReport =
-    commercial && situations !== null && situations.length > 0 ? await timed('reports', () => countWithoutReport(situations, d0.loadArtifacts)) : 0;
+  const withoutReport = commercial && situationIds.length > 0 ? await timed('reports', () => countWithoutReport(situationIds, d0.loadArtifacts)) : 0;
   const metrics = m.ok ? m.value ?? {} : null;
-  const figures = dashboardFigures({ period, commercial, d, m: metrics, situations });
+  const figures = dashboardFigures({ period, commercial, d, m: metrics, situationCount });
   return {
     header: { specialistName: d.specialist_name, orgName: d.org_name },
     period,

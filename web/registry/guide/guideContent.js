@@ -88,7 +88,7 @@ export function registryGuideSectionsRu(commercial) {
       bullets: [
         'Как создать: «Реестр» → «Создать .vault.enc»; имя файла заканчивается на .vault.enc.',
         `Куда положить: флешка в сейфе, папка на диске ${disk}, облако организации (Яндекс.Диск, OneDrive). В облако ${product} файл не попадает.`,
-        'Как восстановить: установите терминал на новом главном компьютере → «Реестр» → «Восстановить из копии» → выберите файл и введите ключ.',
+        'Как восстановить: установите терминал на новом главном компьютере → «Реестр» → «У меня уже есть ключ и копия» → введите ключ, нажмите «Восстановить из копии» и выберите файл.',
         'Раз в месяц проверяйте копию и делайте свежую после большого числа новых записей.',
       ],
     },
@@ -241,7 +241,7 @@ const EN_MODEL = Object.freeze({
     'Monthly: verify backup opens with the key.',
     'Leadership change: transfer vault access and refresh backup.',
   ],
-  legalNote: 'Kovrel is not the data controller for registry PII. Cloud and password-manager choice is your organization’s decision.',
+  legalNote: "Kovrel is not the data controller for registry PII. Cloud and password-manager choice is your organization's decision.",
   supportFaq: [
     { q: 'Can support reset my password?', a: 'No. Zero-knowledge.' },
     { q: 'No IT — where to put the key?', a: 'KeePass on USB in a safe + paper with a deputy.' },

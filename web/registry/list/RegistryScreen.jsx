@@ -81,10 +81,13 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
   const fileInput = useRef(null);
   const loadSeq = useRef(0);
 
+  // Every load clears the list's error and notice lines: an export or import
+  // result stays only until the list is read again.
   const load = useCallback(async () => {
     const seq = ++loadSeq.current;
     setLoading(true);
     setError(null);
+    setNotice(null);
     try {
       const list = await listRegistrySubjects();
       if (seq === loadSeq.current) setSubjects(list);
@@ -187,8 +190,9 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
       }
     });
 
-  // The file holds every field, the notes included, in the list's loaded order.
-  async function exportCsv() {
+  // The file holds every field, the notes included, in the list's loaded
+  // order. One export at a time: a double click writes one file.
+  const [exportCsv, exporting] = useBusyAction(async () => {
     setNotice(null);
     try {
       const full = await listRegistrySubjects({ withNotes: true });
@@ -197,7 +201,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
     } catch (err) {
       setError(errorText(err));
     }
-  }
+  });
 
   async function importCsv(e) {
     const input = e.target;
@@ -366,7 +370,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
         <div className="registry-head">
           <h2>{uiText('Реестр', 'Registry')}</h2>
           <div className="registry-toolbar">
-            <button type="button" className="secondary" disabled={subjects.length === 0} onClick={exportCsv}>
+            <button type="button" className="secondary" disabled={subjects.length === 0 || exporting} onClick={() => exportCsv()}>
               {uiText('Экспорт в Excel', 'Export to Excel')}
             </button>
             <button type="button" className="secondary" disabled={importing} onClick={() => fileInput.current?.click()}>

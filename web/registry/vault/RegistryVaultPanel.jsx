@@ -1,6 +1,7 @@
 // The registry's backup panel: the recovery-key ceremony, then create,
-// verify and restore with the typed key; and, on a computer that does not
-// know the key yet, restore with an existing key checked against the file.
+// verify and restore with the typed key; and restore with a key this terminal
+// does not store (a new computer, or a backup made under another key),
+// checked against the file.
 import React, { useState } from 'react';
 import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
 import { uiText } from '../../common/edition.js';
@@ -56,11 +57,13 @@ export default function RegistryVaultPanel({ cfg, onConfigChange, onReloadSubjec
   const [generatedKey, setGeneratedKey] = useState(null);
   const [confirmed, setConfirmed] = useState(false);
   const [existingKeyOpen, setExistingKeyOpen] = useState(false);
+  const [generating, setGenerating] = useState(false);
 
   // Every action runs under one busy guard taken before anything else (the
-  // gate's hash call included), so a double click starts one action.
+  // restore question and the gate's hash call included), so a double click
+  // starts one action. Each action clears the error line once it goes on: a
+  // declined restore question leaves the lines as they were.
   const [run, busy] = useBusyAction(async (action) => {
-    setError(null);
     try {
       await action();
     } catch (e) {
@@ -70,8 +73,14 @@ export default function RegistryVaultPanel({ cfg, onConfigChange, onReloadSubjec
 
   const setUpKey = () =>
     run(async () => {
-      setGeneratedKey(await api.generateRecoveryKey());
-      setConfirmed(false);
+      setError(null);
+      setGenerating(true);
+      try {
+        setGeneratedKey(await api.generateRecoveryKey());
+        setConfirmed(false);
+      } finally {
+        setGenerating(false);
+      }
     });
 
   const confirmKey = () => {
@@ -80,6 +89,7 @@ export default function RegistryVaultPanel({ cfg, onConfigChange, onReloadSubjec
       return;
     }
     run(async () => {
+      setError(null);
       onConfigChange?.(await saveRecoveryKeyHash({ cfg, recoveryKey: generatedKey }));
       setGeneratedKey(null);
       setNotice(VAULT_TEXTS.keySaved);
@@ -88,6 +98,7 @@ export default function RegistryVaultPanel({ cfg, onConfigChange, onReloadSubjec
 
   const withKey = (action) =>
     run(async () => {
+      setError(null);
       const gate = await keyGate(typedKey, cfg);
       if (gate.error) {
         setError(gate.error);
@@ -105,6 +116,7 @@ export default function RegistryVaultPanel({ cfg, onConfigChange, onReloadSubjec
   const restore = () =>
     run(async () => {
       if (!(await confirmRestore())) return;
+      setError(null);
       const gate = await keyGate(typedKey, cfg);
       if (gate.error) {
         setError(gate.error);
@@ -118,8 +130,10 @@ export default function RegistryVaultPanel({ cfg, onConfigChange, onReloadSubjec
   const restoreExisting = () =>
     run(async () => {
       if (!(await confirmRestore())) return;
+      setError(null);
       setNotice(null);
       const r = await restoreWithExistingKey(typedKey, cfg, (saved) => onConfigChange?.(saved));
+      setExistingKeyOpen(false);
       onReloadSubjects?.();
       setNotice(restoreNotice(r));
     });
@@ -159,7 +173,7 @@ export default function RegistryVaultPanel({ cfg, onConfigChange, onReloadSubjec
         <VaultHead />
         <div className="registry-vault-actions">
           <button type="button" className="primary" disabled={busy} onClick={setUpKey}>
-            {busy && !existingKeyOpen ? uiText('Генерируем ключ…', 'Generating key...') : uiText('Настроить ключ восстановления', 'Configure recovery key')}
+            {generating ? uiText('Генерируем ключ…', 'Generating key...') : uiText('Настроить ключ восстановления', 'Configure recovery key')}
           </button>
           <button type="button" className="secondary" disabled={busy} aria-expanded={existingKeyOpen} onClick={() => setExistingKeyOpen((v) => !v)}>
             {uiText('У меня уже есть ключ и копия', 'I already have a key and a backup')}
@@ -198,6 +212,9 @@ export default function RegistryVaultPanel({ cfg, onConfigChange, onReloadSubjec
         </button>
         <button type="button" className="secondary" disabled={busy} onClick={restore}>
           {uiText('Восстановить из копии', 'Restore backup')}
+        </button>
+        <button type="button" className="secondary" disabled={busy} onClick={restoreExisting}>
+          {uiText('Восстановить копию, сделанную другим ключом', 'Restore a backup made with another key')}
         </button>
       </div>
       <ErrorLine message={notice} className="ok" />

@@ -101,11 +101,13 @@ export async function restoreVaultBackup(key) {
   return api.restoreBackup(await pickedOrFail(), key);
 }
 
-// Restoring on a computer that does not know the key yet (a new
-// installation, a reset configuration): the typed key is checked against
-// the chosen file by the back end's verification; only a key that opens the
-// file is remembered (its hash stored), and then the file is restored.
-// onConfigSaved receives the saved configuration before the restore runs.
+// Restoring with a key this terminal does not store: the typed key is
+// checked against the chosen file by the back end's verification, and only a
+// key that opens the file goes on. On a computer that knows no key yet (a new
+// installation, a reset configuration) that key is remembered (its hash
+// stored; onConfigSaved receives the saved configuration before the restore
+// runs). With a key already set up, the typed key only opens this file: the
+// stored hash stays, so later backups are sealed as before.
 export async function restoreWithExistingKey(typed, cfg, onConfigSaved) {
   const key = String(typed ?? '').trim();
   if (key === '') throw new Error(VAULT_TEXTS.keyMissing);
@@ -116,6 +118,6 @@ export async function restoreWithExistingKey(typed, cfg, onConfigSaved) {
   }
   const data = await pickedOrFail();
   await api.verifyBackup(data, key);
-  onConfigSaved(await saveRecoveryKeyHash({ cfg, recoveryKey: key }));
+  if (!isVaultReady(cfg)) onConfigSaved(await saveRecoveryKeyHash({ cfg, recoveryKey: key }));
   return api.restoreBackup(data, key);
 }

@@ -62,6 +62,18 @@ describe('restoring with a key this installation does not know yet', () => {
     ]);
   });
 
+  it('with a key already set up, opens the file with its own key and keeps the stored hash', async () => {
+    dialogs.push('/media/usb/old.vault.enc');
+    const configs = [];
+    const other = { ...ready, registry_recovery_key_hash: 'h:another key' };
+    expect(await restoreWithExistingKey(KEY, other, (c) => configs.push(c))).toEqual({ imported: 2, skipped: 0 });
+    expect(saved).toEqual([]);
+    expect(configs).toEqual([]);
+    expect(backend.calls.map((c) => c.cmd).filter((c) => c.startsWith('registry_'))).toEqual([
+      'registry_recovery_key_hash', 'registry_verify_backup', 'registry_restore_backup',
+    ]);
+  });
+
   it.each([
     ['a key that opens nothing', 'F'.repeat(64), '/x.vault.enc', 'decryption failed — wrong recovery key or corrupted file'],
     ['a malformed key, before any dialog', '1234', '/x.vault.enc', VAULT_TEXTS.wrongKey],

@@ -75,6 +75,7 @@ describe('wording by edition and organisation', () => {
     expect(en.sections.map((s) => s.id)).toEqual(['what-is-registry', 'master-device', 'passwords', 'backup']);
     expect(en.passwordManagers).toHaveLength(3);
     expect(JSON.stringify({ ...en, productName: null })).not.toContain('Ruvo');
+    expect(en.legalNote).toBe("Kovrel is not the data controller for registry PII. Cloud and password-manager choice is your organization's decision.");
     const ru = buildRegistryGuide(true, 'ru');
     expect(ru.sections[0].id).toBe('who-needs-this');
     for (const id of ['passwords', 'backup', '152fz']) expect(JSON.stringify(ru.sections.find((s) => s.id === id))).toContain('Ruvo');
