@@ -8,7 +8,9 @@
 #include "core/state.h"
 #include "shell/bridge.h"
 #include "shell/context_thread.h"
+#include "shell/instance_lock.h"
 #include "shell/state_registry.h"
+#include "support/temp_dir.h"
 
 namespace kovrel::shell {
 namespace {
@@ -139,6 +141,26 @@ TEST(WindowIcon, IsATealSquareWithAWhiteTAndAGreenDot) {
   auto dot = px(26, 4);
   EXPECT_GT(dot[1], 200);
   EXPECT_LT(dot[0], 180);
+}
+
+// A second start on one data folder is refused while the first runs, and
+// starts once it has ended; the lock goes with a moved holder.
+TEST(InstanceLock, OneApplicationPerDataFolder) {
+  kovrel::testing::TempDir tmp;
+  const auto folder = tmp / "data" / "school.kovrel.terminal";
+  {
+    auto first = take_instance_lock(folder);
+    ASSERT_TRUE(first) << first.error();
+    auto second = take_instance_lock(folder);
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(),
+              "Kovrel Terminal is already running with this data folder: use its window.");
+    EXPECT_TRUE(take_instance_lock(tmp / "other")) << "another data folder is free";
+    InstanceLock moved = std::move(*first);
+    EXPECT_FALSE(take_instance_lock(folder));
+  }
+  auto after = take_instance_lock(folder);
+  EXPECT_TRUE(after) << after.error();
 }
 
 }  // namespace

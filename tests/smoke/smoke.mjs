@@ -1,6 +1,6 @@
 // Drives the application through WebKitWebDriver (W3C WebDriver over HTTP):
 //   node tests/smoke/smoke.mjs APP OUT_DIR     (DISPLAY must be set)
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs/promises';
 import net from 'node:net';
 import path from 'node:path';
@@ -619,6 +619,9 @@ async function main() {
     // Quit and start again with the same data folder.
     await run('localStorage.setItem("kovrel_smoke", "kept");');
     await stop();
+    // One application per data folder: the next start waits for this one to end.
+    const instanceLock = path.join(process.env.XDG_DATA_HOME, 'school.kovrel.terminal', 'instance.lock');
+    await waitFor('the first run to end', () => spawnSync('flock', ['-n', instanceLock, 'true']).status === 0, 30_000);
     const relaunched = Date.now();
     const second = await start();
     await reopen(steps(wd, second.s), relaunched);

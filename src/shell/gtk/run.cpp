@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "db/app_paths.h"
 #include "shell/gtk/gtk_shell.h"
+#include "shell/instance_lock.h"
 
 namespace kovrel::shell {
 namespace {
@@ -53,6 +55,14 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
                                   icon.height, icon.width * 4, nullptr, nullptr);
 }
 
+// Says why this start ends before it opens a window.
+void show_start_refusal(const std::string& text) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
+                                             GTK_BUTTONS_OK, "%s", text.c_str());
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
 }  // namespace
 
 std::expected<void, std::string> run(Builder builder, AppContext context) {
@@ -72,6 +82,15 @@ std::expected<void, std::string> run(Builder builder, AppContext context) {
   if (!gtk_init_check(&argc, &argvp)) return std::unexpected("cannot open a display");
   const bool automation =
       std::find(builder.args.begin(), builder.args.end(), "--automation") != builder.args.end();
+
+  // Held until this function returns, that is until the window has closed.
+  auto data_dir = resolve_app_data_dir(*app);
+  if (!data_dir) return std::unexpected(data_dir.error());
+  auto instance = take_instance_lock(*data_dir);
+  if (!instance) {
+    show_start_refusal(instance.error());
+    return std::unexpected(instance.error());
+  }
 
   auto shell = std::make_unique<Shell>();
   shell->context = std::move(context);
