@@ -67,6 +67,12 @@ async function wizardSetUp(page) {
 
 async function addByHand(page) {
   await page.getByRole('button', { name: 'Добавить в реестр' }).click();
+  // Every field of the card looks like the others: the name, phone, e-mail,
+  // date and address inputs as well as the number input and the list.
+  const looks = await page
+    .locator('.registry-form .field')
+    .evaluateAll((fields) => fields.map((f) => getComputedStyle(f.querySelector('input, select'))).map((s) => `${s.paddingLeft} ${s.borderTopLeftRadius}`));
+  assert.deepEqual([...new Set(looks)], ['10px 6px']);
   await page.getByLabel('ФИО').fill('  Соколова Анна Петровна  ');
   await page.getByLabel('Возраст (лет)').fill('12');
   await page.getByLabel('Класс / группа').fill('7А');
@@ -74,6 +80,7 @@ async function addByHand(page) {
   await page.locator('.registry-form').getByRole('button', { name: 'Добавить в реестр' }).click();
   await page.getByText('Человек добавлен в реестр.').waitFor();
   await page.getByRole('heading', { name: 'Карточка реестра' }).waitFor();
+  assert.equal(await page.getByRole('button', { name: 'Удалить карточку' }).evaluate((b) => getComputedStyle(b).borderTopLeftRadius), '8px');
   await page.getByRole('button', { name: '← К списку' }).click();
 }
 

@@ -42,3 +42,23 @@ export async function eventsAndTheActiveCaseMoveThroughTheWorkspace({ page, base
   assert.equal(await active(page), 'Settings');
   await screenshot('workspace-feedback');
 }
+
+// On a window lower than the rail, the settings at the rail's foot stay in
+// view while a long screen (the dashboard) scrolls, at the top and at the end.
+export async function theRailKeepsItsSettingsInViewOnALongScreen({ page, baseURL, invoke, screenshot }) {
+  await completeSpecialistSetup(invoke, { password: PASSWORD });
+  await page.setViewportSize({ width: 1180, height: 700 });
+  await page.goto(`${baseURL}/`);
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Войти' }).click();
+  await page.locator('.dashboard-tile').first().waitFor();
+  const settings = page.locator('.workspace-nav-item--settings');
+  const place = () => settings.evaluate((el) => {
+    const r = el.getBoundingClientRect();
+    return { inView: r.top >= 0 && r.bottom <= window.innerHeight, scrolls: document.documentElement.scrollHeight > window.innerHeight };
+  });
+  assert.deepEqual(await place(), { inView: true, scrolls: true });
+  await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+  assert.deepEqual(await place(), { inView: true, scrolls: true });
+  await screenshot('rail-at-the-end');
+}

@@ -94,6 +94,7 @@ function steps(wd, s) {
       await wd('POST', `${s}/element/${id}/clear`, {});
       await wd('POST', `${s}/element/${id}/value`, { text });
     },
+    sendFile: (id, file) => wd('POST', `${s}/element/${id}/value`, { text: file }),
     texts: (css) => run('return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent);', [css]),
     marks: (name, ms) => waitFor(name, async () => {
       const m = await run('return window.__smokeMarks;');
@@ -348,6 +349,79 @@ async function firstRegistry(ui) {
       !JSON.stringify(cfg).includes(key.trim().slice(0, 8)),
     JSON.stringify({ enabled: cfg?.registry_enabled, hash: cfg?.registry_recovery_key_hash }));
   await ui.screenshot('registry');
+}
+
+// A spreadsheet of another program imported into the registry through the
+// list's file chooser: Russian headers read with semicolons, a "+7" phone and a
+// cell starting with "=" stored as written, gender "other", empty cells kept
+// in their columns, a row without a name counted and left out.
+const CSV_PEOPLE = [
+  'ФИО;Пол;Возраст;Класс;Телефон;Email;Заметки;Родитель',
+  'Петров Пётр Ильич;М;12;6А;+7 916 111-22-33;;=СУММ(A1:A2) — проверка;Петрова Ольга',
+  'Сидорова Анна;Ж;13 лет;7Б;;anna@example.ru;;',
+  'Кузнецов Алекс;другое;;;;;;',
+  ';Ж;10;;;;;',
+  '"Орлова, Мария";жен;11;5В;8 903 000-11-22;;"Любит ""рисовать""";',
+].join('\r\n');
+
+async function registryCsvImport(ui) {
+  const file = path.resolve(outDir, 'people.csv');
+  await fs.writeFile(file, `\uFEFF${CSV_PEOPLE}`);
+  const input = await ui.find('//input[@data-testid="registry-csv-input"]');
+  await ui.sendFile(input, file);
+  const notice = await ui.find('//p[contains(@class,"ok")][normalize-space()="Added: 4, Empty rows: 1."]', 30_000).catch(() => null);
+  const stored = await ui.runAsync(`
+    const done = arguments[arguments.length - 1];
+    window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'db_list_registry_subjects', args: { withNotes: true } })
+      .then((rows) => done(Object.fromEntries(rows.map((r) => [r.registry_profile.full_name, r.registry_profile]))), (e) => done(e.message));`);
+  const p = stored?.['Петров Пётр Ильич'];
+  const fields = (name, keys) => keys.map((k) => stored?.[name]?.[k]);
+  check('a spreadsheet with Russian headers is imported into the registry through its file chooser',
+    Boolean(notice) &&
+      JSON.stringify(fields('Петров Пётр Ильич', ['gender', 'age_years', 'grade_class', 'phone', 'notes', 'contact_person'])) ===
+        JSON.stringify(['male', 12, '6А', '+7 916 111-22-33', '=СУММ(A1:A2) — проверка', 'Петрова Ольга']) &&
+      JSON.stringify(fields('Сидорова Анна', ['age_years', 'phone', 'email'])) === JSON.stringify([13, '', 'anna@example.ru']) &&
+      JSON.stringify(fields('Кузнецов Алекс', ['gender', 'age_years', 'grade_class'])) === JSON.stringify(['other', null, '']) &&
+      JSON.stringify(fields('Орлова, Мария', ['gender', 'notes'])) === JSON.stringify(['female', 'Любит "рисовать"']) &&
+      !Object.hasOwn(stored ?? {}, ''),
+    JSON.stringify(p ?? stored));
+  await ui.screenshot('registry-imported');
+}
+
+// A manager: a second profile on this computer, set up as the organisation's
+// manager, sees the built-in demo roll-up of the network in its dashboard.
+const DEMO_ROLLUP = {
+  'Connected nodes': '1', 'k-anonymity': 'OK', 'Consultations (total)': '12', 'Reception entries': '8', 'Work minutes': '720',
+  'Group sessions': '4', 'New cases in period': '3', 'Active cases': '3', 'IEP (IPR)': '2', Cases: '5',
+};
+
+async function managerDemoRollup(ui) {
+  await ui.run('localStorage.setItem("kovrel_terminal_demo_flag", "manager"); location.reload();');
+  await ui.type('//input[@placeholder="Например: Иванова Ирина"]', 'Петрова Елена');
+  await ui.click(button('Создать профиль'));
+  await ui.find('//h2[normalize-space()="Создайте пароль для входа"]', 15_000);
+  await ui.type(field('Пароль для входа'), PASSWORD);
+  await ui.type(field('Повторите пароль'), PASSWORD);
+  await ui.click(button('Создать и войти'));
+  await ui.find('//h2[normalize-space()="Первичная настройка"]', 15_000);
+  await ui.click('//label[contains(@class,"ob-card")][strong[normalize-space()="Психологическая служба в системе образования"]]');
+  await ui.click(button('Далее'));
+  await ui.click('//label[contains(@class,"ob-card")][strong[normalize-space()="Руководитель"]]');
+  await ui.click(button('Далее'));
+  await ui.type(field('Имя пользователя'), 'Елена Петрова');
+  await ui.type(field('Название организации'), 'ГБОУ Школа №7');
+  await ui.click(button('Далее'));
+  await ui.find('//p[contains(@class,"geo-map-selected")]/strong', 15_000);
+  await ui.click(button('Далее'));
+  // The site step is ready once its portal record is read.
+  await ui.find(button('Применить и сгенерировать коды'), 20_000);
+  await ui.click(button('Открыть рабочее место'));
+  await ui.find('//div[contains(@class,"rollup-panel")]//div[contains(@class,"rollup-metric-group")]', 30_000);
+  const shown = await ui.run(`return [...document.querySelectorAll('.rollup-panel dl.rollup-grid dt')]
+    .map((dt) => [dt.textContent, dt.nextElementSibling?.textContent]);`);
+  check('a manager sees the demo roll-up of the network', JSON.stringify(shown) === JSON.stringify(Object.entries(DEMO_ROLLUP)), JSON.stringify(shown));
+  await ui.run('document.querySelector(".rollup-panel").scrollIntoView();');
+  await ui.screenshot('manager-rollup');
 }
 
 // After a restart: the profile asks for its password and opens the workspace,
@@ -613,6 +687,7 @@ async function main() {
     await firstSlot(ui);
     await firstConsultation(ui);
     await firstRegistry(ui);
+    await registryCsvImport(ui);
     await seedRegistryPerson(ui);
     await planningRoad(ui);
     await receptionRoad(ui);
@@ -626,6 +701,7 @@ async function main() {
     const second = await start();
     await reopen(steps(wd, second.s), relaunched);
     await aiScreens(steps(wd, second.s));
+    await managerDemoRollup(steps(wd, second.s));
   } catch (e) {
     check('smoke run', false, e.message);
     if (session) {

@@ -31,4 +31,7 @@ void register_asset_scheme(WebKitWebContext* context, Shell& shell);
 // with its page script (added before any other).
 void connect_bridge(WebKitUserContentManager* content, Shell& shell);
 
+// Page downloads go where the user chooses in the save dialog.
+void connect_downloads(WebKitWebContext* context, Shell& shell);
+
 }  // namespace kovrel::shell::gtk

@@ -110,6 +110,7 @@ std::expected<void, std::string> run(Builder builder, AppContext context) {
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   gtk::register_asset_scheme(web, *shell);
+  gtk::connect_downloads(web, *shell);
   if (automation) {
     webkit_web_context_set_automation_allowed(web, TRUE);
     g_signal_connect(web, "automation-started", G_CALLBACK(on_automation_started), shell.get());

@@ -22,6 +22,7 @@ import {
 } from './sitePaths.js';
 import { ensureSitePortal } from './sitePortal.js';
 import { PRIVACY_MODES, SITE_DOMAIN_HINT, chatLeadText, clampColumns, downloadLeadsCsv, leadSinkOf } from './siteWidgets.js';
+import './siteWidgets.css';
 
 const copy = (value) => globalThis.navigator?.clipboard?.writeText(value ?? '').catch(() => {});
 
