@@ -4,6 +4,7 @@
 #include "db/access.h"
 #include "lib/cases/artifact_labels.h"
 #include "lib/cases/case_list.h"
+#include "lib/cases/json_scan.h"
 #include "lib/planning/dashboard_common.h"
 
 namespace kovrel {
@@ -24,7 +25,46 @@ const std::string& notes_sql() {
   return kSql;
 }
 
+constexpr std::string_view kSessionFormat = "consultation_session_v1";
+
+// The blanks the page's trim() removes: ASCII ones, no-break and other wide
+// spaces, line and paragraph separators, the byte-order mark.
+constexpr std::string_view kBlanks[] = {
+    " ",      "\t",     "\n",     "\r",     "\v",     "\f",     "\u00A0", "\u1680", "\u2000",
+    "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009",
+    "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000", "\uFEFF"};
+
+std::string_view trimmed(std::string_view s) {
+  for (bool cut = true; cut;) {
+    cut = false;
+    for (std::string_view b : kBlanks) {
+      if (s.starts_with(b)) s.remove_prefix(b.size()), cut = true;
+      if (s.ends_with(b)) s.remove_suffix(b.size()), cut = true;
+    }
+  }
+  return s;
+}
+
 }  // namespace
+
+std::optional<std::string> theme_part(std::string_view note) {
+  const std::string_view text = trimmed(note);
+  if (text.empty() || text.front() != '{') return std::nullopt;
+  bool session = false;
+  std::string_view tags;
+  const bool read = for_each_member(text, [&](const std::string& name, std::string_view value) {
+    if (name == "format") {  // the last of repeated members counts, as for the page
+      session = value.front() == '"' && scanned_string(value) == kSessionFormat;
+    } else if (name == "sessionTags") {
+      tags = value == "null" ? std::string_view() : value;
+    }
+  });
+  if (!read) return std::string(note);  // the page's reader may still take it
+  if (!session || tags.empty()) return std::nullopt;
+  std::string part = "{\"format\":\"";
+  part.append(kSessionFormat).append("\",\"sessionTags\":").append(tags).push_back('}');
+  return part;
+}
 
 std::expected<DashboardCases, std::string> db_dashboard_cases(const std::string& period_start,
                                                               const std::string& period_end,
@@ -70,7 +110,9 @@ std::expected<DashboardCases, std::string> db_dashboard_cases(const std::string&
         auto notes = query_list<std::string>(
             conn, notes_sql(), kNoteTexts, [](RowReader& r) { return r.text(0); }, start, end, id);
         if (!notes) return std::unexpected(notes.error());
-        for (auto& n : *notes) out.theme_notes.push_back(std::move(n));
+        for (const auto& n : *notes) {
+          if (auto part = theme_part(n)) out.theme_notes.push_back(std::move(*part));
+        }
       }
       return out;
     });
