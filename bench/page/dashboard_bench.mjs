@@ -156,6 +156,26 @@ const PERIOD_SCRIPT = `
   observer.observe(document.body, { subtree: true, childList: true });
   button.click();`;
 
+// Clicks "Войти" and resolves with the page's milliseconds from the click to
+// the first tiles, and from the dashboard's loading card to them: the first
+// load of the unlocked profile, read while the page cache is still cold.
+const FIRST_LOAD_SCRIPT = `
+  const done = arguments[arguments.length - 1];
+  const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Войти');
+  const t0 = performance.now();
+  let loading = null;
+  const look = () => {
+    if (loading === null && document.querySelector('.dashboard-loading')) loading = performance.now();
+    if (loading !== null && !document.querySelector('.dashboard-loading') && document.querySelector('.dashboard-tile')) {
+      observer.disconnect();
+      const t = performance.now();
+      done({ total: t - t0, load: t - loading });
+    }
+  };
+  const observer = new MutationObserver(look);
+  observer.observe(document.body, { subtree: true, childList: true });
+  button.click();`;
+
 async function inWindow() {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'ignore', 'inherit'], detached: true });
@@ -174,10 +194,10 @@ async function inWindow() {
     const find = (xpath) => retry(xpath, async () => (await wd('POST', `${s}/elements`, { using: 'xpath', value: xpath }))[0]?.['element-6066-11e4-a52e-4f735466cecf'], 60_000);
     const field = await find('//input[@type="password"]');
     await wd('POST', `${s}/element/${field}/value`, { text: PASSWORD });
-    const t0 = Date.now();
-    await wd('POST', `${s}/element/${await find('//button[normalize-space()="Войти"]')}/click`, {});
-    await find('//button[contains(@class,"dashboard-tile")]');
-    console.log(`\nunlock to the first dashboard (month) in the window: ${Date.now() - t0} ms (unlock with Argon2id included)`);
+    await find('//button[normalize-space()="Войти"]');
+    const first = await wd('POST', `${s}/execute/async`, { script: FIRST_LOAD_SCRIPT, args: [] });
+    console.log(`\nunlock to the first dashboard (month) in the window: ${first.total.toFixed(0)} ms (unlock with Argon2id included)`);
+    console.log(`the first load itself (loading card to tiles, cold page cache): ${first.load.toFixed(0)} ms`);
     const shown = { Month: [], 'All time': [], Week: [] };
     for (let i = 0; i < RUNS; i += 1) {
       for (const label of ['All time', 'Week', 'Month']) shown[label].push(await wd('POST', `${s}/execute/async`, { script: PERIOD_SCRIPT, args: [label] }));

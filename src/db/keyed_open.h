@@ -44,10 +44,12 @@ std::string display(const DbOpenError& e);
 
 // The connection's page cache. Pages stay decrypted in it across commands,
 // so reads that pass over the same tables again (the case list, the
-// dashboard's figures) decrypt each page once while the profile is open, not
-// on every call; SQLite's default of 2 MiB holds a fraction of a large
-// profile's case table. Memory is taken only as pages are read.
-inline constexpr int kPageCacheKiB = 32 * 1024;
+// dashboard's figures) read and decrypt each page once while the profile is
+// open, not on every call; SQLite's default of 2 MiB holds a fraction of a
+// large profile's case table. 64 MiB holds what the specialist dashboard
+// reads of 5,000 cases and 100,000 visits (about 40 MiB); memory is taken
+// only as pages are read.
+inline constexpr int kPageCacheKiB = 64 * 1024;
 
 inline constexpr size_t kSaltBytes = 16;
 inline constexpr size_t kKeyBytes = 32;

@@ -24,7 +24,9 @@ export async function researchMetrics(periodStart, periodEnd) {
 // The specialist dashboard's read of the cases: the number of situation
 // records, the ids of the first `reportCases` of them, and the consultation
 // notes of the period (both dates inclusive) written in the first
-// `themeCards` person cards, in the case list's order.
+// `themeCards` person cards, in the case list's order: only the notes that
+// carry themes, each cut to its format and tags where the back end can read
+// it for sure.
 export function dashboardCases({ periodStart, periodEnd }, themeCards, reportCases) {
   return invoke(DASHBOARD_COMMANDS.dashboardCases, { periodStart, periodEnd, themeCards, reportCases });
 }

@@ -75,6 +75,16 @@ describe('theme scan', () => {
     ].sort((x, y) => y[1] - x[1] || themes.find((t) => t.key === x[0]).label.localeCompare(themes.find((t) => t.key === y[0]).label, 'ru')));
   });
 
+  it('a note cut to its format and tags (as the case read sends it) counts as the whole note', async () => {
+    const whole = visitNote(['PREV_BULL', 'DEV_EMO', 'bullying_victim'], 'high');
+    const { format, sessionTags } = JSON.parse(whole);
+    const cut = JSON.stringify({ format, sessionTags });
+    const noSessions = { listSessions: async () => [] };
+    const counted = await scanThemes({ ...range, notes: [whole] }, noSessions);
+    expect(counted.map((t) => t.key)).toEqual(expect.arrayContaining(['PREV_BULL', 'DEV_EMO']));
+    expect(await scanThemes({ ...range, notes: [cut] }, noSessions)).toEqual(counted);
+  });
+
   it('a failed case read leaves the group sessions; at most 12 rows', async () => {
     const codes = ['PREV_BULL', 'PREV_AGGR', 'PREV_VICT', 'PREV_DEL', 'EDU_LRN', 'REL_FAM', 'REL_PEER', 'DEV_EMO', 'DEV_SELF'];
     const sessions = async () => [{ session_date: '2025-03-05', session_tags_json: JSON.stringify({ themes: { catalog: ['DEV_EMO'] } }) }];

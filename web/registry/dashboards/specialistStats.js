@@ -240,12 +240,15 @@ export async function loadDashboardStats({ period, commercial = false, now = new
   };
   const range = dashboardPeriodRange(period, now);
   const caseRead = timed('cases', () => d0.cases(range, THEME_SCAN_CARDS, REPORT_CHECK_CASES));
+  // Asked with the others, not after the case read: every read is in flight at once.
+  const sessions = Promise.resolve().then(() => d0.listSessions());
+  sessions.catch(() => {}); // a failure is the theme count's, which skips the group half
   const [d, m, cases, portal, problems] = await Promise.all([
     timed('dashboard', () => d0.dashboard()),
     settle(timed('metrics', () => d0.metrics(range.periodStart, range.periodEnd))),
     settle(caseRead),
     settle(timed('sitePortal', () => d0.sitePortal())),
-    timed('themes', () => scanThemes({ ...range, notes: caseRead.then((c) => c?.theme_notes) }, { listSessions: d0.listSessions })),
+    timed('themes', () => scanThemes({ ...range, notes: caseRead.then((c) => c?.theme_notes) }, { listSessions: () => sessions })),
   ]);
   const situationCount = cases.ok ? num(cases.value?.situation_count) : null;
   const situationIds = cases.ok ? cases.value?.situation_ids ?? [] : [];
