@@ -126,8 +126,10 @@ export async function aWeeklySeriesItsAttendanceAndTheMonthsPayouts({ page, base
   await page.getByText('Не удалось загрузить расписание: sqlite query calendar slots list failed: disk I/O error').waitFor();
   await page.unroute('**/__invoke');
   await page.getByRole('button', { name: '← Назад' }).click();
+  // The week's slots are still on the screen from before: the error goes
+  // once the new load has answered.
   await cell(page, 0, 10).getByText('Консультация (Состоялась)').waitFor();
-  assert.equal(await page.locator('.calendar-screen .error').count(), 0);
+  await page.locator('.calendar-screen .error').waitFor({ state: 'detached' });
 
   // The month's payouts: the attended session at the default 3000 and the
   // billed no-show at 2000 make 5000, 40 % of it 2000.
