@@ -6,7 +6,7 @@
 //   node bench/page/registry_page.mjs [SIZE] [CSV_ROWS]     (default 10000 5000)
 //
 // Measured: the click on "Реестр" to the first and to the last row shown
-// (5 openings), and
+// (5 openings; the first row also by the page's own clock), and
 // the list command alone from node over the same bridge endpoint; a name
 // typed in the card editor to its suggestions shown (5 searches); the backup
 // from the click on "Создать .vault.enc" through the save dialog and
@@ -133,21 +133,37 @@ async function measure(page, server, n, key) {
   const step = (what) => process.env.KOVREL_BENCH_TRACE && console.error(new Date().toISOString(), what);
   let openCalls = [];
   const firstRowMs = [];
+  const inPageMs = [];
   for (let k = 0; k < RUNS; k += 1) {
     await rail.getByRole('button', { name: 'Академия' }).click();
     await page.waitForTimeout(200);
     calls.length = 0;
+    // The page's own clock too, from the click event to the first row in the
+    // document, without the driver's actionability checks and polling.
+    await page.evaluate(() => {
+      const mark = {};
+      window.__registryOpen = mark;
+      document.addEventListener('click', () => (mark.click = performance.now()), { capture: true, once: true });
+      const seen = new MutationObserver(() => {
+        if (document.querySelector('.registry-row')) {
+          mark.row = performance.now();
+          seen.disconnect();
+        }
+      });
+      seen.observe(document.body, { childList: true, subtree: true });
+    });
     const t0 = performance.now();
     await rail.getByRole('button', { name: 'Реестр' }).click();
     await page.locator('.registry-row').first().waitFor({ timeout: 120_000 });
     firstRowMs.push(Math.round(performance.now() - t0));
+    inPageMs.push(await page.evaluate(() => Math.round(window.__registryOpen.row - window.__registryOpen.click)));
     await page.locator(`.registry-row >> nth=${n - 1}`).waitFor({ timeout: 120_000 });
     openMs.push(Math.round(performance.now() - t0));
     openCalls = calls.filter((c) => c !== 'registry_recovery_key_hash');
   }
   const listCommandMs = [];
   for (let k = 0; k < RUNS; k += 1) listCommandMs.push(await timed(() => server.invoke('db_list_registry_subjects')));
-  step(`opened ${firstRowMs} / ${openMs}; command ${listCommandMs}`);
+  step(`opened ${firstRowMs} (in the page ${inPageMs}) / ${openMs}; command ${listCommandMs}`);
   const searchMs = [];
   await page.locator('.registry-toolbar .primary').click();
   const name = page.getByLabel('ФИО');
@@ -172,6 +188,36 @@ async function measure(page, server, n, key) {
   const saveDialogs = async () => (await server.dialogLog()).dialogs.filter((d) => d.kind === 'save').length;
   // CSS locators only: role and text queries walk all 10,000 rows.
   const notice = page.locator('.registry-vault .ok', { hasText: 'Резервная копия сохранена' });
+  if (process.env.KOVREL_BENCH_TRACE) {
+    await page.evaluate(() => {
+      window.__calls = [];
+      const f = window.fetch;
+      window.fetch = async (url, init) => {
+        const t0 = performance.now();
+        const body = init?.body ?? '';
+        const r = await f(url, init);
+        const t1 = performance.now();
+        const entry = { cmd: String(body).slice(8, 40), sent: String(body).length, head: Math.round(t1 - t0), at: Math.round(t0) };
+        window.__calls.push(entry);
+        const json = r.json.bind(r);
+        r.json = async () => {
+          const t2 = performance.now();
+          const v = await json();
+          entry.read = Math.round(performance.now() - t2);
+          entry.end = Math.round(performance.now());
+          return v;
+        };
+        return r;
+      };
+      window.__notices = [];
+      new MutationObserver(() => {
+        const ok = document.querySelector('.registry-vault .ok');
+        const last = window.__notices[window.__notices.length - 1];
+        if (ok && last?.text !== ok.textContent) window.__notices.push({ text: ok.textContent, at: Math.round(performance.now()) });
+        if (!ok && last?.text !== null) window.__notices.push({ text: null, at: Math.round(performance.now()) });
+      }).observe(document.body, { childList: true, subtree: true, characterData: true });
+    });
+  }
   for (let k = 0; k < RUNS; k += 1) {
     await server.queueDialogs([target]);
     const before = await saveDialogs();
@@ -186,6 +232,7 @@ async function measure(page, server, n, key) {
     );
   }
   step(`backed up ${backupMs}`);
+  if (process.env.KOVREL_BENCH_TRACE) console.error(JSON.stringify(await page.evaluate(() => [window.__calls.slice(0, 8), window.__notices.slice(0, 6)])));
   const exportMs = [];
   const writeMs = [];
   for (let k = 0; k < RUNS; k += 1) {
@@ -214,7 +261,7 @@ async function measure(page, server, n, key) {
     await page.getByTestId('registry-csv-input').setInputFiles({ name: 'import.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) });
     await page.locator('.registry-screen .ok', { hasText: `Добавлено: ${CSV_ROWS}.` }).waitFor({ timeout: 900_000 });
   });
-  return { openMs, firstRowMs, openCalls, listCommandMs, searchMs, backupMs, exportMs, writeMs, backupBytes, importMs };
+  return { openMs, firstRowMs, inPageMs, openCalls, listCommandMs, searchMs, backupMs, exportMs, writeMs, backupBytes, importMs };
 }
 
 async function main() {
@@ -240,6 +287,7 @@ async function main() {
     result = {
       subjects: SIZE,
       list_first_row_ms: median(m.firstRowMs),
+      list_first_row_in_page_ms: median(m.inPageMs),
       list_open_ms: median(m.openMs),
       list_command_ms: median(m.listCommandMs),
       search_ms: median(m.searchMs),
@@ -249,7 +297,7 @@ async function main() {
       backup_bytes: m.backupBytes,
       csv_import_rows: CSV_ROWS,
       csv_import_ms: m.importMs,
-      runs: { first_row: m.firstRowMs, open: m.openMs, list_command: m.listCommandMs, search: m.searchMs, backup: m.backupMs, export: m.exportMs, write: m.writeMs },
+      runs: { first_row: m.firstRowMs, first_row_in_page: m.inPageMs, open: m.openMs, list_command: m.listCommandMs, search: m.searchMs, backup: m.backupMs, export: m.exportMs, write: m.writeMs },
       list_commands: m.openCalls,
     };
     console.log(JSON.stringify(result));

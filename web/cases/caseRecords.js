@@ -166,24 +166,32 @@ export function deleteCase(caseId) {
   return api.deleteCase(caseId).then(() => undefined);
 }
 
-function isDuplicate(profile, name, existing) {
-  const lower = name.toLowerCase();
+// The loaded list's names (trimmed, lower case) with their trimmed phones,
+// made once per import instead of once per imported row.
+function phonesByName(existing) {
+  const byName = new Map();
+  for (const row of existing ?? []) {
+    if (!row?.profile) continue;
+    const key = text(row.profile.full_name).trim().toLowerCase();
+    if (!byName.has(key)) byName.set(key, []);
+    byName.get(key).push(text(row.profile.phone).trim());
+  }
+  return byName;
+}
+
+function isDuplicate(profile, name, byName) {
   const phone = text(profile.phone).trim();
-  return (existing ?? []).some((row) => {
-    if (!row?.profile) return false;
-    if (text(row.profile.full_name).trim().toLowerCase() !== lower) return false;
-    const other = text(row.profile.phone).trim();
-    return phone === '' || other === '' || phone === other;
-  });
+  return (byName.get(name.toLowerCase()) ?? []).some((other) => phone === '' || other === '' || phone === other);
 }
 
 export async function importRegistryProfiles({ profiles, existing, commercial }) {
   let created = 0;
   let skipped = 0;
+  const byName = phonesByName(existing);
   for (const profile of profiles ?? []) {
     const name = text(profile?.full_name).trim();
     if (name === '') continue;
-    if (isDuplicate(profile, name, existing)) {
+    if (isDuplicate(profile, name, byName)) {
       skipped += 1;
       continue;
     }

@@ -99,17 +99,25 @@ describe('case lists', () => {
   });
 
   it('skips duplicates on import by name and phone', async () => {
-    const existing = [{ profile: { full_name: 'петров олег', phone: '+7 901' } }, { profile: { full_name: 'Иванов Иван', phone: '' } }];
+    const existing = [
+      { profile: { full_name: 'петров олег', phone: '+7 901' } },
+      { profile: { full_name: 'Иванов Иван', phone: '' } },
+      { profile: { full_name: 'Сидоров', phone: '1' } },
+      { profile: { full_name: ' сидоров ', phone: ' 2 ' } },
+    ];
     const result = await importRegistryProfiles({
       profiles: [
         { full_name: 'Петров Олег', phone: '+7 900' },
         { full_name: 'Иванов Иван', phone: '+7 555' },
         { full_name: ' ', phone: '' },
+        // the second of two namesakes has this phone
+        { full_name: 'Сидоров', phone: '2' },
+        { full_name: 'Сидоров', phone: '3' },
       ],
       existing,
       commercial: false,
     });
-    expect(result).toEqual({ created: 1, skipped: 1, updated: 0 });
+    expect(result).toEqual({ created: 2, skipped: 2, updated: 0 });
   });
 });
 
