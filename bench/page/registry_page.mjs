@@ -189,38 +189,55 @@ async function measure(page, server, n, key) {
   // CSS locators only: role and text queries walk all 10,000 rows.
   const notice = page.locator('.registry-vault .ok', { hasText: 'Резервная копия сохранена' });
   if (process.env.KOVREL_BENCH_TRACE) {
+    // Each command of the backup road as the page sees it: the answer's head
+    // and the body's read.
     await page.evaluate(() => {
       window.__calls = [];
       const f = window.fetch;
       window.fetch = async (url, init) => {
         const t0 = performance.now();
-        const body = init?.body ?? '';
         const r = await f(url, init);
-        const t1 = performance.now();
-        const entry = { cmd: String(body).slice(8, 40), sent: String(body).length, head: Math.round(t1 - t0), at: Math.round(t0) };
+        const entry = { cmd: String(init?.body ?? '').slice(8, 40), sent: String(init?.body ?? '').length, head: Math.round(performance.now() - t0), at: Math.round(t0) };
         window.__calls.push(entry);
         const json = r.json.bind(r);
         r.json = async () => {
           const t2 = performance.now();
           const v = await json();
           entry.read = Math.round(performance.now() - t2);
-          entry.end = Math.round(performance.now());
           return v;
         };
         return r;
       };
-      window.__notices = [];
-      new MutationObserver(() => {
-        const ok = document.querySelector('.registry-vault .ok');
-        const last = window.__notices[window.__notices.length - 1];
-        if (ok && last?.text !== ok.textContent) window.__notices.push({ text: ok.textContent, at: Math.round(performance.now()) });
-        if (!ok && last?.text !== null) window.__notices.push({ text: null, at: Math.round(performance.now()) });
-      }).observe(document.body, { childList: true, subtree: true, characterData: true });
     });
   }
+  const backupInPageMs = [];
   for (let k = 0; k < RUNS; k += 1) {
     await server.queueDialogs([target]);
     const before = await saveDialogs();
+    await page.evaluate(() => {
+      const mark = {};
+      window.__backup = mark;
+      const noticeShown = () => document.querySelector('.registry-vault .ok')?.textContent.startsWith('Резервная копия сохранена') === true;
+      document.addEventListener(
+        'click',
+        () => {
+          mark.click = performance.now();
+          mark.cleared = !noticeShown();
+        },
+        { capture: true, once: true },
+      );
+      // The notice of the run before goes when the action starts.
+      const seen = new MutationObserver(() => {
+        if (mark.click === undefined) return;
+        const shown = noticeShown();
+        if (!shown) mark.cleared = true;
+        else if (mark.cleared) {
+          mark.notice = performance.now();
+          seen.disconnect();
+        }
+      });
+      seen.observe(document.body, { childList: true, subtree: true, characterData: true });
+    });
     backupMs.push(
       await timed(async () => {
         await page.locator('.registry-vault-actions button').first().click();
@@ -230,9 +247,10 @@ async function measure(page, server, n, key) {
         await notice.waitFor({ timeout: 60_000 });
       }),
     );
+    backupInPageMs.push(await page.evaluate(() => Math.round(window.__backup.notice - window.__backup.click)));
   }
-  step(`backed up ${backupMs}`);
-  if (process.env.KOVREL_BENCH_TRACE) console.error(JSON.stringify(await page.evaluate(() => [window.__calls.slice(0, 8), window.__notices.slice(0, 6)])));
+  step(`backed up ${backupMs} (in the page ${backupInPageMs})`);
+  if (process.env.KOVREL_BENCH_TRACE) console.error(JSON.stringify(await page.evaluate(() => window.__calls.slice(0, 4))));
   const exportMs = [];
   const writeMs = [];
   for (let k = 0; k < RUNS; k += 1) {
@@ -261,7 +279,7 @@ async function measure(page, server, n, key) {
     await page.getByTestId('registry-csv-input').setInputFiles({ name: 'import.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) });
     await page.locator('.registry-screen .ok', { hasText: `Добавлено: ${CSV_ROWS}.` }).waitFor({ timeout: 900_000 });
   });
-  return { openMs, firstRowMs, inPageMs, openCalls, listCommandMs, searchMs, backupMs, exportMs, writeMs, backupBytes, importMs };
+  return { openMs, firstRowMs, inPageMs, openCalls, listCommandMs, searchMs, backupMs, backupInPageMs, exportMs, writeMs, backupBytes, importMs };
 }
 
 async function main() {
@@ -292,12 +310,13 @@ async function main() {
       list_command_ms: median(m.listCommandMs),
       search_ms: median(m.searchMs),
       backup_from_page_ms: median(m.backupMs),
+      backup_in_page_ms: median(m.backupInPageMs),
       export_command_ms: median(m.exportMs),
       save_vault_backup_ms: median(m.writeMs),
       backup_bytes: m.backupBytes,
       csv_import_rows: CSV_ROWS,
       csv_import_ms: m.importMs,
-      runs: { first_row: m.firstRowMs, first_row_in_page: m.inPageMs, open: m.openMs, list_command: m.listCommandMs, search: m.searchMs, backup: m.backupMs, export: m.exportMs, write: m.writeMs },
+      runs: { first_row: m.firstRowMs, first_row_in_page: m.inPageMs, open: m.openMs, list_command: m.listCommandMs, search: m.searchMs, backup: m.backupMs, backup_in_page: m.backupInPageMs, export: m.exportMs, write: m.writeMs },
       list_commands: m.openCalls,
     };
     console.log(JSON.stringify(result));
