@@ -113,16 +113,33 @@ TEST(CaseList, DamagedRowFailsTheListAndReleasesItsReadTransaction) {
   TestDb t;
   insert_case(t, "c1");
   insert_case(t, "c2");
-  t.exec("UPDATE cases SET y_level = X'00' WHERE case_id = 'c1'");
-  for (std::string_view command : {"db_list_case_summaries", "db_list_registry_subjects"}) {
-    SCOPED_TRACE(command);
-    Reply r = t.call(command);
+  t.exec(R"(UPDATE cases SET case_artifacts_json = '{"record_kind":"registry_subject"}')");
+  struct Damage {
+    const char* command;
+    const char* damage;
+    const char* repair;
+    const char* error;
+  };
+  // The registry list reads its own rows (kept from the cases by triggers).
+  const Damage damages[] = {
+      {"db_list_case_summaries", "UPDATE cases SET y_level = X'00' WHERE case_id = 'c1'",
+       "UPDATE cases SET y_level = 'Y1_Normal' WHERE case_id = 'c1'",
+       "sqlite read list cases failed: "},
+      {"db_list_registry_subjects",
+       "UPDATE registry_list_entries SET entry_json = X'00' WHERE case_id = 'c1'",
+       "UPDATE cases SET updated_at = '1' WHERE case_id = 'c1'",
+       "sqlite read list registry subjects failed: "},
+  };
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.command);
+    t.exec(d.damage);
+    Reply r = t.call(d.command);
     ASSERT_FALSE(r.ok);
-    EXPECT_TRUE(starts_with(r.text, "sqlite read list cases failed: ")) << r.text;
+    EXPECT_TRUE(starts_with(r.text, d.error)) << r.text;
     EXPECT_FALSE(t.conn().in_transaction());
+    t.exec(d.repair);
+    EXPECT_EQ(t.ok(d.command).size(), 2u);
   }
-  t.exec("UPDATE cases SET y_level = 'Y1_Normal' WHERE case_id = 'c1'");
-  EXPECT_EQ(t.ok("db_list_case_summaries").size(), 2u);
 }
 
 TEST(CaseArtifacts, ReadReplaceAndAiContext) {

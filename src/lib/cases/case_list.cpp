@@ -116,25 +116,27 @@ std::expected<json_writer::JsonText, std::string> db_list_registry_subjects(
   static constexpr std::string_view kSql =
       "SELECT entry_json FROM registry_list_entries "
       "ORDER BY updated_at DESC, created_at DESC, case_rowid";
-  return with_db(
-      state, [&](db::Connection& conn) -> std::expected<json_writer::JsonText, std::string> {
-        auto failed = [](std::string_view cause) {
-          return std::unexpected(sql_failed("list registry subjects", cause));
-        };
-        auto st = conn.prepare(kSql);
-        if (!st) return failed(st.error());
-        json_writer::JsonText list{"["};
-        for (;;) {
-          auto row = st->step();
-          if (!row) return failed(row.error());
-          if (!*row) break;
-          if (list.text.size() > 1) list.text.push_back(',');
-          RowReader r{*st};
-          list.text += r.text_view(0);
-        }
-        list.text.push_back(']');
-        return list;
-      });
+  static constexpr ListTexts kTexts{"sqlite prepare list registry subjects failed: ",
+                                    "sqlite query list registry subjects failed: ",
+                                    "sqlite read list registry subjects failed: "};
+  using Answer = std::expected<json_writer::JsonText, std::string>;
+  return with_db(state, [&](db::Connection& conn) -> Answer {
+    auto st = conn.prepare(kSql);
+    if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
+    json_writer::JsonText list{"["};
+    for (;;) {
+      auto row = st->step();
+      if (!row) return std::unexpected(std::string(kTexts.row) + row.error());
+      if (!*row) break;
+      RowReader r{*st};
+      std::string_view entry = r.text_view(0);
+      if (r.error) return std::unexpected(std::string(kTexts.row) + *r.error);
+      if (list.text.size() > 1) list.text.push_back(',');
+      list.text += entry;
+    }
+    list.text.push_back(']');
+    return list;
+  });
 }
 
 namespace {
