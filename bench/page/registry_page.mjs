@@ -6,7 +6,7 @@
 //   node bench/page/registry_page.mjs [SIZE] [CSV_ROWS]     (default 10000 5000)
 //
 // Measured: the click on "Реестр" to the first and to the last row shown
-// (5 openings), and
+// (5 openings; the first row also by the page's own clock), and
 // the list command alone from node over the same bridge endpoint; a name
 // typed in the card editor to its suggestions shown (5 searches); the backup
 // from the click on "Создать .vault.enc" through the save dialog and
@@ -133,21 +133,37 @@ async function measure(page, server, n, key) {
   const step = (what) => process.env.KOVREL_BENCH_TRACE && console.error(new Date().toISOString(), what);
   let openCalls = [];
   const firstRowMs = [];
+  const inPageMs = [];
   for (let k = 0; k < RUNS; k += 1) {
     await rail.getByRole('button', { name: 'Академия' }).click();
     await page.waitForTimeout(200);
     calls.length = 0;
+    // The page's own clock too, from the click event to the first row in the
+    // document, without the driver's actionability checks and polling.
+    await page.evaluate(() => {
+      const mark = {};
+      window.__registryOpen = mark;
+      document.addEventListener('click', () => (mark.click = performance.now()), { capture: true, once: true });
+      const seen = new MutationObserver(() => {
+        if (document.querySelector('.registry-row')) {
+          mark.row = performance.now();
+          seen.disconnect();
+        }
+      });
+      seen.observe(document.body, { childList: true, subtree: true });
+    });
     const t0 = performance.now();
     await rail.getByRole('button', { name: 'Реестр' }).click();
     await page.locator('.registry-row').first().waitFor({ timeout: 120_000 });
     firstRowMs.push(Math.round(performance.now() - t0));
+    inPageMs.push(await page.evaluate(() => Math.round(window.__registryOpen.row - window.__registryOpen.click)));
     await page.locator(`.registry-row >> nth=${n - 1}`).waitFor({ timeout: 120_000 });
     openMs.push(Math.round(performance.now() - t0));
     openCalls = calls.filter((c) => c !== 'registry_recovery_key_hash');
   }
   const listCommandMs = [];
   for (let k = 0; k < RUNS; k += 1) listCommandMs.push(await timed(() => server.invoke('db_list_registry_subjects')));
-  step(`opened ${firstRowMs} / ${openMs}; command ${listCommandMs}`);
+  step(`opened ${firstRowMs} (in the page ${inPageMs}) / ${openMs}; command ${listCommandMs}`);
   const searchMs = [];
   await page.locator('.registry-toolbar .primary').click();
   const name = page.getByLabel('ФИО');
@@ -172,9 +188,56 @@ async function measure(page, server, n, key) {
   const saveDialogs = async () => (await server.dialogLog()).dialogs.filter((d) => d.kind === 'save').length;
   // CSS locators only: role and text queries walk all 10,000 rows.
   const notice = page.locator('.registry-vault .ok', { hasText: 'Резервная копия сохранена' });
+  if (process.env.KOVREL_BENCH_TRACE) {
+    // Each command of the backup road as the page sees it: the answer's head
+    // and the body's read.
+    await page.evaluate(() => {
+      window.__calls = [];
+      const f = window.fetch;
+      window.fetch = async (url, init) => {
+        const t0 = performance.now();
+        const r = await f(url, init);
+        const entry = { cmd: String(init?.body ?? '').slice(8, 40), sent: String(init?.body ?? '').length, head: Math.round(performance.now() - t0), at: Math.round(t0) };
+        window.__calls.push(entry);
+        const json = r.json.bind(r);
+        r.json = async () => {
+          const t2 = performance.now();
+          const v = await json();
+          entry.read = Math.round(performance.now() - t2);
+          return v;
+        };
+        return r;
+      };
+    });
+  }
+  const backupInPageMs = [];
   for (let k = 0; k < RUNS; k += 1) {
     await server.queueDialogs([target]);
     const before = await saveDialogs();
+    await page.evaluate(() => {
+      const mark = {};
+      window.__backup = mark;
+      const noticeShown = () => document.querySelector('.registry-vault .ok')?.textContent.startsWith('Резервная копия сохранена') === true;
+      document.addEventListener(
+        'click',
+        () => {
+          mark.click = performance.now();
+          mark.cleared = !noticeShown();
+        },
+        { capture: true, once: true },
+      );
+      // The notice of the run before goes when the action starts.
+      const seen = new MutationObserver(() => {
+        if (mark.click === undefined) return;
+        const shown = noticeShown();
+        if (!shown) mark.cleared = true;
+        else if (mark.cleared) {
+          mark.notice = performance.now();
+          seen.disconnect();
+        }
+      });
+      seen.observe(document.body, { childList: true, subtree: true, characterData: true });
+    });
     backupMs.push(
       await timed(async () => {
         await page.locator('.registry-vault-actions button').first().click();
@@ -184,8 +247,10 @@ async function measure(page, server, n, key) {
         await notice.waitFor({ timeout: 60_000 });
       }),
     );
+    backupInPageMs.push(await page.evaluate(() => Math.round(window.__backup.notice - window.__backup.click)));
   }
-  step(`backed up ${backupMs}`);
+  step(`backed up ${backupMs} (in the page ${backupInPageMs})`);
+  if (process.env.KOVREL_BENCH_TRACE) console.error(JSON.stringify(await page.evaluate(() => window.__calls.slice(0, 4))));
   const exportMs = [];
   const writeMs = [];
   for (let k = 0; k < RUNS; k += 1) {
@@ -214,7 +279,7 @@ async function measure(page, server, n, key) {
     await page.getByTestId('registry-csv-input').setInputFiles({ name: 'import.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) });
     await page.locator('.registry-screen .ok', { hasText: `Добавлено: ${CSV_ROWS}.` }).waitFor({ timeout: 900_000 });
   });
-  return { openMs, firstRowMs, openCalls, listCommandMs, searchMs, backupMs, exportMs, writeMs, backupBytes, importMs };
+  return { openMs, firstRowMs, inPageMs, openCalls, listCommandMs, searchMs, backupMs, backupInPageMs, exportMs, writeMs, backupBytes, importMs };
 }
 
 async function main() {
@@ -240,16 +305,18 @@ async function main() {
     result = {
       subjects: SIZE,
       list_first_row_ms: median(m.firstRowMs),
+      list_first_row_in_page_ms: median(m.inPageMs),
       list_open_ms: median(m.openMs),
       list_command_ms: median(m.listCommandMs),
       search_ms: median(m.searchMs),
       backup_from_page_ms: median(m.backupMs),
+      backup_in_page_ms: median(m.backupInPageMs),
       export_command_ms: median(m.exportMs),
       save_vault_backup_ms: median(m.writeMs),
       backup_bytes: m.backupBytes,
       csv_import_rows: CSV_ROWS,
       csv_import_ms: m.importMs,
-      runs: { first_row: m.firstRowMs, open: m.openMs, list_command: m.listCommandMs, search: m.searchMs, backup: m.backupMs, export: m.exportMs, write: m.writeMs },
+      runs: { first_row: m.firstRowMs, first_row_in_page: m.inPageMs, open: m.openMs, list_command: m.listCommandMs, search: m.searchMs, backup: m.backupMs, backup_in_page: m.backupInPageMs, export: m.exportMs, write: m.writeMs },
       list_commands: m.openCalls,
     };
     console.log(JSON.stringify(result));

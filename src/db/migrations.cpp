@@ -4,6 +4,7 @@
 
 #include "core/ids.h"
 #include "db/schema_migrations.h"
+#include "lib/cases/registry_list.h"
 
 namespace kovrel::db {
 namespace {
@@ -45,6 +46,7 @@ Status apply_pending(Connection& conn, int last_version) {
 }  // namespace
 
 Status migrate_to(Connection& conn, int last_version) {
+  if (auto r = install_registry_list_function(conn); !r) return r;
   if (auto r = conn.exec("BEGIN DEFERRED"); !r) return r;
   Status result = apply_pending(conn, std::min(last_version, kSchemaVersion));
   if (!result && conn.in_transaction()) (void)conn.exec("ROLLBACK");

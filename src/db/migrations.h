@@ -7,11 +7,13 @@
 
 namespace kovrel::db {
 
-inline constexpr int kSchemaVersion = 35;
+inline constexpr int kSchemaVersion = 36;
 
 // Brings the database up to the newest schema version in one transaction.
 // Takes a connection in autocommit mode; returns the engine's message of the
-// first failing statement unchanged.
+// first failing statement unchanged. Also installs on the connection the SQL
+// functions that the schema's triggers call, so every migrated connection can
+// write every table.
 Status migrate(Connection& conn);
 
 // As migrate, but applies only the migrations numbered up to `last_version`

@@ -7,7 +7,7 @@ namespace {
 
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-constexpr std::array<Migration, 35> kMigrations{{
+constexpr std::array<Migration, 36> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -625,6 +625,51 @@ CREATE INDEX IF NOT EXISTS idx_work_log_entries_elevated ON work_log_entries(cre
   WHERE action_kind = 'consultation' AND (note LIKE '%"riskLevel":"moderate"%'
     OR note LIKE '%"riskLevel":"high"%' OR note LIKE '%"riskLevel":"crisis"%');
 UPDATE app_config SET schema_version = 35 WHERE id = 1 AND schema_version < 35;
+)sql"},
+
+    // The registry list: one entry per registry subject, written by the
+    // triggers through registry_list_entry (src/lib/cases/registry_list.h) on
+    // every change of a case row, so that the list reads these short rows
+    // instead of every case's artifacts. Existing cases are entered here.
+    {36, "registry_list_entries", R"sql(
+CREATE TABLE IF NOT EXISTS registry_list_entries (
+  case_id TEXT PRIMARY KEY NOT NULL,
+  case_rowid INTEGER NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  entry_json TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_registry_list_entries_order
+  ON registry_list_entries(updated_at DESC, created_at DESC, case_rowid);
+CREATE TRIGGER IF NOT EXISTS cases_registry_list_insert AFTER INSERT ON cases
+WHEN NEW.case_id IS NOT NULL BEGIN
+  INSERT OR REPLACE INTO registry_list_entries (case_id, case_rowid, created_at, updated_at,
+    entry_json)
+  SELECT NEW.case_id, NEW.rowid, NEW.created_at, NEW.updated_at, entry
+  FROM (SELECT registry_list_entry(NEW.case_id, NEW.case_artifacts_json, NEW.created_at,
+    NEW.updated_at) AS entry)
+  WHERE entry IS NOT NULL;
+END;
+CREATE TRIGGER IF NOT EXISTS cases_registry_list_update
+AFTER UPDATE OF case_id, case_artifacts_json, created_at, updated_at ON cases BEGIN
+  DELETE FROM registry_list_entries WHERE case_id = OLD.case_id;
+  INSERT OR REPLACE INTO registry_list_entries (case_id, case_rowid, created_at, updated_at,
+    entry_json)
+  SELECT NEW.case_id, NEW.rowid, NEW.created_at, NEW.updated_at, entry
+  FROM (SELECT registry_list_entry(NEW.case_id, NEW.case_artifacts_json, NEW.created_at,
+    NEW.updated_at) AS entry)
+  WHERE NEW.case_id IS NOT NULL AND entry IS NOT NULL;
+END;
+CREATE TRIGGER IF NOT EXISTS cases_registry_list_delete AFTER DELETE ON cases BEGIN
+  DELETE FROM registry_list_entries WHERE case_id = OLD.case_id;
+END;
+INSERT OR REPLACE INTO registry_list_entries (case_id, case_rowid, created_at, updated_at,
+  entry_json)
+SELECT case_id, rowid, created_at, updated_at, entry
+FROM (SELECT case_id, rowid, created_at, updated_at,
+  registry_list_entry(case_id, case_artifacts_json, created_at, updated_at) AS entry FROM cases)
+WHERE case_id IS NOT NULL AND entry IS NOT NULL;
+UPDATE app_config SET schema_version = 36 WHERE id = 1 AND schema_version < 36;
 )sql"},
 }};
 

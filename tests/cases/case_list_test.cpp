@@ -113,16 +113,33 @@ TEST(CaseList, DamagedRowFailsTheListAndReleasesItsReadTransaction) {
   TestDb t;
   insert_case(t, "c1");
   insert_case(t, "c2");
-  t.exec("UPDATE cases SET y_level = X'00' WHERE case_id = 'c1'");
-  for (std::string_view command : {"db_list_case_summaries", "db_list_registry_subjects"}) {
-    SCOPED_TRACE(command);
-    Reply r = t.call(command);
+  t.exec(R"(UPDATE cases SET case_artifacts_json = '{"record_kind":"registry_subject"}')");
+  struct Damage {
+    const char* command;
+    const char* damage;
+    const char* repair;
+    const char* error;
+  };
+  // The registry list reads its own rows (kept from the cases by triggers).
+  const Damage damages[] = {
+      {"db_list_case_summaries", "UPDATE cases SET y_level = X'00' WHERE case_id = 'c1'",
+       "UPDATE cases SET y_level = 'Y1_Normal' WHERE case_id = 'c1'",
+       "sqlite read list cases failed: "},
+      {"db_list_registry_subjects",
+       "UPDATE registry_list_entries SET entry_json = X'00' WHERE case_id = 'c1'",
+       "UPDATE cases SET updated_at = '1' WHERE case_id = 'c1'",
+       "sqlite read list registry subjects failed: "},
+  };
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.command);
+    t.exec(d.damage);
+    Reply r = t.call(d.command);
     ASSERT_FALSE(r.ok);
-    EXPECT_TRUE(starts_with(r.text, "sqlite read list cases failed: ")) << r.text;
+    EXPECT_TRUE(starts_with(r.text, d.error)) << r.text;
     EXPECT_FALSE(t.conn().in_transaction());
+    t.exec(d.repair);
+    EXPECT_EQ(t.ok(d.command).size(), 2u);
   }
-  t.exec("UPDATE cases SET y_level = 'Y1_Normal' WHERE case_id = 'c1'");
-  EXPECT_EQ(t.ok("db_list_case_summaries").size(), 2u);
 }
 
 TEST(CaseArtifacts, ReadReplaceAndAiContext) {
@@ -189,12 +206,26 @@ TEST(CaseParticipants, OrderedByRoleThenNumber) {
 namespace kovrel {
 namespace {
 
+// A whole entry (withNotes) as the list form gives it: [id, created, updated,
+// title, full_name, age_years, grade_class, phone], the title only for a
+// subject without a profile, each member as stored or null.
+Json list_entry_of(const Json& full) {
+  const Json& p = full["registry_profile"];
+  Json e = {full["case_id"], full["created_at"], full["updated_at"],
+            p.is_null() ? full["situation_title"] : Json()};
+  for (const char* k : {"full_name", "age_years", "grade_class", "phone"}) {
+    e.push_back(p.is_object() && p.contains(k) ? p[k] : Json());
+  }
+  return e;
+}
+
 TEST(RegistryList, OnlyRegistrySubjectsWithTheirProfilesAsStored) {
   testing::TestDb t;
   const std::pair<std::string, std::string> cases[] = {
       {"s1", R"({"record_kind":"situation","situation_title":"Класс"})"},
       {"r1", R"({"record_kind":"registry_subject","situation_title":"Иванов · 7А",)"
-             R"("registry_profile":{"full_name":"Иванов","age_years":"12","notes":"a\"b"}})"},
+             R"("registry_profile":{"full_name":"Иванов","gender":"male","age_years":"12",)"
+             R"("email":"i@example.org","phone":"+7 900","notes":"a\"b"}})"},
       {"r2", R"({"record_kind":"registry_subject"})"},
       {"l1", R"({"record_kind":"consultation_lite"})"},
       // The last top-level member counts, whitespace and all; a nested one does not.
@@ -225,7 +256,8 @@ TEST(RegistryList, OnlyRegistrySubjectsWithTheirProfilesAsStored) {
   auto r1 =
       std::find_if(list.begin(), list.end(), [](const Json& s) { return s["case_id"] == "r1"; });
   EXPECT_EQ((*r1)["registry_profile"],
-            Json::parse(R"({"full_name":"Иванов","age_years":"12","notes":"a\"b"})"));
+            Json::parse(R"({"full_name":"Иванов","gender":"male","age_years":"12",)"
+                        R"("email":"i@example.org","phone":"+7 900","notes":"a\"b"})"));
   auto r2 =
       std::find_if(list.begin(), list.end(), [](const Json& s) { return s["case_id"] == "r2"; });
   EXPECT_TRUE((*r2)["registry_profile"].is_null());
@@ -233,14 +265,82 @@ TEST(RegistryList, OnlyRegistrySubjectsWithTheirProfilesAsStored) {
       std::find_if(list.begin(), list.end(), [](const Json& s) { return s["case_id"] == "r3"; });
   EXPECT_EQ((*r3)["registry_profile"], Json::parse(R"({"full_name":"new"})"));
 
-  // The list as the screen opens it: the same, without the profiles' notes.
+  // The list as the screen opens it: the list entry of each (below).
   Json light = t.ok("db_list_registry_subjects");
   ASSERT_EQ(light.size(), list.size());
-  for (size_t i = 0; i < list.size(); ++i) {
-    Json want = list[i];
-    if (want["registry_profile"].is_object()) want["registry_profile"].erase("notes");
-    EXPECT_EQ(light[i], want);
+  for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(light[i], list_entry_of(list[i]));
+  auto r1_light =
+      std::find_if(light.begin(), light.end(), [](const Json& s) { return s[0] == "r1"; });
+  EXPECT_EQ(Json(std::vector<Json>(r1_light->begin() + 3, r1_light->end())),
+            Json::parse(R"([null,"Иванов","12",null,"+7 900"])"));
+}
+
+// After every kind of write to a case, the list reads as the cases do: the
+// entries that the triggers keep equal what the whole artifacts give, in the
+// case list's order.
+TEST(RegistryList, StaysInStepWithEveryWriteOfACase) {
+  testing::TestDb t;
+  auto check = [&](const std::string& after) {
+    SCOPED_TRACE(after);
+    Json full = t.ok("db_list_registry_subjects", {{"withNotes", true}});
+    Json want = Json::array();
+    for (const Json& s : full) want.push_back(list_entry_of(s));
+    EXPECT_EQ(t.ok("db_list_registry_subjects"), want);
+    return full.size();
+  };
+  auto write = [&](const std::string& id, const std::string& artifacts) {
+    t.ok("db_update_case_artifacts",
+         {{"caseId", id}, {"payload", {{"case_artifacts_json", artifacts}}}});
+  };
+  const std::string person =
+      R"({"record_kind":"registry_subject","registry_profile":{"full_name":"Анна",)"
+      R"("gender":"female","age_years":12,"grade_class":"7А","phone":"+7 1","email":"a@b",)"
+      R"("notes":"долго"}})";
+
+  testing::insert_case(t, "a");
+  EXPECT_EQ(check("a case without artifacts"), 0u);
+  write("a", person);
+  EXPECT_EQ(check("made a registry subject"), 1u);
+  Json created = testing::case_args("b");
+  created["caseArtifactsJson"] = person;
+  t.ok("db_insert_case", created);
+  EXPECT_EQ(check("created with its first artifacts"), 2u);
+  t.exec("UPDATE cases SET updated_at = '1' WHERE case_id = 'a'");
+  EXPECT_EQ(check("a stamp changed, so the order"), 2u);
+  write("b", R"({"record_kind":"registry_subject","registry_profile":{"full_name":"Борис"}})");
+  EXPECT_EQ(check("its profile rewritten"), 2u);
+  write("b", R"({"record_kind":"registry_subject","registry_profile":{"full_name":"Б1",)"
+             R"("phone":{"x":[1]},"full_name":"Б2","age_years":"12"}})");
+  EXPECT_EQ(check("a repeated member (the last counts) and members of other types"), 2u);
+  write("a", R"({"record_kind":"situation","situation_title":"Конфликт"})");
+  EXPECT_EQ(check("turned into a situation"), 1u);
+  write("a", R"({"record_kind":"registry_subject","situation_title":"Без профиля"})");
+  EXPECT_EQ(check("a subject without a profile"), 2u);
+  write("b", "not json");
+  EXPECT_EQ(check("unreadable artifacts"), 1u);
+  t.exec("UPDATE cases SET case_id = 'a2' WHERE case_id = 'a'");
+  EXPECT_EQ(check("its id changed"), 1u);
+  t.ok("db_delete_case", {{"caseId", "a2"}});
+  EXPECT_EQ(check("deleted"), 0u);
+}
+
+TEST(RegistryList, CaseCreatedWithArtifactsIsStoredWholeOrNotAtAll) {
+  testing::TestDb t;
+  const std::string deep = std::string(130, '[') + std::string(130, ']');
+  for (const std::string& bad : {std::string("  "), deep}) {
+    Json args = testing::case_args("x");
+    args["caseArtifactsJson"] = bad;
+    t.err("db_insert_case", args);
   }
+  EXPECT_EQ(testing::query_rows(t,
+                                "SELECT case_id FROM cases UNION ALL "
+                                "SELECT id FROM case_files"),
+            "");
+  Json args = testing::case_args("y");
+  args["caseArtifactsJson"] = R"( {"record_kind":"registry_subject"} )";
+  t.ok("db_insert_case", args);
+  EXPECT_EQ(t.ok("db_get_case_artifacts", {{"caseId", "y"}}),
+            R"({"record_kind":"registry_subject"})");
 }
 
 }  // namespace

@@ -172,6 +172,34 @@ CREATE INDEX idx_case_touches_task ON case_touches(task_id);
 -- index idx_case_touches_week_kind
 CREATE INDEX idx_case_touches_week_kind ON case_touches(week_bucket, activity_kind);
 
+-- trigger cases_registry_list_delete
+CREATE TRIGGER cases_registry_list_delete AFTER DELETE ON cases BEGIN
+  DELETE FROM registry_list_entries WHERE case_id = OLD.case_id;
+END;
+
+-- trigger cases_registry_list_insert
+CREATE TRIGGER cases_registry_list_insert AFTER INSERT ON cases
+WHEN NEW.case_id IS NOT NULL BEGIN
+  INSERT OR REPLACE INTO registry_list_entries (case_id, case_rowid, created_at, updated_at,
+    entry_json)
+  SELECT NEW.case_id, NEW.rowid, NEW.created_at, NEW.updated_at, entry
+  FROM (SELECT registry_list_entry(NEW.case_id, NEW.case_artifacts_json, NEW.created_at,
+    NEW.updated_at) AS entry)
+  WHERE entry IS NOT NULL;
+END;
+
+-- trigger cases_registry_list_update
+CREATE TRIGGER cases_registry_list_update
+AFTER UPDATE OF case_id, case_artifacts_json, created_at, updated_at ON cases BEGIN
+  DELETE FROM registry_list_entries WHERE case_id = OLD.case_id;
+  INSERT OR REPLACE INTO registry_list_entries (case_id, case_rowid, created_at, updated_at,
+    entry_json)
+  SELECT NEW.case_id, NEW.rowid, NEW.created_at, NEW.updated_at, entry
+  FROM (SELECT registry_list_entry(NEW.case_id, NEW.case_artifacts_json, NEW.created_at,
+    NEW.updated_at) AS entry)
+  WHERE NEW.case_id IS NOT NULL AND entry IS NOT NULL;
+END;
+
 -- table cases
 CREATE TABLE cases (
   case_id TEXT PRIMARY KEY,
@@ -309,6 +337,19 @@ CREATE TABLE referrals (
 
 -- index idx_referrals_case_status
 CREATE INDEX idx_referrals_case_status ON referrals(case_id, status, referred_at DESC);
+
+-- table registry_list_entries
+CREATE TABLE registry_list_entries (
+  case_id TEXT PRIMARY KEY NOT NULL,
+  case_rowid INTEGER NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  entry_json TEXT NOT NULL
+);
+
+-- index idx_registry_list_entries_order
+CREATE INDEX idx_registry_list_entries_order
+  ON registry_list_entries(updated_at DESC, created_at DESC, case_rowid);
 
 -- table request_log
 CREATE TABLE request_log (

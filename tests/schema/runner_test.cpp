@@ -48,11 +48,11 @@ TEST(MigrationList, NumberedByPositionFromOne) {
 TEST_F(Runner, FreshDatabaseRecordsAllMigrationsWithTheirTime) {
   FixedClock clock(1700000000);
   ASSERT_TRUE(db::migrate(conn));
-  EXPECT_EQ(versions(), range(1, 35));
+  EXPECT_EQ(versions(), range(1, 36));
   EXPECT_EQ(column(conn, "SELECT DISTINCT applied_at FROM schema_migrations"),
             std::vector<std::string>{"1700000000"});
   EXPECT_FALSE(conn.in_transaction());
-  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config WHERE id = 1"), "35");
+  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config WHERE id = 1"), "36");
   // The seed rows of the single-row tables.
   EXPECT_EQ(scalar(conn, "SELECT count(*) FROM org_profile"), "1");
   EXPECT_EQ(scalar(conn,
@@ -76,16 +76,16 @@ TEST_F(Runner, FreshDatabaseRecordsAllMigrationsWithTheirTime) {
 TEST_F(Runner, UpToDateDatabaseIsLeftUnchanged) {
   FixedClock clock(1700000000);
   ASSERT_TRUE(db::migrate(conn));
-  exec_ok(conn, "INSERT INTO schema_migrations (version, applied_at) VALUES (36, '1'), (90, '2')");
+  exec_ok(conn, "INSERT INTO schema_migrations (version, applied_at) VALUES (37, '1'), (90, '2')");
   clock.set(1800000000);
   ASSERT_TRUE(db::migrate(conn));
   EXPECT_EQ(scalar(conn, "SELECT count(*) FROM schema_migrations WHERE applied_at = '1700000000'"),
-            "35");
-  EXPECT_EQ(scalar(conn, "SELECT group_concat(version) FROM schema_migrations WHERE version > 35"),
-            "36,90");
+            "36");
+  EXPECT_EQ(scalar(conn, "SELECT group_concat(version) FROM schema_migrations WHERE version > 36"),
+            "37,90");
 }
 
-TEST_F(Runner, DatabaseAtVersion20RunsExactly21To35) {
+TEST_F(Runner, DatabaseAtVersion20RunsExactly21To36) {
   FixedClock clock(1600000000);
   ASSERT_TRUE(db::migrate_to(conn, 20));
   EXPECT_EQ(versions(), range(1, 20));
@@ -101,15 +101,15 @@ TEST_F(Runner, DatabaseAtVersion20RunsExactly21To35) {
   EXPECT_EQ(column(conn,
                    "SELECT version FROM schema_migrations WHERE applied_at = '1700000000' "
                    "ORDER BY version"),
-            range(21, 35));
-  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "35");
+            range(21, 36));
+  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "36");
 }
 
 TEST_F(Runner, MissingEarlierVersionRunsAgain) {
   ASSERT_TRUE(db::migrate(conn));
   exec_ok(conn, "DELETE FROM schema_migrations WHERE version = 5");
   ASSERT_TRUE(db::migrate(conn));
-  EXPECT_EQ(versions(), range(1, 35));
+  EXPECT_EQ(versions(), range(1, 36));
 }
 
 TEST_F(Runner, FailureMidRunRollsBackTheWholeRun) {

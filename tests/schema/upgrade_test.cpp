@@ -242,7 +242,28 @@ TEST_F(OldDatabase, OldRowsReadDefaultsOfAddedColumns) {
                    "SELECT '[' || prevention_link || ']' || audience_json || "
                    "prevention_work_types_json FROM organization_programs"),
             "[]{}{}");
-  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "35");
+  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "36");
+}
+
+// The registry list of a database written before it had its own rows: every
+// registry subject stored then is entered, nothing else, and later writes of
+// a case keep its entry (the triggers' function is installed by the runner).
+TEST_F(OldDatabase, Migration36EntersTheRegistrySubjectsStoredBefore) {
+  build_at(35);
+  add_case("r1", "[]", "1700000001");
+  add_case("s1", "[]", "1700000002");
+  add_case("r2", "[]", "1700000003");
+  exec_ok(conn, R"(UPDATE cases SET case_artifacts_json = CASE case_id )"
+                R"(WHEN 'r1' THEN '{"record_kind":"registry_subject","registry_profile":)"
+                R"({"full_name":"Анна","notes":"n","phone":"1"}}' )"
+                R"(WHEN 'r2' THEN '{"record_kind":"registry_subject","situation_title":"Б"}' )"
+                R"(ELSE '{"record_kind":"situation"}' END)");
+  upgrade();
+  EXPECT_EQ(column(conn, "SELECT entry_json FROM registry_list_entries ORDER BY updated_at DESC"),
+            (Rows{R"(["r2","1700000003","1700000003","Б",null,null,null,null])",
+                  R"(["r1","1700000001","1700000001",null,"Анна",null,null,"1"])"}));
+  exec_ok(conn, R"(UPDATE cases SET case_artifacts_json = '{}' WHERE case_id = 'r2')");
+  EXPECT_EQ(column(conn, "SELECT case_id FROM registry_list_entries"), Rows{"r1"});
 }
 
 }  // namespace

@@ -18,8 +18,12 @@ export const CASE_COMMANDS = Object.freeze({
 });
 
 // aliases: AliasInput rows {alias_id, role, role_no, real_name}.
-export function insertCase({ caseId, taxonomyPassportJson, notesSanitized, aliases }) {
-  return invoke(CASE_COMMANDS.insertCase, { caseId, taxonomyPassportJson, notesSanitized, aliases });
+// caseArtifactsJson (optional): the first artifacts text, stored with the
+// case in one transaction.
+export function insertCase({ caseId, taxonomyPassportJson, notesSanitized, aliases, caseArtifactsJson }) {
+  const args = { caseId, taxonomyPassportJson, notesSanitized, aliases };
+  if (caseArtifactsJson !== undefined) args.caseArtifactsJson = caseArtifactsJson;
+  return invoke(CASE_COMMANDS.insertCase, args);
 }
 
 export function deleteCase(caseId) {
@@ -30,8 +34,12 @@ export function listCaseSummaries() {
   return invoke(CASE_COMMANDS.listCaseSummaries, {});
 }
 
-// The registry subjects' summaries, each with its stored registry_profile
-// (without its notes unless withNotes).
+// The registry subjects. The list form gives one array per subject (fields
+// in REGISTRY_LIST_ROW order; title only when no registry_profile is
+// stored, the profile members as stored or null); withNotes gives each
+// case's summary object with its whole stored registry_profile.
+export const REGISTRY_LIST_ROW = Object.freeze(['case_id', 'created_at', 'updated_at', 'situation_title', 'full_name', 'age_years', 'grade_class', 'phone']);
+
 export function listRegistrySubjects({ withNotes = false } = {}) {
   return invoke(CASE_COMMANDS.listRegistrySubjects, withNotes ? { withNotes: true } : {});
 }

@@ -3,6 +3,7 @@
 // half-made case, and the registry subjects.
 import * as api from './api.js';
 import { loadCaseArtifacts, mergeCaseArtifacts } from './artifactsStore.js';
+import { artifactsText, mergeArtifacts } from './model/artifacts.js';
 import { defaultCaseKind } from './model/caseKinds.js';
 import { initialPassportDraft, taxonomyPassportJson } from './model/passport.js';
 import { normalizeRegistryProfile, registryCardTitle, registrySubjectTitle, isRegistrySubject } from './model/registry.js';
@@ -79,15 +80,26 @@ export async function listParticipantCards() {
   return cards;
 }
 
-// One command gives every registry subject with its stored profile, so the
-// registry opens at once however many people and cases the profile holds.
-// The profiles' notes (never listed) come only withNotes; a card to be
-// edited is read whole with loadRegistryProfile, so an edit keeps them.
+// One command gives every registry subject with the members of its stored
+// profile that the list, the suggestions and the import's duplicate test
+// read, so the registry opens at once however many people and cases the
+// profile holds; withNotes gives the whole profiles (the spreadsheet
+// export). A card to be edited is read whole with loadRegistryProfile, so an
+// edit keeps every field.
 export async function listRegistrySubjects({ withNotes = false } = {}) {
-  return ((await api.listRegistrySubjects({ withNotes })) ?? []).map(({ registry_profile: stored, ...summary }) => {
-    const profile = normalizeRegistryProfile(stored);
-    return { ...summary, situation_title: stored != null ? registrySubjectTitle(profile) : summary.situation_title, profile };
-  });
+  const entries = (await api.listRegistrySubjects({ withNotes })) ?? [];
+  return entries.map(withNotes ? subjectFromSummary : subjectFromListRow);
+}
+
+function subjectFromSummary({ registry_profile: stored, ...summary }) {
+  const profile = normalizeRegistryProfile(stored);
+  return { ...summary, situation_title: stored != null ? registrySubjectTitle(profile) : summary.situation_title, profile };
+}
+
+// [case_id, created_at, updated_at, title, full_name, age_years, grade_class, phone]
+function subjectFromListRow([case_id, created_at, updated_at, title, full_name, age_years, grade_class, phone]) {
+  const profile = normalizeRegistryProfile(title === null ? { full_name, age_years, grade_class, phone } : null);
+  return { case_id, created_at, updated_at, situation_title: title === null ? registrySubjectTitle(profile) : title, profile };
 }
 
 export async function loadRegistryProfile(caseId) {
@@ -118,18 +130,29 @@ export async function createCase({ caseId = newId(), passportJson = taxonomyPass
   return caseId;
 }
 
+// The person's case and its first artifacts (what merging the patch into a
+// new case's empty artifacts gives) are stored by one command in one
+// transaction: a failure stores nothing, and an import of thousands costs
+// one write each.
 export async function createRegistrySubject(profile, commercial) {
   const fullName = text(profile?.full_name).trim();
   if (fullName === '') throw new Error('Укажите ФИО — без этого запись не попадёт в реестр.');
   const stored = { ...profile, full_name: fullName };
-  return createCase({
-    artifacts: {
-      record_kind: 'registry_subject',
-      situation_title: registryCardTitle(stored),
-      situation_kind: defaultCaseKind(commercial),
-      registry_profile: stored,
-    },
+  const caseId = newId();
+  const artifacts = mergeArtifacts({}, {
+    record_kind: 'registry_subject',
+    situation_title: registryCardTitle(stored),
+    situation_kind: defaultCaseKind(commercial),
+    registry_profile: stored,
   });
+  await api.insertCase({
+    caseId,
+    taxonomyPassportJson: taxonomyPassportJson(initialPassportDraft()),
+    notesSanitized: '',
+    aliases: [],
+    caseArtifactsJson: artifactsText(artifacts),
+  });
+  return caseId;
 }
 
 export async function updateRegistrySubject(caseId, profile) {
@@ -143,24 +166,32 @@ export function deleteCase(caseId) {
   return api.deleteCase(caseId).then(() => undefined);
 }
 
-function isDuplicate(profile, name, existing) {
-  const lower = name.toLowerCase();
+// The loaded list's names (trimmed, lower case) with their trimmed phones,
+// made once per import instead of once per imported row.
+function phonesByName(existing) {
+  const byName = new Map();
+  for (const row of existing ?? []) {
+    if (!row?.profile) continue;
+    const key = text(row.profile.full_name).trim().toLowerCase();
+    if (!byName.has(key)) byName.set(key, []);
+    byName.get(key).push(text(row.profile.phone).trim());
+  }
+  return byName;
+}
+
+function isDuplicate(profile, name, byName) {
   const phone = text(profile.phone).trim();
-  return (existing ?? []).some((row) => {
-    if (!row?.profile) return false;
-    if (text(row.profile.full_name).trim().toLowerCase() !== lower) return false;
-    const other = text(row.profile.phone).trim();
-    return phone === '' || other === '' || phone === other;
-  });
+  return (byName.get(name.toLowerCase()) ?? []).some((other) => phone === '' || other === '' || phone === other);
 }
 
 export async function importRegistryProfiles({ profiles, existing, commercial }) {
   let created = 0;
   let skipped = 0;
+  const byName = phonesByName(existing);
   for (const profile of profiles ?? []) {
     const name = text(profile?.full_name).trim();
     if (name === '') continue;
-    if (isDuplicate(profile, name, existing)) {
+    if (isDuplicate(profile, name, byName)) {
       skipped += 1;
       continue;
     }

@@ -9,6 +9,7 @@ import {
   listRegistrySubjects,
   listSituationCases,
 } from './caseRecords.js';
+import { emptyRegistryProfile } from './model/registry.js';
 import { installFakeCaseBackend } from './testing/fakeCaseBackend.js';
 
 let backend;
@@ -84,18 +85,39 @@ describe('case lists', () => {
     expect(rows.map((r) => r.situation_title)).toEqual(['', 'Соколова Анна · 7Б · 13 лет']);
   });
 
+  it('gives the list form the subjects, order, titles and list fields of the whole form', async () => {
+    backend.seedCase('r3', { artifacts: { record_kind: 'registry_subject', situation_title: 'Без профиля' } });
+    backend.seedCase('r4', { artifacts: { record_kind: 'registry_subject', registry_profile: { full_name: ' Ким ', age_years: '12', phone: '+7', email: 'k@x', notes: 'n' } } });
+    const light = await listRegistrySubjects();
+    const whole = await listRegistrySubjects({ withNotes: true });
+    const listed = (s) => [s.case_id, s.situation_title, s.created_at, s.updated_at, s.profile.full_name, s.profile.age_years, s.profile.grade_class, s.profile.phone];
+    expect(light.map(listed)).toEqual(whole.map(listed));
+    expect(light.map((s) => s.case_id)).toEqual(['r4', 'r3', 'r2', 'r1']);
+    expect(light[1].situation_title).toBe('Без профиля');
+    expect(light[0].profile).toEqual({ ...emptyRegistryProfile(), full_name: 'Ким', age_years: 12, phone: '+7' });
+    expect(whole[0].profile).toMatchObject({ email: 'k@x', notes: 'n' });
+  });
+
   it('skips duplicates on import by name and phone', async () => {
-    const existing = [{ profile: { full_name: 'петров олег', phone: '+7 901' } }, { profile: { full_name: 'Иванов Иван', phone: '' } }];
+    const existing = [
+      { profile: { full_name: 'петров олег', phone: '+7 901' } },
+      { profile: { full_name: 'Иванов Иван', phone: '' } },
+      { profile: { full_name: 'Сидоров', phone: '1' } },
+      { profile: { full_name: ' сидоров ', phone: ' 2 ' } },
+    ];
     const result = await importRegistryProfiles({
       profiles: [
         { full_name: 'Петров Олег', phone: '+7 900' },
         { full_name: 'Иванов Иван', phone: '+7 555' },
         { full_name: ' ', phone: '' },
+        // the second of two namesakes has this phone
+        { full_name: 'Сидоров', phone: '2' },
+        { full_name: 'Сидоров', phone: '3' },
       ],
       existing,
       commercial: false,
     });
-    expect(result).toEqual({ created: 1, skipped: 1, updated: 0 });
+    expect(result).toEqual({ created: 2, skipped: 2, updated: 0 });
   });
 });
 

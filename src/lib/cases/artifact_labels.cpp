@@ -1,39 +1,22 @@
 #include "lib/cases/artifact_labels.h"
 
+#include <algorithm>
+
 #include "core/text_rules.h"
 #include "lib/cases/json_scan.h"
 
 namespace kovrel {
 
-void append_value_without(std::string_view value, std::string_view leave_out, std::string& out) {
+std::vector<std::string_view> member_texts(std::string_view value,
+                                           std::span<const std::string_view> names) {
+  std::vector<std::string_view> out(names.size());
   std::string_view text = trim_ws(value);
-  if (text.empty() || text.front() != '{') {
-    out += text;
-    return;
-  }
-  JsonScan s{text.data() + 1, text.data() + text.size()};
-  out.push_back('{');
-  bool first = true;
-  if (!s.eat('}')) {
-    do {
-      s.ws();
-      const char* key = s.p;
-      if (s.at_end() || *s.p != '"' || !s.string()) break;
-      const bool skip = scanned_string({key, s.p}) == leave_out;
-      const char* key_end = s.p;
-      if (!s.eat(':')) break;
-      s.ws();
-      const char* member = s.p;
-      if (!s.value(1)) break;
-      if (skip) continue;
-      if (!first) out.push_back(',');
-      first = false;
-      out.append(key, key_end);
-      out.push_back(':');
-      out.append(member, s.p);
-    } while (s.eat(','));
-  }
-  out.push_back('}');
+  if (text.empty() || text.front() != '{') return out;
+  for_each_member(text, [&](const std::string& name, std::string_view member) {
+    const auto at = std::find(names.begin(), names.end(), name);
+    if (at != names.end()) out[static_cast<size_t>(at - names.begin())] = member;  // last counts
+  });
+  return out;
 }
 
 ArtifactLabels artifact_labels(std::string_view artifacts_json) {

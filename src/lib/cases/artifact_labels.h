@@ -3,8 +3,10 @@
 // single pass over the bytes that builds no document.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kovrel {
 
@@ -22,9 +24,11 @@ struct ArtifactLabels {
 // all of them empty, as does a member of another type (for the three texts).
 ArtifactLabels artifact_labels(std::string_view artifacts_json);
 
-// Appends a JSON value read by artifact_labels (so known well-formed) to
-// `out`; an object loses its top-level members named `leave_out`, the rest
-// is copied as written.
-void append_value_without(std::string_view value, std::string_view leave_out, std::string& out);
+// The raw texts of the top-level members named in `names` of a JSON value
+// read by artifact_labels (so known well-formed), in the order of `names`:
+// each as written (the last of repeated keys counts, as a JSON reader takes
+// it), empty when the member is absent or the value is not an object.
+std::vector<std::string_view> member_texts(std::string_view value,
+                                           std::span<const std::string_view> names);
 
 }  // namespace kovrel

@@ -9,6 +9,17 @@
 
 namespace kovrel {
 
+std::expected<std::string_view, std::string> storable_artifacts_text(std::string_view text) {
+  std::string_view artifacts = trim_ws(text);
+  if (artifacts.empty()) return std::unexpected(std::string("case_artifacts_json is required"));
+  // Deeper text could be backed up but not read back from the backup.
+  if (json_text::nesting_depth(artifacts) > vault::kMaxArtifactsDepth) {
+    return std::unexpected("case_artifacts_json nests deeper than " +
+                           std::to_string(vault::kMaxArtifactsDepth) + " levels");
+  }
+  return artifacts;
+}
+
 std::expected<std::string, std::string> db_get_case_artifacts(const std::string& case_id,
                                                               DbState& state) {
   static constexpr std::string_view kSql =
@@ -33,17 +44,12 @@ std::expected<void, std::string> db_update_case_artifacts(
       "UPDATE cases SET case_artifacts_json = ?1, updated_at = ?2 WHERE case_id = ?3";
   std::string_view id = trim_ws(case_id);
   if (id.empty()) return std::unexpected(std::string("case_id is required"));
-  std::string_view artifacts = trim_ws(payload.case_artifacts_json);
-  if (artifacts.empty()) return std::unexpected(std::string("case_artifacts_json is required"));
-  // Deeper text could be backed up but not read back from the backup.
-  if (json_text::nesting_depth(artifacts) > vault::kMaxArtifactsDepth) {
-    return std::unexpected("case_artifacts_json nests deeper than " +
-                           std::to_string(vault::kMaxArtifactsDepth) + " levels");
-  }
+  auto artifacts = storable_artifacts_text(payload.case_artifacts_json);
+  if (!artifacts) return std::unexpected(artifacts.error());
   return with_db(state, [&](db::Connection& conn) -> db::Status {
     auto n = run_write(
         conn, kSql,
-        [&](db::Statement& st) { st.bind(1, artifacts).bind(2, now_unix_text()).bind(3, id); },
+        [&](db::Statement& st) { st.bind(1, *artifacts).bind(2, now_unix_text()).bind(3, id); },
         failed_as("update case artifacts"));
     if (!n) return std::unexpected(n.error());
     if (*n == 0) return std::unexpected(std::string("case not found"));

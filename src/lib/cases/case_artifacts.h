@@ -5,6 +5,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/json_writer.h"
 #include "core/state.h"
@@ -25,6 +26,11 @@ struct ResultFields<CaseAiContext> {
                                           field("x_stage", &CaseAiContext::x_stage),
                                           field("topic_tags", &CaseAiContext::topic_tags)};
 };
+
+// An artifacts text as it may be stored: trimmed, not empty, and not nested
+// deeper than a backup can read back. Every write of a case's artifacts
+// checks it here.
+std::expected<std::string_view, std::string> storable_artifacts_text(std::string_view text);
 
 std::expected<std::string, std::string> db_get_case_artifacts(const std::string& case_id,
                                                               DbState& state);

@@ -20,7 +20,7 @@ using namespace arg;
 const CommandRow kCaseRows[] = {
     {"db_insert_case",
      bind<db_insert_case, Text<"caseId">, Text<"taxonomyPassportJson">, Text<"notesSanitized">,
-          Records<"aliases", payloads::AliasInput>, State>},
+          Records<"aliases", payloads::AliasInput>, OptText<"caseArtifactsJson">, State>},
     {"db_delete_case", bind<db_delete_case, Text<"caseId">, State>},
     {"db_list_case_summaries", bind<db_list_case_summaries, State>},
     {"db_list_registry_subjects", bind<db_list_registry_subjects, OptBool<"withNotes">, State>},

@@ -21,7 +21,7 @@ std::expected<void, std::string> for_each_case_in_list_order(
     db::Connection& conn, std::string_view row_sql, const ListTexts& texts,
     const std::function<std::expected<void, std::string>(RowReader&)>& visit) {
   static constexpr std::string_view kOrderSql =
-      "SELECT rowid FROM cases ORDER BY updated_at DESC, created_at DESC";
+      "SELECT rowid FROM cases ORDER BY updated_at DESC, created_at DESC, rowid";
   auto order =
       query_list<int64_t>(conn, kOrderSql, texts, [](RowReader& r) { return r.integer(0); });
   if (!order) return std::unexpected(order.error());
@@ -99,22 +99,44 @@ std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState
                         [](const CaseSummary&, std::string_view, std::string&) { return true; });
 }
 
+// Without notes, the list entries that the triggers keep (short rows, in
+// the case list's order); with them, every case's artifacts are read for the
+// whole stored profiles.
 std::expected<json_writer::JsonText, std::string> db_list_registry_subjects(
     const std::optional<bool>& with_notes, DbState& state) {
-  const bool notes = with_notes.value_or(false);
-  return list_summaries(state,
-                        [&](const CaseSummary& s, std::string_view profile, std::string& tail) {
-                          if (s.record_kind != "registry_subject") return false;
-                          tail = ",\"registry_profile\":";
-                          if (profile.empty()) {
-                            tail += "null";
-                          } else if (notes) {
-                            tail += profile;
-                          } else {
-                            append_value_without(profile, "notes", tail);
-                          }
-                          return true;
-                        });
+  if (with_notes.value_or(false)) {
+    return list_summaries(state,
+                          [&](const CaseSummary& s, std::string_view profile, std::string& tail) {
+                            if (s.record_kind != "registry_subject") return false;
+                            tail = ",\"registry_profile\":";
+                            tail += profile.empty() ? std::string_view("null") : profile;
+                            return true;
+                          });
+  }
+  static constexpr std::string_view kSql =
+      "SELECT entry_json FROM registry_list_entries "
+      "ORDER BY updated_at DESC, created_at DESC, case_rowid";
+  static constexpr ListTexts kTexts{"sqlite prepare list registry subjects failed: ",
+                                    "sqlite query list registry subjects failed: ",
+                                    "sqlite read list registry subjects failed: "};
+  using Answer = std::expected<json_writer::JsonText, std::string>;
+  return with_db(state, [&](db::Connection& conn) -> Answer {
+    auto st = conn.prepare(kSql);
+    if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
+    json_writer::JsonText list{"["};
+    for (;;) {
+      auto row = st->step();
+      if (!row) return std::unexpected(std::string(kTexts.row) + row.error());
+      if (!*row) break;
+      RowReader r{*st};
+      std::string_view entry = r.text_view(0);
+      if (r.error) return std::unexpected(std::string(kTexts.row) + *r.error);
+      if (list.text.size() > 1) list.text.push_back(',');
+      list.text += entry;
+    }
+    list.text.push_back(']');
+    return list;
+  });
 }
 
 namespace {

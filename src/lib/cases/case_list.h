@@ -70,12 +70,13 @@ struct ResultFields<CaseAliasLocal> {
 
 // The answer as JSON text, written row by row.
 std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState& state);
-// The summaries of the registry subjects alone (record kind
-// "registry_subject"), each with its artifacts' `registry_profile` as stored
-// (null when absent), in the order of the case list: the registry screen's
-// list in one call. Without `with_notes` true the profiles leave out their
-// free `notes` (the longest field, which the list never shows), so that a
-// large registry opens at once; the spreadsheet export asks for them.
+// The registry subjects (record kind "registry_subject") in the order of the
+// case list: the registry screen's list in one call. By default the entries
+// of lib/cases/registry_list.h (the case id, its stamps and the profile's
+// list members), read from their own short rows, so that a large registry
+// opens at once. With `with_notes` true (the spreadsheet export) each entry
+// is the case's summary with its artifacts' whole `registry_profile` as
+// stored (null when absent).
 std::expected<json_writer::JsonText, std::string> db_list_registry_subjects(
     const std::optional<bool>& with_notes, DbState& state);
 std::expected<std::vector<CaseParticipant>, std::string> db_list_case_participants(

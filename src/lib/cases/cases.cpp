@@ -8,6 +8,7 @@
 #include "db/access.h"
 #include "db/audit.h"
 #include "db/sql_rows.h"
+#include "lib/cases/case_artifacts.h"
 #include "lib/cases/case_file_row.h"
 #include "lib/cases/passport.h"
 #include "lib/cases/value_sets.h"
@@ -31,20 +32,21 @@ struct CaseRow {
   const std::string& passport_json;
   const std::string& notes;
   std::string now;
+  std::string_view artifacts = "{}";
 };
 
 db::Status insert_case_row(db::Connection& conn, const CaseRow& r) {
   static constexpr std::string_view kSql =
       "INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, executor_role, "
-      "org_scale, topic_tags, passport_json, notes_sanitized, created_at, updated_at) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
+      "org_scale, topic_tags, passport_json, notes_sanitized, created_at, updated_at, "
+      "case_artifacts_json) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)";
   auto n = run_write(
       conn, kSql,
       [&](db::Statement& st) {
         st.bind(1, r.case_id).bind(2, r.case_id).bind(3, r.passport.x_stage);
         st.bind(4, r.passport.y_level).bind(5, r.m_modality).bind(6, r.passport.executor_role);
         st.bind(7, r.passport.org_scale).bind(8, r.topic_tags).bind(9, r.passport_json);
-        st.bind(10, r.notes).bind(11, r.now).bind(12, r.now);
+        st.bind(10, r.notes).bind(11, r.now).bind(12, r.now).bind(13, r.artifacts);
       },
       failed_as("insert cases"));
   if (!n) return std::unexpected(n.error());
@@ -78,6 +80,7 @@ std::expected<void, std::string> db_insert_case(const std::string& case_id,
                                                 const std::string& taxonomy_passport_json,
                                                 const std::string& notes_sanitized,
                                                 const std::vector<payloads::AliasInput>& aliases,
+                                                const std::optional<std::string>& artifacts_json,
                                                 DbState& state) {
   auto passport = parse_passport_fields(taxonomy_passport_json);
   if (!passport) return std::unexpected("invalid passport JSON: " + passport.error());
@@ -95,6 +98,11 @@ std::expected<void, std::string> db_insert_case(const std::string& case_id,
               taxonomy_passport_json,
               notes_sanitized,
               now_unix_text()};
+  if (artifacts_json) {
+    auto artifacts = storable_artifacts_text(*artifacts_json);
+    if (!artifacts) return std::unexpected(artifacts.error());
+    row.artifacts = *artifacts;
+  }
 
   return with_db(state, [&](db::Connection& conn) {
     return in_transaction(conn, [&]() -> db::Status {

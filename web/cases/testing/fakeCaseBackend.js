@@ -2,6 +2,9 @@
 // command bridge, for Vitest tests of the page-side logic (ordering of
 // merges, what a context reads). End-to-end tests use the real back end.
 
+// The profile members that the back end's registry list rows carry, in order.
+const LIST_FIELDS = ['full_name', 'age_years', 'grade_class', 'phone'];
+
 const ROLE_ORDER = (a, b) => (a.role < b.role ? -1 : a.role > b.role ? 1 : a.role_no - b.role_no);
 
 export function installFakeCaseBackend({ delay = () => 0 } = {}) {
@@ -21,11 +24,11 @@ export function installFakeCaseBackend({ delay = () => 0 } = {}) {
   };
 
   const handlers = {
-    db_insert_case({ caseId, taxonomyPassportJson, notesSanitized, aliases }) {
+    db_insert_case({ caseId, taxonomyPassportJson, notesSanitized, aliases, caseArtifactsJson }) {
       const passport = JSON.parse(taxonomyPassportJson);
       clock += 1;
       cases.set(caseId, {
-        artifacts: '{}',
+        artifacts: caseArtifactsJson ?? '{}',
         notes: notesSanitized,
         passport,
         aliases: aliases.map((a) => ({ ...a })),
@@ -78,8 +81,10 @@ export function installFakeCaseBackend({ delay = () => 0 } = {}) {
         .filter((s) => s.record_kind === 'registry_subject')
         .map((s) => {
           const p = JSON.parse(cases.get(s.case_id).artifacts).registry_profile ?? null;
-          if (p && typeof p === 'object' && withNotes !== true) delete p.notes;
-          return { ...s, registry_profile: p };
+          if (withNotes === true) return { ...s, registry_profile: p };
+          const isObject = p !== null && typeof p === 'object' && !Array.isArray(p);
+          const members = LIST_FIELDS.map((k) => (isObject && k in p ? p[k] : null));
+          return [s.case_id, s.created_at, s.updated_at, p === null ? s.situation_title : null, ...members];
         });
     },
     db_list_case_participants({ caseId }) {

@@ -85,11 +85,23 @@ describe('restoring with a key this installation does not know yet', () => {
   });
 });
 
-describe('a registry subject that cannot get its artifacts', () => {
+describe('a registry subject that cannot be stored', () => {
   it('leaves no case behind and passes the error on', async () => {
-    backend.fail('db_update_case_artifacts');
-    await expect(createRegistrySubject({ full_name: 'Иванов' }, false)).rejects.toThrow('db_update_case_artifacts failed');
+    backend.fail('db_insert_case');
+    await expect(createRegistrySubject({ full_name: 'Иванов' }, false)).rejects.toThrow('db_insert_case failed');
     expect(backend.cases.size).toBe(0);
+  });
+
+  it('is stored whole by one command, case and artifacts together', async () => {
+    const id = await createRegistrySubject({ full_name: '  Иванов ', phone: '1' }, true);
+    expect(backend.calls.map((c) => c.cmd)).toEqual(['db_insert_case']);
+    expect(backend.artifacts(id)).toMatchObject({
+      record_kind: 'registry_subject',
+      situation_title: 'Иванов',
+      situation_kind: 'individual_therapy',
+      registry_profile: { full_name: 'Иванов', phone: '1' },
+    });
+    expect(typeof backend.artifacts(id).updated_at).toBe('string');
   });
 });
 

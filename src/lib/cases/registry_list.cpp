@@ -1,0 +1,66 @@
+#include "lib/cases/registry_list.h"
+
+#include <sqlite3.h>
+
+#include "core/json_writer.h"
+#include "lib/cases/artifact_labels.h"
+#include "lib/cases/case_list.h"
+
+namespace kovrel {
+
+std::optional<std::string> registry_list_entry(std::string_view case_id,
+                                               std::string_view artifacts_json,
+                                               std::string_view created_at,
+                                               std::string_view updated_at) {
+  ArtifactLabels labels = artifact_labels(artifacts_json);
+  if (labels.record_kind != "registry_subject") return std::nullopt;
+  std::string out = "[";
+  json_writer::put_string(out, case_id);
+  out.push_back(',');
+  json_writer::put_string(out, created_at);
+  out.push_back(',');
+  json_writer::put_string(out, updated_at);
+  out.push_back(',');
+  if (labels.registry_profile.empty()) {
+    json_writer::put_string(out, labels.title.empty() ? default_case_title(case_id) : labels.title);
+  } else {
+    out += "null";
+  }
+  for (std::string_view member :
+       member_texts(labels.registry_profile, kRegistryListProfileFields)) {
+    out.push_back(',');
+    out += member.empty() ? std::string_view("null") : member;
+  }
+  out.push_back(']');
+  return out;
+}
+
+namespace {
+
+std::string_view text_arg(sqlite3_value* v) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+void sql_registry_list_entry(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  try {
+    auto entry = registry_list_entry(text_arg(argv[0]), text_arg(argv[1]), text_arg(argv[2]),
+                                     text_arg(argv[3]));
+    if (!entry) return sqlite3_result_null(ctx);
+    sqlite3_result_text64(ctx, entry->data(), entry->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(ctx);
+  }
+}
+
+}  // namespace
+
+db::Status install_registry_list_function(db::Connection& conn) {
+  int rc = sqlite3_create_function_v2(conn.raw(), "registry_list_entry", 4,
+                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                      nullptr, sql_registry_list_entry, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return std::unexpected(std::string(sqlite3_errmsg(conn.raw())));
+  return {};
+}
+
+}  // namespace kovrel
