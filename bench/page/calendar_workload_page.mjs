@@ -14,60 +14,15 @@
 // script) to .docx bytes, and LibreOffice opens the file. Needs the built
 // page in dist/ and build/kovrel-e2e-server; figures are printed and written
 // to test-results/bench/calendar_workload_page.json.
-import { spawn } from 'node:child_process';
 import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
 import { build } from 'vite';
 import { docxTexts } from '../../tests/e2e/office.mjs';
+import { PASSWORD, benchPage, launchBrowser, median, openWorkspace, root, startServer, writeResult } from './pageBench.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const buildDir = path.resolve(root, process.env.KOVREL_BUILD_DIR ?? 'build');
-const distDir = path.resolve(root, process.env.KOVREL_DIST_DIR ?? 'dist');
 const ROUNDS = Number(process.argv[2]) > 0 ? Number(process.argv[2]) : 5;
-const PASSWORD = 'верный-пароль-2026';
 const TODAY = new Date(2026, 2, 23, 9, 0);
-
-async function startServer() {
-  const dataDir = await fs.mkdtemp(path.join(os.tmpdir(), 'kovrel-bench-'));
-  const child = spawn(path.join(buildDir, 'kovrel-e2e-server'), ['--port', '0', '--dist', distDir], {
-    env: { ...process.env, XDG_DATA_HOME: dataDir },
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const baseURL = await new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('server did not start')), 10_000);
-    child.stdout.on('data', (d) => {
-      out += d;
-      const m = out.match(/listening on (http:\/\/127\.0\.0\.1:\d+)/);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`server exited (${code})`)));
-  });
-  return {
-    baseURL,
-    dataDir,
-    stop: async () => {
-      child.kill('SIGTERM');
-      await new Promise((r) => child.once('exit', r));
-      await fs.rm(dataDir, { recursive: true, force: true });
-    },
-  };
-}
-
-function invoker(baseURL) {
-  return async (cmd, args = {}) => {
-    const res = await fetch(`${baseURL}/__invoke`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ cmd, args }) });
-    const body = await res.json();
-    if ('ok' in body) return body.ok;
-    throw new Error(body.err);
-  };
-}
 
 // n slots from the local day `from` over `days` days, 08:00–20:59.
 function slots(prefix, from, days, n) {
@@ -109,15 +64,9 @@ function cardsOfWeek(all, monday) {
   return all.filter((s) => s.start_time * 1000 >= monday.getTime() && s.start_time * 1000 < end.getTime()).length;
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
 async function measureScreens(page, baseURL, all) {
   await page.clock.setFixedTime(TODAY);
-  await page.goto(`${baseURL}/?edition=ru`);
-  await page.getByLabel('Пароль для входа').fill(PASSWORD);
-  await page.getByRole('button', { name: 'Войти' }).click();
-  const rail = page.locator('aside.workspace-sidebar');
-  await rail.waitFor({ timeout: 60_000 });
+  const rail = await openWorkspace(page, baseURL);
   const cards = page.locator('.calendar-slot');
   // In the page: from the click (capture phase) to the first frame that shows
   // the new week's label and its k cards, so the driver's own overhead is left out.
@@ -251,21 +200,16 @@ async function measureJournal(browser) {
 }
 
 async function main() {
-  const browser = await chromium.launch({
-    executablePath: process.env.KOVREL_CHROMIUM ?? '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
-  });
+  const browser = await launchBrowser();
   const result = {};
   try {
     const server = await startServer();
     try {
       const t0 = performance.now();
-      const all = await seed(invoker(server.baseURL));
+      const all = await seed(server.invoke);
       result.seed_ms = Math.round(performance.now() - t0);
-      const context = await browser.newContext({ viewport: { width: 1180, height: 760 } });
-      await context.addInitScript({ content: await fs.readFile(path.join(root, 'tests/e2e/bridge-shim.js'), 'utf8') });
-      const m = await measureScreens(await context.newPage(), server.baseURL, all);
+      const { context, page } = await benchPage(browser);
+      const m = await measureScreens(page, server.baseURL, all);
       await context.close();
       Object.assign(result, {
         week_cards: m.weekCards,
@@ -286,9 +230,7 @@ async function main() {
     await browser.close();
   }
   console.log(JSON.stringify(result, null, 2));
-  const out = path.join(root, 'test-results', 'bench');
-  await fs.mkdir(out, { recursive: true });
-  await fs.writeFile(path.join(out, 'calendar_workload_page.json'), JSON.stringify(result, null, 2));
+  await writeResult('calendar_workload_page.json', result);
 }
 
 main().catch((e) => {

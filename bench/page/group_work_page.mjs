@@ -14,10 +14,9 @@
 // dist/ and build/kovrel-e2e-server.
 import { performance } from 'node:perf_hooks';
 import { planRowsText, readPlanTable } from '../../web/planning/planrows/planTable.js';
-import { invoker, launchChromium, median, newBridgedPage, setUpProfile, startServer, writeResults } from './pageServer.mjs';
+import { PASSWORD, benchPage, invoker, launchBrowser, median, seedProfile, startServer, writeResult } from './pageBench.mjs';
 
 const SESSIONS = Number(process.argv[2]) > 0 ? Number(process.argv[2]) : 1000;
-const PASSWORD = 'верный-пароль-2026';
 const HEADERS = ['№ занятия', 'Тема', 'Цель', 'Формат', 'Длительность'];
 const BIG_TITLE = 'Цикл на 200 встреч';
 
@@ -27,7 +26,7 @@ const bigTable = () => ({
 });
 
 async function seed(invoke) {
-  await setUpProfile(invoke, PASSWORD, { group_sessions: true });
+  await seedProfile(invoke, { modules: { group_sessions: true } });
   const day = (i) => new Date(Date.UTC(2026, 0, 1) + i * 86_400_000).toISOString().slice(0, 10);
   for (let i = 0; i < SESSIONS - 1; i += 1) {
     await invoke('db_add_group_session', { sessionId: `s${i}`, title: `Группа ${i}`, sessionDate: day(i % 365), durationMinutes: 45, theme: '', notes: '' });
@@ -91,13 +90,13 @@ async function measure(page, baseURL) {
 }
 
 async function main() {
-  const browser = await launchChromium();
+  const browser = await launchBrowser();
   const server = await startServer();
   try {
     const t0 = Date.now();
     await seed(invoker(server.baseURL));
     const seeded = Date.now() - t0;
-    const { context, page } = await newBridgedPage(browser);
+    const { context, page } = await benchPage(browser);
     const m = await measure(page, server.baseURL);
     await context.close();
     const r = {
@@ -113,7 +112,7 @@ async function main() {
       seed_ms: seeded,
     };
     console.log(JSON.stringify(r));
-    await writeResults('group_work_page.json', r);
+    await writeResult('group_work_page.json', r);
   } finally {
     await server.stop();
     await browser.close();

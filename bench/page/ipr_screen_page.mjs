@@ -12,10 +12,9 @@
 // editor. Medians are printed and written to test-results/bench/ipr_screen_page.json.
 // Needs the built page in dist/ and build/kovrel-e2e-server (make build).
 import { initialPassportDraft, taxonomyPassportJson } from '../../web/cases/model/passport.js';
-import { invoker, launchChromium, median, newBridgedPage, setUpProfile, startServer, writeResults } from './pageServer.mjs';
+import { PASSWORD, benchPage, invoker, launchBrowser, median, seedProfile, startServer, writeResult } from './pageBench.mjs';
 
 const [SUBJECTS = 500, PLANS = 2000] = process.argv.slice(2).map(Number).filter((n) => n > 0);
-const PASSWORD = 'верный-пароль-2026';
 const RUNS = 5;
 
 const subjectId = (i) => `ipr-bench-${String(i).padStart(5, '0')}`;
@@ -33,7 +32,7 @@ function card(i) {
 }
 
 async function seed(invoke) {
-  await setUpProfile(invoke, PASSWORD, { consultation_journal: true, ipr: true });
+  await seedProfile(invoke, { modules: { consultation_journal: true, ipr: true } });
   await invoke('terminal_save_config', { input: { ...(await invoke('terminal_get_config')), registry_enabled: true } });
   const passport = taxonomyPassportJson(initialPassportDraft());
   for (let i = 0; i < SUBJECTS; i += 1) {
@@ -93,13 +92,13 @@ async function measure(page, baseURL, firstPlans) {
 }
 
 async function main() {
-  const browser = await launchChromium();
+  const browser = await launchBrowser();
   const server = await startServer();
   try {
     const t0 = Date.now();
     const firstPlans = await seed(invoker(server.baseURL));
     const seedMs = Date.now() - t0;
-    const { context, page } = await newBridgedPage(browser);
+    const { context, page } = await benchPage(browser);
     const m = await measure(page, server.baseURL, firstPlans);
     await context.close();
     const result = {
@@ -109,7 +108,7 @@ async function main() {
       list_commands: m.openCommands.length, seed_ms: seedMs,
     };
     console.log(JSON.stringify(result));
-    await writeResults('ipr_screen_page.json', [result]);
+    await writeResult('ipr_screen_page.json', [result]);
   } finally {
     await server.stop();
     await browser.close();

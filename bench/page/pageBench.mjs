@@ -12,9 +12,12 @@ export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '
 export const buildDir = path.resolve(root, process.env.KOVREL_BUILD_DIR ?? 'build');
 export const PASSWORD = 'верный-пароль-2026';
 
+// The server on a fresh data folder, serving the built page (dist/, or
+// KOVREL_DIST_DIR); `invoke` calls a command, `queueDialogs` answers the next file
+// dialogs with paths, `dialogLog` gives what the page asked of them.
 export async function startServer() {
   const dataDir = await fs.mkdtemp(path.join(os.tmpdir(), 'kovrel-bench-'));
-  const child = spawn(path.join(buildDir, 'kovrel-e2e-server'), ['--port', '0', '--dist', path.join(root, 'dist')], {
+  const child = spawn(path.join(buildDir, 'kovrel-e2e-server'), ['--port', '0', '--dist', path.resolve(root, process.env.KOVREL_DIST_DIR ?? 'dist')], {
     env: { ...process.env, XDG_DATA_HOME: dataDir },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
@@ -31,9 +34,13 @@ export async function startServer() {
     });
     child.on('exit', (code) => reject(new Error(`server exited (${code})`)));
   });
+  const post = async (p, body) => (await fetch(`${baseURL}${p}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) })).json();
   return {
     baseURL,
     dataDir,
+    invoke: invoker(baseURL),
+    queueDialogs: (paths) => post('/__test/dialog', { paths, answers: [] }),
+    dialogLog: async () => (await fetch(`${baseURL}/__test/log`)).json(),
     stop: async () => {
       child.kill('SIGTERM');
       await new Promise((r) => child.once('exit', r));
@@ -69,8 +76,10 @@ export function runSeedTool(name, args, dataDir) {
   });
 }
 
-// A school psychologist's profile through the commands; gives its slug.
-export async function seedProfile(invoke) {
+// A school psychologist's profile through the commands, unlocked with
+// PASSWORD; `modules` are the enabled_modules of its configuration, `config`
+// further members of it. Gives its slug.
+export async function seedProfile(invoke, { modules = { reception_journal: true, consultation_journal: true }, config = {} } = {}) {
   const profile = await invoke('db_create_profile', { displayName: 'Бенчмарк' });
   await invoke('db_unlock_profile', { profileSlug: profile.slug, password: PASSWORD });
   await invoke('installation_save_meta', {
@@ -82,7 +91,7 @@ export async function seedProfile(invoke) {
     input: {
       edition: 'ru', mode: 'specialist', workspace_preset: 'specialist', org_type: 'education', manager_scope: null, job_title: 'Психолог',
       child_invite_code: 'CHILD-AB12CD34EF', parent_invite_code: null, parent_invite_in: null, child_invite_in: null, consumer_app: null,
-      enabled_modules: { reception_journal: true, consultation_journal: true }, registry_enabled: false,
+      enabled_modules: modules, registry_enabled: false, ...config,
     },
   });
   return profile.slug;
@@ -96,9 +105,10 @@ export function launchBrowser() {
   });
 }
 
-// A page with the bridge shim, as the e2e tests have it.
-export async function benchPage(browser) {
-  const context = await browser.newContext({ viewport: { width: 1180, height: 760 } });
+// A page with the bridge shim, as the e2e tests have it; `options` go to
+// the browser context.
+export async function benchPage(browser, options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1180, height: 760 }, ...options });
   await context.addInitScript({ content: await fs.readFile(path.join(root, 'tests/e2e/bridge-shim.js'), 'utf8') });
   return { context, page: await context.newPage() };
 }

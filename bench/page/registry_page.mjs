@@ -15,89 +15,25 @@
 // people from the file chosen to the notice. Medians are printed and written
 // to test-results/bench/registry_page.json. Needs `make bench` (for
 // build/bench/seed_cases) and the built page in dist/.
-import { spawn } from 'node:child_process';
 import fs from 'node:fs/promises';
-import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { PASSWORD, benchPage, launchBrowser, median, openWorkspace, root, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const buildDir = path.resolve(root, process.env.KOVREL_BUILD_DIR ?? 'build');
 const SIZE = Number(process.argv[2] ?? 10000);
 const CSV_ROWS = Number(process.argv[3] ?? 5000);
-const PASSWORD = 'верный-пароль-2026';
 const RUNS = 5;
 
-async function startServer() {
-  const dataDir = await fs.mkdtemp(path.join(os.tmpdir(), 'kovrel-bench-'));
-  const child = spawn(path.join(buildDir, 'kovrel-e2e-server'), ['--port', '0', '--dist', path.join(root, 'dist')], {
-    env: { ...process.env, XDG_DATA_HOME: dataDir },
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const baseURL = await new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('server did not start')), 10_000);
-    child.stdout.on('data', (d) => {
-      out += d;
-      const m = out.match(/listening on (http:\/\/127\.0\.0\.1:\d+)/);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`server exited (${code})`)));
-  });
-  const post = async (p, body) => (await fetch(`${baseURL}${p}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) })).json();
-  return {
-    baseURL,
-    dataDir,
-    invoke: async (cmd, args = {}) => {
-      const body = await post('/__invoke', { cmd, args });
-      if ('ok' in body) return body.ok;
-      throw new Error(body.err);
-    },
-    queueDialogs: (paths) => post('/__test/dialog', { paths, answers: [] }),
-    dialogLog: async () => (await fetch(`${baseURL}/__test/log`)).json(),
-    stop: async () => {
-      child.kill('SIGTERM');
-      await new Promise((r) => child.once('exit', r));
-      await fs.rm(dataDir, { recursive: true, force: true });
-    },
-  };
-}
-
-function run(cmd, args, env) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(cmd, args, { env, stdio: ['ignore', 'inherit', 'inherit'] });
-    child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`${cmd} failed (${code})`))));
-    child.on('error', reject);
-  });
-}
-
+// A profile with the registry switched on and SIZE subjects; gives its recovery key.
 async function seed(server, n) {
   const { invoke } = server;
-  const profile = await invoke('db_create_profile', { displayName: 'Бенчмарк' });
-  await invoke('db_unlock_profile', { profileSlug: profile.slug, password: PASSWORD });
-  await invoke('installation_save_meta', {
-    input: { country: 'RU', region: 'Москва', municipality: 'Москва', settlement: 'Москва', lat: 55.75, lng: 37.62, organization_type: 'school', organization_label: 'Школа', telemetry_consent: false },
-  });
-  await invoke('db_save_org_profile', { payload: { display_name: 'Школа', isced_level: 2, org_kind: 'combined_school', org_sphere: 'education_system', education_org_type: 'lower_secondary' } });
-  await invoke('db_save_specialist_profile', { payload: { display_name: 'Бенчмарк', role_text: 'Психолог', weekly_contract_minutes: 100, rate_type: 'fixed', rate_value: 0 } });
   const key = await invoke('registry_generate_recovery_key');
-  await invoke('terminal_save_config', {
-    input: {
-      edition: 'ru', mode: 'specialist', workspace_preset: 'specialist', org_type: 'education', manager_scope: null, job_title: 'Психолог',
-      child_invite_code: 'CHILD-AB12CD34EF', parent_invite_code: null, parent_invite_in: null, child_invite_in: null, consumer_app: null,
-      enabled_modules: { reception_journal: true, consultation_journal: true }, registry_enabled: true,
-      registry_vault_initialized: true, registry_recovery_key_hash: await invoke('registry_recovery_key_hash', { recoveryKey: key }),
-    },
+  const slug = await seedProfile(invoke, {
+    config: { registry_enabled: true, registry_vault_initialized: true, registry_recovery_key_hash: await invoke('registry_recovery_key_hash', { recoveryKey: key }) },
   });
-  await run(path.join(buildDir, 'bench', 'seed_cases'), [profile.slug, PASSWORD, String(n), 'registry'], { ...process.env, XDG_DATA_HOME: server.dataDir });
+  await runSeedTool('seed_cases', [slug, PASSWORD, String(n), 'registry'], server.dataDir);
   return key;
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const timed = async (fn) => {
   const t0 = performance.now();
   await fn();
@@ -111,11 +47,7 @@ function csvRows(n) {
 }
 
 async function measure(page, server, n, key) {
-  await page.goto(`${server.baseURL}/?edition=ru`);
-  await page.getByLabel('Пароль для входа').fill(PASSWORD);
-  await page.getByRole('button', { name: 'Войти' }).click();
-  const rail = page.locator('aside.workspace-sidebar');
-  await rail.waitFor({ timeout: 60_000 });
+  const rail = await openWorkspace(page, server.baseURL);
   const calls = [];
   page.on('request', (r) => {
     if (r.url().endsWith('/__invoke')) calls.push(r.postDataJSON()?.cmd);
@@ -283,19 +215,13 @@ async function measure(page, server, n, key) {
 }
 
 async function main() {
-  const browser = await chromium.launch({
-    executablePath: process.env.KOVREL_CHROMIUM ?? '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
-  });
+  const browser = await launchBrowser();
   const server = await startServer();
   let result;
   try {
     const key = await seed(server, SIZE);
-    const context = await browser.newContext({ viewport: { width: 1180, height: 760 }, acceptDownloads: false });
-    await context.addInitScript({ content: await fs.readFile(path.join(root, 'tests/e2e/bridge-shim.js'), 'utf8') });
+    const { context, page } = await benchPage(browser, { acceptDownloads: false });
     await context.addInitScript({ content: await (await fetch(`${server.baseURL}/__test/page-scripts`)).text() });
-    const page = await context.newPage();
     const m = await measure(page, server, SIZE, key).catch(async (e) => {
       console.error(e?.stack ?? e);
       await page.screenshot({ path: path.join(root, 'test-results', 'bench', 'registry_page-failure.png') });
@@ -324,9 +250,7 @@ async function main() {
     await server.stop();
     await browser.close();
   }
-  const out = path.join(root, 'test-results', 'bench');
-  await fs.mkdir(out, { recursive: true });
-  await fs.writeFile(path.join(out, 'registry_page.json'), JSON.stringify(result, null, 2));
+  await writeResult('registry_page.json', result);
 }
 
 main().catch((e) => {

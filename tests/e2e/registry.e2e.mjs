@@ -8,7 +8,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs/promises';
 import path from 'node:path';
 import { readHosts } from '../../web/common/hosts.js';
-import { completeSpecialistSetup } from './fixtures.mjs';
+import { completeSpecialistSetup, until } from './fixtures.mjs';
 import { startRemoteFake } from './remote-fake.mjs';
 
 const API = readHosts(process.env).apiBase;
@@ -20,17 +20,6 @@ export async function e2eSetup() {
 
 export async function e2eTeardown() {
   await remote?.stop();
-}
-
-async function until(what, fn, ms = 10_000) {
-  const end = Date.now() + ms;
-  let last;
-  while (Date.now() < end) {
-    last = await fn();
-    if (last) return last;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
 }
 
 const PASSWORD = 'верный-пароль-2026';

@@ -4,6 +4,7 @@
 // (the dashboard record and the year's work entries), counts and minutes only,
 // never a name, a title or a note.
 import { uiText } from '../../common/edition.js';
+import { ACTIVITY_LABELS } from '../workload/workEntries.js';
 
 export const SECTIONS = Object.freeze([
   Object.freeze({
@@ -68,20 +69,6 @@ export function schoolYearPeriod(schoolYear) {
   if (!m) return null;
   return { from: `${m[1]}-09-01`, to: `${m[2]}-08-31` };
 }
-
-const ACTIVITY_LABELS = Object.freeze({
-  intake: 'Первичный приём',
-  individual_session: 'Инд. занятие / коррекция',
-  group_session: 'Групповое занятие',
-  family_session: 'Семейная консультация',
-  assessment: 'Диагностика / обследование',
-  consultation: 'Консультирование',
-  program_event: 'Просветительское мероприятие',
-  referral: 'Направление',
-  evaluation: 'Экспертиза / оценка',
-  methodology_work: 'Орг.-метод. работа',
-  admin_other: 'Админ. / прочее',
-});
 
 const CONTINGENT_LABELS = Object.freeze({
   students: 'Учащиеся',

@@ -24,7 +24,7 @@ import {
   threatCellStyle,
   threatGrid,
 } from './managerDashboard.js';
-import { AnalystBox, TierColumns } from './parts.jsx';
+import { AnalystBox, LoadState, TierColumns } from './blocks.jsx';
 import './dashboards.css';
 
 const RED = '#ef4444';
@@ -290,19 +290,7 @@ export default function ManagerDashboardScreen({ terminalUserId, orgDisplayName,
         <h2>{managerTitle({ commercial, territorial })}</h2>
         <p className="muted">{managerSubtitle({ record, orgDisplayName, commercial, territorial })}</p>
       </section>
-      {loading ? (
-        <section className="card">
-          <p className="muted">{uiText('Загружаем сводку организации…', 'Loading organization summary...')}</p>
-        </section>
-      ) : null}
-      {error ? (
-        <section className="card">
-          <p className="error">
-            {uiText('Не удалось загрузить дашборд: ', 'Failed to load dashboard: ')}
-            {error}
-          </p>
-        </section>
-      ) : null}
+      <LoadState loading={loading} loadingText={uiText('Загружаем сводку организации…', 'Loading organization summary...')} error={error} />
       {record && commercial ? <CenterSummary record={record} funnel={funnel} name={name} territorial={territorial} /> : null}
       {record && !commercial ? (
         <>

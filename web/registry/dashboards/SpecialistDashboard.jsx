@@ -6,7 +6,7 @@ import { errorText } from '../../common/invoke.js';
 import { isCommercial } from '../../cases/model/roles.js';
 import UpdatesPanel from '../../shell/updates/UpdatesPanel.jsx';
 import { dashboardPeriods, loadDashboardStats } from './specialistStats.js';
-import { CountRows, TierColumns } from './parts.jsx';
+import { CountRows, LoadState, TierColumns } from './blocks.jsx';
 import './dashboards.css';
 
 const shown = (v) => (v === null || v === undefined ? '—' : String(v));
@@ -156,19 +156,7 @@ export default function SpecialistDashboardScreen({ cfg, deepLinkMsg, onNavigate
         {deepLinkMsg ? <p className="muted">{deepLinkMsg}</p> : null}
         <UpdatesPanel />
       </section>
-      {loading ? (
-        <section className="card dashboard-loading">
-          <p className="muted">{uiText('Загружаем сводку…', 'Loading summary...')}</p>
-        </section>
-      ) : null}
-      {error ? (
-        <section className="card">
-          <p className="error">
-            {uiText('Не удалось загрузить дашборд: ', 'Failed to load dashboard: ')}
-            {error}
-          </p>
-        </section>
-      ) : null}
+      <LoadState loading={loading} loadingText={uiText('Загружаем сводку…', 'Loading summary...')} error={error} loadingClass="dashboard-loading" />
       {stats && !loading ? <Sections stats={stats} onNavigate={onNavigate} /> : null}
     </div>
   );

@@ -1,6 +1,28 @@
-// Pieces both dashboards draw: label-count rows and the three coloured
-// tier columns.
+// What both dashboards draw: the loading and error cards, label-count rows,
+// the three coloured tier columns and the analyst box.
 import React from 'react';
+import { uiText } from '../../common/edition.js';
+
+// The card shown while a dashboard loads, and the one naming why it failed.
+export function LoadState({ loading, loadingText, error, loadingClass = '' }) {
+  return (
+    <>
+      {loading ? (
+        <section className={`card ${loadingClass}`.trim()}>
+          <p className="muted">{loadingText}</p>
+        </section>
+      ) : null}
+      {error ? (
+        <section className="card">
+          <p className="error">
+            {uiText('Не удалось загрузить дашборд: ', 'Failed to load dashboard: ')}
+            {error}
+          </p>
+        </section>
+      ) : null}
+    </>
+  );
+}
 
 export function CountRows({ rows }) {
   return (
