@@ -56,6 +56,12 @@ export default defineConfig(({ mode }) => {
     test: {
       root: '.',
       include: ['web/**/*.test.js'],
+      // Node has not every newer built-in that the browser build of pdf.js
+      // uses; its legacy build is the same reader with them filled in.
+      alias: {
+        'pdfjs-dist/build/pdf.mjs': 'pdfjs-dist/legacy/build/pdf.mjs',
+        'pdfjs-dist/build/pdf.worker.mjs': 'pdfjs-dist/legacy/build/pdf.worker.mjs',
+      },
     },
   };
 });

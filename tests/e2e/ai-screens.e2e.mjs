@@ -11,7 +11,8 @@ import path from 'node:path';
 import { readHosts } from '../../web/common/hosts.js';
 import { docxTexts } from './office.mjs';
 import { completeSpecialistSetup, until } from './fixtures.mjs';
-import { assertNothingIdentifying, startRemoteFake } from './remote-fake.mjs';
+import { assertNothingIdentifying, DOCUMENT_PARSE_PATH, startRemoteFake } from './remote-fake.mjs';
+import { docxBytes } from './sampleDocuments.mjs';
 
 const API = readHosts(process.env).apiBase;
 const CHAT = '/api/terminal/ai/chat';
@@ -147,8 +148,9 @@ export async function theWorkspacesThreeModesAndTwoWordDocuments({ page, baseURL
   const picker = ws.locator('input[type=file]');
   await picker.setInputFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('x') });
   await ws.getByText('Только .docx или .pdf').waitFor();
-  await picker.setInputFiles({ name: 'Программа.DOCX', mimeType: 'application/octet-stream', buffer: Buffer.from('PK\u0003\u0004 программа') });
-  await ws.getByText(/«Программа\.DOCX» — \d+ симв\. \(структура OK\) Выберите «Методический аудит»/).waitFor();
+  const program = Buffer.from(await docxBytes(['Программа «Круг доверия»: занятия по пятницам.']));
+  await picker.setInputFiles({ name: 'Программа Журавлёва.DOCX', mimeType: 'application/octet-stream', buffer: program });
+  await ws.getByText(/«Программа Журавлёва\.DOCX» — 46 симв\., прочитано на этом компьютере Выберите «Методический аудит»/).waitFor();
   await ws.getByRole('button', { name: 'Запустить экспертизу' }).click();
   await ws.getByText('Экспертиза по протоколу audit готова.').waitFor();
   await ws.getByRole('button', { name: 'Создать документ на основе экспертизы' }).click();
@@ -179,7 +181,8 @@ export async function theWorkspacesThreeModesAndTwoWordDocuments({ page, baseURL
   );
   assert.match(chats[0].message, /перезвонить \[Телефон\]$/);
   assert.equal(chats[1].message, 'Проведи подробный методический аудит предоставленного материала.');
-  assert.match(chats[1].context, /Текст документа «Программа\.DOCX»/);
+  assert.match(chats[1].context, /Программа «Круг доверия»: занятия по пятницам\./);
+  assert.deepEqual(remote.received(DOCUMENT_PARSE_PATH), []);
   assert.deepEqual(Object.keys(chats[2]).sort(), ['action', 'lang', 'message', 'mode', 'session_id']);
   assert.equal(chats[3].architect_doc_type, 'group_plan');
   assert.equal(chats[3].message, 'Сформируй документ выбранного типа на основе приложенных материалов и рекомендаций экспертизы.');

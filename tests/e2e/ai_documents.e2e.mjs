@@ -7,7 +7,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import path from 'node:path';
 import { docxTexts } from './office.mjs';
-import { assertNothingIdentifying, buildPageFor, FAKE_PLAN_ROWS, identifyingLeaks, startRemoteFake } from './remote-fake.mjs';
+import { assertNothingIdentifying, buildPageFor, DOCUMENT_PARSE_PATH, FAKE_PLAN_ROWS, identifyingLeaks, startRemoteFake } from './remote-fake.mjs';
+import { docxBytes, pdfWithLines, pdfWithoutText } from './sampleDocuments.mjs';
 
 let remote;
 
@@ -150,28 +151,32 @@ export async function aCancelledDialogWritesNothingAndAFailedWriteSaysWhy({ page
   assert.deepEqual(await fs.readdir(dataDir).then((l) => l.filter((f) => f.endsWith('.docx'))), []);
 }
 
-export async function uploadCardSendsTheFileAndShowsWhatCameBack({ page, baseURL, screenshot }) {
+export async function uploadCardReadsTheFileOnThisComputer({ page, baseURL, screenshot }) {
   await open(page, baseURL);
   const picker = page.getByLabel('Документ Word / PDF');
-  const docx = { name: 'ПЛАН.DOCX', mimeType: 'application/octet-stream', buffer: Buffer.from([0x50, 0x4b, 0x03, 0x04, 1, 2]) };
-  await picker.setInputFiles(docx);
-  await page.getByText('Загружено 37 симв. (структура OK)').waitFor();
-  assert.equal(await page.getByTestId('context').textContent(), 'Текст документа «ПЛАН.DOCX» (6 байт).');
-  await picker.setInputFiles(docx);
+  const context = page.getByTestId('context');
+  // The file's name carries a child's name, as a real one would.
+  const docx = Buffer.from(await docxBytes(['Программа занятий', 'Занятия по пятницам, 40 минут.']));
+  await picker.setInputFiles({ name: 'Характеристика Соколова Дарья.DOCX', mimeType: 'application/octet-stream', buffer: docx });
+  await page.getByText('Текст прочитан на этом компьютере: 49 симв.').waitFor();
+  assert.equal(await context.textContent(), 'Программа занятий\n\nЗанятия по пятницам, 40 минут.');
+
   await picker.setInputFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('x') });
   await page.getByText('Только .docx или .pdf').waitFor();
-  remote.script('/api/terminal/documents/parse', { status: 415, body: { ok: false, error: 'unsupported_format' } });
-  await picker.setInputFiles({ name: 'scan.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4') });
-  await page.getByText('unsupported_format').waitFor();
+  await picker.setInputFiles({ name: 'plan.pdf', mimeType: 'application/pdf', buffer: Buffer.from(pdfWithLines(['Group plan', 'Fridays at ten'])) });
+  await page.getByText('Текст прочитан на этом компьютере: 25 симв.').waitFor();
+  assert.equal(await context.textContent(), 'Group plan\nFridays at ten');
+
+  // A scan has no text to read: the card says so, the host keeps the last text.
+  await picker.setInputFiles({ name: 'scan.pdf', mimeType: 'application/pdf', buffer: Buffer.from(pdfWithoutText()) });
+  await page.getByText(/^В этом PDF нет текста, только изображения страниц/).waitFor();
+  await picker.setInputFiles({ name: 'broken.docx', mimeType: 'application/octet-stream', buffer: Buffer.from([0x50, 0x4b, 0x03, 0x04, 1, 2]) });
+  await page.getByText('Не удалось прочитать файл .docx: он повреждён или это не .docx.').waitFor();
   await screenshot('upload-card');
-  const bodies = remote.received('/api/terminal/documents/parse');
-  assert.deepEqual(bodies, [
-    { filename: 'ПЛАН.DOCX', content_base64: 'UEsDBAEC' },
-    { filename: 'ПЛАН.DOCX', content_base64: 'UEsDBAEC' },
-    { filename: 'scan.pdf', content_base64: Buffer.from('%PDF-1.4').toString('base64') },
-  ]);
-  // The host keeps the last good text when a later parse fails.
-  assert.equal(await page.getByTestId('context').textContent(), 'Текст документа «ПЛАН.DOCX» (6 байт).');
+  assert.equal(await context.textContent(), 'Group plan\nFridays at ten');
+  // Nothing left the machine: no parse request, no request at all.
+  assert.deepEqual(remote.received(DOCUMENT_PARSE_PATH), []);
+  assert.deepEqual(remote.received(), []);
 }
 
 export async function dictationAppendsSpeechOrSaysItIsMissing({ page, context, baseURL }) {

@@ -110,14 +110,10 @@ export function fakeChatAnswer(body, n) {
   return { ok: true, reply: `Ответ консультанта (${body?.consultant_sub ?? 'general'}): опишите, что изменилось за неделю.`, session_id };
 }
 
-export function fakeParseAnswer(body) {
-  if (typeof body?.content_base64 !== 'string') return { status: 400, body: { ok: false, error: 'content_base64 is required' } };
-  const bytes = Buffer.from(body.content_base64, 'base64').length;
-  return {
-    status: 200,
-    body: { ok: true, text: `Текст документа «${body.filename}» (${bytes} байт).`, structured: { filename: body.filename, bytes } },
-  };
-}
+// Attached documents are read on the machine, so no page road posts to the
+// parse path; a request that does is recorded (tests check there is none)
+// and refused.
+export const DOCUMENT_PARSE_PATH = '/api/terminal/documents/parse';
 
 export async function startRemoteFake() {
   const requests = [];
@@ -131,7 +127,7 @@ export async function startRemoteFake() {
       chats += 1;
       return { body: fakeChatAnswer(body, chats) };
     }
-    if (url.pathname === '/api/terminal/documents/parse') return fakeParseAnswer(body);
+    if (url.pathname === DOCUMENT_PARSE_PATH) return { status: 410, body: { ok: false, error: 'documents are read on the machine' } };
     // The consumer app's shared case: a hand-off record for the given token.
     if (url.pathname === '/api/terminal/consumer/shared-case') {
       const token = body?.shared_case_token ?? '';

@@ -28,6 +28,7 @@
 //   web/cases/consumer/     mod-consumer    with the entry
 //   web/planning/ipr/       mod-ipr         on first use
 //   web/ai/documents/       mod-documents   on first use (the docx package too)
+//   web/ai/reader/          mod-reader      on first use (mammoth and pdf.js too)
 //
 // What each chunk may import statically (no chunk imports the entry script):
 // mod-ai nothing; mod-inbox and mod-manager mod-ai and mod-reception;
@@ -58,12 +59,14 @@ export const chunkFolders = Object.freeze([
   ['cases/consumer/', 'mod-consumer'],
   ['planning/ipr/', 'mod-ipr'],
   ['ai/documents/', 'mod-documents'],
+  ['ai/reader/', 'mod-reader'],
 ]);
 
 // Packages bundled into a chunk rather than the entry script.
 export const chunkPackages = Object.freeze([
   ['mod-ai', ['react', 'react-dom', 'scheduler']],
   ['mod-documents', ['docx']],
+  ['mod-reader', ['mammoth', 'pdfjs-dist']],
 ]);
 
 // Which chunks each chunk may import statically; "index" is the entry script.
@@ -74,6 +77,7 @@ export const allowedImports = Object.freeze({
   'mod-consumer': ['mod-ai'],
   'mod-ipr': ['mod-ai'],
   'mod-documents': ['mod-ai'],
+  'mod-reader': ['mod-ai'],
   'mod-inbox': ['mod-ai', 'mod-reception'],
   'mod-manager': ['mod-ai', 'mod-reception'],
   'mod-reporting': ['mod-ai', 'mod-rollup'],

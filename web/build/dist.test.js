@@ -40,6 +40,9 @@ describe('chunk rule by folder', () => {
     ['/r/web/cases/artifactsStore.js', 'mod-ai'],
     ['/r/web/cases/CaseConsultationJournal.jsx', null],
     ['/r/node_modules/docx/dist/index.mjs', 'mod-documents'],
+    ['/r/web/ai/reader/documentText.js', 'mod-reader'],
+    ['/r/node_modules/mammoth/lib/index.js', 'mod-reader'],
+    ['/r/node_modules/pdfjs-dist/build/pdf.worker.mjs', 'mod-reader'],
     ['/r/web/ai/screens.jsx', null],
     ['/r/web/cases/reception/NewScreen.jsx', 'mod-reception'],
     ['/r/web/cases/inbox/events.js', 'mod-inbox'],
@@ -65,7 +68,7 @@ describe('chunk rule by folder', () => {
 });
 
 describe('built page', () => {
-  it('has the entry script and the nine named chunks, nothing else', () => {
+  it('has the entry script and the named chunks, nothing else', () => {
     const stems = builtScripts().map(stem);
     expect(stems).not.toContain(null);
     expect([...stems].sort()).toEqual(Object.keys(allowedImports).sort());

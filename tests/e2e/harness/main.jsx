@@ -2,7 +2,7 @@
 // export to the end-to-end tests, for use before the screens that call them.
 import React, { useState } from 'react';
 import { createRoot } from 'react-dom/client';
-import { aiChat, parseDocument, requestArchitectHandoff } from '../../../web/ai/client/aiClient.js';
+import { aiChat, requestArchitectHandoff } from '../../../web/ai/client/aiClient.js';
 import { beginAiSession, endAiSession } from '../../../web/ai/client/aiSession.js';
 import { DictationButton } from '../../../web/ai/dictation/DictationButton.jsx';
 import DocumentUploadCard from '../../../web/ai/documents/DocumentUploadCard.jsx';
@@ -21,5 +21,5 @@ function Harness() {
   );
 }
 
-window.kovrelHarness = { aiChat, parseDocument, requestArchitectHandoff, beginAiSession, endAiSession, exportAiDocument, exportAiReply, exportDemoIpr };
+window.kovrelHarness = { aiChat, requestArchitectHandoff, beginAiSession, endAiSession, exportAiDocument, exportAiReply, exportDemoIpr };
 createRoot(document.getElementById('root')).render(<Harness />);

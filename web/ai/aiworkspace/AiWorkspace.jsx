@@ -127,8 +127,8 @@ export default function AiWorkspace(props) {
   const auditHint = view.mode === 'expert' && protocol === 'audit';
   const attachment = useAttachment({
     wrongType: wrongFileText(),
-    statusOf: (name, text, structured) =>
-      attachmentStatusText(name, text, structured) +
+    statusOf: (name, text) =>
+      attachmentStatusText(name, text) +
       (auditHint
         ? ` ${uiText('Выберите «Методический аудит» и нажмите «Запустить экспертизу», если ещё не отправляли.', "Select «Methodological audit» and press «Run expertise» if you haven't sent it yet.")}`
         : ''),

@@ -1,16 +1,15 @@
 // The AI chat client that every AI feature of the page goes through, the
-// architect hand-off, document parsing and the consumer-app bridge call.
+// architect hand-off and the consumer-app bridge call. Attached documents
+// are read on this computer (documentFiles.js), never sent.
 // Identity travels in the body; the calls carry no authentication header.
 import { currentEdition, uiText } from '../../common/edition.js';
 import { NETWORK_TIMEOUT_MS } from '../../common/remote.js';
 import { readAiSessionId, storeAiSessionId } from './aiSession.js';
-import { bytesToBase64 } from '../word/documentRules.js';
-import { postApiJson, postJsonRaw } from './remoteApi.js';
+import { postJsonRaw } from './remoteApi.js';
 
 export { isDocumentFileName } from './documentFiles.js';
 
 export const AI_CHAT_PATH = '/api/terminal/ai/chat';
-export const DOCUMENT_PARSE_PATH = '/api/terminal/documents/parse';
 export const CONSUMER_BRIDGE_PATH = '/api/terminal/consumer/bridge';
 
 export const EDUCATOR_RATE_LIMITED = 'educator_rate_limited';
@@ -104,14 +103,6 @@ export async function fetchConsumerBridge({ consumerApp, childInviteCode, termin
   const { body: reply } = await postJsonRaw(CONSUMER_BRIDGE_PATH, body, { timeoutMs: NETWORK_TIMEOUT_MS, ...deps });
   if (!isObject(reply) || reply.ok !== true || !present(reply.bridge)) throw new Error('bridge_failed');
   return reply.bridge;
-}
-
-// Sends the whole file (a File or anything with name and arrayBuffer()) for
-// text extraction; gives the answer's text and structured data as they come.
-export async function parseDocument(file, deps = {}) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  const reply = await postApiJson(DOCUMENT_PARSE_PATH, { filename: file.name, content_base64: bytesToBase64(bytes) }, deps);
-  return { text: reply.text, structured: reply.structured };
 }
 
 function segmentTexts(segments) {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { aiAnswerText, aiChat, aiErrorText, aiReplyText, buildAiChatRequest, fetchConsumerBridge, parseDocument, requestArchitectHandoff } from './aiClient.js';
+import { aiAnswerText, aiChat, aiErrorText, aiReplyText, buildAiChatRequest, fetchConsumerBridge, requestArchitectHandoff } from './aiClient.js';
 import { aiSessionKey, beginAiSession, endAiSession, readAiSessionId } from './aiSession.js';
 import { postApiJson } from './remoteApi.js';
 
@@ -233,7 +233,7 @@ describe('architect hand-off and consumer bridge', () => {
   });
 });
 
-describe('postApiJson and document parsing', () => {
+describe('postApiJson', () => {
   it.each([
     [{ status: 500, body: { ok: true, error: 'boom' } }, 'boom'],
     [{ status: 500, body: { ok: true } }, 'HTTP 500'],
@@ -245,18 +245,6 @@ describe('postApiJson and document parsing', () => {
 
   it('counts an answer without ok as success in the 200 range', async () => {
     await expect(postApiJson('/api/x', {}, { fetchImpl: scriptedFetch({ status: 201, body: { value: 1 } }) })).resolves.toEqual({ value: 1 });
-  });
-
-  it('sends the file name and its bytes in base64, an empty file as an empty text', async () => {
-    const fetchImpl = scriptedFetch({ body: { ok: true, text: 'Текст', structured: { a: 1 } } });
-    const file = (name, bytes) => ({ name, arrayBuffer: async () => new Uint8Array(bytes).buffer });
-    expect(await parseDocument(file('План.DOCX', [80, 75, 3, 4]), { fetchImpl })).toEqual({ text: 'Текст', structured: { a: 1 } });
-    await parseDocument(file('empty.pdf', []), { fetchImpl });
-    expect(fetchImpl.calls.map((c) => c.body)).toEqual([
-      { filename: 'План.DOCX', content_base64: 'UEsDBA==' },
-      { filename: 'empty.pdf', content_base64: '' },
-    ]);
-    expect(fetchImpl.calls[0].init.headers['Content-Type']).toBe('application/json; charset=utf-8');
   });
 });
 

@@ -1,5 +1,5 @@
-// Files the page sends for text extraction and the status lines that tell
-// what came back.
+// Files whose text the page reads on this computer and the status lines that
+// tell what was read. Neither a file nor its name is sent anywhere.
 import { uiText } from '../../common/edition.js';
 
 // Word or PDF, judged by the name in any letter case.
@@ -14,8 +14,12 @@ export function wrongFileText() {
   return uiText(WRONG_FILE_TEXT, 'Only .docx or .pdf');
 }
 
-function hasStructure(structured) {
-  return structured !== undefined && structured !== null;
+// The text of a chosen .docx or .pdf (a File, or anything with name and
+// arrayBuffer()). The readers are a chunk of their own, loaded on first use;
+// a file they cannot read rejects with a text for the status line.
+export async function readDocumentFile(file) {
+  const { readDocumentText } = await import('../reader/documentText.js');
+  return readDocumentText(file);
 }
 
 function lengthOf(text) {
@@ -23,14 +27,11 @@ function lengthOf(text) {
 }
 
 // The upload card's line (Russian in both editions).
-export function uploadStatusText(text, structured) {
-  return `Загружено ${lengthOf(text)} симв.${hasStructure(structured) ? ' (структура OK)' : ''}`;
+export function uploadStatusText(text) {
+  return `Текст прочитан на этом компьютере: ${lengthOf(text)} симв.`;
 }
 
-// The attachment line of the AI panels: «name» — N симв. (структура OK).
-export function attachmentStatusText(name, text, structured) {
-  return (
-    `«${name}» — ${lengthOf(text)} ${uiText('симв.', 'chars.')}` +
-    (hasStructure(structured) ? uiText(' (структура OK)', ' (structure OK)') : '')
-  );
+// The attachment line of the AI panels: «name» — N симв., read on this computer.
+export function attachmentStatusText(name, text) {
+  return `«${name}» — ${lengthOf(text)} ${uiText('симв., прочитано на этом компьютере', 'chars., read on this computer')}`;
 }

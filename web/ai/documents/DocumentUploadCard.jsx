@@ -1,9 +1,8 @@
-// A Word or PDF file read through the document parse service; the extracted
-// text goes to the host.
+// A Word or PDF file whose text is read on this computer; the text goes to
+// the host. Neither the file nor its name is sent anywhere.
 import React, { useRef, useState } from 'react';
 import { errorText } from '../../common/invoke.js';
-import { parseDocument } from '../client/aiClient.js';
-import { isDocumentFileName, uploadStatusText, WRONG_FILE_TEXT } from '../client/documentFiles.js';
+import { isDocumentFileName, readDocumentFile, uploadStatusText, WRONG_FILE_TEXT } from '../client/documentFiles.js';
 
 export default function DocumentUploadCard({ onContext, enabled = true }) {
   const [status, setStatus] = useState(null);
@@ -22,9 +21,9 @@ export default function DocumentUploadCard({ onContext, enabled = true }) {
       setBusy(true);
       setStatus(null);
       try {
-        const { text, structured } = await parseDocument(file);
-        onContext?.(typeof text === 'string' ? text : '');
-        setStatus(uploadStatusText(text, structured));
+        const text = await readDocumentFile(file);
+        onContext?.(text);
+        setStatus(uploadStatusText(text));
       } catch (e) {
         setStatus(errorText(e));
       } finally {
@@ -38,7 +37,7 @@ export default function DocumentUploadCard({ onContext, enabled = true }) {
   return (
     <section className="card document-upload">
       <h3>Документ Word / PDF</h3>
-      <p className="muted">Парсинг через headless API (Expert / Architect).</p>
+      <p className="muted">Текст читается на этом компьютере; файл никуда не отправляется.</p>
       <input ref={picker} type="file" accept=".docx,.pdf" disabled={busy} onChange={chosen} aria-label="Документ Word / PDF" />
       {status ? <p className="muted document-upload-status">{status}</p> : null}
     </section>

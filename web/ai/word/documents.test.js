@@ -216,8 +216,7 @@ describe('document files', () => {
   });
 
   it('reports what was read', () => {
-    expect(uploadStatusText('абв', { a: 1 })).toBe('Загружено 3 симв. (структура OK)');
-    expect(uploadStatusText('абв')).toBe('Загружено 3 симв.');
-    expect(attachmentStatusText('План.docx', 'ab')).toBe('«План.docx» — 2 chars.');
+    expect(uploadStatusText('абв')).toBe('Текст прочитан на этом компьютере: 3 симв.');
+    expect(attachmentStatusText('План.docx', 'ab')).toBe('«План.docx» — 2 chars., read on this computer');
   });
 });

@@ -1,12 +1,12 @@
-// A document attached to an AI request: the chosen .docx or .pdf goes to the
-// document parse service; its text stays until cleared and goes with every
-// later request. A wrong type or a failing parse only changes the status.
+// A document attached to an AI request: the text of the chosen .docx or .pdf
+// is read on this computer (the file and its name are never sent); the text
+// stays until cleared and goes with every later request. A wrong type or a
+// file that cannot be read only changes the status.
 import { useState } from 'react';
 import { errorText } from '../../common/invoke.js';
-import { parseDocument } from '../../ai/client/aiClient.js';
-import { isDocumentFileName } from '../../ai/client/documentFiles.js';
+import { isDocumentFileName, readDocumentFile } from '../../ai/client/documentFiles.js';
 
-// statusOf(name, text, structured) gives the status line of a parsed file.
+// statusOf(name, text) gives the status line of a file that was read.
 export function useAttachment({ wrongType, statusOf }) {
   const [text, setText] = useState('');
   const [status, setStatus] = useState(null);
@@ -22,9 +22,9 @@ export function useAttachment({ wrongType, statusOf }) {
     }
     setUploading(true);
     try {
-      const parsed = await parseDocument(file);
-      setText(parsed.text ?? '');
-      setStatus(statusOf(file.name, parsed.text ?? '', parsed.structured));
+      const read = await readDocumentFile(file);
+      setText(read);
+      setStatus(statusOf(file.name, read));
     } catch (err) {
       setStatus(errorText(err));
     } finally {

@@ -34,7 +34,7 @@ function ExpertPanel({ terminalUserId, documentContext, protocols, saved, outgoi
   const [comment, setComment] = useState('');
   const attachment = useAttachment({
     wrongType: WRONG_FILE_TEXT,
-    statusOf: (name, text, structured) => `«${name}» — ${text.length} симв.${structured != null ? ' (структура OK)' : ''}`,
+    statusOf: (name, text) => `«${name}» — ${text.length} симв., прочитано на этом компьютере`,
   });
   const [reply, setReply] = useState(null);
   const [error, setError] = useState(null);
