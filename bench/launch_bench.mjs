@@ -99,9 +99,14 @@ try {
       navigation_median_ms: median(list.map((r) => r.navigated)),
     };
   }
+  // Each application's launch over the floor's launch of the same round,
+  // then the median of those ratios (a round's load weighs on both alike).
   for (const kind of kinds.filter((k) => k !== 'floor')) {
+    const pairs = runs[kind].map((r, i) => r.ready / runs.floor[i].ready);
     summary[kind].binary = binaries[kind];
-    summary[kind].ratio_to_floor = Number((summary[kind].ready_median_ms / summary.floor.ready_median_ms).toFixed(2));
+    summary[kind].pair_ratio_median = Number(median(pairs).toFixed(2));
+    summary[kind].pair_ratio_min = Number(Math.min(...pairs).toFixed(2));
+    summary[kind].pair_ratio_max = Number(Math.max(...pairs).toFixed(2));
   }
   summary.rounds = rounds;
   console.log(JSON.stringify(summary, null, 2));

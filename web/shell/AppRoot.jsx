@@ -1,7 +1,6 @@
 // The page's root: the profile gate until a profile is unlocked, then the
 // onboarding, the educator set-up or a workspace.
 import React, { Suspense, lazy, useCallback, useEffect, useState } from 'react';
-import { EducatorFreeMode } from '../ai/screens.jsx';
 import { LoadingCard } from '../common/fields.jsx';
 import { errorText, invoke } from '../common/invoke.js';
 import { runMonthlyResearchUpload } from '../registry/reporting/research.js';
@@ -12,11 +11,25 @@ import { preloadModules } from './loader/ModuleHost.jsx';
 import { appTitle, workspaceSubtitle } from './loader/loaderLogic.js';
 import { educatorBootstrap } from './setup/educatorBootstrap.js';
 import { entryPreset } from './setup/entryPreset.js';
-import ManagerShell from './workspace/ManagerShell.jsx';
-import SpecialistShell from './workspace/SpecialistShell.jsx';
+import { warmWordExport } from '../ai/word/wordExport.js';
 
-// The set-up screens are evaluated only when first shown.
+// The set-up screens and the workspaces are evaluated only when first shown:
+// the build folds their code into the entry script as functions that run on
+// first use, so nothing of them runs before the profile gate.
 const OnboardingWizard = lazy(() => import('./setup/OnboardingWizard.jsx'));
+const loadSpecialistShell = () => import('./workspace/SpecialistShell.jsx');
+const loadManagerShell = () => import('./workspace/ManagerShell.jsx');
+const loadEducatorFreeMode = () => import('../ai/educator/EducatorFreeMode.jsx');
+const SpecialistShell = lazy(loadSpecialistShell);
+const ManagerShell = lazy(loadManagerShell);
+const EducatorFreeMode = lazy(loadEducatorFreeMode);
+
+// The workspace a complete configuration opens, loaded before it is shown so
+// that the first frame after the unlock is the workspace itself.
+function loadWorkspaceOf(cfg) {
+  if (cfg?.mode === 'manager') return loadManagerShell();
+  return isEducatorLiteConfig(cfg) ? loadEducatorFreeMode() : loadSpecialistShell();
+}
 
 const READS = ['installation_get_meta', 'terminal_get_config', 'db_get_org_profile', 'db_get_specialist_profile'];
 
@@ -40,6 +53,7 @@ export default function AppRoot() {
       const data = { meta, orgProfile, specialistProfile, terminalConfig };
       try {
         if (isWorkspaceReady(data)) {
+          await loadWorkspaceOf(terminalConfig);
           if (alive) setLoad({ kind: 'ready', data });
         } else if (entryPreset().kind === 'educator') {
           try {
@@ -66,6 +80,12 @@ export default function AppRoot() {
   useEffect(() => {
     if (cfg) preloadModules(cfg);
   }, [ready, cfg?.terminal_user_id]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  // The document library warms in idle time once a workspace is open, so the
+  // session's first Word export is as quick as the later ones.
+  useEffect(() => {
+    if (ready) warmWordExport();
+  }, [ready]);
 
   useEffect(() => {
     if (!cfg || cfg.enabled_modules?.consumer_app_link === false) return undefined;
@@ -133,6 +153,7 @@ export default function AppRoot() {
     shellClass = ' terminal-shell--workspace';
     body = <SpecialistShell {...load.data} deepLinkMsg={deepLinkMsg} onConfigSaved={toReady} />;
   }
+  if (ready) body = <Suspense fallback={<LoadingCard text="Открываем рабочее место…" />}>{body}</Suspense>;
 
   return (
     <main className={`terminal-shell${shellClass}`}>

@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { aiDocumentSections, aiDocumentToBytes, aiDocumentTitle, demoIprToBytes, riskLevelText } from '../documents/aiDocument.js';
 import { attachmentStatusText, isDocumentFileName, uploadStatusText } from '../client/documentFiles.js';
 import { architectFileName, bytesToBase64, demoIprFileName, parseRowMarkers } from './documentRules.js';
-import { exportAiReply, replyDocumentInput, saveWordDocument } from './wordExport.js';
+import { exportAiReply, replyDocumentInput, saveWordDocument, warmWordExport } from './wordExport.js';
 
 async function documentXml(bytes) {
   const zip = await JSZip.loadAsync(bytes);
@@ -218,5 +218,18 @@ describe('document files', () => {
   it('reports what was read', () => {
     expect(uploadStatusText('абв')).toBe('Текст прочитан на этом компьютере: 3 симв.');
     expect(attachmentStatusText('План.docx', 'ab')).toBe('«План.docx» — 2 chars., read on this computer');
+  });
+});
+
+describe('warming the document library', () => {
+  it('waits for idle time once a page life', async () => {
+    let idles = 0;
+    const idle = async () => {
+      idles += 1;
+    };
+    const first = warmWordExport(idle);
+    expect(warmWordExport(idle)).toBe(first);
+    await expect(first).resolves.toBeUndefined();
+    expect(idles).toBe(1);
   });
 });

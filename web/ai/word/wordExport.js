@@ -3,6 +3,7 @@
 // A cancelled dialog writes nothing and is no failure; any other failure
 // rejects with its text (save_docx's own texts included) for the screen's
 // error line. The document library is loaded on the first export.
+import { whenIdle } from '../../common/idle.js';
 import { invoke, saveDialog } from '../../common/invoke.js';
 import { architectFileName, bytesToBase64, demoIprFileName, WORD_FILTERS } from './documentRules.js';
 
@@ -39,6 +40,19 @@ export function replyDocumentInput(reply, fallbackTitle) {
 // first use (screens never import the builder itself).
 export async function aiDocumentBytes(input) {
   return (await import('../documents/aiDocument.js')).aiDocumentToBytes(input);
+}
+
+let warming = null;
+
+// Loads the document library in idle time and packs a small document with
+// it, once a page life, so that the code every export runs is compiled
+// before the first of them. A failure is left for a real export to report.
+export function warmWordExport(idle = whenIdle) {
+  warming ??= idle()
+    .then(() => import('../documents/aiDocument.js'))
+    .then((m) => m.warmUp())
+    .catch(() => undefined);
+  return warming;
 }
 
 // An AI document ({title, segments, rawFallback}); the proposed file name is

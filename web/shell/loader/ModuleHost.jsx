@@ -1,7 +1,6 @@
 // The registry of the page's feature modules, their loading on demand and
 // the host that shows one module with a loading and a failure card.
 import React, { Component, Suspense, lazy } from 'react';
-import CaseConsultationJournal from '../../cases/CaseConsultationJournal.jsx';
 import { LoadingCard } from '../../common/fields.jsx';
 import { openFeedback } from '../../cases/inbox/events.js';
 import { preloadModules as preloadFor } from './loaderLogic.js';
@@ -12,7 +11,8 @@ import { preloadModules as preloadFor } from './loaderLogic.js';
 export const moduleLoaders = {
   reporting_panel: () => import('../../registry/reporting/ReportingPanel.jsx'),
   reception_journal: () => import('../../cases/reception/ReceptionJournal.jsx'),
-  consultation_journal: () => Promise.resolve({ default: CaseConsultationJournal }),
+  // In the entry script itself: the build folds it in as code run on first use.
+  consultation_journal: () => import('../../cases/CaseConsultationJournal.jsx'),
   ipr: () => import('../../planning/ipr/IprArchitectDemo.jsx'),
   consumer_app_link: () => import('../../cases/consumer/ConsumerBridgeCard.jsx'),
   inbox: () => import('../../cases/inbox/InboxPanel.jsx'),
