@@ -33,7 +33,8 @@ function loadWorkspaceOf(cfg) {
 
 const READS = ['installation_get_meta', 'terminal_get_config', 'db_get_org_profile', 'db_get_specialist_profile'];
 
-export default function AppRoot() {
+// firstProfiles: the profile list's answer asked for before the first render.
+export default function AppRoot({ firstProfiles = null }) {
   const [authorized, setAuthorized] = useState(false);
   const [load, setLoad] = useState({ kind: 'idle' });
   const [deepLinkMsg, setDeepLinkMsg] = useState(null);
@@ -122,6 +123,7 @@ export default function AppRoot() {
   if (!authorized) {
     body = (
       <ProfileGate
+        firstList={firstProfiles}
         onAuthorized={() => {
           setAuthorized(true);
           setLoad({ kind: 'loading' });

@@ -4,9 +4,14 @@ import './styles.css';
 import React, { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import AppRoot from './AppRoot.jsx';
+import { listProfiles } from './gate/ProfileGate.jsx';
 
-createRoot(document.getElementById('root')).render(
-  <StrictMode>
-    <AppRoot />
-  </StrictMode>,
+// The profile list is asked for first and the page rendered once it is
+// there, so the first frame is the gate ready for the password.
+listProfiles().then((firstProfiles) =>
+  createRoot(document.getElementById('root')).render(
+    <StrictMode>
+      <AppRoot firstProfiles={firstProfiles} />
+    </StrictMode>,
+  ),
 );

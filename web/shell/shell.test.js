@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { addressWithoutSharedCase, headerKind, importSharedCase, isWorkspaceReady, readSharedCaseToken } from './bootLogic.js';
-import { createCheck, unlockCheck, unlockFailureText } from './gate/gateLogic.js';
+import { createCheck, gateFromList, PREVIEW_PROFILE, unlockCheck, unlockFailureText } from './gate/gateLogic.js';
 import { PRELOAD_STORAGE_KEY, appTitle, preloadModules, preloadPlan, workspaceSubtitle } from './loader/loaderLogic.js';
 import { breadcrumbs, isModuleGroupOn, setModuleGroup, stepSummary, visibleModuleGroups } from './setup/sectionsLogic.js';
 import { railBlocks, settingsSections, visibleSection } from './workspace/navLogic.js';
@@ -36,6 +36,24 @@ describe('profile gate checks', () => {
     expect(createCheck('Я'.repeat(41))).toBe(
       'Поле «Имя профиля» слишком длинное: не более 80 байт (около 40 русских букв или 80 латинских).',
     );
+  });
+});
+
+describe('profile gate from the profile list', () => {
+  const ready = { slug: 'a', is_initialized: true };
+  const fresh = { slug: 'b', is_initialized: false };
+  it.each([
+    ['the first profile, initialised', { list: [ready, fresh] }, true, { profiles: [ready, fresh], selected: ready, phase: 'login', message: null }],
+    ['the first profile, without a database', { list: [fresh] }, true, { profiles: [fresh], selected: fresh, phase: 'register', message: null }],
+    ['no profile', { list: [] }, true, { profiles: [], selected: null, phase: 'profile-required', message: null }],
+    ['an answer that is no list', { list: null }, true, { profiles: [], selected: null, phase: 'profile-required', message: null }],
+    ['a back-end failure', { errorText: 'disk' }, true, { profiles: [], selected: null, phase: 'unavailable', message: 'Не удалось прочитать список профилей: disk' }],
+  ])('%s', (_, answer, bridge, shown) => {
+    expect(gateFromList(answer, bridge)).toEqual(shown);
+  });
+
+  it('offers the preview profile without the desktop bridge', () => {
+    expect(gateFromList({ errorText: 'command bridge is not available' }, false)).toMatchObject({ selected: PREVIEW_PROFILE, phase: 'register' });
   });
 });
 

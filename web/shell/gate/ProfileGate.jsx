@@ -5,60 +5,46 @@ import { errorText, hasBridge, invoke } from '../../common/invoke.js';
 import { beginAiSession } from '../../ai/client/aiSession.js';
 import { describeBackendError } from '../../common/textLimits.js';
 import ProfileTransferHelp from '../updates/ProfileTransferHelp.jsx';
-import {
-  DELETE_QUESTION,
-  LIST_FAILED_PREFIX,
-  PREVIEW_NOTICE,
-  PREVIEW_PROFILE,
-  createCheck,
-  phaseFor,
-  unlockCheck,
-  unlockFailureText,
-} from './gateLogic.js';
+import { DELETE_QUESTION, createCheck, gateFromList, phaseFor, unlockCheck, unlockFailureText } from './gateLogic.js';
 
-export default function ProfileGate({ onAuthorized }) {
-  const [phase, setPhase] = useState('loading');
-  const [profiles, setProfiles] = useState([]);
-  const [selected, setSelected] = useState(null);
+// The answer to the profile list as gateFromList takes it.
+export function listProfiles() {
+  return invoke('db_list_profiles').then(
+    (list) => ({ list }),
+    (e) => ({ errorText: errorText(e) }),
+  );
+}
+
+// firstList: the list's answer when the page asked for it before the first
+// render, so that the first frame already shows the gate ready.
+export default function ProfileGate({ onAuthorized, firstList = null }) {
+  const [first] = useState(() => (firstList ? gateFromList(firstList, hasBridge()) : null));
+  const [phase, setPhase] = useState(first?.phase ?? 'loading');
+  const [profiles, setProfiles] = useState(first?.profiles ?? []);
+  const [selected, setSelected] = useState(first?.selected ?? null);
   const [newName, setNewName] = useState('');
   const [password, setPassword] = useState('');
   const [repeat, setRepeat] = useState('');
-  const [message, setMessage] = useState(null);
+  const [message, setMessage] = useState(first?.message ?? null);
   const [busy, setBusy] = useState(false);
   const alive = useRef(true);
 
   useEffect(() => {
     alive.current = true;
-    invoke('db_list_profiles').then(
-      (list) => {
+    if (!first) {
+      listProfiles().then((answer) => {
         if (!alive.current) return;
-        const entries = Array.isArray(list) ? list : [];
-        setProfiles(entries);
-        if (entries.length === 0) {
-          setPhase('profile-required');
-        } else {
-          setSelected(entries[0]);
-          setPhase(phaseFor(entries[0]));
-        }
-      },
-      (e) => {
-        if (!alive.current) return;
-        if (hasBridge()) {
-          // A back-end failure is shown as it is; no profile is offered.
-          setMessage(LIST_FAILED_PREFIX + errorText(e));
-          setPhase('unavailable');
-          return;
-        }
-        setProfiles([PREVIEW_PROFILE]);
-        setSelected(PREVIEW_PROFILE);
-        setPhase('register');
-        setMessage(PREVIEW_NOTICE);
-      },
-    );
+        const shown = gateFromList(answer, hasBridge());
+        setProfiles(shown.profiles);
+        setSelected(shown.selected);
+        setPhase(shown.phase);
+        setMessage(shown.message);
+      });
+    }
     return () => {
       alive.current = false;
     };
-  }, []);
+  }, []); // eslint-disable-line react-hooks/exhaustive-deps
 
   async function select(entry) {
     setSelected(entry);

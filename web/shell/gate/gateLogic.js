@@ -33,3 +33,16 @@ export function unlockFailureText(errText) {
 export function phaseFor(entry) {
   return entry?.is_initialized ? 'login' : 'register';
 }
+
+// What the gate shows for the answer to the profile list ({list} or {error}):
+// the first profile chosen, a back-end failure as it is, or the preview
+// profile when the page runs without the desktop's bridge.
+export function gateFromList(answer, bridgePresent) {
+  if (answer && 'list' in answer) {
+    const profiles = Array.isArray(answer.list) ? answer.list : [];
+    if (profiles.length === 0) return { profiles, selected: null, phase: 'profile-required', message: null };
+    return { profiles, selected: profiles[0], phase: phaseFor(profiles[0]), message: null };
+  }
+  if (bridgePresent) return { profiles: [], selected: null, phase: 'unavailable', message: LIST_FAILED_PREFIX + answer?.errorText };
+  return { profiles: [PREVIEW_PROFILE], selected: PREVIEW_PROFILE, phase: 'register', message: PREVIEW_NOTICE };
+}
