@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { documentKindFor, documentKindLabel } from './documentKinds.js';
 import { currentEdition, editionFromSearch, editionLabel, editionProfile, uiText } from './edition.js';
 import { contentSecurityPolicy, readHosts } from './hosts.js';
+import { onFirstUse } from './firstUse.js';
 import { whenIdle } from './idle.js';
 import { errorText, invoke, openDialog, saveDialog } from './invoke.js';
 
@@ -154,5 +155,15 @@ describe('idle wait', () => {
     const win = { setTimeout: (fn, ms) => waited.push(ms) && fn() };
     await whenIdle({ fallbackMs: 700, win });
     expect(waited).toEqual([700]);
+  });
+});
+
+describe('values built on first use', () => {
+  it('builds nothing until asked, then once, a falsy value included', () => {
+    const built = [];
+    const table = onFirstUse(() => built.push('built') && 0);
+    expect(built).toEqual([]);
+    expect([table(), table()]).toEqual([0, 0]);
+    expect(built).toEqual(['built']);
   });
 });

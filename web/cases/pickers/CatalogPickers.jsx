@@ -4,8 +4,8 @@
 import React, { useState } from 'react';
 import { uiText } from '../../common/edition.js';
 import {
-  SESSION_FORMAT_IDS,
-  THERAPY_METHOD_IDS,
+  sessionFormatIds,
+  therapyMethodIds,
   methodLabel,
   problemKeyGroups,
   problemKeyLabel,
@@ -240,7 +240,7 @@ export function CatalogPicker({ profile, commercial, value, onChange, aiAction, 
             'What was done in the office: diagnostics, mediation, working session...',
           )}
           catalog={sessionFormatOptions()}
-          allowedIds={SESSION_FORMAT_IDS}
+          allowedIds={sessionFormatIds()}
           value={value?.formats}
           onChange={set('formats')}
           labelForId={sessionFormatLabel}
@@ -253,7 +253,7 @@ export function CatalogPicker({ profile, commercial, value, onChange, aiAction, 
           title={uiText('Терапевтические подходы', 'Therapeutic approaches')}
           hint={texts.methodsHint ? uiText(...texts.methodsHint) : undefined}
           catalog={therapyMethodOptions()}
-          allowedIds={THERAPY_METHOD_IDS}
+          allowedIds={therapyMethodIds()}
           value={value?.methods}
           onChange={set('methods')}
           labelForId={methodLabel}

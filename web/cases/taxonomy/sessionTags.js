@@ -1,11 +1,11 @@
 // SessionTags: the classification of a piece of work (themes, formats,
 // methods, techniques), each a TagList {catalog, custom, intake_theme_ids?}.
 import {
-  ALL_PROBLEM_KEYS_ALLOWED,
+  allProblemKeysAllowed,
   LEGACY_THEME_ALIASES,
-  SESSION_FORMAT_IDS,
-  TECHNIQUE_IDS,
-  THERAPY_METHOD_IDS,
+  sessionFormatIds,
+  techniqueIds,
+  therapyMethodIds,
   methodLabel,
   problemKeyLabel,
   sessionFormatLabel,
@@ -46,10 +46,10 @@ export function normalizeTagList(value, allowedIds) {
 export function normalizeSessionTags(value) {
   if (!isObject(value)) return emptySessionTags();
   return {
-    themes: normalizeTagList(value.themes, ALL_PROBLEM_KEYS_ALLOWED),
-    formats: normalizeTagList(value.formats, SESSION_FORMAT_IDS),
-    methods: normalizeTagList(value.methods, THERAPY_METHOD_IDS),
-    techniques: normalizeTagList(value.techniques, TECHNIQUE_IDS),
+    themes: normalizeTagList(value.themes, allProblemKeysAllowed()),
+    formats: normalizeTagList(value.formats, sessionFormatIds()),
+    methods: normalizeTagList(value.methods, therapyMethodIds()),
+    techniques: normalizeTagList(value.techniques, techniqueIds()),
   };
 }
 

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { PROBLEM_KEYS, problemKeyGroups, problemKeyLabel, problemKeysFor } from './catalogues.js';
-import { INTAKE_THEMES } from './intakeThemes.js';
+import { problemKeyGroups, problemKeyList, problemKeyLabel, problemKeysFor } from './catalogues.js';
+import { intakeThemes } from './intakeThemes.js';
 import {
   addCustomItem,
   normalizeTagList,
@@ -14,7 +14,7 @@ import {
 } from './sessionTags.js';
 import { customThemesUploadBody, normalizeThemeSelection, themeMatches, themeSelectionText, themesForProblemKeys, toggleIntakeTheme } from './themeSelection.js';
 import { methodLabel } from './catalogues.js';
-import { ALL_PROBLEM_KEYS_ALLOWED, SESSION_FORMAT_IDS } from './catalogues.js';
+import { allProblemKeysAllowed, sessionFormatIds } from './catalogues.js';
 
 const setEdition = (edition) => {
   globalThis.window = { location: { search: edition ? `?edition=${edition}` : '' } };
@@ -25,14 +25,14 @@ afterEach(() => {
 
 describe('catalogues', () => {
   it('holds 27 problem keys, 22 of them in the school edition, and 49 themes in catalogue order', () => {
-    expect(PROBLEM_KEYS).toHaveLength(27);
+    expect(problemKeyList()).toHaveLength(27);
     expect(problemKeysFor(false)).toHaveLength(22);
     expect(problemKeysFor(true).slice(22)).toEqual(['REL_DEP', 'ORG_LAW', 'ORG_BURN', 'ORG_CLIM', 'ORG_SUP']);
-    expect(INTAKE_THEMES.map((t) => t.id).join(' ')).toBe(
+    expect(intakeThemes().map((t) => t.id).join(' ')).toBe(
       'teen_parenting child_problems family_issues divorce adult_children_parents family_patterns conflicts codependency emotional_dependency infidelity jealousy dating_difficulties loneliness social_adaptation surroundings low_self_esteem know_yourself assertiveness midlife_crisis emotional_poverty depression_apathy anxiety_panic fears_phobias stress neurosis obsessive sleep psychosomatic eating aggression addictions suicide violence_trauma bereavement life_crises psych_disorder_suspicion burnout business_difficulties money_problems career_orientation decision_goals goal_support learning sexuality fertility serious_illness dreams bullying cyber_risks',
     );
-    expect(INTAKE_THEMES.filter((t) => t.aliases).length).toBe(33);
-    expect(INTAKE_THEMES.every((t) => t.aliases === undefined || t.aliases.length <= 4)).toBe(true);
+    expect(intakeThemes().filter((t) => t.aliases).length).toBe(33);
+    expect(intakeThemes().every((t) => t.aliases === undefined || t.aliases.length <= 4)).toBe(true);
   });
 
   it('drops the work group in the school edition', () => {
@@ -52,9 +52,9 @@ describe('catalogues', () => {
 
 describe('tag lists', () => {
   it('normalises themes with legacy ids, blanks and duplicates', () => {
-    expect(normalizeTagList({ catalog: [' REL_FAM ', 'family_conflict', 'nope', 'REL_FAM'] }, ALL_PROBLEM_KEYS_ALLOWED).catalog).toEqual(['REL_FAM']);
-    expect(normalizeTagList({ catalog: ['bullying_victim'] }, ALL_PROBLEM_KEYS_ALLOWED).catalog).toEqual(['PREV_BULL']);
-    expect(normalizeTagList({ catalog: ['bullying_victim'] }, SESSION_FORMAT_IDS).catalog).toEqual([]);
+    expect(normalizeTagList({ catalog: [' REL_FAM ', 'family_conflict', 'nope', 'REL_FAM'] }, allProblemKeysAllowed()).catalog).toEqual(['REL_FAM']);
+    expect(normalizeTagList({ catalog: ['bullying_victim'] }, allProblemKeysAllowed()).catalog).toEqual(['PREV_BULL']);
+    expect(normalizeTagList({ catalog: ['bullying_victim'] }, sessionFormatIds()).catalog).toEqual([]);
     expect(normalizeSessionTags({ themes: { catalog: ['ORG_BURN'] } }).themes.catalog).toEqual(['ORG_BURN']);
     expect(normalizeTagList({ custom: [' a ', 'a', ''] }, {}).custom).toEqual(['a', 'a']);
   });
@@ -107,7 +107,7 @@ describe('intake themes', () => {
 
   it('matches a theme by label, id, key, key label or search word', () => {
     setEdition('ru');
-    const eating = INTAKE_THEMES.find((t) => t.id === 'eating');
+    const eating = intakeThemes().find((t) => t.id === 'eating');
     expect(['рпп', 'пищев', 'eat', 'dev_will', 'эмоции', ''].map((q) => themeMatches(eating, q))).toEqual([true, true, true, true, true, true]);
     expect(themeMatches(eating, 'развод')).toBe(false);
   });

@@ -2,11 +2,11 @@
 // they stand for, and own wordings; and the upload body of own wordings.
 import { addressEditionIsIntl } from '../model/addressEdition.js';
 import { problemKeyLabel, problemKeyMap } from './catalogues.js';
-import { INTAKE_THEMES, INTAKE_THEME_BY_ID, INTAKE_THEME_GROUPS } from './intakeThemes.js';
+import { intakeThemeById, intakeThemeGroupTable, intakeThemes } from './intakeThemes.js';
 
 const unique = (list) => [...new Set(list)];
 const trimmedTexts = (list) => (Array.isArray(list) ? list : []).map((x) => String(x ?? '').trim()).filter((x) => x !== '');
-const themeOf = (id) => (Object.hasOwn(INTAKE_THEME_BY_ID, id) ? INTAKE_THEME_BY_ID[id] : null);
+const themeOf = (id) => (Object.hasOwn(intakeThemeById(), id) ? intakeThemeById()[id] : null);
 
 export function intakeThemeLabel(theme) {
   const t = typeof theme === 'string' ? themeOf(theme) : theme;
@@ -33,12 +33,12 @@ export function themesForProblemKeys(problemKeys) {
   };
   for (const k of keys) {
     if (covered.has(k)) continue;
-    const single = INTAKE_THEMES.find((t) => t.problemKeys.length === 1 && t.problemKeys[0] === k);
+    const single = intakeThemes().find((t) => t.problemKeys.length === 1 && t.problemKeys[0] === k);
     if (single) {
       add(single);
       continue;
     }
-    const within = INTAKE_THEMES.find((t) => t.problemKeys.includes(k) && t.problemKeys.every((p) => keys.includes(p)));
+    const within = intakeThemes().find((t) => t.problemKeys.includes(k) && t.problemKeys.every((p) => keys.includes(p)));
     if (within) add(within);
   }
   return out;
@@ -71,7 +71,7 @@ export function toggleIntakeTheme(selection, themeId, commercial) {
 }
 
 export function intakeThemeGroups() {
-  return INTAKE_THEME_GROUPS.map((g) => ({ ...g, themes: INTAKE_THEMES.filter((t) => t.group === g.id) })).filter((g) => g.themes.length > 0);
+  return intakeThemeGroupTable().map((g) => ({ ...g, themes: intakeThemes().filter((t) => t.group === g.id) })).filter((g) => g.themes.length > 0);
 }
 
 export function themeSelectionText(selection) {
