@@ -123,12 +123,12 @@ export async function documentBytes(doc) {
   return new Uint8Array(await blob.arrayBuffer());
 }
 
-// A throw-away document of a heading, text and a table of some rows, packed
-// like every export so that the library's code runs once before the first
-// document the user asks for.
-export async function warmUp() {
-  const rows = [['№', 'Дата', 'Запись', 'Итог'], ...Array.from({ length: 60 }, (_, i) => [String(i + 1), '2026-01-01', 'Запись', 'Итог'])];
-  await sectionsDocumentToBytes({ title: 'Документ', sections: [{ heading: 'Раздел', body: 'Текст\nстрока', rows, header: true }] });
+// A throw-away document of a heading, text and a table of `rows` rows, packed
+// like every export, so that the library's code has run (and been compiled
+// for speed) before the first document the user asks for.
+export async function warmUp(rows = 250) {
+  const table = [['№', 'Дата', 'Запись', 'Итог'], ...Array.from({ length: rows }, (_, i) => [String(i + 1), '2026-01-01', `Запись ${i + 1}: текст строки`, 'Итог'])];
+  await sectionsDocumentToBytes({ title: 'Документ', sections: [{ heading: 'Раздел', body: 'Текст\nстрока', rows: table, header: true }] });
 }
 
 export function aiDocumentToBytes(input) {

@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { aiDocumentSections, aiDocumentToBytes, aiDocumentTitle, demoIprToBytes, riskLevelText } from '../documents/aiDocument.js';
 import { attachmentStatusText, isDocumentFileName, uploadStatusText } from '../client/documentFiles.js';
 import { architectFileName, bytesToBase64, demoIprFileName, parseRowMarkers } from './documentRules.js';
-import { exportAiReply, replyDocumentInput, saveWordDocument, warmWordExport } from './wordExport.js';
+import { exportAiReply, replyDocumentInput, saveWordDocument, WARM_UP_PASSES, warmWordExport } from './wordExport.js';
 
 async function documentXml(bytes) {
   const zip = await JSZip.loadAsync(bytes);
@@ -230,6 +230,6 @@ describe('warming the document library', () => {
     const first = warmWordExport(idle);
     expect(warmWordExport(idle)).toBe(first);
     await expect(first).resolves.toBeUndefined();
-    expect(idles).toBe(1);
+    expect(idles).toBe(WARM_UP_PASSES);
   });
 });

@@ -44,14 +44,25 @@ export async function aiDocumentBytes(input) {
 
 let warming = null;
 
-// Loads the document library in idle time and packs a small document with
-// it, once a page life, so that the code every export runs is compiled
-// before the first of them. A failure is left for a real export to report.
+// How many throw-away documents the warm-up packs, each in an idle period of
+// its own: enough runs of the library's code for the script engine to
+// compile it for speed, none long enough to be felt.
+export const WARM_UP_PASSES = 4;
+
+async function warmUp(idle) {
+  await idle();
+  const documents = await import('../documents/aiDocument.js');
+  for (let i = 0; i < WARM_UP_PASSES; i += 1) {
+    if (i > 0) await idle();
+    await documents.warmUp();
+  }
+}
+
+// Loads the document library in idle time and packs a few small documents
+// with it, once a page life, so that the first export of a session runs about
+// as fast as the later ones. A failure is left for a real export to report.
 export function warmWordExport(idle = whenIdle) {
-  warming ??= idle()
-    .then(() => import('../documents/aiDocument.js'))
-    .then((m) => m.warmUp())
-    .catch(() => undefined);
+  warming ??= warmUp(idle).catch(() => undefined);
   return warming;
 }
 

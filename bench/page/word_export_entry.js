@@ -1,0 +1,34 @@
+// Bundled by word_export_page.mjs: the Word export of a journal of n work
+// entries through the page's own modules, the document library loaded on the
+// first export as the screens load it, and the page's idle-time warm-up.
+import { warmWordExport } from '../../web/ai/word/wordExport.js';
+import { journalDocxBytes } from '../../web/planning/workload/journalExport.js';
+import { journalDocumentModel } from '../../web/planning/workload/journals.js';
+import { newWorkEntry } from '../../web/planning/workload/workEntries.js';
+
+function entries(n) {
+  return Array.from({ length: n }, (_, i) => ({
+    ...newWorkEntry('journal_4b_consultation', new Date('2026-03-15T12:00:00Z')),
+    entry_id: `e${i}`,
+    work_date: `2026-03-${String(1 + (i % 28)).padStart(2, '0')}`,
+    time_start: '10:00',
+    time_end: '10:45',
+    anonymous_code: `K-${i + 1}`,
+    title: `Повод обращения ${i + 1}: трудности в классе`,
+    notes: `Динамика после встречи ${i + 1}: стало спокойнее, договорились о следующей встрече.`,
+  }));
+}
+
+window.benchWarm = async () => {
+  const t0 = performance.now();
+  await warmWordExport();
+  return performance.now() - t0;
+};
+
+window.benchExport = async (n) => {
+  const list = entries(n);
+  const t0 = performance.now();
+  const model = journalDocumentModel({ formId: 'journal_4b_consultation', entries: list, periodLabel: 'март 2026 г.', orgName: 'Школа №3', specialistName: 'Ольга Петрова' });
+  const bytes = await journalDocxBytes(model);
+  return { ms: performance.now() - t0, size: bytes.length };
+};

@@ -1,0 +1,81 @@
+#!/usr/bin/env node
+// The session's first Word export against its later ones, in headless
+// Chromium: a journal of 1,000 entries of 4Б packed to .docx bytes through
+// the page's own modules (the document library loaded on the first export, as
+// the screens load it). Each round opens two fresh pages: "cold" exports at
+// once, "warm" first lets the page's idle-time warm-up run, as it does once a
+// workspace is open. Per page: the first export, the median of the next four,
+// their ratio; medians over the rounds are printed and written to
+// test-results/bench/word_export_page.json.
+//   node bench/page/word_export_page.mjs [ROUNDS] [ROWS]      (default 7 1000)
+import fs from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { build } from 'vite';
+import { launchBrowser, median, root, writeResult } from './pageBench.mjs';
+
+const [ROUNDS = 7, ROWS = 1000] = process.argv.slice(2).map(Number).filter((n) => n > 0);
+const LATER = 4;
+const ORIGIN = 'http://bench.invalid';
+
+async function bundle() {
+  const out = await fs.mkdtemp(path.join(os.tmpdir(), 'kovrel-bench-word-'));
+  await build({
+    configFile: false,
+    logLevel: 'warn',
+    root,
+    build: {
+      outDir: out,
+      emptyOutDir: true,
+      minify: true,
+      lib: { entry: path.join(root, 'bench/page/word_export_entry.js'), formats: ['es'], fileName: () => 'word.js' },
+    },
+  });
+  await fs.writeFile(path.join(out, 'index.html'), '<!doctype html><meta charset="utf-8"><script type="module" src="/word.js"></script>');
+  return out;
+}
+
+async function session(browser, dir, warm) {
+  const context = await browser.newContext();
+  await context.route(`${ORIGIN}/**`, async (route) => {
+    const file = path.join(dir, new URL(route.request().url()).pathname);
+    const type = file.endsWith('.html') ? 'text/html' : 'text/javascript';
+    await route.fulfill({ body: await fs.readFile(file), contentType: type });
+  });
+  const page = await context.newPage();
+  try {
+    await page.goto(`${ORIGIN}/index.html`);
+    await page.waitForFunction(() => typeof window.benchExport === 'function');
+    const warmMs = warm ? await page.evaluate(() => window.benchWarm()) : null;
+    const runs = [];
+    for (let i = 0; i <= LATER; i += 1) runs.push((await page.evaluate((n) => window.benchExport(n), ROWS)).ms);
+    const later = median(runs.slice(1));
+    return { warmMs, first: runs[0], later, ratio: runs[0] / later };
+  } finally {
+    await context.close();
+  }
+}
+
+const dir = await bundle();
+const browser = await launchBrowser();
+try {
+  const rounds = { cold: [], warm: [] };
+  for (let r = 0; r < ROUNDS; r += 1) {
+    // The two kinds take turns at going first.
+    for (const kind of r % 2 ? ['warm', 'cold'] : ['cold', 'warm']) rounds[kind].push(await session(browser, dir, kind === 'warm'));
+  }
+  const summary = { rows: ROWS, rounds: ROUNDS };
+  for (const [kind, list] of Object.entries(rounds)) {
+    summary[kind] = {
+      first_median_ms: Math.round(median(list.map((x) => x.first))),
+      later_median_ms: Math.round(median(list.map((x) => x.later))),
+      first_over_later_median: Number(median(list.map((x) => x.ratio)).toFixed(2)),
+      ...(kind === 'warm' ? { warm_up_median_ms: Math.round(median(list.map((x) => x.warmMs))) } : {}),
+    };
+  }
+  console.log(JSON.stringify(summary, null, 2));
+  await writeResult('word_export_page.json', summary);
+} finally {
+  await browser.close();
+  await fs.rm(dir, { recursive: true, force: true });
+}
