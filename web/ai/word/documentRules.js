@@ -44,15 +44,3 @@ export function demoIprFileName(caseId) {
   return `IPR_${cleanStem(caseId, 48, 'case')}_demo.docx`;
 }
 
-const SLICE = 32768;
-
-// Standard base64 with padding; the bytes are turned into text one slice at
-// a time, so no single conversion handles more than 32768 bytes.
-export function bytesToBase64(bytes) {
-  const view = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-  let binary = '';
-  for (let at = 0; at < view.length; at += SLICE) {
-    binary += String.fromCharCode.apply(null, view.subarray(at, at + SLICE));
-  }
-  return btoa(binary);
-}

@@ -2,7 +2,8 @@ import JSZip from 'jszip';
 import { describe, expect, it } from 'vitest';
 import { aiDocumentSections, aiDocumentToBytes, aiDocumentTitle, demoIprToBytes, riskLevelText } from '../documents/aiDocument.js';
 import { attachmentStatusText, isDocumentFileName, uploadStatusText } from '../client/documentFiles.js';
-import { architectFileName, bytesToBase64, demoIprFileName, parseRowMarkers } from './documentRules.js';
+import { bytesToBase64 } from '../../common/base64.js';
+import { architectFileName, demoIprFileName, parseRowMarkers } from './documentRules.js';
 import { exportAiReply, replyDocumentInput, saveWordDocument } from './wordExport.js';
 
 async function documentXml(bytes) {

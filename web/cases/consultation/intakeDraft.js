@@ -4,6 +4,7 @@
 import { uiText } from '../../common/edition.js';
 import { GENDER_LABELS } from '../model/registry.js';
 import { problemKeyMap } from '../taxonomy/catalogues.js';
+import { randomUuid } from '../../common/ids.js';
 
 export const INTAKE_TEXT_KEYS = Object.freeze([
   'requestSource',
@@ -138,9 +139,7 @@ export function hasIntakeContent(draft) {
 }
 
 export function sessionRecordId() {
-  const c = globalThis.crypto;
-  if (c && typeof c.randomUUID === 'function') return c.randomUUID();
-  return `session-${Date.now()}-${Math.random().toString(16).slice(2)}`;
+  return randomUuid();
 }
 
 // --- website leads ---

@@ -4,6 +4,7 @@
 // the durations of a case.
 import { emptySessionTags, sessionTagsHasAny } from '../taxonomy/sessionTags.js';
 import { emptyProgressNote, hasDraftNotes, hasProgressContent, parseSessionNote, serializeSessionNote } from './sessionNote.js';
+import { randomUuid } from '../../common/ids.js';
 
 const text = (v) => (typeof v === 'string' ? v : v == null ? '' : String(v));
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
@@ -82,9 +83,7 @@ export function visitRecord(state) {
 }
 
 export function newVisitId(cryptoApi = globalThis.crypto) {
-  if (typeof cryptoApi?.randomUUID === 'function') return cryptoApi.randomUUID();
-  const hex = (n) => Array.from({ length: n }, () => Math.floor(Math.random() * 16).toString(16)).join('');
-  return `${hex(8)}-${hex(4)}-4${hex(3)}-${'89ab'[Math.floor(Math.random() * 4)]}${hex(3)}-${hex(12)}`;
+  return randomUuid(cryptoApi);
 }
 
 // The work date of the automatic workload entry: the visit's date, or the

@@ -5,6 +5,7 @@
 // Dates move by calendar days (the Date constructor with a day offset), never
 // by multiples of 24 hours, so a week across a daylight-saving change still
 // starts on Monday at midnight and a weekly series keeps its time of day.
+import { slotId } from '../../common/ids.js';
 
 export const GRID_HOURS = Object.freeze([8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20]);
 
@@ -162,10 +163,7 @@ export function joinNotes(price, notes) {
   return `Price: ${p}\n${notes ?? ''}`.trim();
 }
 
-// "slot-" and up to nine base-36 characters of a random fraction.
-export function newSlotId(random = Math.random) {
-  return `slot-${random().toString(36).slice(2, 11)}`;
-}
+export const newSlotId = slotId;
 
 export function defaultDialog(day, time = '12:00') {
   return {

@@ -3,6 +3,7 @@
 // normaliser of listed entries and the values an entry gives to the columns
 // of a journal form. No React, no commands (those are in api.js).
 import { formActivityKinds } from './officialForms.js';
+import { uuidOrTimeId } from '../../common/ids.js';
 
 export const ACTIVITY_KINDS = Object.freeze([
   'intake',
@@ -111,8 +112,7 @@ export function todayIso(now = new Date()) {
 }
 
 export function newWorkEntryId(cryptoApi = globalThis.crypto, now = Date.now) {
-  if (typeof cryptoApi?.randomUUID === 'function') return cryptoApi.randomUUID();
-  return `we-${now().toString(36)}`;
+  return uuidOrTimeId('we-', cryptoApi, now);
 }
 
 export function defaultActivityKind(tabId) {
