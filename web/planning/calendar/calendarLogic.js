@@ -7,6 +7,8 @@
 // starts on Monday at midnight and a weekly series keeps its time of day.
 import { slotId } from '../../common/ids.js';
 
+import { currencyLabel } from '../../common/edition.js';
+
 export const GRID_HOURS = Object.freeze([8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20]);
 
 export const CALENDAR_STATUS_LABELS = Object.freeze({
@@ -147,6 +149,12 @@ export function parsePrice(notes) {
 // The notes without the first price and the white space after its digits (untrimmed).
 export function notesWithoutPrice(notes) {
   return String(notes ?? '').replace(PRICE_AND_SPACE, '');
+}
+
+// The price field's caption (the dialog is Russian in both editions) names
+// the currency the accounting shows the price in.
+export function priceFieldLabel() {
+  return `Стоимость сеанса (${currencyLabel()})`;
 }
 
 // The dialog's price and notes fields of stored notes.
