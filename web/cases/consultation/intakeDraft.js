@@ -195,6 +195,13 @@ export function leadToDraft(lead, commercial) {
   return draft;
 }
 
+// The contact a lead left (phone, e-mail), kept with the lead's mark in the
+// case so the centre can reach the client. It is shown on the client's card
+// only: it never enters the card's fields, the case context or an AI request.
+export function leadContact(mark) {
+  return String(mark?.contact ?? '').trim();
+}
+
 export function leadSnapshot(lead) {
   return {
     lead_id: String(lead?.id ?? ''),
