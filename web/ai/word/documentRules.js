@@ -1,6 +1,7 @@
 // Rules of the page's Word documents that need no document library: the row
 // markers of a plan table, the default file names and the base64 form in
 // which the bytes travel to the back end.
+import { localDate } from '../../common/localDate.js';
 
 export const DOCX_MEDIA_TYPE = 'application/vnd.openxmlformats-officedocument.wordprocessingml.document';
 
@@ -31,13 +32,9 @@ function cleanStem(text, max, empty) {
   return cleaned === '' ? empty : cleaned;
 }
 
-export function utcDate(now = new Date()) {
-  return now.toISOString().slice(0, 10);
-}
-
-// "Architect_<kind>_<UTC date>.docx", the kind reduced to safe characters.
+// "Architect_<kind>_<local date>.docx", the kind reduced to safe characters.
 export function architectFileName(kind, now = new Date()) {
-  return `Architect_${cleanStem(kind, 32, 'document')}_${utcDate(now)}.docx`;
+  return `Architect_${cleanStem(kind, 32, 'document')}_${localDate(now)}.docx`;
 }
 
 export function demoIprFileName(caseId) {

@@ -46,8 +46,8 @@ describe('default file names', () => {
     expect(architectFileName(kind, day)).toBe(name);
   });
 
-  it('takes the UTC date, the previous day shortly after midnight east of UTC', () => {
-    expect(architectFileName('case_report', new Date('2025-02-01T00:30:00+03:00'))).toBe('Architect_case_report_2025-01-31.docx');
+  it('takes the local date: half past midnight is already the new day', () => {
+    expect(architectFileName('case_report', new Date(2025, 1, 1, 0, 30))).toBe('Architect_case_report_2025-02-01.docx');
   });
 
   it.each([

@@ -5,6 +5,7 @@
 import { emptySessionTags, sessionTagsHasAny } from '../taxonomy/sessionTags.js';
 import { emptyProgressNote, hasDraftNotes, hasProgressContent, parseSessionNote, serializeSessionNote } from './sessionNote.js';
 import { randomUuid } from '../../common/ids.js';
+import { localDate } from '../../common/localDate.js';
 
 const text = (v) => (typeof v === 'string' ? v : v == null ? '' : String(v));
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
@@ -12,13 +13,14 @@ const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v)
 export const DEFAULT_VISIT_MINUTES = '45';
 export const AUTO_WORK_TITLE = 'Консультация (Авто)';
 
-export const todayUtc = (now = new Date()) => now.toISOString().slice(0, 10);
+// A visit is dated by the computer's own calendar day.
+export const todayLocal = (now = new Date()) => localDate(now);
 
 export function initialVisitState(now = new Date()) {
   return {
     draft: emptyProgressNote('dap'),
     minutes: DEFAULT_VISIT_MINUTES,
-    visitDate: todayUtc(now),
+    visitDate: todayLocal(now),
     pairMeta: null,
     sessionTags: emptySessionTags(),
     savedEntryId: null,
@@ -34,7 +36,7 @@ export function openedVisitState(entry, now = new Date()) {
   return {
     draft: { ...note.progress, templatePreset: 'dap' },
     minutes: text(entry?.minutes),
-    visitDate: note.visitDate ?? todayUtc(now),
+    visitDate: note.visitDate ?? todayLocal(now),
     pairMeta: note.pair ?? null,
     sessionTags: note.sessionTags ?? emptySessionTags(),
     savedEntryId: entry?.entry_id ?? null,
@@ -91,7 +93,7 @@ export function newVisitId(cryptoApi = globalThis.crypto) {
 // work date).
 export function autoWorkDate(visitDate, now = new Date()) {
   const date = text(visitDate).trim();
-  return date === '' ? todayUtc(now) : date;
+  return date === '' ? todayLocal(now) : date;
 }
 
 const errorText = (err) => (err instanceof Error ? err.message : text(err));

@@ -12,6 +12,7 @@ import { markerFor, storedAliasMarkerMap, withNameParts } from '../model/roles.j
 import { pseudonymise } from '../model/sanitize.js';
 import { withLeadNames } from './leadContext.js';
 import { caseExpertiseSection, collectExpertResults, expertProtocolLabel, expertResultText } from './expertResults.js';
+import { localDateOf } from '../../common/localDate.js';
 
 export const CONTEXT_LIMIT = 12000;
 export const DIGEST_LIMIT = 4000;
@@ -252,10 +253,9 @@ export function appendDictated(current, dictated) {
   return base === '' ? add : `${base} ${add}`;
 }
 
+// The local date of a stored time stamp, or of now when it cannot be read.
 export function isoDay(time) {
-  const ms = time == null ? Number.NaN : Date.parse(String(time));
-  const d = Number.isNaN(ms) ? new Date() : new Date(ms);
-  return d.toISOString().slice(0, 10);
+  return localDateOf(time == null ? null : String(time));
 }
 
 export function datedStem(stem, time) {

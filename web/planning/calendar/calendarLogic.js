@@ -8,6 +8,7 @@
 import { slotId } from '../../common/ids.js';
 
 import { currencyLabel } from '../../common/edition.js';
+import { localDate } from '../../common/localDate.js';
 
 export const GRID_HOURS = Object.freeze([8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20]);
 
@@ -70,7 +71,7 @@ const pad2 = (n) => String(n).padStart(2, '0');
 
 // "YYYY-MM-DD" of the local date.
 export function isoLocalDate(date) {
-  return `${date.getFullYear()}-${pad2(date.getMonth() + 1)}-${pad2(date.getDate())}`;
+  return localDate(date);
 }
 
 export function hhmm(date) {

@@ -4,6 +4,7 @@
 // of a journal form. No React, no commands (those are in api.js).
 import { formActivityKinds } from './officialForms.js';
 import { uuidOrTimeId } from '../../common/ids.js';
+import { localDate } from '../../common/localDate.js';
 
 export const ACTIVITY_KINDS = Object.freeze([
   'intake',
@@ -106,9 +107,9 @@ export function activityLabel(kind) {
   return ACTIVITY_LABELS[kind] ?? ACTIVITY_LABELS.admin_other;
 }
 
-// The UTC date of the instant, "YYYY-MM-DD".
+// The local date of the instant, "YYYY-MM-DD".
 export function todayIso(now = new Date()) {
-  return now.toISOString().slice(0, 10);
+  return localDate(now);
 }
 
 export function newWorkEntryId(cryptoApi = globalThis.crypto, now = Date.now) {
