@@ -81,6 +81,12 @@ export async function aWeeklySeriesItsAttendanceAndTheMonthsPayouts({ page, base
   await field(page, 'Статус посещения').selectOption('cancelled_on_time');
   await saveDialog(page);
   await cell(page, 3, 16).click();
+  // A date left empty is refused in Russian, not by the browser's own English text.
+  await field(page, 'Дата').fill('');
+  await dialog(page).getByRole('button', { name: 'Сохранить' }).click();
+  assert.equal(await field(page, 'Дата').evaluate((el) => el.validationMessage), 'Укажите дату (дд.мм.гггг).');
+  await field(page, 'Дата').fill('2026-03-26');
+  assert.equal(await field(page, 'Дата').evaluate((el) => el.validationMessage), '');
   await field(page, 'Тип события').selectOption('group');
   await field(page, 'Название события / Дело').fill('Тренинг для 7Б');
   await saveDialog(page);

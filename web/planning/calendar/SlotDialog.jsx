@@ -1,7 +1,7 @@
 // The slot dialog of the calendar (Russian in both editions): a new slot or
 // series, or the edit of one stored slot.
 import React from 'react';
-import { ErrorLine, SelectField, useBusyAction } from '../../common/fields.jsx';
+import { DateInput, ErrorLine, SelectField, useBusyAction } from '../../common/fields.jsx';
 import { canSave, CONSULTATION_STATUSES, dialogStatus, MAX_REPEAT_WEEKS, priceFieldLabel, SLOT_TYPES } from './calendarLogic.js';
 
 function NumberField({ label, value, onChange, min, max, required, placeholder }) {
@@ -60,7 +60,7 @@ export default function SlotDialog({ editing, fields, cases, error, onChange, on
         <div className="calendar-dialog-row">
           <label className="field">
             <span>Дата</span>
-            <input type="date" value={fields.date} required onChange={(e) => onChange({ date: e.target.value })} />
+            <DateInput value={fields.date} required onChange={(e) => onChange({ date: e.target.value })} />
           </label>
           <label className="field">
             <span>Время начала</span>
