@@ -117,6 +117,16 @@ export function storedAliasMarkerMap(aliases) {
   return map;
 }
 
+// The marker that codes a case as a whole (its anonymous code in the
+// journals): the marker of its first stored participant, "[Ученик №1]";
+// null for a case without participants. Never a name.
+export function firstParticipantMarker(aliases) {
+  const first = (aliases ?? []).find((a) => String(a?.role ?? '').trim() !== '');
+  if (!first) return null;
+  const n = Number(first.role_no ?? first.roleNo);
+  return markerFor(first.role, Number.isFinite(n) && n > 0 ? n : 1);
+}
+
 // For texts that leave the machine: the marker map plus each word of three
 // letters or more of a real name ("Анна" of "Соколова Анна"), so a first name
 // or a surname alone is replaced too. A word shared by two participants'

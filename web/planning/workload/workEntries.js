@@ -207,8 +207,13 @@ export function journalColumnValue(entry, field, rowNo) {
       return entry.audience_note ?? '';
     case 'referrer':
       return entry.referrer ?? '';
-    case 'diagnostic_kind':
-      return or(entry.diagnostic_kind, activityLabel(entry.activity_kind));
+    case 'diagnostic_kind': {
+      // The typed topic follows the kind; an entry without a subject already
+      // shows its topic in the subject's cell.
+      const kind = or(entry.diagnostic_kind, activityLabel(entry.activity_kind));
+      const topic = String(entry.title ?? '').trim();
+      return topic !== '' && String(entry.subject_label ?? '').trim() !== '' ? `${kind}: ${topic}` : kind;
+    }
     case 'reason':
       return entry.title ?? '';
     case 'problems':
