@@ -5,7 +5,8 @@
 // error line. The document library is loaded on the first export.
 import { whenIdle } from '../../common/idle.js';
 import { invoke, saveDialog } from '../../common/invoke.js';
-import { architectFileName, bytesToBase64, demoIprFileName, WORD_FILTERS } from './documentRules.js';
+import { bytesToBase64 } from '../../common/base64.js';
+import { architectFileName, demoIprFileName, WORD_FILTERS } from './documentRules.js';
 
 const defaultDeps = { saveDialog, invoke };
 
