@@ -48,7 +48,7 @@ let warming = null;
 // How many throw-away documents the warm-up packs, each in an idle period of
 // its own: enough runs of the library's code for the script engine to
 // compile it for speed, none long enough to be felt.
-export const WARM_UP_PASSES = 4;
+export const WARM_UP_PASSES = 6;
 
 async function warmUp(idle) {
   await idle();
