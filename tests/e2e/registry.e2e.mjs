@@ -74,11 +74,11 @@ async function addByHand(page) {
 }
 
 const CSV_IN = [
-  'Клиент;Пол;Возраст;Телефон;Заметки',
-  'Соколова Анна Петровна;ж;12;+7 900 111-22-33;уже в реестре',
-  'Орлов Пётр;м;9 лет;+7 (916) 123-45-67;"=HYPERLINK(""http://example.invalid"")"',
-  ';;;;строка без имени',
-  'Ким Алекс;другое;;;"две; части"',
+  'Клиент;Пол;Возраст;Класс;Телефон;Заметки',
+  'Соколова Анна Петровна;ж;12;7А;+7 900 111-22-33;уже в реестре',
+  'Орлов Пётр;м;9 лет;;+7 (916) 123-45-67;"=HYPERLINK(""http://example.invalid"")"',
+  ';;;;;строка без имени',
+  'Ким Алекс;другое;;;;"две; части"',
 ].join('\r\n');
 
 export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ page, baseURL, dataDir, invoke, queueDialogs, dialogLog, screenshot, startInstallation }) {
@@ -90,8 +90,16 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ pa
   assert.equal(cfg.enabled_modules.reception_journal, true);
 
   await addByHand(page);
+  // A quote never closed stops the import before anything is stored.
+  const unclosed = 'Клиент;Заметки\r\nОрлов Пётр;x\r\nКим Алекс;"начало\r\nконца нет\r\nЛи;y';
+  await page.getByTestId('registry-csv-input').setInputFiles({ name: 'broken.csv', mimeType: 'text/csv', buffer: Buffer.from(unclosed) });
+  await page.getByText('Строка 3: кавычка не закрыта — проверьте файл.').waitFor();
   await page.getByTestId('registry-csv-input').setInputFiles({ name: 'crm.csv', mimeType: 'text/csv', buffer: Buffer.from(`\uFEFF${CSV_IN}`) });
   await page.getByText('Добавлено: 2, пропущено дубликатов: 1, пустых строк: 1.').waitFor();
+  assert.deepEqual(await page.locator('.registry-import-skipped li').allTextContents(), [
+    'Строка 2: «Соколова Анна Петровна» — уже есть в реестре в том же классе или группе.',
+    'Строка 4: нет ФИО.',
+  ]);
   const rows = page.locator('.registry-rows .registry-row');
   assert.deepEqual(await rows.allTextContents(), ['Ким Алекс', 'Орлов Пётр', 'Соколова Анна Петровна']);
   await screenshot('list');

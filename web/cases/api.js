@@ -4,6 +4,7 @@ import { invoke } from '../common/invoke.js';
 
 export const CASE_COMMANDS = Object.freeze({
   insertCase: 'db_insert_case',
+  insertRegistrySubjects: 'db_insert_registry_subjects',
   deleteCase: 'db_delete_case',
   listCaseSummaries: 'db_list_case_summaries',
   listRegistrySubjects: 'db_list_registry_subjects',
@@ -24,6 +25,13 @@ export function insertCase({ caseId, taxonomyPassportJson, notesSanitized, alias
   const args = { caseId, taxonomyPassportJson, notesSanitized, aliases };
   if (caseArtifactsJson !== undefined) args.caseArtifactsJson = caseArtifactsJson;
   return invoke(CASE_COMMANDS.insertCase, args);
+}
+
+// subjects: {case_id, case_artifacts_json} in order, at most 500. Answers
+// {created, error}: error is the text of the subject that stopped the batch
+// (those before it are stored), or null.
+export function insertRegistrySubjects({ taxonomyPassportJson, subjects }) {
+  return invoke(CASE_COMMANDS.insertRegistrySubjects, { taxonomyPassportJson, subjects });
 }
 
 export function deleteCase(caseId) {

@@ -37,6 +37,16 @@ export function installFakeCaseBackend({ delay = () => 0 } = {}) {
       });
       return null;
     },
+    db_insert_registry_subjects({ taxonomyPassportJson, subjects }) {
+      if (subjects.length > 500) throw new Error('a registry batch holds at most 500 subjects');
+      let created = 0;
+      for (const { case_id: caseId, case_artifacts_json: caseArtifactsJson } of subjects) {
+        if (cases.has(caseId)) return { created, error: 'sqlite insert cases failed: UNIQUE constraint failed: cases.case_id' };
+        handlers.db_insert_case({ caseId, taxonomyPassportJson, notesSanitized: '', aliases: [], caseArtifactsJson });
+        created += 1;
+      }
+      return { created, error: null };
+    },
     db_delete_case({ caseId }) {
       cases.delete(caseId);
       return null;
