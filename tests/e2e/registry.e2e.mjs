@@ -83,6 +83,11 @@ const CSV_IN = [
 
 export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ page, baseURL, dataDir, invoke, queueDialogs, dialogLog, screenshot, startInstallation }) {
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: MODULES } });
+  // Every command the page sends, by name, with the size of its message.
+  const sent = [];
+  page.on('request', (r) => {
+    if (r.url().endsWith('/__invoke')) sent.push([r.postDataJSON()?.cmd, (r.postData() ?? '').length]);
+  });
   await openRegistry(page, baseURL);
   await wizardSetUp(page);
   const cfg = await invoke('terminal_get_config');
@@ -211,6 +216,10 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ pa
   const orlov = (await other.invoke('db_list_registry_subjects', { withNotes: true })).find((s) => s.registry_profile.full_name === 'Орлов Пётр');
   assert.equal(orlov.registry_profile.notes, '=HYPERLINK("http://example.invalid")');
   assert.equal(orlov.registry_profile.phone, '+7 (916) 123-45-67');
+  // The backups never crossed the page: only paths and keys were sent.
+  const names = new Set(sent.map(([cmd]) => cmd));
+  for (const cmd of ['registry_backup_to_file', 'registry_verify_backup_file', 'registry_restore_backup_file']) assert.ok(names.has(cmd), cmd);
+  for (const cmd of ['registry_export_backup', 'save_vault_backup', 'read_vault_backup_file', 'registry_verify_backup', 'registry_restore_backup']) assert.ok(!names.has(cmd), cmd);
   await screenshot('restored');
 }
 wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation.timeoutMs = 90_000;
