@@ -7,6 +7,7 @@
 
 #include "db/migrations.h"
 #include "support/test_db.h"
+#include "lib/cases/schema_functions.h"
 
 namespace kovrel {
 namespace {
@@ -18,7 +19,7 @@ void BM_MigrateFreshDatabase(benchmark::State& state) {
     state.PauseTiming();
     auto conn = testing::open_keyed_test_database(dir / ("db" + std::to_string(n++)));
     state.ResumeTiming();
-    if (!db::migrate(conn)) std::abort();
+    if (!db::migrate(conn, schema_functions())) std::abort();
   }
 }
 BENCHMARK(BM_MigrateFreshDatabase)->Unit(benchmark::kMillisecond);
@@ -27,7 +28,7 @@ void BM_MigrateUpToDateDatabase(benchmark::State& state) {
   testing::TempDir dir;
   auto conn = testing::open_test_database(dir / "cases.sqlite");
   for (auto _ : state) {
-    if (!db::migrate(conn)) std::abort();
+    if (!db::migrate(conn, schema_functions())) std::abort();
   }
 }
 BENCHMARK(BM_MigrateUpToDateDatabase)->Unit(benchmark::kMicrosecond);

@@ -26,6 +26,7 @@ const CommandRow kCaseRows[] = {
           Records<"subjects", payloads::RegistrySubjectInput>, State>},
     {"db_delete_case", bind<db_delete_case, Text<"caseId">, State>},
     {"db_list_case_summaries", bind<db_list_case_summaries, State>},
+    {"db_list_person_cards", bind<db_list_person_cards, State>},
     {"db_list_registry_subjects", bind<db_list_registry_subjects, OptBool<"withNotes">, State>},
     {"db_list_case_participants", bind<db_list_case_participants, Text<"caseId">, State>},
     {"db_list_case_aliases_local", bind<db_list_case_aliases_local, Text<"caseId">, State>},

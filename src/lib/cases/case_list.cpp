@@ -59,7 +59,8 @@ static std::expected<json_writer::JsonText, std::string> list_summaries(DbState&
     // One read transaction: the file is locked and checked once for the whole
     // walk, not once for each case's statement.
     return in_transaction(conn, [&]() -> Answer {
-      json_writer::JsonText list{"["};
+      json_writer::JsonText list{json_writer::answer_buffer(0)};
+      list.text.push_back('[');
       std::string tail;
       auto walked = for_each_case_in_list_order(
           conn, kRowSql, kTexts, [&](RowReader& r) -> std::expected<void, std::string> {
@@ -94,9 +95,131 @@ static std::expected<json_writer::JsonText, std::string> list_summaries(DbState&
   });
 }
 
+namespace {
+
+// The case list's rows from the label columns, in its order: the columns
+// stand where the old read of the cases table had them (an unreadable value
+// fails with the same text), the artifacts' place taken by the title.
+constexpr std::string_view kLabelRowsSql =
+    "SELECT l.case_id, l.title, l.y_level, l.x_stage, l.created_at, l.updated_at, "
+    "(SELECT COUNT(*) FROM pd_aliases a WHERE a.case_id = l.case_id), l.kind, l.record_kind, "
+    "l.person_name_json FROM case_labels l "
+    "ORDER BY l.updated_at DESC, l.created_at DESC, l.case_rowid";
+
+// About the bytes of the case list's answer: the label texts plus each
+// entry's keys, quotes and count; so the answer is written into one buffer
+// sized once.
+constexpr std::string_view kLabelBytesSql =
+    "SELECT count(*), total(length(CAST(case_id AS BLOB)) + max(length(CAST(title AS BLOB)), 17) "
+    "+ length(CAST(kind AS BLOB)) + length(CAST(y_level AS BLOB)) + length(CAST(x_stage AS BLOB)) "
+    "+ length(CAST(created_at AS BLOB)) + length(CAST(updated_at AS BLOB)) "
+    "+ length(CAST(record_kind AS BLOB))) FROM case_labels";
+
+size_t summary_bytes(db::Connection& conn) {
+  size_t per_entry = 2 + 8 * 2 + 4;  // braces and comma, quotes, a short count
+  for (const std::string& p : json_writer::key_prefixes<CaseSummary>()) per_entry += p.size();
+  auto st = conn.prepare(kLabelBytesSql);
+  if (!st || !st->step().value_or(false)) return 0;
+  const auto rows = static_cast<size_t>(st->int64(0));
+  const auto texts = static_cast<size_t>(st->real(1));
+  const size_t bytes = 2 + rows * per_entry + texts;
+  return bytes + bytes / 64;  // a few escapes
+}
+
+// Walks the label rows in the case list's order: `visit(summary, r)` with
+// each row's summary (fallback title applied) and the row for its further
+// columns (7 kind, 8 record kind, 9 the registry name's JSON text).
+template <class Visit>
+std::expected<void, std::string> for_each_label_row(db::Connection& conn, const ListTexts& texts,
+                                                    Visit&& visit) {
+  auto st = conn.prepare(kLabelRowsSql);
+  if (!st) return std::unexpected(std::string(texts.prepare) + st.error());
+  for (;;) {
+    auto row = st->step();
+    if (!row) return std::unexpected(std::string(texts.row) + row.error());
+    if (!*row) return {};
+    RowReader r{*st};
+    CaseSummary s;
+    s.case_id = r.text(0);
+    std::string_view title = r.text_view(1);
+    s.situation_title = title.empty() ? default_case_title(s.case_id) : std::string(title);
+    s.y_level = r.text(2);
+    s.x_stage = r.text(3);
+    s.created_at = r.text(4);
+    s.updated_at = r.text(5);
+    s.participant_count = r.integer(6);
+    s.situation_kind = r.text(7);
+    s.record_kind = r.text(8);
+    if (r.error) return std::unexpected(std::string(texts.row) + *r.error);
+    if (auto v = visit(s, *st); !v) return v;
+  }
+}
+
+}  // namespace
+
+// From the label columns alone: no case's artifacts text is read.
 std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState& state) {
-  return list_summaries(state,
-                        [](const CaseSummary&, std::string_view, std::string&) { return true; });
+  static constexpr ListTexts kTexts{
+      "sqlite prepare list cases failed: ", "sqlite query list cases failed: ",
+      "sqlite read list cases failed: "};
+  using Answer = std::expected<json_writer::JsonText, std::string>;
+  return with_db(state, [&](db::Connection& conn) -> Answer {
+    return in_transaction(conn, [&]() -> Answer {
+      json_writer::JsonText list{json_writer::answer_buffer(summary_bytes(conn))};
+      list.text.push_back('[');
+      auto walked = for_each_label_row(
+          conn, kTexts,
+          [&](const CaseSummary& s, const db::Statement&) -> std::expected<void, std::string> {
+            if (list.text.size() > 1) list.text.push_back(',');
+            json_writer::put(list.text, s);
+            return {};
+          });
+      if (!walked) return std::unexpected(walked.error());
+      list.text.push_back(']');
+      return list;
+    });
+  });
+}
+
+std::expected<json_writer::JsonText, std::string> db_list_person_cards(DbState& state) {
+  static constexpr ListTexts kTexts{
+      "sqlite prepare list person cards failed: ", "sqlite query list person cards failed: ",
+      "sqlite read list person cards failed: "};
+  using Answer = std::expected<json_writer::JsonText, std::string>;
+  return with_db(state, [&](db::Connection& conn) -> Answer {
+    return in_transaction(conn, [&]() -> Answer {
+      json_writer::JsonText list{json_writer::answer_buffer(0)};
+      list.text.push_back('[');
+      auto walked = for_each_label_row(
+          conn, kTexts,
+          [&](const CaseSummary& s, const db::Statement& st) -> std::expected<void, std::string> {
+            if (s.record_kind == "situation") return {};
+            if (list.text.size() > 1) list.text.push_back(',');
+            list.text += "{\"case_id\":";
+            json_writer::put_string(list.text, s.case_id);
+            list.text += ",\"situation_title\":";
+            json_writer::put_string(list.text, s.situation_title);
+            list.text += ",\"situation_kind\":";
+            json_writer::put_string(list.text, s.situation_kind);
+            list.text += ",\"record_kind\":";
+            json_writer::put_string(list.text, s.record_kind);
+            list.text += ",\"created_at\":";
+            json_writer::put_string(list.text, s.created_at);
+            list.text += ",\"full_name\":";
+            // Written as stored: the member of a profile the scan found well-formed.
+            if (st.is_null(9)) {
+              list.text += "null";
+            } else {
+              list.text += st.text(9);
+            }
+            list.text.push_back('}');
+            return {};
+          });
+      if (!walked) return std::unexpected(walked.error());
+      list.text.push_back(']');
+      return list;
+    });
+  });
 }
 
 // Without notes, the list entries that the triggers keep (short rows, in
@@ -123,7 +246,8 @@ std::expected<json_writer::JsonText, std::string> db_list_registry_subjects(
   return with_db(state, [&](db::Connection& conn) -> Answer {
     auto st = conn.prepare(kSql);
     if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
-    json_writer::JsonText list{"["};
+    json_writer::JsonText list{json_writer::answer_buffer(0)};
+    list.text.push_back('[');
     for (;;) {
       auto row = st->step();
       if (!row) return std::unexpected(std::string(kTexts.row) + row.error());
