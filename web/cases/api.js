@@ -8,6 +8,7 @@ export const CASE_COMMANDS = Object.freeze({
   deleteCase: 'db_delete_case',
   listCaseSummaries: 'db_list_case_summaries',
   listRegistrySubjects: 'db_list_registry_subjects',
+  listPersonCards: 'db_list_person_cards',
   listCaseParticipants: 'db_list_case_participants',
   listCaseAliasesLocal: 'db_list_case_aliases_local',
   getCaseArtifacts: 'db_get_case_artifacts',
@@ -50,6 +51,14 @@ export const REGISTRY_LIST_ROW = Object.freeze(['case_id', 'created_at', 'update
 
 export function listRegistrySubjects({ withNotes = false } = {}) {
   return invoke(CASE_COMMANDS.listRegistrySubjects, withNotes ? { withNotes: true } : {});
+}
+
+// The person cards (cases whose record kind is not "situation"), for
+// matching participants: {case_id, situation_title, situation_kind,
+// record_kind, created_at, full_name} with full_name the stored registry
+// profile's (any JSON value; null when absent).
+export function listPersonCards() {
+  return invoke(CASE_COMMANDS.listPersonCards, {});
 }
 
 export function listCaseParticipants(caseId) {

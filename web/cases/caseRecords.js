@@ -81,6 +81,20 @@ export async function listParticipantCards() {
   return cards;
 }
 
+// The cards participants are matched against, titled as listParticipantCards
+// titles them, from one narrow read (no artifacts): {case_id, title, kind}.
+export async function listPersonCards() {
+  const rows = (await api.listPersonCards()) ?? [];
+  return rows
+    .filter((row) => row.record_kind !== 'situation')
+    .map((row) => {
+      const registry = row.record_kind === 'registry_subject';
+      const name = typeof row.full_name === 'string' ? row.full_name.trim() : '';
+      const title = [registry ? name : '', row.situation_title].find(nonBlank) ?? (registry ? 'Без имени' : 'Без названия');
+      return { case_id: row.case_id, title, kind: registry ? 'registry' : 'lite' };
+    });
+}
+
 // One command gives every registry subject with the members of its stored
 // profile that the list, the suggestions and the import's duplicate test
 // read, so the registry opens at once however many people and cases the

@@ -6,6 +6,7 @@ import {
   listCaseAliases,
   listCaseParticipants,
   listParticipantCards,
+  listPersonCards,
   listRegistrySubjects,
   listSituationCases,
 } from './caseRecords.js';
@@ -68,6 +69,14 @@ describe('case lists', () => {
   it('lists situations only', async () => {
     const rows = await listSituationCases();
     expect(rows.map((r) => [r.case_id, r.situation_title, r.situation_kind])).toEqual([['s1', 'Конфликт', 'conflict_bullying']]);
+  });
+
+  it('gives the narrow person cards the same ids, kinds and titles in one command', async () => {
+    const whole = await listParticipantCards();
+    backend.calls.length = 0;
+    const narrow = await listPersonCards();
+    expect(narrow).toEqual(whole.map(({ case_id, kind, title }) => ({ case_id, kind, title })));
+    expect(backend.calls.map((c) => c.cmd)).toEqual(['db_list_person_cards']);
   });
 
   it('lists every other case as a participant card', async () => {

@@ -19,6 +19,8 @@ export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved,
   const [order, setOrder] = useState(DEFAULT_LIST_SORT);
   const [formOpen, setFormOpen] = useState(false);
   const loadSeq = useRef(0);
+  // The case just saved: its row is already in the list, so opening it reads nothing again.
+  const justSaved = useRef(null);
   const activeRef = useRef(activeCaseId);
   activeRef.current = activeCaseId;
 
@@ -40,6 +42,8 @@ export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved,
   }, [onCaseSelect]);
 
   useEffect(() => {
+    if (activeCaseId && activeCaseId === justSaved.current) return;
+    justSaved.current = null;
     load();
   }, [load, activeCaseId]);
 
@@ -96,10 +100,14 @@ export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved,
       {formOpen ? (
         <NewCaseForm
           commercial={commercial}
-          onSaved={(id) => {
+          onSaved={(id, row) => {
+            // A load still under way must not put back a list without the new row.
+            loadSeq.current += 1;
+            setLoading(false);
+            setRows((list) => [row, ...list.filter((r) => r.case_id !== id)]);
+            justSaved.current = id;
             onCaseSaved?.(id);
             setFormOpen(false);
-            load();
           }}
           onCancel={() => setFormOpen(false)}
         />

@@ -17,7 +17,7 @@ import {
 } from '../model/roles.js';
 import { sanitizeNotes } from '../model/sanitize.js';
 import ParticipantAliasList from './ParticipantAliasList.jsx';
-import { newCaseProblem, newCasePatch, saveFailureText, savedText } from './caseListLogic.js';
+import { newCaseProblem, newCasePatch, newCaseRow, saveFailureText, savedText } from './caseListLogic.js';
 
 const IDLE = { kind: 'idle' };
 
@@ -78,7 +78,7 @@ export default function NewCaseForm({ commercial, onSaved, onCancel }) {
         kind: 'saved',
         message: savedText({ title: title.trim(), caseId, preview, typeLabels: PII_TYPE_LABELS }),
       });
-      onSaved?.(caseId);
+      onSaved?.(caseId, newCaseRow({ caseId, title, kind, participantCount: rows.length, passport: draft }));
     } catch (err) {
       setStatus({ kind: 'error', message: saveFailureText(err?.message ?? String(err)) });
     } finally {

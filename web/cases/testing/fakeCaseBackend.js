@@ -97,6 +97,16 @@ export function installFakeCaseBackend({ delay = () => 0 } = {}) {
           return [s.case_id, s.created_at, s.updated_at, p === null ? s.situation_title : null, ...members];
         });
     },
+    db_list_person_cards() {
+      return handlers
+        .db_list_case_summaries()
+        .filter((s) => s.record_kind !== 'situation')
+        .map(({ case_id, situation_title, situation_kind, record_kind, created_at }) => {
+          const p = record_kind === 'registry_subject' ? JSON.parse(cases.get(case_id).artifacts).registry_profile : undefined;
+          const isObject = p !== null && typeof p === 'object' && !Array.isArray(p);
+          return { case_id, situation_title, situation_kind, record_kind, created_at, full_name: isObject && 'full_name' in p ? p.full_name : null };
+        });
+    },
     db_list_case_participants({ caseId }) {
       const c = cases.get(caseId);
       return c ? c.aliases.map(({ alias_id, role, role_no }) => ({ alias_id, role, role_no })).sort(ROLE_ORDER) : [];
