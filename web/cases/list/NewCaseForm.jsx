@@ -61,6 +61,10 @@ export default function NewCaseForm({ commercial, onSaved, onCancel }) {
     setStatus({ kind: 'saving' });
     try {
       const rows = aliasRows(participants);
+      // The cards are read while the case is inserted: the links do not
+      // depend on it. A failure is taken up where the links are awaited.
+      const links = buildParticipantLinks(rows);
+      links.catch(() => {});
       const caseId = await createCase({
         caseId: newId(),
         passportJson: taxonomyPassportJson(draft),
@@ -71,7 +75,7 @@ export default function NewCaseForm({ commercial, onSaved, onCancel }) {
             title,
             kind,
             sanitizedText: preview.sanitizedText,
-            links: await buildParticipantLinks(rows),
+            links: await links,
           }),
       });
       setStatus({
