@@ -1,5 +1,7 @@
 // The spreadsheet import's batch: registry subjects stored in file order in
 // one transaction, a savepoint each.
+#include <set>
+
 #include "case_fixtures.h"
 #include "lib/cases/cases.h"
 
@@ -42,6 +44,11 @@ TEST(RegistryBatch, StoresEverySubjectWithItsCaseFileAndListEntry) {
   EXPECT_EQ(query_rows(t, "SELECT id FROM case_files ORDER BY rowid"), "p1|\np2|\n");
   Json list = t.ok("db_list_registry_subjects");
   ASSERT_EQ(list.size(), 2u);
+  // The label columns follow too: the person cards carry the names.
+  std::set<std::string> names;
+  for (const Json& card : t.ok("db_list_person_cards"))
+    names.insert(card["full_name"].get<std::string>());
+  EXPECT_EQ(names, (std::set<std::string>{"Иванов Иван", "Петрова Анна"}));
   EXPECT_EQ(t.ok("db_insert_registry_subjects", batch({})),
             Json({{"created", 0}, {"error", nullptr}}));
 }
