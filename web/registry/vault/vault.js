@@ -81,14 +81,14 @@ export async function exportVaultBackup(key) {
   return true;
 }
 
-// The chosen file's path, or none.
-export async function pickVaultBackupPath() {
+// The chosen file, as the path the open dialog returned, or none.
+export async function pickVaultBackupFile() {
   const sourcePath = await openDialog({ multiple: false, filters: [VAULT_FILTER] });
   return typeof sourcePath === 'string' ? sourcePath : null;
 }
 
 async function pickedOrFail() {
-  const path = await pickVaultBackupPath();
+  const path = await pickVaultBackupFile();
   if (path === null) throw new Error(VAULT_TEXTS.notChosen);
   return path;
 }
