@@ -6,8 +6,8 @@
 #include <string>
 
 #include "db/migrations.h"
-#include "support/test_db.h"
 #include "lib/cases/schema_functions.h"
+#include "support/test_db.h"
 
 namespace kovrel {
 namespace {
