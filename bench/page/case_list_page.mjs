@@ -41,6 +41,12 @@ async function saveFloor(invoke, k) {
   return Date.now() - t0;
 }
 
+// Buttons and headings by the text they hold, as the role queries matched
+// their names: a role query computes the accessible tree of the whole page,
+// which with thousands of rows takes longer than its time limit.
+const button = (scope, text) => scope.locator('button', { hasText: text });
+const heading = (scope, text) => scope.locator(':is(h1, h2, h3, h4, h5, h6)', { hasText: text });
+
 async function measure(page, baseURL, n) {
   const rail = await openWorkspace(page, baseURL);
   const rows = page.locator('.case-row');
@@ -59,11 +65,11 @@ async function measure(page, baseURL, n) {
   let listCalls = [];
   for (let k = 0; k < 5; k += 1) {
     // Away to a section that calls no command, so nothing queues before the list.
-    await rail.getByRole('button', { name: 'Академия' }).click();
+    await button(rail, 'Академия').click();
     await page.waitForTimeout(200);
     calls.length = 0;
     const t0 = Date.now();
-    await rail.getByRole('button', { name: 'Кейсы' }).click();
+    await button(rail, 'Кейсы').click();
     await page.locator(`.case-row >> nth=${n / 2 - 1}`).waitFor({ timeout: 120_000 });
     listMs.push(Date.now() - t0);
     listCalls = [...calls];
@@ -71,14 +77,11 @@ async function measure(page, baseURL, n) {
   const saveMs = [];
   let saveCalls = [];
   for (let k = 0; k < 3; k += 1) {
-    // Queries scoped to the form: a role query over the whole page walks
-    // every row of the list.
-    await page.locator('.case-list-actions button.primary').click();
-    const form = page.locator('.case-new-form');
-    await form.getByLabel('Название дела').fill(`Новый ${k}`);
-    await form.getByRole('button', { name: '+ Участник' }).click();
-    await form.getByLabel('ФИО / имя').fill('Карточка 3');
-    await form.getByPlaceholder('Кратко: что произошло, кто вовлечён, что уже сделано…').fill('Контекст, тел. 8 916 123 45 67');
+    await button(page, '+ Новый кейс').click();
+    await page.getByLabel('Название дела').fill(`Новый ${k}`);
+    await button(page, '+ Участник').click();
+    await page.getByLabel('ФИО / имя').fill('Карточка 3');
+    await page.getByPlaceholder('Кратко: что произошло, кто вовлечён, что уже сделано…').fill('Контекст, тел. 8 916 123 45 67');
     calls.length = 0;
     if (process.env.KOVREL_BENCH_TRACE) {
       await page.evaluate(() => {
@@ -92,8 +95,8 @@ async function measure(page, baseURL, n) {
       await cdp.send('Profiler.start');
     }
     const t0 = Date.now();
-    await form.getByRole('button', { name: 'Создать дело' }).click();
-    await page.getByRole('heading', { name: `Новый ${k}` }).waitFor({ timeout: 120_000 });
+    await button(page, 'Создать дело').click();
+    await heading(page, `Новый ${k}`).waitFor({ timeout: 120_000 });
     saveMs.push(Date.now() - t0);
     if (cdp) {
       const { profile } = await cdp.send('Profiler.stop');
@@ -109,7 +112,7 @@ async function measure(page, baseURL, n) {
     }
     if (process.env.KOVREL_BENCH_TRACE) console.error('long tasks', JSON.stringify(await page.evaluate(() => window.__long)));
     saveCalls = [...calls];
-    await page.getByRole('button', { name: '← К списку' }).click();
+    await button(page, '← К списку').click();
     await rows.first().waitFor();
   }
   return { listMs, saveMs, rows: await rows.count(), listCalls, saveCalls };

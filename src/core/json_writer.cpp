@@ -124,7 +124,6 @@ void recycle_answer(std::string&& text) {
   // `buffer`, now the smaller one, is freed once the lock is let go.
 }
 
-
 void put_string(std::string& out, std::string_view s) {
   out.push_back('"');
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -134,6 +133,11 @@ void put_string(std::string& out, std::string_view s) {
     for (;;) {
       while (p < end && !kSpecial[*p]) ++p;
       if (p == end || *p < 0x80) break;
+      // Two-byte characters (Cyrillic) are most of the non-ASCII text.
+      if (*p >= 0xC2 && *p <= 0xDF && p + 1 < end && (p[1] & 0xC0) == 0x80) {
+        p += 2;
+        continue;
+      }
       size_t n = utf8_length(p, end);
       if (n == 0) break;
       p += n;

@@ -9,9 +9,9 @@
 #include "core/ids.h"
 #include "db/migrations.h"
 #include "db/schema_migrations.h"
+#include "lib/cases/schema_functions.h"
 #include "schema_helpers.h"
 #include "support/test_db.h"
-#include "lib/cases/schema_functions.h"
 
 namespace kovrel {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "db/migrations.h"
+#include "lib/cases/schema_functions.h"
 #include "schema_helpers.h"
 #include "support/test_db.h"
-#include "lib/cases/schema_functions.h"
 
 namespace kovrel {
 namespace {
@@ -293,11 +293,11 @@ TEST_F(OldDatabase, Migration37EntersTheLabelsOfTheCasesStoredBefore) {
                 R"(y_level = 'Y3' WHERE case_id = 'c')");
   exec_ok(conn, "DELETE FROM cases WHERE case_id = 'a'");
   add_case("d", "[]", "1700000004");
-  EXPECT_EQ(column(conn, labels),
-            (Rows{"b|||registry_subject|\"Анна\"|Y1|1700000002", "c|Новое|||-|Y3|1700000003",
-                  "d||||-|Y1|1700000004"}));
-  EXPECT_EQ(scalar(conn, "SELECT count(*) FROM case_labels l JOIN cases c ON c.rowid = "
-                         "l.case_rowid AND c.case_id = l.case_id"),
+  EXPECT_EQ(column(conn, labels), (Rows{"b|||registry_subject|\"Анна\"|Y1|1700000002",
+                                        "c|Новое|||-|Y3|1700000003", "d||||-|Y1|1700000004"}));
+  EXPECT_EQ(scalar(conn,
+                   "SELECT count(*) FROM case_labels l JOIN cases c ON c.rowid = "
+                   "l.case_rowid AND c.case_id = l.case_id"),
             "3");
 }
 

@@ -106,29 +106,31 @@ constexpr std::string_view kLabelRowsSql =
     "l.person_name_json FROM case_labels l "
     "ORDER BY l.updated_at DESC, l.created_at DESC, l.case_rowid";
 
-// About the bytes of the case list's answer: the label texts plus each
-// entry's keys, quotes and count; so the answer is written into one buffer
-// sized once.
-constexpr std::string_view kLabelBytesSql =
-    "SELECT count(*), total(length(CAST(case_id AS BLOB)) + max(length(CAST(title AS BLOB)), 17) "
-    "+ length(CAST(kind AS BLOB)) + length(CAST(y_level AS BLOB)) + length(CAST(x_stage AS BLOB)) "
-    "+ length(CAST(created_at AS BLOB)) + length(CAST(updated_at AS BLOB)) "
-    "+ length(CAST(record_kind AS BLOB))) FROM case_labels";
+// The answer is sized once: after the first kSizingRows entries, for all
+// the rows at their average length and a sixteenth more, so a long list is
+// written into one buffer instead of one that grows by doubling.
+constexpr size_t kSizingRows = 256;
 
-size_t summary_bytes(db::Connection& conn) {
-  size_t per_entry = 2 + 8 * 2 + 4;  // braces and comma, quotes, a short count
-  for (const std::string& p : json_writer::key_prefixes<CaseSummary>()) per_entry += p.size();
-  auto st = conn.prepare(kLabelBytesSql);
+size_t label_rows(db::Connection& conn) {
+  auto st = conn.prepare("SELECT count(*) FROM case_labels");
   if (!st || !st->step().value_or(false)) return 0;
-  const auto rows = static_cast<size_t>(st->int64(0));
-  const auto texts = static_cast<size_t>(st->real(1));
-  const size_t bytes = 2 + rows * per_entry + texts;
-  return bytes + bytes / 64;  // a few escapes
+  return static_cast<size_t>(st->int64(0));
 }
 
-// Walks the label rows in the case list's order: `visit(summary, r)` with
-// each row's summary (fallback title applied) and the row for its further
-// columns (7 kind, 8 record kind, 9 the registry name's JSON text).
+void size_for_all(std::string& out, size_t written, size_t rows) {
+  if (written == 0 || rows <= written) return;
+  const size_t per_row = out.size() / written + 1;
+  out.reserve(per_row * rows + per_row * rows / 16 + 64);
+}
+
+// One label row, read in place: the views hold until the statement steps on.
+struct LabelRow {
+  std::string_view case_id, title, y_level, x_stage, created_at, updated_at, kind, record_kind;
+  int64_t participant_count = 0;
+};
+
+// Walks the label rows in the case list's order, calling `visit(row, st)`
+// (st for the row's further column 9, the registry name's JSON text).
 template <class Visit>
 std::expected<void, std::string> for_each_label_row(db::Connection& conn, const ListTexts& texts,
                                                     Visit&& visit) {
@@ -139,20 +141,51 @@ std::expected<void, std::string> for_each_label_row(db::Connection& conn, const 
     if (!row) return std::unexpected(std::string(texts.row) + row.error());
     if (!*row) return {};
     RowReader r{*st};
-    CaseSummary s;
-    s.case_id = r.text(0);
-    std::string_view title = r.text_view(1);
-    s.situation_title = title.empty() ? default_case_title(s.case_id) : std::string(title);
-    s.y_level = r.text(2);
-    s.x_stage = r.text(3);
-    s.created_at = r.text(4);
-    s.updated_at = r.text(5);
-    s.participant_count = r.integer(6);
-    s.situation_kind = r.text(7);
-    s.record_kind = r.text(8);
+    LabelRow l;
+    l.case_id = r.text_view(0);
+    l.title = r.text_view(1);
+    l.y_level = r.text_view(2);
+    l.x_stage = r.text_view(3);
+    l.created_at = r.text_view(4);
+    l.updated_at = r.text_view(5);
+    l.participant_count = r.integer(6);
+    l.kind = r.text_view(7);
+    l.record_kind = r.text_view(8);
     if (r.error) return std::unexpected(std::string(texts.row) + *r.error);
-    if (auto v = visit(s, *st); !v) return v;
+    visit(l, *st);
   }
+}
+
+void put_title(std::string& out, const LabelRow& l) {
+  if (l.title.empty()) {
+    json_writer::put_string(out, default_case_title(l.case_id));
+  } else {
+    json_writer::put_string(out, l.title);
+  }
+}
+
+// A CaseSummary's object, written from the row without building one.
+void put_summary(std::string& out, const LabelRow& l) {
+  const auto& key = json_writer::key_prefixes<CaseSummary>();
+  out += key[0];
+  json_writer::put_string(out, l.case_id);
+  out += key[1];
+  put_title(out, l);
+  out += key[2];
+  json_writer::put_string(out, l.kind);
+  out += key[3];
+  out += std::to_string(l.participant_count);
+  out += key[4];
+  json_writer::put_string(out, l.y_level);
+  out += key[5];
+  json_writer::put_string(out, l.x_stage);
+  out += key[6];
+  json_writer::put_string(out, l.created_at);
+  out += key[7];
+  json_writer::put_string(out, l.updated_at);
+  out += key[8];
+  json_writer::put_string(out, l.record_kind);
+  out.push_back('}');
 }
 
 }  // namespace
@@ -165,15 +198,15 @@ std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState
   using Answer = std::expected<json_writer::JsonText, std::string>;
   return with_db(state, [&](db::Connection& conn) -> Answer {
     return in_transaction(conn, [&]() -> Answer {
-      json_writer::JsonText list{json_writer::answer_buffer(summary_bytes(conn))};
+      const size_t rows = label_rows(conn);
+      json_writer::JsonText list{json_writer::answer_buffer(0)};
       list.text.push_back('[');
-      auto walked = for_each_label_row(
-          conn, kTexts,
-          [&](const CaseSummary& s, const db::Statement&) -> std::expected<void, std::string> {
-            if (list.text.size() > 1) list.text.push_back(',');
-            json_writer::put(list.text, s);
-            return {};
-          });
+      size_t written = 0;
+      auto walked = for_each_label_row(conn, kTexts, [&](const LabelRow& l, const db::Statement&) {
+        if (list.text.size() > 1) list.text.push_back(',');
+        put_summary(list.text, l);
+        if (++written == kSizingRows) size_for_all(list.text, written, rows);
+      });
       if (!walked) return std::unexpected(walked.error());
       list.text.push_back(']');
       return list;
@@ -188,35 +221,36 @@ std::expected<json_writer::JsonText, std::string> db_list_person_cards(DbState& 
   using Answer = std::expected<json_writer::JsonText, std::string>;
   return with_db(state, [&](db::Connection& conn) -> Answer {
     return in_transaction(conn, [&]() -> Answer {
+      const size_t rows = label_rows(conn);
       json_writer::JsonText list{json_writer::answer_buffer(0)};
-      list.text.push_back('[');
-      auto walked = for_each_label_row(
-          conn, kTexts,
-          [&](const CaseSummary& s, const db::Statement& st) -> std::expected<void, std::string> {
-            if (s.record_kind == "situation") return {};
-            if (list.text.size() > 1) list.text.push_back(',');
-            list.text += "{\"case_id\":";
-            json_writer::put_string(list.text, s.case_id);
-            list.text += ",\"situation_title\":";
-            json_writer::put_string(list.text, s.situation_title);
-            list.text += ",\"situation_kind\":";
-            json_writer::put_string(list.text, s.situation_kind);
-            list.text += ",\"record_kind\":";
-            json_writer::put_string(list.text, s.record_kind);
-            list.text += ",\"created_at\":";
-            json_writer::put_string(list.text, s.created_at);
-            list.text += ",\"full_name\":";
-            // Written as stored: the member of a profile the scan found well-formed.
-            if (st.is_null(9)) {
-              list.text += "null";
-            } else {
-              list.text += st.text(9);
-            }
-            list.text.push_back('}');
-            return {};
-          });
+      std::string& out = list.text;
+      out.push_back('[');
+      size_t seen = 0, written = 0;
+      auto walked = for_each_label_row(conn, kTexts, [&](const LabelRow& l, db::Statement& st) {
+        // Sized for every row at the cards' average: at most all are cards.
+        if (++seen == kSizingRows) size_for_all(out, written, rows);
+        if (l.record_kind == "situation") return;
+        ++written;
+        if (out.size() > 1) out.push_back(',');
+        out += "{\"case_id\":";
+        json_writer::put_string(out, l.case_id);
+        out += ",\"situation_title\":";
+        put_title(out, l);
+        out += ",\"situation_kind\":";
+        json_writer::put_string(out, l.kind);
+        out += ",\"record_kind\":";
+        json_writer::put_string(out, l.record_kind);
+        out += ",\"created_at\":";
+        json_writer::put_string(out, l.created_at);
+        out += ",\"full_name\":";
+        // Written as stored: a member of a profile the label scan found well-formed.
+        RowReader r{st};
+        std::string_view name = st.is_null(9) ? std::string_view() : r.text_view(9);
+        out += name.empty() ? std::string_view("null") : name;
+        out.push_back('}');
+      });
       if (!walked) return std::unexpected(walked.error());
-      list.text.push_back(']');
+      out.push_back(']');
       return list;
     });
   });
