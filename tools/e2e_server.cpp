@@ -31,6 +31,7 @@
 #include <set>
 #include <string>
 
+#include "core/json_writer.h"
 #include "lib/dispatch.h"
 #include "local_api/inbox_wiring.h"
 #include "local_api/plain_content.h"
@@ -179,6 +180,7 @@ int main(int argc, char** argv) {
     if (!reply) return send_json(res, {{"err", "the call was not answered"}}, 500);
     if (!reply->ok) return send_json(res, {{"err", reply->text}});
     set_plain_content(res, "{\"ok\":" + reply->text + "}", "application/json");
+    json_writer::recycle_answer(std::move(reply->text));
   });
 
   server.Post("/__test/dialog", [&](const httplib::Request& req, httplib::Response& res) {

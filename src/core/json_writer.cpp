@@ -1,6 +1,8 @@
 #include "core/json_writer.h"
 
 #include <array>
+#include <mutex>
+#include <vector>
 
 namespace kovrel::json_writer {
 namespace {
@@ -63,10 +65,66 @@ void put_escape(std::string& out, unsigned char b) {
   }
 }
 
+// Answers shorter than this are allocated as they come; longer ones come from
+// and go back to the kept buffers, of which at most kKeptBuffers (each up to
+// kMaxKeptBytes) stay allocated between answers.
+constexpr size_t kMinKeptBytes = 64 * 1024;
+constexpr size_t kMaxKeptBytes = 64 * 1024 * 1024;
+constexpr size_t kKeptBuffers = 2;
+
+struct KeptBuffers {
+  std::mutex lock;
+  std::vector<std::string> buffers;
+};
+
+KeptBuffers& kept() {
+  static KeptBuffers k;
+  return k;
+}
+
 }  // namespace
 
+std::string answer_buffer(size_t expected_bytes) {
+  std::string out;
+  {
+    KeptBuffers& k = kept();
+    std::lock_guard guard(k.lock);
+    if (!k.buffers.empty()) {
+      // The largest kept buffer: a long answer follows a long answer.
+      auto largest = k.buffers.begin();
+      for (auto it = k.buffers.begin(); it != k.buffers.end(); ++it) {
+        if (it->capacity() > largest->capacity()) largest = it;
+      }
+      if (expected_bytes >= kMinKeptBytes || expected_bytes == 0) {
+        out = std::move(*largest);
+        k.buffers.erase(largest);
+      }
+    }
+  }
+  out.clear();
+  out.reserve(expected_bytes);
+  return out;
+}
+
+void recycle_answer(std::string&& text) {
+  if (text.capacity() < kMinKeptBytes || text.capacity() > kMaxKeptBytes) return;
+  std::string buffer = std::move(text);
+  KeptBuffers& k = kept();
+  std::lock_guard guard(k.lock);
+  if (k.buffers.size() < kKeptBuffers) {
+    k.buffers.push_back(std::move(buffer));
+    return;
+  }
+  // Keep the larger ones.
+  auto smallest = k.buffers.begin();
+  for (auto it = k.buffers.begin(); it != k.buffers.end(); ++it) {
+    if (it->capacity() < smallest->capacity()) smallest = it;
+  }
+  if (smallest->capacity() < buffer.capacity()) std::swap(*smallest, buffer);
+  // `buffer`, now the smaller one, is freed once the lock is let go.
+}
+
 void put_string(std::string& out, std::string_view s) {
-  out.reserve(out.size() + s.size() + 2);
   out.push_back('"');
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* end = p + s.size();
@@ -75,6 +133,11 @@ void put_string(std::string& out, std::string_view s) {
     for (;;) {
       while (p < end && !kSpecial[*p]) ++p;
       if (p == end || *p < 0x80) break;
+      // Two-byte characters (Cyrillic) are most of the non-ASCII text.
+      if (*p >= 0xC2 && *p <= 0xDF && p + 1 < end && (p[1] & 0xC0) == 0x80) {
+        p += 2;
+        continue;
+      }
       size_t n = utf8_length(p, end);
       if (n == 0) break;
       p += n;
