@@ -125,7 +125,8 @@ std::vector<InboxAnswer> lead_intakes(std::span<const InboxRequest> reqs, DbStat
         std::vector<size_t> inserted;  // indexes answered 200, undone if the commit fails
         auto tx = in_transaction(conn, [&]() -> db::Status {
           for (const auto& lead : leads) {
-            if (!answers.empty() && std::chrono::steady_clock::now() - locked_at >= kLeadRunBudget) {
+            if (!answers.empty() &&
+                std::chrono::steady_clock::now() - locked_at >= kLeadRunBudget) {
               break;
             }
             if (const auto* refused = std::get_if<InboxAnswer>(&lead)) {

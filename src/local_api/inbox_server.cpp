@@ -176,8 +176,8 @@ InboxAnswer refusal(const Conn& c, int status, std::string_view code) {
 
 // Hands `a` to the library, which sends it and then closes the connection.
 MHD_Result send_answer(Conn& c, const InboxAnswer& a) {
-  MHD_Response* r = MHD_create_response_from_buffer(
-      a.body.size(), const_cast<char*>(a.body.data()), MHD_RESPMEM_MUST_COPY);
+  MHD_Response* r = MHD_create_response_from_buffer(a.body.size(), const_cast<char*>(a.body.data()),
+                                                    MHD_RESPMEM_MUST_COPY);
   if (!r) return MHD_NO;
   for (const auto& [name, value] : answer_headers(a)) {
     MHD_add_response_header(r, name.c_str(), value.c_str());
@@ -275,8 +275,8 @@ MHD_Result submit(InboxServer& s, Conn& c) {
   return MHD_YES;
 }
 
-MHD_Result on_request(void* cls, MHD_Connection* mc, const char*, const char* method,
-                      const char*, const char* data, size_t* size, void**) {
+MHD_Result on_request(void* cls, MHD_Connection* mc, const char*, const char* method, const char*,
+                      const char* data, size_t* size, void**) {
   auto& s = *static_cast<InboxServer*>(cls);
   Conn* c = conn_of(mc);
   if (!c || c->stage == Conn::Stage::cut) return MHD_NO;
@@ -365,7 +365,8 @@ void run_http(InboxServer& s) {
   auto next_sweep = Clock::now();
   while (!(s.stopping && s.suspended == 0)) {
     MHD_UNSIGNED_LONG_LONG library_ms = 0;
-    auto wait = std::chrono::ceil<milliseconds>(std::max(next_sweep - Clock::now(), Clock::duration(0)));
+    auto wait =
+        std::chrono::ceil<milliseconds>(std::max(next_sweep - Clock::now(), Clock::duration(0)));
     if (MHD_get_timeout(s.daemon, &library_ms) == MHD_YES) {
       wait = std::min<milliseconds>(wait, milliseconds(library_ms));
     }
@@ -426,17 +427,15 @@ std::expected<std::shared_ptr<InboxServer>, std::string> start_inbox_server(DbSt
   auto s = std::make_shared<InboxServer>();
   s->cap = inbox_connection_cap(open_file_limit());
   s->wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  s->daemon = MHD_start_daemon(
-      MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, on_accept, s.get(), on_request, s.get(),
-      MHD_OPTION_LISTEN_SOCKET, *listener,
-      // The budget above is the one that counts; the library's own limit is
-      // never reached before it.
-      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(s->cap + 1),
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, kConnectionsPerAddress,
-      MHD_OPTION_CONNECTION_TIMEOUT, kInactivitySeconds,
-      MHD_OPTION_NOTIFY_CONNECTION, on_connection, s.get(),
-      MHD_OPTION_URI_LOG_CALLBACK, on_uri, s.get(),
-      MHD_OPTION_END);
+  s->daemon = MHD_start_daemon(MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, on_accept, s.get(),
+                               on_request, s.get(), MHD_OPTION_LISTEN_SOCKET, *listener,
+                               // The budget above is the one that counts; the library's own limit
+                               // is never reached before it.
+                               MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(s->cap + 1),
+                               MHD_OPTION_PER_IP_CONNECTION_LIMIT, kConnectionsPerAddress,
+                               MHD_OPTION_CONNECTION_TIMEOUT, kInactivitySeconds,
+                               MHD_OPTION_NOTIFY_CONNECTION, on_connection, s.get(),
+                               MHD_OPTION_URI_LOG_CALLBACK, on_uri, s.get(), MHD_OPTION_END);
   if (!s->daemon || s->wake_fd < 0) {
     ::close(*listener);
     return std::unexpected("inbox server bind " + listen_address(port) +

@@ -26,8 +26,9 @@ std::optional<int64_t> LeadRate::take(const std::string& peer) {
 }
 
 void LeadRate::forget_stale(Clock::time_point now) {
-  std::erase_if(peers_,
-                [&](const auto& kv) { return kv.second.empty() || now - kv.second.back() >= kWindow; });
+  std::erase_if(peers_, [&](const auto& kv) {
+    return kv.second.empty() || now - kv.second.back() >= kWindow;
+  });
 }
 
 }  // namespace kovrel

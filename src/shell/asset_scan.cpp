@@ -1,6 +1,5 @@
 #include "shell/asset_scan.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>

@@ -16,27 +16,6 @@ namespace {
 using namespace std::chrono;
 using InboxLimits = InboxServerTest;
 
-std::string lead(const std::string& name) {
-  return R"({"name":")" + name + R"(","contact":"+7 900","center_id":"school-12"})";
-}
-
-// The head of a lead POST announcing `length` (as written), after `extra` header lines.
-std::string post_head(const std::string& length, const std::string& extra = "") {
-  return "POST /api/inbox HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: "
-         "application/json\r\n" +
-         extra + "Content-Length: " + length + "\r\n\r\n";
-}
-std::string post_head(size_t length, const std::string& extra = "") {
-  return post_head(std::to_string(length), extra);
-}
-
-template <class F>
-milliseconds time_of(F&& f) {
-  auto t0 = steady_clock::now();
-  f();
-  return duration_cast<milliseconds>(steady_clock::now() - t0);
-}
-
 TEST_F(InboxLimits, SlowClientsDelayNobodyAndAreDropped) {
   const auto gap = milliseconds(100);
   const std::string body = lead("slow");
