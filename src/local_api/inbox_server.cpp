@@ -44,6 +44,8 @@ constexpr milliseconds kIdle{2000};
 constexpr unsigned kInactivitySeconds = 6;
 // How often the HTTP thread looks for connections past their time limits.
 constexpr milliseconds kSweep{100};
+// Extra rounds of the library while its events keep coming.
+constexpr int kBurstRounds = 64;
 // The most requests handed to the server thread at once (a run of leads).
 constexpr size_t kMaxRun = 256;
 
@@ -374,7 +376,14 @@ void run_http(InboxServer& s) {
     int r = ::poll(fds, 2, static_cast<int>(wait.count()));
     if (r < 0 && errno != EINTR) break;
     if (r > 0 && (fds[1].revents & POLLIN)) deliver_answers(s);
+    // The library accepts a few connections a round: while events remain
+    // (a burst of connections), run it again, so that the listening queue
+    // drains before it overflows and other clients' connections are dropped.
     MHD_run(s.daemon);
+    pollfd more{events, POLLIN, 0};
+    for (int round = 0; round<kBurstRounds&& ::poll(&more, 1, 0)> 0; ++round) {
+      MHD_run(s.daemon);
+    }
     if (Clock::now() >= next_sweep) {
       enforce_time_limits(s);
       next_sweep = Clock::now() + kSweep;
