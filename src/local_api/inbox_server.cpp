@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,8 +46,6 @@ constexpr milliseconds kIdle{2000};
 constexpr unsigned kInactivitySeconds = 6;
 // How often the HTTP thread looks for connections past their time limits.
 constexpr milliseconds kSweep{100};
-// Extra rounds of the library while its events keep coming.
-constexpr int kBurstRounds = 64;
 // The most requests handed to the server thread at once (a run of leads).
 constexpr size_t kMaxRun = 256;
 
@@ -63,6 +63,7 @@ struct InboxConnection {
   MHD_Connection* mhd = nullptr;
   int fd = -1;
   std::string peer;
+  uint32_t address = 0;  // the client's IPv4 address, for the budgets
   Clock::time_point opened = Clock::now();
   Stage stage = Stage::reading;
   bool headers_done = false;
@@ -114,21 +115,58 @@ std::vector<std::pair<std::string, std::string>> answer_headers(const InboxAnswe
 
 }  // namespace
 
-// Private representation: the listening library instance driven by the HTTP
-// thread (`http_thread`), the queue of complete requests, and the server
-// thread that answers them. `listening` is true from the start until the
-// server thread has answered its last request.
+// The connections held, in all and per client address. The accept thread
+// admits a connection only within both budgets and counts it; the HTTP
+// thread gives it back when the connection closes.
+struct ConnectionBudget {
+  size_t cap = 0;
+  std::mutex mu;
+  size_t total = 0;
+  std::unordered_map<uint32_t, unsigned> per_address;
+
+  bool admit(uint32_t address) {
+    std::lock_guard lock(mu);
+    unsigned& mine = per_address[address];
+    if (total >= cap || mine >= kConnectionsPerAddress) {
+      if (mine == 0) per_address.erase(address);
+      return false;
+    }
+    ++mine;
+    ++total;
+    return true;
+  }
+  void release(uint32_t address) {
+    std::lock_guard lock(mu);
+    auto it = per_address.find(address);
+    if (it == per_address.end()) return;
+    if (--it->second == 0) per_address.erase(it);
+    --total;
+  }
+};
+
+// Private representation: the listening socket and the thread that accepts
+// on it (`accept_thread`), the library instance driven by the HTTP thread
+// (`http_thread`), the queue of complete requests, and the server thread
+// that answers them. `listening` is true from the start until the server
+// thread has answered its last request.
 struct InboxServer {
   MHD_Daemon* daemon = nullptr;
-  int wake_fd = -1;  // the server thread's answers are ready
-  size_t cap = 0;
+  int listen_fd = -1;
+  int wake_fd = -1;         // for the HTTP thread: answers or connections are ready
+  int accept_stop_fd = -1;  // for the accept thread: stop
+  ConnectionBudget budget;
   RequestQueue queue;
   AuthThrottle throttle;
   LeadRate lead_rate{kLeadsPerMinute};
   std::atomic<bool> listening{false};
   std::atomic<bool> stopping{false};
+  std::thread accept_thread;
   std::thread http_thread;
   std::thread thread;
+
+  // Admitted connections on their way from the accept thread to the library.
+  std::mutex accepted_mu;
+  std::vector<std::pair<int, sockaddr_in>> accepted;
 
   // HTTP thread only.
   std::list<Conn*> conns;
@@ -141,15 +179,25 @@ struct InboxServer {
   void stop() {
     if (!daemon) return;
     stopping = true;
+    uint64_t one = 1;
+    (void)!::write(accept_stop_fd, &one, sizeof one);
+    if (accept_thread.joinable()) accept_thread.join();
+    ::close(listen_fd);
+    listen_fd = -1;
     queue.close();
     if (thread.joinable()) thread.join();
     wake();
     if (http_thread.joinable()) http_thread.join();
-    MHD_stop_daemon(daemon);  // closes the listening socket and every connection
+    for (auto& [fd, addr] : accepted) ::close(fd);
+    MHD_stop_daemon(daemon);  // closes every connection
     daemon = nullptr;
-    ::close(wake_fd);
   }
-  ~InboxServer() { stop(); }
+  ~InboxServer() {
+    stop();
+    for (int fd : {listen_fd, wake_fd, accept_stop_fd}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
 
   void wake() const {
     uint64_t one = 1;
@@ -324,21 +372,78 @@ void on_connection(void* cls, MHD_Connection* mc, void** socket_context,
     }
     if (const auto* a = MHD_get_connection_info(mc, MHD_CONNECTION_INFO_CLIENT_ADDRESS)) {
       c->peer = peer_text(a->client_addr);
+      if (a->client_addr && a->client_addr->sa_family == AF_INET) {
+        c->address = ntohl(reinterpret_cast<const sockaddr_in*>(a->client_addr)->sin_addr.s_addr);
+      }
     }
     c->pos = s.conns.insert(s.conns.end(), c);
     *socket_context = c;
   } else if (auto* c = static_cast<Conn*>(*socket_context)) {
+    s.budget.release(c->address);
     s.conns.erase(c->pos);
     delete c;
     *socket_context = nullptr;
   }
 }
 
-// Over the global budget: closed at once (the library counts the
-// connections per address itself).
-MHD_Result on_accept(void* cls, const sockaddr*, socklen_t) {
-  const auto& s = *static_cast<InboxServer*>(cls);
-  return s.conns.size() < s.cap ? MHD_YES : MHD_NO;
+// The body of the accept thread: takes every connection as it comes, so
+// that the listening queue never fills up with one address's connections
+// while another address's wait behind them, and closes at once each one
+// over a budget; the others go to the HTTP thread.
+void accept_connections(InboxServer& s) {
+  for (;;) {
+    pollfd fds[2] = {{s.listen_fd, POLLIN, 0}, {s.accept_stop_fd, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
+      // The accept loop has failed: the server ends, and the next unlock
+      // starts another.
+      s.stopping = true;
+      s.wake();
+      return;
+    }
+    if (fds[1].revents) return;
+    std::vector<std::pair<int, sockaddr_in>> admitted;
+    for (;;) {
+      sockaddr_in addr{};
+      socklen_t len = sizeof addr;
+      int fd = ::accept4(s.listen_fd, reinterpret_cast<sockaddr*>(&addr), &len,
+                         SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        // No handle left (which the budget keeps away): wait a moment, so
+        // as not to spin; anything else: none left for now.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          std::this_thread::sleep_for(milliseconds(10));
+        }
+        break;
+      }
+      if (addr.sin_family != AF_INET || !s.budget.admit(ntohl(addr.sin_addr.s_addr))) {
+        ::close(fd);
+        continue;
+      }
+      admitted.emplace_back(fd, addr);
+    }
+    if (admitted.empty()) continue;
+    {
+      std::lock_guard lock(s.accepted_mu);
+      s.accepted.insert(s.accepted.end(), admitted.begin(), admitted.end());
+    }
+    s.wake();
+  }
+}
+
+// The admitted connections join the library.
+void add_connections(InboxServer& s) {
+  std::vector<std::pair<int, sockaddr_in>> ready;
+  {
+    std::lock_guard lock(s.accepted_mu);
+    ready.swap(s.accepted);
+  }
+  for (auto& [fd, addr] : ready) {
+    if (MHD_add_connection(s.daemon, fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) !=
+        MHD_YES) {
+      s.budget.release(ntohl(addr.sin_addr.s_addr));  // the library has closed it
+    }
+  }
 }
 
 // The answers of the server thread go back to their connections.
@@ -375,15 +480,11 @@ void run_http(InboxServer& s) {
     pollfd fds[2] = {{events, POLLIN, 0}, {s.wake_fd, POLLIN, 0}};
     int r = ::poll(fds, 2, static_cast<int>(wait.count()));
     if (r < 0 && errno != EINTR) break;
-    if (r > 0 && (fds[1].revents & POLLIN)) deliver_answers(s);
-    // The library accepts a few connections a round: while events remain
-    // (a burst of connections), run it again, so that the listening queue
-    // drains before it overflows and other clients' connections are dropped.
-    MHD_run(s.daemon);
-    pollfd more{events, POLLIN, 0};
-    for (int round = 0; round<kBurstRounds&& ::poll(&more, 1, 0)> 0; ++round) {
-      MHD_run(s.daemon);
+    if (r > 0 && (fds[1].revents & POLLIN)) {
+      deliver_answers(s);
+      add_connections(s);
     }
+    MHD_run(s.daemon);
     if (Clock::now() >= next_sweep) {
       enforce_time_limits(s);
       next_sweep = Clock::now() + kSweep;
@@ -434,25 +535,29 @@ std::expected<std::shared_ptr<InboxServer>, std::string> start_inbox_server(DbSt
   auto listener = open_listener(port);
   if (!listener) return std::unexpected(listener.error());
   auto s = std::make_shared<InboxServer>();
-  s->cap = inbox_connection_cap(open_file_limit());
-  s->wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  s->daemon = MHD_start_daemon(MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, on_accept, s.get(),
-                               on_request, s.get(), MHD_OPTION_LISTEN_SOCKET, *listener,
-                               // The budget above is the one that counts; the library's own limit
-                               // is never reached before it.
-                               MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(s->cap + 1),
-                               MHD_OPTION_PER_IP_CONNECTION_LIMIT, kConnectionsPerAddress,
-                               MHD_OPTION_CONNECTION_TIMEOUT, kInactivitySeconds,
-                               MHD_OPTION_NOTIFY_CONNECTION, on_connection, s.get(),
-                               MHD_OPTION_URI_LOG_CALLBACK, on_uri, s.get(), MHD_OPTION_END);
-  if (!s->daemon || s->wake_fd < 0) {
-    ::close(*listener);
+  s->listen_fd = *listener;  // closed with the server from here on
+  s->budget.cap = inbox_connection_cap(open_file_limit());
+  auto not_started = [&] {
     return std::unexpected("inbox server bind " + listen_address(port) +
                            ": the HTTP server could not be started");
-  }
+  };
+  s->wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  s->accept_stop_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (s->wake_fd < 0 || s->accept_stop_fd < 0) return not_started();
+  s->daemon = MHD_start_daemon(
+      MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_NO_LISTEN_SOCKET, 0, nullptr, nullptr,
+      on_request, s.get(),
+      // The accept thread's budgets are the ones that count; the library's
+      // own limits only guard them.
+      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(s->budget.cap + 1),
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, kConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
+      kInactivitySeconds, MHD_OPTION_NOTIFY_CONNECTION, on_connection, s.get(),
+      MHD_OPTION_URI_LOG_CALLBACK, on_uri, s.get(), MHD_OPTION_END);
+  if (!s->daemon) return not_started();
   s->listening = true;
   s->thread = std::thread(serve_inbox_requests, std::ref(*s), std::move(db));
   s->http_thread = std::thread(run_http, std::ref(*s));
+  s->accept_thread = std::thread(accept_connections, std::ref(*s));
   return s;
 }
 

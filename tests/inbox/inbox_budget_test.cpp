@@ -219,8 +219,13 @@ TEST(InboxFileBudget, ThousandsOfIdleConnectionsUnderALowFileLimit) {
     ASSERT_EQ(::write(go_many[1], "1", 1), 1);
     // The server fills its budget and holds there, far from the limit.
     size_t most = 0;
-    for (auto until = steady_clock::now() + milliseconds(1500); steady_clock::now() < until;) {
+    auto until = steady_clock::now() + seconds(5);
+    for (bool full = false; steady_clock::now() < until;) {
       most = std::max(most, open_handles());
+      if (!full && most >= inbox_connection_cap(1024)) {
+        full = true;
+        until = std::min(until, steady_clock::now() + milliseconds(500));
+      }
       std::this_thread::sleep_for(milliseconds(20));
     }
     EXPECT_GE(most, inbox_connection_cap(1024));
