@@ -73,8 +73,14 @@ const MIN_STEM = 4;
 // Markers the page writes; their words are never names.
 const GENERIC_MARKER = /^\[(?:[А-ЯЁа-яёA-Za-z_]+ №\d+|Имя|Телефон|Email|Документ|Организация|Адрес|Дата рождения)\]$/;
 // What may stand between a sentence's start and its first word.
-const OPENERS = new Set([' ', '\t', '\u00a0', '«', '"', '„', '“', "'", '(', '—', '–', '-', '*', '•']);
-const ENDERS = new Set(['.', '!', '?', '…', '\n', '\r']);
+// A table cell, a field after "|" or "·" starts afresh too.
+const OPENERS = new Set([' ', '\u00a0', '«', '"', '„', '“', "'", '(', '—', '–', '-', '*', '•']);
+const ENDERS = new Set(['.', '!', '?', '…', '\n', '\r', '\t', '|', '·']);
+// Marks that split a word without showing: combining accents (a decomposed й
+// or ё) are composed, soft hyphens and zero-width characters dropped.
+const COMBINING = /[\u0300-\u036f]/;
+const INVISIBLE = /[\u00ad\u200b-\u200d\u2060\ufeff]/;
+const POSSESSIVE_ENDINGS = ['ин', 'ина', 'ину', 'ино', 'ины', 'иной', 'иного', 'иному', 'иным', 'ином', 'иных', 'иными'];
 const GAP = /^[ \t\u00a0]*$/;
 
 const fold = (s) => s.toLowerCase().replaceAll('ё', 'е');
@@ -116,6 +122,11 @@ function dictionaryTables() {
     for (const name of words(list)) {
       if (isFull) given.add(fold(name));
       declined(inclineFirstname, name, genders, forms);
+      // Possessives of everyday forms: Петин, Васина, Машиной (Лена and Лёня give no Ленин).
+      const stem = fold(name).slice(0, -1);
+      if (!isFull && /[ая]$/.test(name) && stem !== 'лен') {
+        for (const ending of POSSESSIVE_ENDINGS) forms.add(stem + ending);
+      }
     }
   };
   addAll(MALE_NAMES, ['male'], true);
@@ -449,7 +460,11 @@ function redactWords(matcher, text) {
 export function redactNames(matcher, text) {
   if (typeof text !== 'string' || text === '') return { text: text ?? '', hits: 0 };
   const m = matcher ?? emptyMatcher;
-  const dated = redactDates(m.birthDates, text);
+  let source = text;
+  if (COMBINING.test(source)) source = source.normalize('NFC');
+  if (INVISIBLE.test(source)) source = source.replace(new RegExp(INVISIBLE.source, 'g'), '');
+  const dated = redactDates(m.birthDates, source);
   const named = redactWords(m, dated.text);
-  return { text: named.text, hits: dated.hits + named.hits };
+  const hits = dated.hits + named.hits;
+  return { text: hits ? named.text : text, hits };
 }
