@@ -86,8 +86,11 @@ function timeIt(runs, fn) {
 const fmt = ({ median: m, min, max }) => `${m.toFixed(1)} ms (min ${min.toFixed(1)}, max ${max.toFixed(1)})`;
 
 const t0 = performance.now();
+buildPersonMatcher([]);
+const dictionaryMs = performance.now() - t0;
+const t1 = performance.now();
 const matcher = buildPersonMatcher(people);
-const buildMs = performance.now() - t0;
+const buildMs = performance.now() - t1;
 const first = redactNames(matcher, body);
 
 let sink = 0;
@@ -103,7 +106,8 @@ const redact = timeIt(15, () => {
 });
 
 console.log(`body ${(bytes / 1024 / 1024).toFixed(2)} MB (${body.length} characters), ${peopleCount} known people`);
-console.log(`build the matcher (once, with the first-name dictionary): ${buildMs.toFixed(0)} ms, ${matcher.forms.size} forms`);
+console.log(`first-name dictionary (built once per page): ${dictionaryMs.toFixed(0)} ms`);
+console.log(`build the matcher for the people (once): ${buildMs.toFixed(0)} ms, ${matcher.forms.size} forms`);
 console.log(`floor, split on whitespace:      ${fmt(split)}`);
 console.log(`floor, word scan without lookup: ${fmt(scan)}`);
 console.log(`redactNames:                     ${fmt(redact)}  (${first.hits} replacements)`);

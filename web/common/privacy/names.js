@@ -26,7 +26,7 @@
 // known name part. Names that are also ordinary words (Вера, Роман, Лев) count
 // only where written as a name: capitalised inside a sentence, or next to
 // another part of a name.
-import { inclineFirstname, inclineLastname, inclineMiddlename } from 'lvovich';
+import { getLastnameGender, inclineFirstname, inclineLastname, inclineMiddlename } from 'lvovich';
 import {
   BOTH_SHORT,
   COMMON_WORD_FORMS,
@@ -162,7 +162,10 @@ function formsOfPart(word, given, cache) {
   } else if (given.has(key)) {
     declined(inclineFirstname, word, BOTH, forms);
   } else {
-    declined(inclineLastname, word, BOTH, forms);
+    // A surname whose ending tells the gender declines only one way (a
+    // woman's Горбунов keeps its form, a man's Журавлёва is none).
+    const gender = getLastnameGender(word);
+    declined(inclineLastname, word, gender === 'male' || gender === 'female' ? [gender] : BOTH, forms);
     if (!SURNAME_LIKE.test(key)) declined(inclineFirstname, word, BOTH, forms);
   }
   cache.set(key, forms);
