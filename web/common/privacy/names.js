@@ -118,6 +118,7 @@ function dictionaryTables() {
   const given = new Set(); // folded nominatives of full first names
   const forms = new Set(); // folded forms of full names and everyday forms
   const common = new Set(); // folded forms that are also ordinary words
+  const commonStems = new Set(); // their stems, for forms found by stem
   const addAll = (list, genders, isFull) => {
     for (const name of words(list)) {
       if (isFull) given.add(fold(name));
@@ -134,9 +135,13 @@ function dictionaryTables() {
   addAll(MALE_SHORT, ['male'], false);
   addAll(FEMALE_SHORT, ['female'], false);
   addAll(BOTH_SHORT, BOTH, false);
-  for (const name of words(COMMON_WORD_NAMES)) declined(inclineFirstname, name, BOTH, common);
+  for (const name of words(COMMON_WORD_NAMES)) {
+    declined(inclineFirstname, name, BOTH, common);
+    const stem = stemOf(fold(name));
+    if (stem) commonStems.add(stem);
+  }
   for (const form of words(COMMON_WORD_FORMS)) common.add(form);
-  dictionary = { given, forms, common };
+  dictionary = { given, forms, common, commonStems };
   return dictionary;
 }
 
@@ -195,8 +200,9 @@ export function buildPersonMatcher(people, options = {}) {
     const marker = typeof person?.marker === 'string' && person.marker.trim() ? person.marker.trim() : defaultMarker;
     markers.push(marker);
     markerTexts.add(marker);
-    for (const name of person?.names ?? []) {
-      for (const word of String(name ?? '').split(/[\s,]+/)) {
+    const names = typeof person?.names === 'string' ? [person.names] : (person?.names ?? []);
+    for (const name of names) {
+      for (const word of String(name ?? '').split(/[\s,.]+/)) {
         const clean = word.replace(/^[^A-Za-zА-Яа-яЁё]+|[^A-Za-zА-Яа-яЁё]+$/g, '');
         if (clean.length < 2) continue; // initials and stray letters
         const cyrillic = CYRILLIC.test(clean);
@@ -305,16 +311,12 @@ const GIVEN = 2;
 const SURNAME = 3;
 const INITIAL = 4;
 
-// A capitalised word whose stem, with a case ending cut, is a known stem.
-function lookupStem(matcher, norm) {
-  if (norm.length >= MIN_STEM + 1) {
-    const whole = matcher.stems.get(norm);
-    if (whole) return whole;
-    for (let k = 1; k <= 3 && norm.length - k >= MIN_STEM; k += 1) {
-      if (!CASE_ENDINGS.has(norm.slice(-k))) continue;
-      const ids = matcher.stems.get(norm.slice(0, -k));
-      if (ids) return ids;
-    }
+// The known stem of a capitalised word, itself or with a case ending cut.
+function knownStem(matcher, norm) {
+  if (norm.length < MIN_STEM + 1) return null;
+  if (matcher.stems.has(norm)) return norm;
+  for (let k = 1; k <= 3 && norm.length - k >= MIN_STEM; k += 1) {
+    if (CASE_ENDINGS.has(norm.slice(-k)) && matcher.stems.has(norm.slice(0, -k))) return norm.slice(0, -k);
   }
   return null;
 }
@@ -331,8 +333,8 @@ function classify(matcher, tables, norm, capital) {
   }
   if (!capital) return null;
   if (!compound) {
-    const stemIds = lookupStem(matcher, norm);
-    if (stemIds) return { kind: KNOWN, ids: stemIds };
+    const stem = knownStem(matcher, norm);
+    if (stem) return { kind: KNOWN, ids: matcher.stems.get(stem), common: tables.commonStems.has(stem) };
   }
   if (matcher.unknownNames) {
     const parts = norm.includes('-') ? norm.split('-') : [norm];
@@ -373,25 +375,18 @@ function candidates(matcher, text) {
     const raw = m[0];
     if (raw.length === 1) {
       if (text[end] === '.' && upperCyrillicAt(raw, 0)) {
-        found.push({
-          start,
-          end: end + 1,
-          n,
-          kind: INITIAL,
-          ids: null,
-          common: false,
-          strong: false,
-        });
+        found.push({ start, end: end + 1, n, kind: INITIAL, ids: null, capital: true, strong: false });
       }
       continue;
     }
     const norm = folded ? folded.slice(start, end) : fold(raw);
     const hit = classify(matcher, tables, norm, upperCyrillicAt(raw, 0));
     if (!hit) continue;
-    const common = hit.kind <= GIVEN && tables.common.has(norm);
+    const capital = upperAt(raw, 0);
+    const common = hit.kind <= GIVEN && (hit.common || tables.common.has(norm));
     let strong = hit.kind <= GIVEN && !common;
-    if (common && !upperAt(raw, 1) && upperAt(raw, 0) && !atSentenceStart(text, start)) strong = true;
-    found.push({ start, end, n, kind: hit.kind, ids: hit.ids, common, strong });
+    if (common && capital && !upperAt(raw, 1) && !atSentenceStart(text, start)) strong = true;
+    found.push({ start, end, n, kind: hit.kind, ids: hit.ids, capital, strong });
   }
   return found;
 }
@@ -402,11 +397,14 @@ function sharesPerson(a, b) {
   return a.kind === KNOWN && b.kind === KNOWN && intersect(a.ids, b.ids).length > 0;
 }
 
-// A common-word name counts when a neighbour is a name for sure.
+// A common-word name counts when a neighbour is a name for sure; written in
+// lower case ("вера петрова"), only when that is a part of a known name.
 function accepted(text, found, i) {
   const t = found[i];
   if (t.kind > GIVEN || t.strong) return true;
-  const supports = (o) => o.strong || o.kind === SURNAME || o.kind === INITIAL || sharesPerson(t, o);
+  const supports = t.capital
+    ? (o) => o.strong || o.kind === SURNAME || o.kind === INITIAL || sharesPerson(t, o)
+    : (o) => (o.strong && o.kind === KNOWN) || sharesPerson(t, o);
   const prev = found[i - 1];
   const next = found[i + 1];
   return (prev && adjacent(text, prev, t) && supports(prev)) || (next && adjacent(text, t, next) && supports(next));
