@@ -166,6 +166,7 @@ function formsOfPart(word, given, cache) {
     declined(inclineMiddlename, word, BOTH, forms);
   } else if (given.has(key)) {
     declined(inclineFirstname, word, BOTH, forms);
+    if (/[ая]$/.test(key)) for (const ending of POSSESSIVE_ENDINGS) forms.add(key.slice(0, -1) + ending);
   } else {
     // A surname whose ending tells the gender declines only one way (a
     // woman's Горбунов keeps its form, a man's Журавлёва is none).
@@ -375,7 +376,7 @@ function candidates(matcher, text) {
     const raw = m[0];
     if (raw.length === 1) {
       if (text[end] === '.' && upperCyrillicAt(raw, 0)) {
-        found.push({ start, end: end + 1, n, kind: INITIAL, ids: null, capital: true, strong: false });
+        found.push({ start, end: end + 1, n, kind: INITIAL, ids: null, capital: true, strong: false, norm: '' });
       }
       continue;
     }
@@ -386,7 +387,7 @@ function candidates(matcher, text) {
     const common = hit.kind <= GIVEN && (hit.common || tables.common.has(norm));
     let strong = hit.kind <= GIVEN && !common;
     if (common && capital && !upperAt(raw, 1) && !atSentenceStart(text, start)) strong = true;
-    found.push({ start, end, n, kind: hit.kind, ids: hit.ids, capital, strong });
+    found.push({ start, end, n, kind: hit.kind, ids: hit.ids, capital, strong, norm });
   }
   return found;
 }
@@ -431,31 +432,53 @@ function people(run) {
   return groups;
 }
 
-function redactWords(matcher, text) {
-  const found = candidates(matcher, text);
-  if (found.length === 0) return { text, hits: 0 };
-  const keep = found.map((_, i) => accepted(text, found, i));
-  const tokens = found.filter((_, i) => keep[i]);
-  let out = '';
-  let last = 0;
-  let hits = 0;
+// The stem a surname-like word shares with its other case forms.
+const surnameStem = (norm) => norm.replace(/(?:а|у|ым|ом|е|ой|ы|ых|ыми|ий|ого|ому|им|ая|ую|ие|их|ими|ем)$/, '');
+
+// The spans to replace, in text order: runs of adjacent name words, split
+// where they pass from one person to another. A surname seen beside a first
+// name ("Артём Лебедев") is a name elsewhere in the text too ("Лебедев ушёл").
+function replacements(matcher, text, found) {
+  const tokens = found.filter((_, i) => accepted(text, found, i));
+  const spans = [];
+  const learned = new Set();
+  const masked = new Set();
   let i = 0;
   while (i < tokens.length) {
     let j = i + 1;
     while (j < tokens.length && adjacent(text, tokens[j - 1], tokens[j])) j += 1;
     for (const group of people(tokens.slice(i, j))) {
       const kinds = new Set(group.tokens.map((t) => t.kind));
-      const named = kinds.has(KNOWN) || kinds.has(GIVEN) || (kinds.has(SURNAME) && kinds.has(INITIAL));
-      if (!named) continue;
+      if (!(kinds.has(KNOWN) || kinds.has(GIVEN) || (kinds.has(SURNAME) && kinds.has(INITIAL)))) continue;
       const first = group.tokens[0];
-      const lastToken = group.tokens[group.tokens.length - 1];
-      out += text.slice(last, first.start) + markerOf(matcher, group.ids);
-      last = lastToken.end;
-      hits += 1;
+      const last = group.tokens[group.tokens.length - 1];
+      spans.push({ start: first.start, end: last.end, marker: markerOf(matcher, group.ids) });
+      for (const t of group.tokens) {
+        masked.add(t);
+        if (t.kind === SURNAME) learned.add(surnameStem(t.norm));
+      }
     }
     i = j;
   }
-  return hits ? { text: out + text.slice(last), hits } : { text, hits: 0 };
+  if (learned.size === 0) return spans;
+  const alone = tokens.filter((t) => t.kind === SURNAME && !masked.has(t) && learned.has(surnameStem(t.norm)));
+  if (alone.length === 0) return spans;
+  for (const t of alone) spans.push({ start: t.start, end: t.end, marker: matcher.defaultMarker });
+  return spans.sort((a, b) => a.start - b.start);
+}
+
+function redactWords(matcher, text) {
+  const found = candidates(matcher, text);
+  if (found.length === 0) return { text, hits: 0 };
+  const spans = replacements(matcher, text, found);
+  if (spans.length === 0) return { text, hits: 0 };
+  let out = '';
+  let last = 0;
+  for (const span of spans) {
+    out += text.slice(last, span.start) + span.marker;
+    last = span.end;
+  }
+  return { text: out + text.slice(last), hits: spans.length };
 }
 
 export function redactNames(matcher, text) {
