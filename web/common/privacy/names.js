@@ -7,7 +7,7 @@
 // is a full name ("Журавлёва Василиса Сергеевна", "Василиса Журавлёва") or
 // one part of it; `marker` (default "[Имя]") replaces any of them in any
 // grammatical case; `birthDates` ("YYYY-MM-DD") written as 2013-03-15,
-// 15.03.2013, 5.3.2013, 15/03/2013 or "15 марта 2013 г." become
+// 15.03.2013, 5.3.2013, 15/03/2013, 15-03-2013, 15.03.13 or "15 марта 2013 г." become
 // "[Дата рождения]". Adjacent parts of one person's name (surname, first
 // name, patronymic, initials) become one marker. Given names of people the
 // profile does not know (a dictionary of Russian first names and their
@@ -70,6 +70,14 @@ const CASE_ENDINGS = new Set(
   'а я ы и е у ю о ой ей ом ем ым им ою ею ого его ому ему ых их ыми ими ами ями ах ях ью ую юю ая яя ое ее ие ые'.split(' '),
 );
 const MIN_STEM = 4;
+// Particles of names that name nobody alone.
+const NAME_PARTICLES = new Set('фон де ди да дель ван дер ибн бен бин оглы оглу кызы гызы ла ле дю аль эль'.split(' '));
+// Latin letters that look like Cyrillic ones, for words typed in a mix of both.
+const LOOKALIKE_LATIN = 'AaBCcEeHKkMmOoPpTXxYy';
+const LOOKALIKE_CYRILLIC = 'АаВСсЕеНКкМмОоРрТХхУу';
+const MIXED_TEXT = /[A-Za-z][А-Яа-яЁё]|[А-Яа-яЁё][A-Za-z]/;
+const MIXED_WORD = /[a-z]/;
+const LATIN_LOOKALIKE = /[AaBCcEeHKkMmOoPpTXxYy]/g;
 // Markers the page writes; their words are never names.
 const GENERIC_MARKER = /^\[(?:[А-ЯЁа-яёA-Za-z_]+ №\d+|Имя|Телефон|Email|Документ|Организация|Адрес|Дата рождения)\]$/;
 // What may stand between a sentence's start and its first word.
@@ -191,6 +199,7 @@ export function buildPersonMatcher(people, options = {}) {
   const { given } = dictionaryTables();
   const markers = [];
   const forms = new Map(); // folded form -> ids of people
+  const capitalForms = new Map(); // the same for forms that count only capitalised
   const stems = new Map(); // folded stem -> ids of people
   const compoundParts = new Map(); // folded parts of hyphenated names -> ids
   const birthDates = new Set();
@@ -205,9 +214,11 @@ export function buildPersonMatcher(people, options = {}) {
     for (const name of names) {
       for (const word of String(name ?? '').split(/[\s,.]+/)) {
         const clean = word.replace(/^[^A-Za-zА-Яа-яЁё]+|[^A-Za-zА-Яа-яЁё]+$/g, '');
-        if (clean.length < 2) continue; // initials and stray letters
+        if (clean.length < 2 || NAME_PARTICLES.has(fold(clean))) continue; // initials, stray letters, "оглы"
         const cyrillic = CYRILLIC.test(clean);
-        for (const form of formsOfPart(clean, given, cache)) addId(forms, form, id);
+        // Two-letter names (Ли, Ян) are words too: they count only with a capital.
+        const target = clean.length <= 2 ? capitalForms : forms;
+        for (const form of formsOfPart(clean, given, cache)) addId(target, form, id);
         if (cyrillic) {
           const stem = stemOf(fold(clean));
           if (stem) addId(stems, stem, id);
@@ -235,6 +246,7 @@ export function buildPersonMatcher(people, options = {}) {
   return {
     markers,
     forms,
+    capitalForms,
     stems,
     compoundParts,
     birthDates,
@@ -248,6 +260,7 @@ export function buildPersonMatcher(people, options = {}) {
 export const emptyMatcher = Object.freeze({
   markers: [],
   forms: new Map(),
+  capitalForms: new Map(),
   stems: new Map(),
   compoundParts: new Map(),
   birthDates: new Set(),
@@ -258,7 +271,7 @@ export const emptyMatcher = Object.freeze({
 
 const pad = (n) => String(n).padStart(2, '0');
 const DATE_TEXT = new RegExp(
-  `(\\d{4})-(\\d{2})-(\\d{2})|(\\d{1,2})([./])(\\d{1,2})\\5(\\d{4})|(\\d{1,2})[ \\u00a0]+(${MONTHS.join('|')})[ \\u00a0]+(\\d{4})(?:[ \\u00a0]*(?:года|г\\.|г(?![А-Яа-яЁё])))?`,
+  `(\\d{4})-(\\d{2})-(\\d{2})|(\\d{1,2})([./-])(\\d{1,2})\\5(\\d{4}|\\d{2})|(\\d{1,2})[ \\u00a0]+(${MONTHS.join('|')})[ \\u00a0]+(\\d{4})(?:[ \\u00a0]*(?:года|г\\.|г(?![А-Яа-яЁё])))?`,
   'giu',
 );
 
@@ -271,11 +284,13 @@ function redactDates(birthDates, text) {
     const before = text[m.index - 1];
     const after = text[m.index + m[0].length];
     if ((before && /[\d.\-/]/.test(before)) || (after && /\d/.test(after))) continue;
-    let iso;
-    if (m[1]) iso = `${m[1]}-${m[2]}-${m[3]}`;
-    else if (m[4]) iso = `${m[7]}-${pad(m[6])}-${pad(m[4])}`;
-    else iso = `${m[10]}-${pad(MONTHS.indexOf(m[9].toLowerCase()) + 1)}-${pad(m[8])}`;
-    if (!birthDates.has(iso)) continue;
+    let dates;
+    if (m[1]) dates = [`${m[1]}-${m[2]}-${m[3]}`];
+    else if (m[4]) {
+      const years = m[7].length === 4 ? [m[7]] : [`20${m[7]}`, `19${m[7]}`];
+      dates = years.map((year) => `${year}-${pad(m[6])}-${pad(m[4])}`);
+    } else dates = [`${m[10]}-${pad(MONTHS.indexOf(m[9].toLowerCase()) + 1)}-${pad(m[8])}`];
+    if (!dates.some((iso) => birthDates.has(iso))) continue;
     out += text.slice(last, m.index) + BIRTH_DATE_MARKER;
     last = m.index + m[0].length;
     hits += 1;
@@ -333,6 +348,8 @@ function classify(matcher, tables, norm, capital) {
     }
   }
   if (!capital) return null;
+  const short = matcher.capitalForms.get(norm);
+  if (short) return { kind: KNOWN, ids: short };
   if (!compound) {
     const stem = knownStem(matcher, norm);
     if (stem) return { kind: KNOWN, ids: matcher.stems.get(stem), common: tables.commonStems.has(stem) };
@@ -356,6 +373,7 @@ function candidates(matcher, text) {
   const tables = dictionaryTables();
   const lowered = text.toLowerCase();
   const folded = lowered.length === text.length ? lowered.replaceAll('ё', 'е') : null;
+  const mixed = MIXED_TEXT.test(text);
   const found = [];
   const re = new RegExp(WORD.source, 'g');
   let n = 0;
@@ -380,8 +398,14 @@ function candidates(matcher, text) {
       }
       continue;
     }
-    const norm = folded ? folded.slice(start, end) : fold(raw);
-    const hit = classify(matcher, tables, norm, upperCyrillicAt(raw, 0));
+    let norm = folded ? folded.slice(start, end) : fold(raw);
+    let capitalCyrillic = upperCyrillicAt(raw, 0);
+    if (mixed && CYRILLIC.test(norm) && MIXED_WORD.test(norm)) {
+      const cyrillic = raw.replace(LATIN_LOOKALIKE, (ch) => LOOKALIKE_CYRILLIC[LOOKALIKE_LATIN.indexOf(ch)]);
+      norm = fold(cyrillic);
+      capitalCyrillic = upperCyrillicAt(cyrillic, 0);
+    }
+    const hit = classify(matcher, tables, norm, capitalCyrillic);
     if (!hit) continue;
     const capital = upperAt(raw, 0);
     const common = hit.kind <= GIVEN && (hit.common || tables.common.has(norm));
