@@ -53,7 +53,7 @@ const cases = [
   ...withPatronymic.flatMap(([marker, first, middle]) =>
     first.map((form, i) => [`сказали: ${form} ${middle[i]} пришла`, `сказали: ${marker} пришла`]),
   ),
-  // The issue's own examples, ё written as е, upper case.
+  // Forms that used to go out unmasked: declined, ё written as е, upper case.
   ['Позвонили Василисе Журавлёвой вчера', 'Позвонили [Ученик №1] вчера'],
   ['мама Василисы пришла', 'мама [Ученик №1] пришла'],
   ['Тимофею Горбунову поставили двойку', '[Ученик №2] поставили двойку'],
