@@ -57,7 +57,6 @@ const MONTHS = [
   'декабря',
 ];
 
-const WORD = /[A-Za-zА-Яа-яЁё]+(?:-[A-Za-zА-Яа-яЁё]+)*/g;
 const CYRILLIC = /[А-Яа-яЁё]/;
 const PATRONYMIC = /(?:ович|евич|ич|овна|евна|ична|инична)$/;
 // Folded endings of words that decline like a surname or a patronymic.
@@ -369,48 +368,75 @@ function markerOf(matcher, ids) {
   return first;
 }
 
+const isLetterCode = (c) =>
+  (c >= 0x430 && c <= 0x44f) ||
+  (c >= 0x410 && c <= 0x42f) ||
+  (c >= 97 && c <= 122) ||
+  (c >= 65 && c <= 90) ||
+  c === 0x451 ||
+  c === 0x401;
+
+// The end of the word starting at `at`: letters, and letters joined by "-".
+function wordEnd(text, at) {
+  let i = at + 1;
+  for (;;) {
+    while (i < text.length && isLetterCode(text.charCodeAt(i))) i += 1;
+    if (text.charCodeAt(i) === 45 && isLetterCode(text.charCodeAt(i + 1))) i += 2;
+    else return i;
+  }
+}
+
+// The end of the page's marker whose first word starts at `at`, or -1.
+function markerEnd(matcher, text, at, end) {
+  if (text.charCodeAt(at - 1) !== 91) return -1; // "["
+  const close = text.indexOf(']', end);
+  if (close < 0 || close - at >= 60) return -1;
+  const marker = text.slice(at - 1, close + 1);
+  return matcher.markerTexts.has(marker) || GENERIC_MARKER.test(marker) ? close + 1 : -1;
+}
+
+// The name-like words of the text in order, each with its place among all words (n).
 function candidates(matcher, text) {
   const tables = dictionaryTables();
   const lowered = text.toLowerCase();
   const folded = lowered.length === text.length ? lowered.replaceAll('ё', 'е') : null;
   const mixed = MIXED_TEXT.test(text);
   const found = [];
-  const re = new RegExp(WORD.source, 'g');
   let n = 0;
-  for (let m = re.exec(text); m; m = re.exec(text)) {
-    const start = m.index;
-    const end = start + m[0].length;
-    n += 1;
-    if (text[start - 1] === '[') {
-      const close = text.indexOf(']', end);
-      if (close > 0 && close - start < 60) {
-        const marker = text.slice(start - 1, close + 1);
-        if (matcher.markerTexts.has(marker) || GENERIC_MARKER.test(marker)) {
-          re.lastIndex = close + 1;
-          continue;
-        }
-      }
+  let i = 0;
+  while (i < text.length) {
+    if (!isLetterCode(text.charCodeAt(i))) {
+      i += 1;
+      continue;
     }
-    const raw = m[0];
-    if (raw.length === 1) {
-      if (text[end] === '.' && upperCyrillicAt(raw, 0)) {
+    const start = i;
+    const end = wordEnd(text, start);
+    i = end;
+    n += 1;
+    const skip = markerEnd(matcher, text, start, end);
+    if (skip > 0) {
+      i = skip;
+      continue;
+    }
+    if (end - start === 1) {
+      if (text[end] === '.' && upperCyrillicAt(text, start)) {
         found.push({ start, end: end + 1, n, kind: INITIAL, ids: null, capital: true, strong: false, norm: '' });
       }
       continue;
     }
-    let norm = folded ? folded.slice(start, end) : fold(raw);
-    let capitalCyrillic = upperCyrillicAt(raw, 0);
+    let norm = folded ? folded.slice(start, end) : fold(text.slice(start, end));
+    let capitalCyrillic = upperCyrillicAt(text, start);
     if (mixed && CYRILLIC.test(norm) && MIXED_WORD.test(norm)) {
-      const cyrillic = raw.replace(LATIN_LOOKALIKE, (ch) => LOOKALIKE_CYRILLIC[LOOKALIKE_LATIN.indexOf(ch)]);
+      const cyrillic = text.slice(start, end).replace(LATIN_LOOKALIKE, (ch) => LOOKALIKE_CYRILLIC[LOOKALIKE_LATIN.indexOf(ch)]);
       norm = fold(cyrillic);
       capitalCyrillic = upperCyrillicAt(cyrillic, 0);
     }
     const hit = classify(matcher, tables, norm, capitalCyrillic);
     if (!hit) continue;
-    const capital = upperAt(raw, 0);
+    const capital = upperAt(text, start);
     const common = hit.kind <= GIVEN && (hit.common || tables.common.has(norm));
     let strong = hit.kind <= GIVEN && !common;
-    if (common && capital && !upperAt(raw, 1) && !atSentenceStart(text, start)) strong = true;
+    if (common && capital && !upperAt(text, start + 1) && !atSentenceStart(text, start)) strong = true;
     found.push({ start, end, n, kind: hit.kind, ids: hit.ids, capital, strong, norm });
   }
   return found;
