@@ -80,9 +80,10 @@ const LATIN_LOOKALIKE = /[AaBCcEeHKkMmOoPpTXxYy]/g;
 // Markers the page writes; their words are never names.
 const GENERIC_MARKER = /^\[(?:[А-ЯЁа-яёA-Za-z_]+ №\d+|Имя|Телефон|Email|Документ|Организация|Адрес|Дата рождения)\]$/;
 // What may stand between a sentence's start and its first word.
-// A table cell, a field after "|" or "·" starts afresh too.
-const OPENERS = new Set([' ', '\u00a0', '«', '"', '„', '“', "'", '(', '—', '–', '-', '*', '•']);
-const ENDERS = new Set(['.', '!', '?', '…', '\n', '\r', '\t', '|', '·']);
+// A table cell, a field after "|" or "·" and a quoted title («Тема») start
+// afresh too.
+const OPENERS = new Set([' ', '\u00a0', '(', '—', '–', '-', '*', '•']);
+const ENDERS = new Set(['.', '!', '?', '…', '\n', '\r', '\t', '|', '·', '«', '"', '„', '“', "'"]);
 // Marks that split a word without showing: combining accents (a decomposed й
 // or ё) are composed, soft hyphens and zero-width characters dropped.
 const COMBINING = /[\u0300-\u036f]/;
