@@ -6,26 +6,37 @@
 // `people` is a list of { names, marker, birthDates }: every entry of `names`
 // is a full name ("Журавлёва Василиса Сергеевна", "Василиса Журавлёва") or
 // one part of it; `marker` (default "[Имя]") replaces any of them in any
-// grammatical case; `birthDates` ("YYYY-MM-DD") written as 2013-03-15,
-// 15.03.2013, 5.3.2013, 15/03/2013, 15-03-2013, 15.03.13 or "15 марта 2013 г." become
-// "[Дата рождения]". Adjacent parts of one person's name (surname, first
-// name, patronymic, initials) become one marker. Given names of people the
-// profile does not know (a dictionary of Russian first names and their
-// everyday forms) become "[Имя]" where they are written with a capital, and
-// so does a surname-like word next to them. `hits` is the number of
-// replacements made; a text without any keeps its identity (the same string).
+// grammatical case, letter case and ё/е ignored; `birthDates` ("YYYY-MM-DD")
+// written as 2013-03-15, 15.03.2013, 5.3.2013, 15/03/2013, 15-03-2013,
+// 15.03.13 or "15 марта 2013 г." become "[Дата рождения]". Adjacent parts of
+// one person's name (surname, first name, patronymic, initials "В. С.") become
+// one marker; a word shared by people with different markers alone gives
+// "[Имя]". Given names of people the profile does not know (a dictionary of
+// Russian first names, their everyday forms and possessives: Петя, Васю,
+// Машина) become "[Имя]" where they are written with a capital, and so does a
+// surname-like word next to them, and that surname anywhere else in the text.
+// `hits` is the number of replacements made; a text without any is returned
+// as the same string. Markers already in the text ("[Ученик №1]") are kept.
 //
 // Options: `unknownNames` (default true) masks dictionary first names;
 // `defaultMarker` (default "[Имя]") is the marker of people without one and of
 // unknown names.
 //
 // The matcher is built once: every known name part is declined into all six
-// cases (both genders) at build time, so scanning a text is one pass over its
-// words with map lookups. Forms the declension rules miss are caught by stem:
-// a capitalised word whose stem, after a case ending is cut, is the stem of a
-// known name part. Names that are also ordinary words (Вера, Роман, Лев) count
-// only where written as a name: capitalised inside a sentence, or next to
-// another part of a name.
+// cases at build time, so scanning a text is one pass over its words with map
+// lookups. Forms the declension rules miss (plurals, a wrong gender guess) are
+// caught by stem: a capitalised word whose stem, after a case ending is cut,
+// is the stem of a known name part. Names that are also ordinary words (Вера,
+// Роман, Лев, Слава) count only where written as a name: capitalised inside a
+// sentence, or next to another part of a name. Two-letter names (Ли, Ян)
+// count only capitalised.
+//
+// Not caught: a common-word name alone at a sentence's start ("Вера пришла.");
+// an unknown person's surname with no first name or initials beside it
+// ("Иванов толкнул Петрова"); unknown first names outside the dictionary or
+// written in lower case; nicknames and diminutives of known people that are
+// not in the dictionary or their names; names in Latin letters other than
+// those written so in the profile; names spelt with a typo.
 import { getLastnameGender, inclineFirstname, inclineLastname, inclineMiddlename } from 'lvovich';
 import {
   BOTH_SHORT,
