@@ -38,35 +38,14 @@
 // not in the dictionary or their names; names in Latin letters other than
 // those written so in the profile; names spelt with a typo.
 import { getLastnameGender, inclineFirstname, inclineLastname, inclineMiddlename } from 'lvovich';
-import {
-  BOTH_SHORT,
-  COMMON_WORD_FORMS,
-  COMMON_WORD_NAMES,
-  FEMALE_NAMES,
-  FEMALE_SHORT,
-  MALE_NAMES,
-  MALE_SHORT,
-} from './firstNames.js';
+import { BOTH_SHORT, COMMON_WORD_FORMS, COMMON_WORD_NAMES, FEMALE_NAMES, FEMALE_SHORT, MALE_NAMES, MALE_SHORT } from './firstNames.js';
 
 export const NAME_MARKER = '[Имя]';
 export const BIRTH_DATE_MARKER = '[Дата рождения]';
 
 const CASES = ['genitive', 'dative', 'accusative', 'instrumental', 'prepositional'];
 const BOTH = ['male', 'female'];
-const MONTHS = [
-  'января',
-  'февраля',
-  'марта',
-  'апреля',
-  'мая',
-  'июня',
-  'июля',
-  'августа',
-  'сентября',
-  'октября',
-  'ноября',
-  'декабря',
-];
+const MONTHS = ['января', 'февраля', 'марта', 'апреля', 'мая', 'июня', 'июля', 'августа', 'сентября', 'октября', 'ноября', 'декабря'];
 
 const CYRILLIC = /[А-Яа-яЁё]/;
 const PATRONYMIC = /(?:ович|евич|ич|овна|евна|ична|инична)$/;
@@ -76,9 +55,7 @@ const SURNAME_LIKE =
 // Capitalised words of those shapes that are no surnames.
 const NOT_SURNAMES = new Set('русский русская русского русскому русским русском русскую русские русских'.split(' '));
 // Case endings cut from a capitalised word before its stem is looked up.
-const CASE_ENDINGS = new Set(
-  'а я ы и е у ю о ой ей ом ем ым им ою ею ого его ому ему ых их ыми ими ами ями ах ях ью ую юю ая яя ое ее ие ые'.split(' '),
-);
+const CASE_ENDINGS = new Set('а я ы и е у ю о ой ей ом ем ым им ою ею ого его ому ему ых их ыми ими ами ями ах ях ью ую юю ая яя ое ее ие ые'.split(' '));
 const MIN_STEM = 4;
 // Particles of names that name nobody alone.
 const NAME_PARTICLES = new Set('фон де ди да дель ван дер ибн бен бин оглы оглу кызы гызы ла ле дю аль эль'.split(' '));
@@ -381,12 +358,7 @@ function markerOf(matcher, ids) {
 }
 
 const isLetterCode = (c) =>
-  (c >= 0x430 && c <= 0x44f) ||
-  (c >= 0x410 && c <= 0x42f) ||
-  (c >= 97 && c <= 122) ||
-  (c >= 65 && c <= 90) ||
-  c === 0x451 ||
-  c === 0x401;
+  (c >= 0x430 && c <= 0x44f) || (c >= 0x410 && c <= 0x42f) || (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || c === 0x451 || c === 0x401;
 
 // The end of the word starting at `at`: letters, and letters joined by "-".
 function wordEnd(text, at) {
