@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/dialog_paths.h"
+#include "core/file_limit.h"
 #include "core/json_writer.h"
 #include "lib/dispatch.h"
 #include "local_api/inbox_wiring.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  raise_open_file_limit();  // it hosts the inbox server
   AppHandle app;
   install_inbox_server(app);
   std::ios::sync_with_stdio(false);

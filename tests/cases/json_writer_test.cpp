@@ -7,6 +7,15 @@
 namespace kovrel {
 namespace {
 
+// `s` written after a prefix into a buffer with room to spare (written in
+// place) rather than one sized to the text (appended), without the prefix.
+std::string in_roomy_buffer(const std::string& s) {
+  std::string out = "prefix";
+  out.reserve(8 * s.size() + 64);
+  json_writer::put_string(out, s);
+  return out.substr(6);
+}
+
 TEST(JsonWriter, SameTextAsTheDocumentWriter) {
   const std::string texts[] = {
       "",
@@ -18,6 +27,7 @@ TEST(JsonWriter, SameTextAsTheDocumentWriter) {
   };
   for (const auto& s : texts) {
     EXPECT_EQ(json_writer::to_text(s), dump_compact(OJson(s))) << s;
+    EXPECT_EQ(in_roomy_buffer(s), dump_compact(OJson(s))) << s;
   }
   RequestLogEntry r{"id1",  "100",  "2024-W01",   "parent", "",           "Тема \"x\"",
                     "high", "open", std::nullopt, "200",    std::nullopt, "notes\n"};
@@ -43,7 +53,10 @@ TEST(JsonWriter, InvalidUtf8IsReplaced) {
       {"\xC1\xBF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},  // overlong two-byte
       {"\xD0\xD0\x94x", "\"\xEF\xBF\xBD\xD0\x94x\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(json_writer::to_text(c.in), c.out);
+  for (const auto& c : cases) {
+    EXPECT_EQ(json_writer::to_text(c.in), c.out);
+    EXPECT_EQ(in_roomy_buffer(c.in), c.out);
+  }
 }
 
 // A long answer is written into a buffer handed back by an earlier one: the
