@@ -3,7 +3,7 @@
 // with the lecture or the checkpoint's quiz.
 import React, { useEffect, useRef, useState } from 'react';
 import { currentEdition, uiText } from '../../common/edition.js';
-import { pseudonymise } from '../../cases/model/sanitize.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
 import { aiChat } from '../client/aiClient.js';
 import { useRequestGuard } from '../client/useRequestGuard.jsx';
 import DictationButton from '../dictation/DictationButton.jsx';

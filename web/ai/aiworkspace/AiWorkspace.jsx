@@ -7,7 +7,7 @@ import { currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { useAttachment } from '../../cases/aipanel/useAttachment.jsx';
-import { pseudonymise } from '../../cases/model/sanitize.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
 import { aiChat, aiErrorText, requestArchitectHandoff } from '../client/aiClient.js';
 import { attachmentStatusText, wrongFileText } from '../client/documentFiles.js';
 import {

@@ -5,7 +5,7 @@ import { currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { outgoingCaseText } from '../../cases/context/caseContext.js';
-import { pseudonymise } from '../../cases/model/sanitize.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
 import { aiChat } from '../client/aiClient.js';
 import { CONSULTANT_SUBMODES } from '../client/protocols.js';
 import { useRequestGuard } from '../client/useRequestGuard.jsx';

@@ -9,7 +9,7 @@ import { loadCaseArtifacts } from '../artifactsStore.js';
 import { listParticipantCards } from '../caseRecords.js';
 import { caseKindLabel } from '../model/caseKinds.js';
 import { markerFor, storedAliasMarkerMap, withNameParts } from '../model/roles.js';
-import { pseudonymise } from '../model/sanitize.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
 import { withLeadNames } from './leadContext.js';
 import { caseExpertiseSection, collectExpertResults, expertProtocolLabel, expertResultText } from './expertResults.js';
 

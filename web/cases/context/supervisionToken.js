@@ -3,7 +3,7 @@
 // keeps it anonymous is that its title and context name participants only by
 // their markers.
 import { buildCaseContext, caseMarkerMap, CONTEXT_LIMIT } from './caseContext.js';
-import { pseudonymise } from '../model/sanitize.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
 
 export const SUPERVISION_FORMAT = 'kovrel_case_supervision';
 export const TOKEN_UNREADABLE = 'Не удалось распознать токен супервизии. Убедитесь, что скопировали его полностью.';

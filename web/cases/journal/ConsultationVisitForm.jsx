@@ -26,7 +26,7 @@ import {
   visitRecord,
 } from '../consultation/visitForm.js';
 import { appendDictated, caseAiContext, caseMarkerMap } from '../context/caseContext.js';
-import { pseudonymise } from '../model/sanitize.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
 import { CatalogPicker } from '../pickers/CatalogPickers.jsx';
 import { uploadCustomThemes } from '../pickers/customThemes.js';
 import { CollapsibleStep } from './journalParts.jsx';

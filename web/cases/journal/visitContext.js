@@ -5,7 +5,7 @@ import { priorVisitsDigest, visitContextText } from '../consultation/sessionNote
 import { collectExpertResults, expertProtocolLabel } from '../context/expertResults.js';
 import { leadContextBlock } from '../context/leadContext.js';
 import { withNameParts } from '../model/roles.js';
-import { pseudonymise } from '../model/sanitize.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
 
 const text = (v) => String(v ?? '').trim();
 

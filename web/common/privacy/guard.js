@@ -1,0 +1,177 @@
+// The outgoing guard: the last look at every text a remote request carries.
+// It knows every person of the open profile (names with their markers, birth
+// dates, phones and e-mail addresses) and replaces them wherever they stand,
+// in any grammatical form, after the screen's own pseudonymisation. The
+// request helpers of remote.js call it on the body fields each caller names.
+//
+// States: "idle" (no profile open: nobody is known, names from the dictionary
+// of first names are still masked), "loading" (requests wait for the list),
+// "ready", and "failed" (the list could not be read: a guarded request is
+// refused, nothing is sent).
+import { buildPersonMatcher, redactNames } from './names.js';
+import { EMAIL_MARKER, PHONE_MARKER } from './markers.js';
+import { maskContacts } from './sanitize.js';
+
+export class PrivacyGuardUnavailable extends Error {
+  constructor(cause) {
+    super(`names of the profile are not loaded: ${cause}`);
+    this.name = 'PrivacyGuardUnavailable';
+    this.kind = 'privacy';
+  }
+}
+
+const state = { status: 'idle', people: [], added: [], matcher: null, pending: null, error: null, contacts: null };
+
+const clean = (v) => (typeof v === 'string' ? v.trim() : '');
+
+// One person as the guard keeps it: {names, marker?, birthDates?, phones?,
+// emails?}; blank entries dropped, null when nothing identifying is left.
+export function normalPerson(p) {
+  const list = (v) => (Array.isArray(v) ? v : v === undefined || v === null ? [] : [v]).map(clean).filter((s) => s !== '');
+  const person = { names: list(p?.names), birthDates: list(p?.birthDates), phones: list(p?.phones), emails: list(p?.emails) };
+  if (typeof p?.marker === 'string' && p.marker !== '') person.marker = p.marker;
+  const some = person.names.length + person.birthDates.length + person.phones.length + person.emails.length > 0;
+  return some ? person : null;
+}
+
+function digitsOf(s) {
+  return s.replace(/\D+/g, '');
+}
+
+// A known phone is found by its last seven to ten digits, whatever stands
+// between them (spaces, dashes, brackets, dots).
+function phonePattern(phones) {
+  const tails = new Set();
+  for (const phone of phones) {
+    const d = digitsOf(phone);
+    if (d.length >= 7) tails.add(d.slice(-Math.min(10, d.length)));
+  }
+  if (tails.size === 0) return null;
+  const alternatives = [...tails].sort((a, b) => b.length - a.length).map((t) => t.split('').join('[\\s\\-().]*'));
+  return new RegExp(`(?<!\\d)(?:\\+?\\d[\\s\\-().]*)?(?:${alternatives.join('|')})(?!\\d)`, 'g');
+}
+
+function escapeRegExp(s) {
+  return s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
+
+function emailPattern(emails) {
+  const unique = [...new Set(emails.map((e) => e.toLowerCase()))];
+  if (unique.length === 0) return null;
+  return new RegExp(unique.sort((a, b) => b.length - a.length).map(escapeRegExp).join('|'), 'gi');
+}
+
+function rebuild(people) {
+  state.people = people;
+  state.matcher = buildPersonMatcher(people.map((p) => ({ names: p.names, marker: p.marker, birthDates: p.birthDates })));
+  state.contacts = {
+    phone: phonePattern(people.flatMap((p) => p.phones)),
+    email: emailPattern(people.flatMap((p) => p.emails)),
+  };
+}
+
+function normalList(people) {
+  return (people ?? []).map(normalPerson).filter(Boolean);
+}
+
+// The profile's people are known: requests may go out.
+export function setKnownPeople(people) {
+  rebuild([...normalList(people), ...state.added]);
+  state.added = [];
+  state.status = 'ready';
+  state.pending = null;
+  state.error = null;
+}
+
+// More people became known (a write added a name). Before the first list is
+// loaded they join the list that is being loaded.
+export function addKnownPeople(people) {
+  const more = normalList(people);
+  if (more.length === 0) return;
+  if (state.status === 'loading') state.added.push(...more);
+  rebuild([...state.people, ...more]);
+}
+
+// The list is being read; guarded requests wait for it.
+export function markPeopleLoading(promise) {
+  state.status = 'loading';
+  state.error = null;
+  state.added = [];
+  state.pending = Promise.resolve(promise).then(
+    () => undefined,
+    () => undefined,
+  );
+}
+
+// The list could not be read: guarded requests are refused until it is.
+export function markPeopleFailed(err) {
+  state.status = 'failed';
+  state.pending = null;
+  state.error = err instanceof Error ? err.message : String(err ?? 'unknown error');
+}
+
+// The profile was closed: nobody is known any more.
+export function resetKnownPeople() {
+  state.status = 'idle';
+  state.pending = null;
+  state.error = null;
+  state.added = [];
+  rebuild([]);
+}
+
+export function guardStatus() {
+  return { status: state.status, people: state.people.length, error: state.error };
+}
+
+function ensureMatcher() {
+  if (!state.matcher) rebuild(state.people);
+}
+
+// One text as it may leave: known people's names (any form) by their markers,
+// other first names by "[Имя]", known birth dates, then known phones and
+// e-mail addresses, then any phone or e-mail address left.
+export function guardTextNow(text) {
+  if (typeof text !== 'string' || text === '') return text;
+  if (state.status === 'failed' || state.status === 'loading') throw new PrivacyGuardUnavailable(state.error ?? state.status);
+  ensureMatcher();
+  let out = redactNames(state.matcher, text).text;
+  if (state.contacts.email) out = out.replace(state.contacts.email, EMAIL_MARKER);
+  if (state.contacts.phone) out = out.replace(state.contacts.phone, PHONE_MARKER);
+  return maskContacts(out);
+}
+
+// Every string inside a value (object members, list items), keys kept.
+function guardValue(value) {
+  if (typeof value === 'string') return guardTextNow(value);
+  if (Array.isArray(value)) return value.map(guardValue);
+  if (value !== null && typeof value === 'object') {
+    const out = {};
+    for (const [k, v] of Object.entries(value)) out[k] = guardValue(v);
+    return out;
+  }
+  return value;
+}
+
+// Waits for a list that is being read; fails when there is none.
+export async function guardReady() {
+  if (state.status === 'loading' && state.pending) await state.pending;
+  if (state.status === 'failed' || state.status === 'loading') throw new PrivacyGuardUnavailable(state.error ?? state.status);
+}
+
+export async function guardText(text) {
+  await guardReady();
+  return guardTextNow(text);
+}
+
+// The body with the named top-level fields guarded (whatever they hold:
+// text, lists, objects); every other field passes as it is.
+export async function guardBody(body, fields) {
+  if (!Array.isArray(fields)) throw new TypeError('guardBody: the guarded fields must be a list');
+  if (fields.length === 0 || body === null || typeof body !== 'object' || Array.isArray(body)) return body;
+  const present = fields.filter((f) => Object.hasOwn(body, f));
+  if (present.length === 0) return body;
+  await guardReady();
+  const out = { ...body };
+  for (const f of present) out[f] = guardValue(body[f]);
+  return out;
+}

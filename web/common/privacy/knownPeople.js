@@ -1,0 +1,79 @@
+// Loads every person of the open profile into the outgoing guard once after
+// unlock, and keeps the list current: each command that writes a name (a new
+// case, artifacts, a plan, a visit record, a request) and each list of
+// website leads read adds the people it carries.
+import { invoke, onCommandDone } from '../invoke.js';
+import { addKnownPeople, markPeopleFailed, markPeopleLoading, resetKnownPeople, setKnownPeople } from './guard.js';
+import { peopleOfAliases, peopleOfCaseArtifacts, peopleOfLeads, peopleOfPlans, peopleOfSessionRecords } from './people.js';
+
+const LEAD_LIMIT = 200;
+
+let commercial = false;
+let stopListening = null;
+
+// Everything the profile's records name, read through existing commands.
+export async function readProfilePeople(call = invoke) {
+  const config = await call('terminal_get_config', {}).catch(() => null);
+  const isCommercial = config?.org_type === 'commercial';
+  const summaries = await call('db_list_case_summaries', {});
+  const ids = (Array.isArray(summaries) ? summaries : []).map((s) => s?.case_id ?? s?.id).filter((id) => typeof id === 'string' && id !== '');
+  const perCase = await Promise.all(
+    ids.map(async (caseId) => {
+      const [aliases, artifacts, plans, records] = await Promise.all([
+        call('db_list_case_aliases_local', { caseId }),
+        call('db_get_case_artifacts', { caseId }),
+        call('db_list_iprs', { caseId }),
+        call('db_list_session_records', { caseId }),
+      ]);
+      return [...peopleOfAliases(aliases), ...peopleOfCaseArtifacts(artifacts, isCommercial), ...peopleOfPlans(plans), ...peopleOfSessionRecords(records)];
+    }),
+  );
+  // The website inbox may be switched off; its leads are then none.
+  const leads = await call('inbox_list_leads', { centerId: null, limit: LEAD_LIMIT }).catch(() => []);
+  return { commercial: isCommercial, people: [...perCase.flat(), ...peopleOfLeads(Array.isArray(leads) ? leads : [])] };
+}
+
+// The people a finished command wrote or read, from its arguments and answer.
+export function peopleOfCommand(cmd, args, result, isCommercial = commercial) {
+  const a = args ?? {};
+  switch (cmd) {
+    case 'db_insert_case':
+      return [...peopleOfAliases(a.aliases), ...peopleOfCaseArtifacts(a.caseArtifactsJson, isCommercial)];
+    case 'db_update_case_artifacts':
+      return peopleOfCaseArtifacts(a.payload?.case_artifacts_json, isCommercial);
+    case 'db_create_ipr':
+    case 'db_update_ipr':
+      return peopleOfPlans([a.payload ?? {}]);
+    case 'db_add_session_record':
+      return peopleOfSessionRecords([{ content_json: a.contentJson }]);
+    case 'inbox_list_leads':
+      return peopleOfLeads(Array.isArray(result) ? result : []);
+    default:
+      return [];
+  }
+}
+
+// Starts the guard for the profile just unlocked; resolves when the names
+// are loaded (the guard refuses requests when they cannot be).
+export function startKnownPeople(call = invoke) {
+  stopKnownPeople();
+  stopListening = onCommandDone((cmd, args, result) => {
+    const more = peopleOfCommand(cmd, args, result);
+    if (more.length > 0) addKnownPeople(more);
+  });
+  const loading = readProfilePeople(call).then(
+    ({ commercial: c, people }) => {
+      commercial = c;
+      setKnownPeople(people);
+    },
+    (err) => markPeopleFailed(err),
+  );
+  markPeopleLoading(loading);
+  return loading;
+}
+
+export function stopKnownPeople() {
+  if (stopListening) stopListening();
+  stopListening = null;
+  resetKnownPeople();
+}
