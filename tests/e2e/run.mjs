@@ -15,6 +15,9 @@
 // { distDir } to serve another build of the page) and e2eTeardown. A test
 // that needs more than the common time limit says so in its timeoutMs
 // property (the office-suite checks do).
+// After each test, every body the remote fakes received during it is checked
+// against the names, phones, e-mails and birth dates of every person of the
+// test's data folders (read through their commands); a hit fails the test.
 // A screenshot of every test lands in test-results/e2e/. The last line reads
 // "e2e: N passed, M failed"; the exit status is non-zero when a test failed.
 import { spawn } from 'node:child_process';
@@ -23,6 +26,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
+import { leaksOfTest, takeJournal } from './remote-fake.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -134,11 +138,17 @@ async function runTest(browser, shim, file, name, fn, setup = {}) {
   };
   const started = Date.now();
   let error = null;
+  takeJournal();
   try {
     await withTimeout(Promise.resolve().then(() => fn(t)), fn.timeoutMs ?? TEST_TIMEOUT_MS, name);
   } catch (e) {
     error = e;
   }
+  // Requests still on their way when the test ended count too.
+  await new Promise((r) => setTimeout(r, 200));
+  const leaks = await leaksOfTest(takeJournal(), [t.invoke, ...others.map((o) => serverTools(o).invoke)]);
+  if (leaks && !error) error = new Error(leaks);
+  else if (leaks) error = new Error(`${error?.stack ?? error}\n${leaks}`);
   await page.screenshot({ path: `${shot}.png`, fullPage: true }).catch(() => {});
   await context.close().catch(() => {});
   for (const other of others) await other.stop();

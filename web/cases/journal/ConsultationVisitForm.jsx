@@ -309,7 +309,8 @@ export default function ConsultationVisitForm({
 
   const profile = caseArtifacts?.registry_profile ?? null;
   const lead = useMatchedLead(caseId, String(profile?.contact_person ?? ''));
-  const names = useMemo(() => visitOutgoingNames(caseNames, profile, lead), [caseNames, profile, lead]);
+  const coParticipant = form.pairMeta?.coParticipant ?? '';
+  const names = useMemo(() => visitOutgoingNames(caseNames, profile, lead, coParticipant), [caseNames, profile, lead, coParticipant]);
 
   const documentContext = useMemo(
     () => visitDocumentContext({ form, visits, caseArtifacts, caseContext, lead, names }),

@@ -72,6 +72,11 @@ export function startKnownPeople(call = invoke) {
   return loading;
 }
 
+// Whether the open profile is a commercial centre's (as read at unlock).
+export function profileIsCommercial() {
+  return commercial;
+}
+
 export function stopKnownPeople() {
   if (stopListening) stopListening();
   stopListening = null;
