@@ -1,0 +1,511 @@
+// Finds people's names in Russian free text and replaces them with markers.
+//
+//   const matcher = buildPersonMatcher(people, options);
+//   const { text, hits } = redactNames(matcher, source);
+//
+// `people` is a list of { names, marker, birthDates }: every entry of `names`
+// is a full name ("Журавлёва Василиса Сергеевна", "Василиса Журавлёва") or
+// one part of it; `marker` (default "[Имя]") replaces any of them in any
+// grammatical case; `birthDates` ("YYYY-MM-DD") written as 2013-03-15,
+// 15.03.2013, 5.3.2013, 15/03/2013 or "15 марта 2013 г." become
+// "[Дата рождения]". Adjacent parts of one person's name (surname, first
+// name, patronymic, initials) become one marker. Given names of people the
+// profile does not know (a dictionary of Russian first names and their
+// everyday forms) become "[Имя]" where they are written with a capital, and
+// so does a surname-like word next to them. `hits` is the number of
+// replacements made; a text without any keeps its identity (the same string).
+//
+// Options: `unknownNames` (default true) masks dictionary first names;
+// `defaultMarker` (default "[Имя]") is the marker of people without one and of
+// unknown names.
+//
+// The matcher is built once: every known name part is declined into all six
+// cases (both genders) at build time, so scanning a text is one pass over its
+// words with map lookups. Forms the declension rules miss are caught by stem:
+// a capitalised word whose stem, after a case ending is cut, is the stem of a
+// known name part. Names that are also ordinary words (Вера, Роман, Лев) count
+// only where written as a name: capitalised inside a sentence, or next to
+// another part of a name.
+import { inclineFirstname, inclineLastname, inclineMiddlename } from "lvovich";
+import {
+  BOTH_SHORT,
+  COMMON_WORD_FORMS,
+  COMMON_WORD_NAMES,
+  FEMALE_NAMES,
+  FEMALE_SHORT,
+  MALE_NAMES,
+  MALE_SHORT,
+} from "./firstNames.js";
+
+export const NAME_MARKER = "[Имя]";
+export const BIRTH_DATE_MARKER = "[Дата рождения]";
+
+const CASES = [
+  "genitive",
+  "dative",
+  "accusative",
+  "instrumental",
+  "prepositional",
+];
+const BOTH = ["male", "female"];
+const MONTHS = [
+  "января",
+  "февраля",
+  "марта",
+  "апреля",
+  "мая",
+  "июня",
+  "июля",
+  "августа",
+  "сентября",
+  "октября",
+  "ноября",
+  "декабря",
+];
+
+const WORD = /[A-Za-zА-Яа-яЁё]+(?:-[A-Za-zА-Яа-яЁё]+)*/g;
+const CYRILLIC = /[А-Яа-яЁё]/;
+const PATRONYMIC = /(?:ович|евич|ич|овна|евна|ична|инична)$/;
+// Folded endings of words that decline like a surname or a patronymic.
+const SURNAME_LIKE =
+  /(?:ов|ев|ин|ын)(?:а|у|ым|ом|е|ой|ы|ых|ыми)?$|(?:ск|цк)(?:ий|ого|ому|им|ом|ая|ой|ую|ие|их|ими)$|(?:ович|евич)(?:а|у|ем|е)?$|(?:овн|евн|ичн)(?:а|ы|е|у|ой)$|енко$/;
+// Capitalised words of those shapes that are no surnames.
+const NOT_SURNAMES = new Set(
+  "русский русская русского русскому русским русском русскую русские русских".split(
+    " ",
+  ),
+);
+// Case endings cut from a capitalised word before its stem is looked up.
+const CASE_ENDINGS = new Set(
+  "а я ы и е у ю о ой ей ом ем ым им ою ею ого его ому ему ых их ыми ими ами ями ах ях ью ую юю ая яя ое ее ие ые".split(
+    " ",
+  ),
+);
+const MIN_STEM = 4;
+// Markers the page writes; their words are never names.
+const GENERIC_MARKER =
+  /^\[(?:[А-ЯЁа-яёA-Za-z_]+ №\d+|Имя|Телефон|Email|Документ|Организация|Адрес|Дата рождения)\]$/;
+// What may stand between a sentence's start and its first word.
+const OPENERS = new Set([
+  " ",
+  "\t",
+  "\u00a0",
+  "«",
+  '"',
+  "„",
+  "“",
+  "'",
+  "(",
+  "—",
+  "–",
+  "-",
+  "*",
+  "•",
+]);
+const ENDERS = new Set([".", "!", "?", "…", "\n", "\r"]);
+const GAP = /^[ \t\u00a0]*$/;
+
+const fold = (s) => s.toLowerCase().replaceAll("ё", "е");
+const words = (list) => list.split(/\s+/).filter(Boolean);
+const isUpper = (ch) => ch !== undefined && ch !== ch.toLowerCase();
+
+// Every folded form of a word under one set of declension rules.
+function declined(incline, word, genders, into) {
+  into.add(fold(word));
+  for (const gender of genders) {
+    for (const gcase of CASES) into.add(fold(incline(word, gcase, gender)));
+  }
+  return into;
+}
+
+function stemOf(folded) {
+  let stem = folded;
+  if (/(?:ий|ый|ой|ая|яя)$/.test(folded)) stem = folded.slice(0, -2);
+  else if (/[аяоыиеьйу]$/.test(folded)) stem = folded.slice(0, -1);
+  return stem.length >= MIN_STEM ? stem : null;
+}
+
+// The dictionary of given names, built on first use and shared by all matchers.
+let dictionary = null;
+function dictionaryTables() {
+  if (dictionary) return dictionary;
+  const given = new Set(); // folded nominatives of full first names
+  const forms = new Set(); // folded forms of full names and everyday forms
+  const common = new Set(); // folded forms that are also ordinary words
+  const addAll = (list, genders, isFull) => {
+    for (const name of words(list)) {
+      if (isFull) given.add(fold(name));
+      declined(inclineFirstname, name, genders, forms);
+    }
+  };
+  addAll(MALE_NAMES, ["male"], true);
+  addAll(FEMALE_NAMES, ["female"], true);
+  addAll(MALE_SHORT, ["male"], false);
+  addAll(FEMALE_SHORT, ["female"], false);
+  addAll(BOTH_SHORT, BOTH, false);
+  for (const name of words(COMMON_WORD_NAMES))
+    declined(inclineFirstname, name, BOTH, common);
+  for (const form of words(COMMON_WORD_FORMS)) common.add(form);
+  dictionary = { given, forms, common };
+  return dictionary;
+}
+
+// Adds person `id` to the list kept under `key` (ids arrive in order).
+function addId(map, key, id) {
+  const ids = map.get(key);
+  if (!ids) map.set(key, [id]);
+  else if (ids[ids.length - 1] !== id) ids.push(id);
+}
+
+// The folded forms of one word of a person's name.
+function formsOfPart(word, given, cache) {
+  const key = fold(word);
+  let forms = cache.get(key);
+  if (forms) return forms;
+  forms = new Set([key]);
+  if (!CYRILLIC.test(word)) {
+    cache.set(key, forms);
+    return forms;
+  }
+  if (PATRONYMIC.test(key)) {
+    declined(inclineMiddlename, word, BOTH, forms);
+  } else if (given.has(key)) {
+    declined(inclineFirstname, word, BOTH, forms);
+  } else {
+    declined(inclineLastname, word, BOTH, forms);
+    if (!SURNAME_LIKE.test(key)) declined(inclineFirstname, word, BOTH, forms);
+  }
+  cache.set(key, forms);
+  return forms;
+}
+
+function isoDate(value) {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(value ?? "").trim());
+  if (!m) return null;
+  const month = Number(m[2]);
+  const day = Number(m[3]);
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31
+    ? `${m[1]}-${m[2]}-${m[3]}`
+    : null;
+}
+
+export function buildPersonMatcher(people, options = {}) {
+  const defaultMarker = options.defaultMarker ?? NAME_MARKER;
+  const { given } = dictionaryTables();
+  const markers = [];
+  const forms = new Map(); // folded form -> ids of people
+  const stems = new Map(); // folded stem -> ids of people
+  const compoundParts = new Map(); // folded parts of hyphenated names -> ids
+  const birthDates = new Set();
+  const markerTexts = new Set([defaultMarker, BIRTH_DATE_MARKER]);
+  const cache = new Map();
+  for (const person of people ?? []) {
+    const id = markers.length;
+    const marker =
+      typeof person?.marker === "string" && person.marker.trim()
+        ? person.marker.trim()
+        : defaultMarker;
+    markers.push(marker);
+    markerTexts.add(marker);
+    for (const name of person?.names ?? []) {
+      for (const word of String(name ?? "").split(/[\s,]+/)) {
+        const clean = word.replace(
+          /^[^A-Za-zА-Яа-яЁё]+|[^A-Za-zА-Яа-яЁё]+$/g,
+          "",
+        );
+        if (clean.length < 2) continue; // initials and stray letters
+        const cyrillic = CYRILLIC.test(clean);
+        for (const form of formsOfPart(clean, given, cache))
+          addId(forms, form, id);
+        if (cyrillic) {
+          const stem = stemOf(fold(clean));
+          if (stem) addId(stems, stem, id);
+        }
+        if (!clean.includes("-")) continue;
+        const parts = clean.split("-");
+        parts.forEach((part, i) => {
+          if (part.length < 2) return;
+          const partForms = formsOfPart(part, given, cache);
+          // The last part of a double surname is often written alone.
+          const target =
+            i === parts.length - 1 && cyrillic ? forms : compoundParts;
+          for (const form of partForms) addId(target, form, id);
+          if (target === forms) {
+            const stem = stemOf(fold(part));
+            if (stem) addId(stems, stem, id);
+          }
+        });
+      }
+    }
+    for (const date of person?.birthDates ?? []) {
+      const iso = isoDate(date);
+      if (iso) birthDates.add(iso);
+    }
+  }
+  return {
+    markers,
+    forms,
+    stems,
+    compoundParts,
+    birthDates,
+    markerTexts,
+    defaultMarker,
+    unknownNames: options.unknownNames !== false,
+  };
+}
+
+// A matcher that knows nobody: it still masks unknown people's first names.
+export const emptyMatcher = Object.freeze({
+  markers: [],
+  forms: new Map(),
+  stems: new Map(),
+  compoundParts: new Map(),
+  birthDates: new Set(),
+  markerTexts: new Set([NAME_MARKER, BIRTH_DATE_MARKER]),
+  defaultMarker: NAME_MARKER,
+  unknownNames: true,
+});
+
+const pad = (n) => String(n).padStart(2, "0");
+const DATE_TEXT = new RegExp(
+  `(\\d{4})-(\\d{2})-(\\d{2})|(\\d{1,2})([./])(\\d{1,2})\\5(\\d{4})|(\\d{1,2})[ \\u00a0]+(${MONTHS.join("|")})[ \\u00a0]+(\\d{4})(?:[ \\u00a0]*(?:года|г\\.|г(?![А-Яа-яЁё])))?`,
+  "giu",
+);
+
+function redactDates(birthDates, text) {
+  if (birthDates.size === 0) return { text, hits: 0 };
+  let out = "";
+  let last = 0;
+  let hits = 0;
+  for (const m of text.matchAll(DATE_TEXT)) {
+    const before = text[m.index - 1];
+    const after = text[m.index + m[0].length];
+    if ((before && /[\d.\-/]/.test(before)) || (after && /\d/.test(after)))
+      continue;
+    let iso;
+    if (m[1]) iso = `${m[1]}-${m[2]}-${m[3]}`;
+    else if (m[4]) iso = `${m[7]}-${pad(m[6])}-${pad(m[4])}`;
+    else
+      iso = `${m[10]}-${pad(MONTHS.indexOf(m[9].toLowerCase()) + 1)}-${pad(m[8])}`;
+    if (!birthDates.has(iso)) continue;
+    out += text.slice(last, m.index) + BIRTH_DATE_MARKER;
+    last = m.index + m[0].length;
+    hits += 1;
+  }
+  return hits ? { text: out + text.slice(last), hits } : { text, hits: 0 };
+}
+
+function intersect(a, b) {
+  if (a === b) return a;
+  const out = [];
+  let i = 0;
+  let j = 0;
+  while (i < a.length && j < b.length) {
+    if (a[i] === b[j]) {
+      out.push(a[i]);
+      i += 1;
+      j += 1;
+    } else if (a[i] < b[j]) i += 1;
+    else j += 1;
+  }
+  return out;
+}
+
+function atSentenceStart(text, at) {
+  let j = at - 1;
+  while (j >= 0 && OPENERS.has(text[j])) j -= 1;
+  return j < 0 || ENDERS.has(text[j]);
+}
+
+// Token kinds: a known person's name part, a dictionary first name, a
+// surname-like capitalised word, an initial ("В.").
+const KNOWN = 1;
+const GIVEN = 2;
+const SURNAME = 3;
+const INITIAL = 4;
+
+function lookupKnown(matcher, norm, raw) {
+  const direct = matcher.forms.get(norm);
+  if (direct) return direct;
+  if (!isUpper(raw[0]) || !CYRILLIC.test(raw[0])) return null;
+  if (norm.length >= MIN_STEM + 1) {
+    if (matcher.stems.get(norm)) return matcher.stems.get(norm);
+    for (let k = 1; k <= 3 && norm.length - k >= MIN_STEM; k += 1) {
+      if (!CASE_ENDINGS.has(norm.slice(-k))) continue;
+      const ids = matcher.stems.get(norm.slice(0, -k));
+      if (ids) return ids;
+    }
+  }
+  return null;
+}
+
+function classify(matcher, tables, raw, norm) {
+  if (!norm.includes("-")) {
+    const ids = lookupKnown(matcher, norm, raw);
+    if (ids) return { kind: KNOWN, ids };
+  } else {
+    const ids = matcher.forms.get(norm);
+    if (ids) return { kind: KNOWN, ids };
+    for (const part of norm.split("-")) {
+      const partIds =
+        matcher.forms.get(part) ?? matcher.compoundParts.get(part);
+      if (partIds) return { kind: KNOWN, ids: partIds };
+    }
+  }
+  if (!isUpper(raw[0]) || !CYRILLIC.test(raw[0])) return null;
+  if (matcher.unknownNames) {
+    const parts = norm.includes("-") ? norm.split("-") : [norm];
+    if (parts.some((part) => tables.forms.has(part)))
+      return { kind: GIVEN, ids: null };
+  }
+  if (norm.length >= 5 && SURNAME_LIKE.test(norm) && !NOT_SURNAMES.has(norm))
+    return { kind: SURNAME, ids: null };
+  return null;
+}
+
+function markerOf(matcher, ids) {
+  if (!ids || ids.length === 0) return matcher.defaultMarker;
+  const first = matcher.markers[ids[0]];
+  for (let i = 1; i < ids.length; i += 1)
+    if (matcher.markers[ids[i]] !== first) return matcher.defaultMarker;
+  return first;
+}
+
+function candidates(matcher, text) {
+  const tables = dictionaryTables();
+  const lowered = text.toLowerCase();
+  const folded =
+    lowered.length === text.length ? lowered.replaceAll("ё", "е") : null;
+  const found = [];
+  const re = new RegExp(WORD.source, "g");
+  let n = 0;
+  for (let m = re.exec(text); m; m = re.exec(text)) {
+    const start = m.index;
+    let end = start + m[0].length;
+    n += 1;
+    if (text[start - 1] === "[") {
+      const close = text.indexOf("]", end);
+      if (close > 0 && close - start < 60) {
+        const marker = text.slice(start - 1, close + 1);
+        if (matcher.markerTexts.has(marker) || GENERIC_MARKER.test(marker)) {
+          re.lastIndex = close + 1;
+          continue;
+        }
+      }
+    }
+    const raw = m[0];
+    if (raw.length === 1) {
+      if (text[end] === "." && isUpper(raw) && CYRILLIC.test(raw)) {
+        found.push({
+          start,
+          end: end + 1,
+          n,
+          kind: INITIAL,
+          ids: null,
+          common: false,
+          strong: false,
+        });
+      }
+      continue;
+    }
+    const norm = folded ? folded.slice(start, end) : fold(raw);
+    const hit = classify(matcher, tables, raw, norm);
+    if (!hit) continue;
+    const common = hit.kind <= GIVEN && tables.common.has(norm);
+    let strong = hit.kind <= GIVEN && !common;
+    if (
+      common &&
+      isUpper(raw[0]) &&
+      !isUpper(raw[1]) &&
+      !atSentenceStart(text, start)
+    )
+      strong = true;
+    end = start + raw.length;
+    found.push({ start, end, n, kind: hit.kind, ids: hit.ids, common, strong });
+  }
+  return found;
+}
+
+const adjacent = (text, a, b) =>
+  b.n === a.n + 1 && GAP.test(text.slice(a.end, b.start));
+
+function sharesPerson(a, b) {
+  return (
+    a.kind === KNOWN && b.kind === KNOWN && intersect(a.ids, b.ids).length > 0
+  );
+}
+
+// A common-word name counts when a neighbour is a name for sure.
+function accepted(text, found, i) {
+  const t = found[i];
+  if (t.kind > GIVEN || t.strong) return true;
+  const supports = (o) =>
+    o.strong || o.kind === SURNAME || o.kind === INITIAL || sharesPerson(t, o);
+  const prev = found[i - 1];
+  const next = found[i + 1];
+  return (
+    (prev && adjacent(text, prev, t) && supports(prev)) ||
+    (next && adjacent(text, t, next) && supports(next))
+  );
+}
+
+// Splits a run of adjacent name words where it passes from one person to another.
+function people(run) {
+  const groups = [];
+  let group = { tokens: [], ids: null };
+  for (const t of run) {
+    if (t.kind === KNOWN) {
+      if (group.ids === null) group.ids = t.ids;
+      else {
+        const both = intersect(group.ids, t.ids);
+        if (both.length === 0) {
+          groups.push(group);
+          group = { tokens: [], ids: t.ids };
+        } else group.ids = both;
+      }
+    }
+    group.tokens.push(t);
+  }
+  groups.push(group);
+  return groups;
+}
+
+function redactWords(matcher, text) {
+  const found = candidates(matcher, text);
+  if (found.length === 0) return { text, hits: 0 };
+  const keep = found.map((_, i) => accepted(text, found, i));
+  const tokens = found.filter((_, i) => keep[i]);
+  let out = "";
+  let last = 0;
+  let hits = 0;
+  let i = 0;
+  while (i < tokens.length) {
+    let j = i + 1;
+    while (j < tokens.length && adjacent(text, tokens[j - 1], tokens[j]))
+      j += 1;
+    for (const group of people(tokens.slice(i, j))) {
+      const kinds = new Set(group.tokens.map((t) => t.kind));
+      const named =
+        kinds.has(KNOWN) ||
+        kinds.has(GIVEN) ||
+        (kinds.has(SURNAME) && kinds.has(INITIAL));
+      if (!named) continue;
+      const first = group.tokens[0];
+      const lastToken = group.tokens[group.tokens.length - 1];
+      out += text.slice(last, first.start) + markerOf(matcher, group.ids);
+      last = lastToken.end;
+      hits += 1;
+    }
+    i = j;
+  }
+  return hits ? { text: out + text.slice(last), hits } : { text, hits: 0 };
+}
+
+export function redactNames(matcher, text) {
+  if (typeof text !== "string" || text === "")
+    return { text: text ?? "", hits: 0 };
+  const m = matcher ?? emptyMatcher;
+  const dated = redactDates(m.birthDates, text);
+  const named = redactWords(m, dated.text);
+  return { text: named.text, hits: dated.hits + named.hits };
+}
