@@ -60,6 +60,8 @@ describe('participants and markers', () => {
 
 describe('sanitizing with case markers', () => {
   it('replaces a first name or surname alone in outgoing texts, and a shared one by a neutral marker', () => {
+    // "Ли" is too short to be a part of its own, but the matcher knows it as
+    // the surname of "Ян Ли".
     const names = withNameParts(
       new Map([
         ['Соколова Анна', '[Ученик №1]'],
@@ -67,7 +69,7 @@ describe('sanitizing with case markers', () => {
         ['Ян Ли', '[Ученик №2]'],
       ]),
     );
-    expect(sanitizePii('Соколова Анна, Соколова, Анна, Петрова, Ли', names).sanitizedText).toBe('[Ученик №1], [Ученик №1], [Участник], [Родитель №1], Ли');
+    expect(sanitizePii('Соколова Анна, Соколова, Анна, Петрова, Ли', names).sanitizedText).toBe('[Ученик №1], [Ученик №1], [Имя], [Родитель №1], [Ученик №2]');
   });
 
   it('cleans notes with participants, phones and names together', () => {

@@ -123,7 +123,7 @@ describe('the outgoing guard', () => {
     await invoke('db_insert_case', { caseId: 'c3', aliases: [{ alias_id: 'x', role: 'parent', role_no: 2, real_name: 'Остап Шевчук' }] });
     const { sent, fetchImpl } = recordingFetch();
     await postJson('https://api.test/x', { message: 'Шевчук Остап пришёл' }, { fetchImpl, guard: ['message'] });
-    expect(sent[0].body.message).toBe('[Родитель №2] [Родитель №2] пришёл');
+    expect(sent[0].body.message).toBe('[Родитель №2] пришёл');
   });
 
   it('reads the people of each write that can carry a name', () => {

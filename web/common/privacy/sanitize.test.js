@@ -11,9 +11,11 @@ describe('sanitizePii', () => {
   it.each([
     ['Олег пришёл', oleg, '[Ученик №1] пришёл', ['Name']],
     ['Олегович пришёл', oleg, 'Олегович пришёл', []],
-    ['олег', oleg, 'олег', []],
+    ['олег', oleg, '[Ученик №1]', ['Name']],
+    ['ОЛЕГОМ', oleg, '[Ученик №1]', ['Name']],
     ['Олег2', oleg, '[Ученик №1]2', ['Name']],
-    ['Олег Петров и Олег', names, '[Ученик №2] и [Ученик №1]', ['Name']],
+    // A name part two people share stands for neither.
+    ['Олег Петров и Олег', names, '[Ученик №2] и [Имя]', ['Name']],
     ['тел. +7 (916) 123-45-67', undefined, 'тел. [Телефон]', ['Phone']],
     ['код 1234567', undefined, 'код 1234567', []],
     ['12.03.2024', undefined, '12.03.2024', []],
@@ -34,6 +36,18 @@ describe('sanitizePii', () => {
     expect(r.hasMatches).toBe(types.length > 0);
   });
 
+  it('finds the names of the map in any grammatical form, ё written as е, in any letter case', () => {
+    const girl = new Map([['Василиса Журавлёва', '[Ученик №1]']]);
+    for (const [text, expected] of [
+      ['Василисе Журавлёвой позвонили', '[Ученик №1] позвонили'],
+      ['мама Василисы пришла', 'мама [Ученик №1] пришла'],
+      ['ВАСИЛИСА ЖУРАВЛЁВА', '[Ученик №1]'],
+      ['Журавлева опоздала', '[Ученик №1] опоздала'],
+    ]) {
+      expect(sanitizePii(text, girl).sanitizedText).toBe(expected);
+    }
+  });
+
   it('finds a phone written right after a date or after another phone', () => {
     expect(sanitizePii('звонок 12.03.2024 8 916 123 45 67').sanitizedText).toBe('звонок 12.03.2024 [Телефон]');
     expect(sanitizePii('89161234567 89161234568').sanitizedText).toBe('[Телефон] [Телефон]');
@@ -44,7 +58,7 @@ describe('sanitizePii', () => {
       ['Ученик Петров', '[Ученик №2]'],
       ['Ученик', '[Лицо №1]'],
     ]);
-    expect(sanitizePii('Ученик Петров и Ученик', odd).sanitizedText).toBe('[Ученик №2] и [Лицо №1]');
+    expect(sanitizePii('Ученик Петров и Ученик', odd).sanitizedText).toBe('[Ученик №2] и [Имя]');
   });
 
   it('accepts a plain object as the name map and ignores empty names', () => {
