@@ -62,6 +62,12 @@ export const FAKE_PLAN_ROWS = [
 
 const rowMarkers = (rows) => rows.map((cells) => `[ROW]${cells.join(' | ')}[/ROW]`).join('\n');
 
+// The markers a text names people by, each once, as a service answering
+// about them would repeat them.
+export function markersIn(text) {
+  return [...new Set(String(text ?? '').match(/\[(?:Ученик|Родитель|Учитель|Лицо|Клиент|Партнёр) №\d+\]|\[Имя\]|\[Дата рождения\]/g) ?? [])];
+}
+
 // The default answer of the chat path for each kind of request.
 export function fakeChatAnswer(body, n) {
   const session_id = `fake-session-${n}`;
@@ -108,7 +114,9 @@ export function fakeChatAnswer(body, n) {
       structured: { protocol, strengths: ['любознательность'], risks: ['тревожность'] },
     };
   }
-  return { ok: true, reply: `Ответ консультанта (${body?.consultant_sub ?? 'general'}): опишите, что изменилось за неделю.`, session_id };
+  const named = markersIn(body?.message);
+  const echo = named.length > 0 ? ` Упомянуты: ${named.join(', ')}.` : '';
+  return { ok: true, reply: `Ответ консультанта (${body?.consultant_sub ?? 'general'}): опишите, что изменилось за неделю.${echo}`, session_id };
 }
 
 export function fakeParseAnswer(body) {
@@ -331,6 +339,9 @@ export async function leaksOfTest(requests, invokes) {
     try {
       found = await installationPeople(invoke);
     } catch (e) {
+      // A data folder with no profile at all names nobody.
+      const profiles = await invoke('db_list_profiles').catch(() => null);
+      if (Array.isArray(profiles) && profiles.length === 0) continue;
       return `the people of the test's data folder could not be read to check ${bodies.length} remote request bodies: ${e?.message ?? e}`;
     }
     for (const key of Object.keys(fixture)) fixture[key].push(...found[key]);
