@@ -204,3 +204,34 @@ export async function aRegistryPersonsPairVisitSendsMarkersOnly({ page, baseURL,
   await page.getByText(/Упомянуты: \[Ученик №1\]/).first().waitFor();
   assert.match(remote.received(CHAT).at(-1).message, /Как поддержать \[Ученик №1\] после ссоры с отцом\?/);
 }
+
+// The individual plan's card: its AI note names the person, a parent and
+// another case's child in inflected forms, with the birth date and a phone.
+export async function anIprCardsNoteLeavesWithMarkersOnly({ page, baseURL, invoke }) {
+  remote.reset();
+  await setUp(invoke, { enabled_modules: { consultation_journal: true, ipr: true } });
+  await seedPeople(invoke);
+  await routeApiToFake(page);
+  await signIn(page, baseURL);
+  await openSection(page, 'ИПР');
+  await page.getByLabel('Full Name').fill('Сокол');
+  await page.getByRole('option', { name: /Соколов Кирилл/ }).click();
+  await page.getByRole('button', { name: 'New Plan' }).click();
+  await page.getByLabel('Родители (законные представители) *').fill('Соколов Игорь Петрович, отец, +7 903 111 22 33');
+  remote.script(CHAT, { body: { ok: true, reply: 'Поля разобраны.', segments: { birthPlace: 'г. Казань' } } });
+  const fill = page.locator('.ai-panel').first();
+  await fill
+    .getByLabel('Запрос к ИИ')
+    .fill('Кириллу Соколову (09.04.2013) тяжело; отец, Игорь Петрович Соколов, звонит с +7 903 111 22 33. С Тимофеем Горбуновым дружит, Петя из 7Б толкнул Васю.');
+  await fill.getByRole('button', { name: /Запустить \(ИИ\)/ }).click();
+  await fill.getByRole('button', { name: 'Применить к форме' }).waitFor();
+  const [sent] = remote.received(CHAT);
+  const all = JSON.stringify(sent);
+  for (const stem of ['Кирил', 'Соколов', 'Игор', 'Петрович', 'Тимоф', 'Горбун', 'Петя', 'Васю', '09.04.2013', '111 22 33']) {
+    assert.ok(!all.includes(stem), `"${stem}" left the machine in ${all}`);
+  }
+  // The plan's person by its marker; a child of another case, whose marker
+  // means nothing here, and the unknown classmates by the neutral one.
+  assert.match(sent.message, /\[Ученик №1\] \(\[Дата рождения\]\) тяжело/);
+  assert.match(sent.message, /С \[Имя\] дружит, \[Имя\] из 7Б толкнул \[Имя\]/);
+}
