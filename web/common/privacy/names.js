@@ -26,7 +26,7 @@
 // known name part. Names that are also ordinary words (Вера, Роман, Лев) count
 // only where written as a name: capitalised inside a sentence, or next to
 // another part of a name.
-import { inclineFirstname, inclineLastname, inclineMiddlename } from "lvovich";
+import { getLastnameGender, inclineFirstname, inclineLastname, inclineMiddlename } from 'lvovich';
 import {
   BOTH_SHORT,
   COMMON_WORD_FORMS,
@@ -35,32 +35,26 @@ import {
   FEMALE_SHORT,
   MALE_NAMES,
   MALE_SHORT,
-} from "./firstNames.js";
+} from './firstNames.js';
 
-export const NAME_MARKER = "[Имя]";
-export const BIRTH_DATE_MARKER = "[Дата рождения]";
+export const NAME_MARKER = '[Имя]';
+export const BIRTH_DATE_MARKER = '[Дата рождения]';
 
-const CASES = [
-  "genitive",
-  "dative",
-  "accusative",
-  "instrumental",
-  "prepositional",
-];
-const BOTH = ["male", "female"];
+const CASES = ['genitive', 'dative', 'accusative', 'instrumental', 'prepositional'];
+const BOTH = ['male', 'female'];
 const MONTHS = [
-  "января",
-  "февраля",
-  "марта",
-  "апреля",
-  "мая",
-  "июня",
-  "июля",
-  "августа",
-  "сентября",
-  "октября",
-  "ноября",
-  "декабря",
+  'января',
+  'февраля',
+  'марта',
+  'апреля',
+  'мая',
+  'июня',
+  'июля',
+  'августа',
+  'сентября',
+  'октября',
+  'ноября',
+  'декабря',
 ];
 
 const WORD = /[A-Za-zА-Яа-яЁё]+(?:-[A-Za-zА-Яа-яЁё]+)*/g;
@@ -70,44 +64,36 @@ const PATRONYMIC = /(?:ович|евич|ич|овна|евна|ична|ини�
 const SURNAME_LIKE =
   /(?:ов|ев|ин|ын)(?:а|у|ым|ом|е|ой|ы|ых|ыми)?$|(?:ск|цк)(?:ий|ого|ому|им|ом|ая|ой|ую|ие|их|ими)$|(?:ович|евич)(?:а|у|ем|е)?$|(?:овн|евн|ичн)(?:а|ы|е|у|ой)$|енко$/;
 // Capitalised words of those shapes that are no surnames.
-const NOT_SURNAMES = new Set(
-  "русский русская русского русскому русским русском русскую русские русских".split(
-    " ",
-  ),
-);
+const NOT_SURNAMES = new Set('русский русская русского русскому русским русском русскую русские русских'.split(' '));
 // Case endings cut from a capitalised word before its stem is looked up.
 const CASE_ENDINGS = new Set(
-  "а я ы и е у ю о ой ей ом ем ым им ою ею ого его ому ему ых их ыми ими ами ями ах ях ью ую юю ая яя ое ее ие ые".split(
-    " ",
-  ),
+  'а я ы и е у ю о ой ей ом ем ым им ою ею ого его ому ему ых их ыми ими ами ями ах ях ью ую юю ая яя ое ее ие ые'.split(' '),
 );
 const MIN_STEM = 4;
 // Markers the page writes; their words are never names.
-const GENERIC_MARKER =
-  /^\[(?:[А-ЯЁа-яёA-Za-z_]+ №\d+|Имя|Телефон|Email|Документ|Организация|Адрес|Дата рождения)\]$/;
+const GENERIC_MARKER = /^\[(?:[А-ЯЁа-яёA-Za-z_]+ №\d+|Имя|Телефон|Email|Документ|Организация|Адрес|Дата рождения)\]$/;
 // What may stand between a sentence's start and its first word.
-const OPENERS = new Set([
-  " ",
-  "\t",
-  "\u00a0",
-  "«",
-  '"',
-  "„",
-  "“",
-  "'",
-  "(",
-  "—",
-  "–",
-  "-",
-  "*",
-  "•",
-]);
-const ENDERS = new Set([".", "!", "?", "…", "\n", "\r"]);
+// A table cell, a field after "|" or "·" starts afresh too.
+const OPENERS = new Set([' ', '\u00a0', '«', '"', '„', '“', "'", '(', '—', '–', '-', '*', '•']);
+const ENDERS = new Set(['.', '!', '?', '…', '\n', '\r', '\t', '|', '·']);
+// Marks that split a word without showing: combining accents (a decomposed й
+// or ё) are composed, soft hyphens and zero-width characters dropped.
+const COMBINING = /[\u0300-\u036f]/;
+const INVISIBLE = /[\u00ad\u200b-\u200d\u2060\ufeff]/;
+const POSSESSIVE_ENDINGS = ['ин', 'ина', 'ину', 'ино', 'ины', 'иной', 'иного', 'иному', 'иным', 'ином', 'иных', 'иными'];
 const GAP = /^[ \t\u00a0]*$/;
 
-const fold = (s) => s.toLowerCase().replaceAll("ё", "е");
+const fold = (s) => s.toLowerCase().replaceAll('ё', 'е');
 const words = (list) => list.split(/\s+/).filter(Boolean);
-const isUpper = (ch) => ch !== undefined && ch !== ch.toLowerCase();
+// Letter tests by code: the words scanned hold Latin and Cyrillic letters only.
+const upperCyrillicAt = (s, i) => {
+  const c = s.charCodeAt(i);
+  return (c >= 0x410 && c <= 0x42f) || c === 0x401;
+};
+const upperAt = (s, i) => {
+  const c = s.charCodeAt(i);
+  return (c >= 0x410 && c <= 0x42f) || c === 0x401 || (c >= 65 && c <= 90);
+};
 
 // Every folded form of a word under one set of declension rules.
 function declined(incline, word, genders, into) {
@@ -132,21 +118,30 @@ function dictionaryTables() {
   const given = new Set(); // folded nominatives of full first names
   const forms = new Set(); // folded forms of full names and everyday forms
   const common = new Set(); // folded forms that are also ordinary words
+  const commonStems = new Set(); // their stems, for forms found by stem
   const addAll = (list, genders, isFull) => {
     for (const name of words(list)) {
       if (isFull) given.add(fold(name));
       declined(inclineFirstname, name, genders, forms);
+      // Possessives of everyday forms: Петин, Васина, Машиной (Лена and Лёня give no Ленин).
+      const stem = fold(name).slice(0, -1);
+      if (!isFull && /[ая]$/.test(name) && stem !== 'лен') {
+        for (const ending of POSSESSIVE_ENDINGS) forms.add(stem + ending);
+      }
     }
   };
-  addAll(MALE_NAMES, ["male"], true);
-  addAll(FEMALE_NAMES, ["female"], true);
-  addAll(MALE_SHORT, ["male"], false);
-  addAll(FEMALE_SHORT, ["female"], false);
+  addAll(MALE_NAMES, ['male'], true);
+  addAll(FEMALE_NAMES, ['female'], true);
+  addAll(MALE_SHORT, ['male'], false);
+  addAll(FEMALE_SHORT, ['female'], false);
   addAll(BOTH_SHORT, BOTH, false);
-  for (const name of words(COMMON_WORD_NAMES))
+  for (const name of words(COMMON_WORD_NAMES)) {
     declined(inclineFirstname, name, BOTH, common);
+    const stem = stemOf(fold(name));
+    if (stem) commonStems.add(stem);
+  }
   for (const form of words(COMMON_WORD_FORMS)) common.add(form);
-  dictionary = { given, forms, common };
+  dictionary = { given, forms, common, commonStems };
   return dictionary;
 }
 
@@ -171,8 +166,12 @@ function formsOfPart(word, given, cache) {
     declined(inclineMiddlename, word, BOTH, forms);
   } else if (given.has(key)) {
     declined(inclineFirstname, word, BOTH, forms);
+    if (/[ая]$/.test(key)) for (const ending of POSSESSIVE_ENDINGS) forms.add(key.slice(0, -1) + ending);
   } else {
-    declined(inclineLastname, word, BOTH, forms);
+    // A surname whose ending tells the gender declines only one way (a
+    // woman's Горбунов keeps its form, a man's Журавлёва is none).
+    const gender = getLastnameGender(word);
+    declined(inclineLastname, word, gender === 'male' || gender === 'female' ? [gender] : BOTH, forms);
     if (!SURNAME_LIKE.test(key)) declined(inclineFirstname, word, BOTH, forms);
   }
   cache.set(key, forms);
@@ -180,13 +179,11 @@ function formsOfPart(word, given, cache) {
 }
 
 function isoDate(value) {
-  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(value ?? "").trim());
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(value ?? '').trim());
   if (!m) return null;
   const month = Number(m[2]);
   const day = Number(m[3]);
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31
-    ? `${m[1]}-${m[2]}-${m[3]}`
-    : null;
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31 ? `${m[1]}-${m[2]}-${m[3]}` : null;
 }
 
 export function buildPersonMatcher(people, options = {}) {
@@ -201,34 +198,27 @@ export function buildPersonMatcher(people, options = {}) {
   const cache = new Map();
   for (const person of people ?? []) {
     const id = markers.length;
-    const marker =
-      typeof person?.marker === "string" && person.marker.trim()
-        ? person.marker.trim()
-        : defaultMarker;
+    const marker = typeof person?.marker === 'string' && person.marker.trim() ? person.marker.trim() : defaultMarker;
     markers.push(marker);
     markerTexts.add(marker);
-    for (const name of person?.names ?? []) {
-      for (const word of String(name ?? "").split(/[\s,]+/)) {
-        const clean = word.replace(
-          /^[^A-Za-zА-Яа-яЁё]+|[^A-Za-zА-Яа-яЁё]+$/g,
-          "",
-        );
+    const names = typeof person?.names === 'string' ? [person.names] : (person?.names ?? []);
+    for (const name of names) {
+      for (const word of String(name ?? '').split(/[\s,.]+/)) {
+        const clean = word.replace(/^[^A-Za-zА-Яа-яЁё]+|[^A-Za-zА-Яа-яЁё]+$/g, '');
         if (clean.length < 2) continue; // initials and stray letters
         const cyrillic = CYRILLIC.test(clean);
-        for (const form of formsOfPart(clean, given, cache))
-          addId(forms, form, id);
+        for (const form of formsOfPart(clean, given, cache)) addId(forms, form, id);
         if (cyrillic) {
           const stem = stemOf(fold(clean));
           if (stem) addId(stems, stem, id);
         }
-        if (!clean.includes("-")) continue;
-        const parts = clean.split("-");
+        if (!clean.includes('-')) continue;
+        const parts = clean.split('-');
         parts.forEach((part, i) => {
           if (part.length < 2) return;
           const partForms = formsOfPart(part, given, cache);
           // The last part of a double surname is often written alone.
-          const target =
-            i === parts.length - 1 && cyrillic ? forms : compoundParts;
+          const target = i === parts.length - 1 && cyrillic ? forms : compoundParts;
           for (const form of partForms) addId(target, form, id);
           if (target === forms) {
             const stem = stemOf(fold(part));
@@ -266,27 +256,25 @@ export const emptyMatcher = Object.freeze({
   unknownNames: true,
 });
 
-const pad = (n) => String(n).padStart(2, "0");
+const pad = (n) => String(n).padStart(2, '0');
 const DATE_TEXT = new RegExp(
-  `(\\d{4})-(\\d{2})-(\\d{2})|(\\d{1,2})([./])(\\d{1,2})\\5(\\d{4})|(\\d{1,2})[ \\u00a0]+(${MONTHS.join("|")})[ \\u00a0]+(\\d{4})(?:[ \\u00a0]*(?:года|г\\.|г(?![А-Яа-яЁё])))?`,
-  "giu",
+  `(\\d{4})-(\\d{2})-(\\d{2})|(\\d{1,2})([./])(\\d{1,2})\\5(\\d{4})|(\\d{1,2})[ \\u00a0]+(${MONTHS.join('|')})[ \\u00a0]+(\\d{4})(?:[ \\u00a0]*(?:года|г\\.|г(?![А-Яа-яЁё])))?`,
+  'giu',
 );
 
 function redactDates(birthDates, text) {
   if (birthDates.size === 0) return { text, hits: 0 };
-  let out = "";
+  let out = '';
   let last = 0;
   let hits = 0;
   for (const m of text.matchAll(DATE_TEXT)) {
     const before = text[m.index - 1];
     const after = text[m.index + m[0].length];
-    if ((before && /[\d.\-/]/.test(before)) || (after && /\d/.test(after)))
-      continue;
+    if ((before && /[\d.\-/]/.test(before)) || (after && /\d/.test(after))) continue;
     let iso;
     if (m[1]) iso = `${m[1]}-${m[2]}-${m[3]}`;
     else if (m[4]) iso = `${m[7]}-${pad(m[6])}-${pad(m[4])}`;
-    else
-      iso = `${m[10]}-${pad(MONTHS.indexOf(m[9].toLowerCase()) + 1)}-${pad(m[8])}`;
+    else iso = `${m[10]}-${pad(MONTHS.indexOf(m[9].toLowerCase()) + 1)}-${pad(m[8])}`;
     if (!birthDates.has(iso)) continue;
     out += text.slice(last, m.index) + BIRTH_DATE_MARKER;
     last = m.index + m[0].length;
@@ -324,67 +312,59 @@ const GIVEN = 2;
 const SURNAME = 3;
 const INITIAL = 4;
 
-function lookupKnown(matcher, norm, raw) {
-  const direct = matcher.forms.get(norm);
-  if (direct) return direct;
-  if (!isUpper(raw[0]) || !CYRILLIC.test(raw[0])) return null;
-  if (norm.length >= MIN_STEM + 1) {
-    if (matcher.stems.get(norm)) return matcher.stems.get(norm);
-    for (let k = 1; k <= 3 && norm.length - k >= MIN_STEM; k += 1) {
-      if (!CASE_ENDINGS.has(norm.slice(-k))) continue;
-      const ids = matcher.stems.get(norm.slice(0, -k));
-      if (ids) return ids;
-    }
+// The known stem of a capitalised word, itself or with a case ending cut.
+function knownStem(matcher, norm) {
+  if (norm.length < MIN_STEM + 1) return null;
+  if (matcher.stems.has(norm)) return norm;
+  for (let k = 1; k <= 3 && norm.length - k >= MIN_STEM; k += 1) {
+    if (CASE_ENDINGS.has(norm.slice(-k)) && matcher.stems.has(norm.slice(0, -k))) return norm.slice(0, -k);
   }
   return null;
 }
 
-function classify(matcher, tables, raw, norm) {
-  if (!norm.includes("-")) {
-    const ids = lookupKnown(matcher, norm, raw);
-    if (ids) return { kind: KNOWN, ids };
-  } else {
-    const ids = matcher.forms.get(norm);
-    if (ids) return { kind: KNOWN, ids };
-    for (const part of norm.split("-")) {
-      const partIds =
-        matcher.forms.get(part) ?? matcher.compoundParts.get(part);
+function classify(matcher, tables, norm, capital) {
+  const ids = matcher.forms.get(norm);
+  if (ids) return { kind: KNOWN, ids };
+  const compound = norm.includes('-');
+  if (compound) {
+    for (const part of norm.split('-')) {
+      const partIds = matcher.forms.get(part) ?? matcher.compoundParts.get(part);
       if (partIds) return { kind: KNOWN, ids: partIds };
     }
   }
-  if (!isUpper(raw[0]) || !CYRILLIC.test(raw[0])) return null;
-  if (matcher.unknownNames) {
-    const parts = norm.includes("-") ? norm.split("-") : [norm];
-    if (parts.some((part) => tables.forms.has(part)))
-      return { kind: GIVEN, ids: null };
+  if (!capital) return null;
+  if (!compound) {
+    const stem = knownStem(matcher, norm);
+    if (stem) return { kind: KNOWN, ids: matcher.stems.get(stem), common: tables.commonStems.has(stem) };
   }
-  if (norm.length >= 5 && SURNAME_LIKE.test(norm) && !NOT_SURNAMES.has(norm))
-    return { kind: SURNAME, ids: null };
+  if (matcher.unknownNames) {
+    const parts = norm.includes('-') ? norm.split('-') : [norm];
+    if (parts.some((part) => tables.forms.has(part))) return { kind: GIVEN, ids: null };
+  }
+  if (norm.length >= 5 && SURNAME_LIKE.test(norm) && !NOT_SURNAMES.has(norm)) return { kind: SURNAME, ids: null };
   return null;
 }
 
 function markerOf(matcher, ids) {
   if (!ids || ids.length === 0) return matcher.defaultMarker;
   const first = matcher.markers[ids[0]];
-  for (let i = 1; i < ids.length; i += 1)
-    if (matcher.markers[ids[i]] !== first) return matcher.defaultMarker;
+  for (let i = 1; i < ids.length; i += 1) if (matcher.markers[ids[i]] !== first) return matcher.defaultMarker;
   return first;
 }
 
 function candidates(matcher, text) {
   const tables = dictionaryTables();
   const lowered = text.toLowerCase();
-  const folded =
-    lowered.length === text.length ? lowered.replaceAll("ё", "е") : null;
+  const folded = lowered.length === text.length ? lowered.replaceAll('ё', 'е') : null;
   const found = [];
-  const re = new RegExp(WORD.source, "g");
+  const re = new RegExp(WORD.source, 'g');
   let n = 0;
   for (let m = re.exec(text); m; m = re.exec(text)) {
     const start = m.index;
-    let end = start + m[0].length;
+    const end = start + m[0].length;
     n += 1;
-    if (text[start - 1] === "[") {
-      const close = text.indexOf("]", end);
+    if (text[start - 1] === '[') {
+      const close = text.indexOf(']', end);
       if (close > 0 && close - start < 60) {
         const marker = text.slice(start - 1, close + 1);
         if (matcher.markerTexts.has(marker) || GENERIC_MARKER.test(marker)) {
@@ -395,58 +375,40 @@ function candidates(matcher, text) {
     }
     const raw = m[0];
     if (raw.length === 1) {
-      if (text[end] === "." && isUpper(raw) && CYRILLIC.test(raw)) {
-        found.push({
-          start,
-          end: end + 1,
-          n,
-          kind: INITIAL,
-          ids: null,
-          common: false,
-          strong: false,
-        });
+      if (text[end] === '.' && upperCyrillicAt(raw, 0)) {
+        found.push({ start, end: end + 1, n, kind: INITIAL, ids: null, capital: true, strong: false, norm: '' });
       }
       continue;
     }
     const norm = folded ? folded.slice(start, end) : fold(raw);
-    const hit = classify(matcher, tables, raw, norm);
+    const hit = classify(matcher, tables, norm, upperCyrillicAt(raw, 0));
     if (!hit) continue;
-    const common = hit.kind <= GIVEN && tables.common.has(norm);
+    const capital = upperAt(raw, 0);
+    const common = hit.kind <= GIVEN && (hit.common || tables.common.has(norm));
     let strong = hit.kind <= GIVEN && !common;
-    if (
-      common &&
-      isUpper(raw[0]) &&
-      !isUpper(raw[1]) &&
-      !atSentenceStart(text, start)
-    )
-      strong = true;
-    end = start + raw.length;
-    found.push({ start, end, n, kind: hit.kind, ids: hit.ids, common, strong });
+    if (common && capital && !upperAt(raw, 1) && !atSentenceStart(text, start)) strong = true;
+    found.push({ start, end, n, kind: hit.kind, ids: hit.ids, capital, strong, norm });
   }
   return found;
 }
 
-const adjacent = (text, a, b) =>
-  b.n === a.n + 1 && GAP.test(text.slice(a.end, b.start));
+const adjacent = (text, a, b) => b.n === a.n + 1 && GAP.test(text.slice(a.end, b.start));
 
 function sharesPerson(a, b) {
-  return (
-    a.kind === KNOWN && b.kind === KNOWN && intersect(a.ids, b.ids).length > 0
-  );
+  return a.kind === KNOWN && b.kind === KNOWN && intersect(a.ids, b.ids).length > 0;
 }
 
-// A common-word name counts when a neighbour is a name for sure.
+// A common-word name counts when a neighbour is a name for sure; written in
+// lower case ("вера петрова"), only when that is a part of a known name.
 function accepted(text, found, i) {
   const t = found[i];
   if (t.kind > GIVEN || t.strong) return true;
-  const supports = (o) =>
-    o.strong || o.kind === SURNAME || o.kind === INITIAL || sharesPerson(t, o);
+  const supports = t.capital
+    ? (o) => o.strong || o.kind === SURNAME || o.kind === INITIAL || sharesPerson(t, o)
+    : (o) => (o.strong && o.kind === KNOWN) || sharesPerson(t, o);
   const prev = found[i - 1];
   const next = found[i + 1];
-  return (
-    (prev && adjacent(text, prev, t) && supports(prev)) ||
-    (next && adjacent(text, t, next) && supports(next))
-  );
+  return (prev && adjacent(text, prev, t) && supports(prev)) || (next && adjacent(text, t, next) && supports(next));
 }
 
 // Splits a run of adjacent name words where it passes from one person to another.
@@ -470,42 +432,63 @@ function people(run) {
   return groups;
 }
 
-function redactWords(matcher, text) {
-  const found = candidates(matcher, text);
-  if (found.length === 0) return { text, hits: 0 };
-  const keep = found.map((_, i) => accepted(text, found, i));
-  const tokens = found.filter((_, i) => keep[i]);
-  let out = "";
-  let last = 0;
-  let hits = 0;
+// The stem a surname-like word shares with its other case forms.
+const surnameStem = (norm) => norm.replace(/(?:а|у|ым|ом|е|ой|ы|ых|ыми|ий|ого|ому|им|ая|ую|ие|их|ими|ем)$/, '');
+
+// The spans to replace, in text order: runs of adjacent name words, split
+// where they pass from one person to another. A surname seen beside a first
+// name ("Артём Лебедев") is a name elsewhere in the text too ("Лебедев ушёл").
+function replacements(matcher, text, found) {
+  const tokens = found.filter((_, i) => accepted(text, found, i));
+  const spans = [];
+  const learned = new Set();
+  const masked = new Set();
   let i = 0;
   while (i < tokens.length) {
     let j = i + 1;
-    while (j < tokens.length && adjacent(text, tokens[j - 1], tokens[j]))
-      j += 1;
+    while (j < tokens.length && adjacent(text, tokens[j - 1], tokens[j])) j += 1;
     for (const group of people(tokens.slice(i, j))) {
       const kinds = new Set(group.tokens.map((t) => t.kind));
-      const named =
-        kinds.has(KNOWN) ||
-        kinds.has(GIVEN) ||
-        (kinds.has(SURNAME) && kinds.has(INITIAL));
-      if (!named) continue;
+      if (!(kinds.has(KNOWN) || kinds.has(GIVEN) || (kinds.has(SURNAME) && kinds.has(INITIAL)))) continue;
       const first = group.tokens[0];
-      const lastToken = group.tokens[group.tokens.length - 1];
-      out += text.slice(last, first.start) + markerOf(matcher, group.ids);
-      last = lastToken.end;
-      hits += 1;
+      const last = group.tokens[group.tokens.length - 1];
+      spans.push({ start: first.start, end: last.end, marker: markerOf(matcher, group.ids) });
+      for (const t of group.tokens) {
+        masked.add(t);
+        if (t.kind === SURNAME) learned.add(surnameStem(t.norm));
+      }
     }
     i = j;
   }
-  return hits ? { text: out + text.slice(last), hits } : { text, hits: 0 };
+  if (learned.size === 0) return spans;
+  const alone = tokens.filter((t) => t.kind === SURNAME && !masked.has(t) && learned.has(surnameStem(t.norm)));
+  if (alone.length === 0) return spans;
+  for (const t of alone) spans.push({ start: t.start, end: t.end, marker: matcher.defaultMarker });
+  return spans.sort((a, b) => a.start - b.start);
+}
+
+function redactWords(matcher, text) {
+  const found = candidates(matcher, text);
+  if (found.length === 0) return { text, hits: 0 };
+  const spans = replacements(matcher, text, found);
+  if (spans.length === 0) return { text, hits: 0 };
+  let out = '';
+  let last = 0;
+  for (const span of spans) {
+    out += text.slice(last, span.start) + span.marker;
+    last = span.end;
+  }
+  return { text: out + text.slice(last), hits: spans.length };
 }
 
 export function redactNames(matcher, text) {
-  if (typeof text !== "string" || text === "")
-    return { text: text ?? "", hits: 0 };
+  if (typeof text !== 'string' || text === '') return { text: text ?? '', hits: 0 };
   const m = matcher ?? emptyMatcher;
-  const dated = redactDates(m.birthDates, text);
+  let source = text;
+  if (COMBINING.test(source)) source = source.normalize('NFC');
+  if (INVISIBLE.test(source)) source = source.replace(new RegExp(INVISIBLE.source, 'g'), '');
+  const dated = redactDates(m.birthDates, source);
   const named = redactWords(m, dated.text);
-  return { text: named.text, hits: dated.hits + named.hits };
+  const hits = dated.hits + named.hits;
+  return { text: hits ? named.text : text, hits };
 }
