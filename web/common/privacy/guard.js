@@ -38,35 +38,50 @@ function digitsOf(s) {
   return s.replace(/\D+/g, '');
 }
 
-// A known phone is found by its last seven to ten digits, whatever stands
-// between them (spaces, dashes, brackets, dots).
-function phonePattern(phones) {
+// A known phone is found by its last seven digits (a local number) or by
+// its last ten, whatever stands between them (spaces, dashes, brackets,
+// dots): each run of digits and separators in a text is looked up, so the
+// time follows the text, not the number of people.
+const DIGIT_RUN = /\+?\d[\d\s\-().]{5,}\d/g;
+const TAIL_LENGTHS = [10, 7];
+
+function phoneTails(phones) {
   const tails = new Set();
   for (const phone of phones) {
     const d = digitsOf(phone);
-    if (d.length >= 7) tails.add(d.slice(-Math.min(10, d.length)));
+    for (const n of TAIL_LENGTHS) if (d.length >= n) tails.add(d.slice(-n));
   }
-  if (tails.size === 0) return null;
-  const alternatives = [...tails].sort((a, b) => b.length - a.length).map((t) => t.split('').join('[\\s\\-().]*'));
-  return new RegExp(`(?<!\\d)(?:\\+?\\d[\\s\\-().]*)?(?:${alternatives.join('|')})(?!\\d)`, 'g');
+  return tails;
 }
 
-function escapeRegExp(s) {
-  return s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+function runHoldsKnownPhone(run, tails) {
+  const d = digitsOf(run);
+  for (const n of TAIL_LENGTHS) {
+    for (let i = 0; i + n <= d.length; i += 1) if (tails.has(d.slice(i, i + n))) return true;
+  }
+  return false;
 }
 
-function emailPattern(emails) {
-  const unique = [...new Set(emails.map((e) => e.toLowerCase()))];
-  if (unique.length === 0) return null;
-  return new RegExp(unique.sort((a, b) => b.length - a.length).map(escapeRegExp).join('|'), 'gi');
+function maskKnownPhones(text, tails) {
+  if (tails.size === 0) return text;
+  return text.replace(DIGIT_RUN, (run) => (runHoldsKnownPhone(run, tails) ? PHONE_MARKER : run));
+}
+
+// Known addresses, looked up whole among the address-shaped words of a text
+// (every other address is masked by the e-mail rule after this).
+const EMAIL_WORD = /[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+/g;
+
+function maskKnownEmails(text, emails) {
+  if (emails.size === 0) return text;
+  return text.replace(EMAIL_WORD, (word) => (emails.has(word.toLowerCase()) || emails.has(word.toLowerCase().replace(/\.+$/, '')) ? EMAIL_MARKER : word));
 }
 
 function rebuild(people) {
   state.people = people;
   state.matcher = buildPersonMatcher(people.map((p) => ({ names: p.names, marker: p.marker, birthDates: p.birthDates })));
   state.contacts = {
-    phone: phonePattern(people.flatMap((p) => p.phones)),
-    email: emailPattern(people.flatMap((p) => p.emails)),
+    phones: phoneTails(people.flatMap((p) => p.phones)),
+    emails: new Set(people.flatMap((p) => p.emails).map((e) => e.toLowerCase())),
   };
 }
 
@@ -135,8 +150,8 @@ export function guardTextNow(text) {
   if (state.status === 'failed' || state.status === 'loading') throw new PrivacyGuardUnavailable(state.error ?? state.status);
   ensureMatcher();
   let out = redactNames(state.matcher, text).text;
-  if (state.contacts.email) out = out.replace(state.contacts.email, EMAIL_MARKER);
-  if (state.contacts.phone) out = out.replace(state.contacts.phone, PHONE_MARKER);
+  out = maskKnownEmails(out, state.contacts.emails);
+  out = maskKnownPhones(out, state.contacts.phones);
   return maskContacts(out);
 }
 
