@@ -7,6 +7,9 @@ import { addKnownPeople, markPeopleFailed, markPeopleLoading, resetKnownPeople, 
 import { peopleOfAliases, peopleOfCaseArtifacts, peopleOfLeads, peopleOfPlans, peopleOfSessionRecords } from './people.js';
 
 const LEAD_LIMIT = 200;
+// Cases read at a time: the back end answers one command at a time anyway,
+// and a few in flight keep the bridge busy without queueing thousands.
+const CASES_AT_ONCE = 4;
 
 let commercial = false;
 let stopListening = null;
@@ -17,17 +20,23 @@ export async function readProfilePeople(call = invoke) {
   const isCommercial = config?.org_type === 'commercial';
   const summaries = await call('db_list_case_summaries', {});
   const ids = (Array.isArray(summaries) ? summaries : []).map((s) => s?.case_id ?? s?.id).filter((id) => typeof id === 'string' && id !== '');
-  const perCase = await Promise.all(
-    ids.map(async (caseId) => {
-      const [aliases, artifacts, plans, records] = await Promise.all([
-        call('db_list_case_aliases_local', { caseId }),
-        call('db_get_case_artifacts', { caseId }),
-        call('db_list_iprs', { caseId }),
-        call('db_list_session_records', { caseId }),
-      ]);
-      return [...peopleOfAliases(aliases), ...peopleOfCaseArtifacts(artifacts, isCommercial), ...peopleOfPlans(plans), ...peopleOfSessionRecords(records)];
-    }),
-  );
+  const ofCase = async (caseId) => {
+    const aliases = await call('db_list_case_aliases_local', { caseId });
+    const artifacts = await call('db_get_case_artifacts', { caseId });
+    const plans = await call('db_list_iprs', { caseId });
+    const records = await call('db_list_session_records', { caseId });
+    return [...peopleOfAliases(aliases), ...peopleOfCaseArtifacts(artifacts, isCommercial), ...peopleOfPlans(plans), ...peopleOfSessionRecords(records)];
+  };
+  const perCase = [];
+  let next = 0;
+  const worker = async () => {
+    while (next < ids.length) {
+      const i = next;
+      next += 1;
+      perCase[i] = await ofCase(ids[i]);
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(CASES_AT_ONCE, ids.length) }, worker));
   // The website inbox may be switched off; its leads are then none.
   const leads = await call('inbox_list_leads', { centerId: null, limit: LEAD_LIMIT }).catch(() => []);
   return { commercial: isCommercial, people: [...perCase.flat(), ...peopleOfLeads(Array.isArray(leads) ? leads : [])] };
