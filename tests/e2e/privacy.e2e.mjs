@@ -235,3 +235,27 @@ export async function anIprCardsNoteLeavesWithMarkersOnly({ page, baseURL, invok
   assert.match(sent.message, /\[Ученик №1\] \(\[Дата рождения\]\) тяжело/);
   assert.match(sent.message, /С \[Имя\] дружит, \[Имя\] из 7Б толкнул \[Имя\]/);
 }
+
+// While the profile's people cannot be read, nothing is sent and the screen
+// says why.
+export async function nothingIsSentWhileThePeopleCannotBeRead({ page, baseURL, invoke }) {
+  remote.reset();
+  await setUp(invoke);
+  await seedPeople(invoke);
+  await routeApiToFake(page);
+  await page.route('**/__invoke', async (route) => {
+    if (route.request().postDataJSON()?.cmd === 'db_list_case_summaries') {
+      await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ err: 'sqlite list cases failed: disk I/O error' }) });
+      return;
+    }
+    await route.continue();
+  });
+  await signIn(page, baseURL);
+  await openSection(page, 'ИИ-Помощник');
+  await page.getByRole('button', { name: /Открыть рабочее пространство ИИ/ }).click();
+  const ws = page.locator('.ai-workspace');
+  await ws.getByLabel('Сообщение').fill('Как помочь Василисе?');
+  await ws.getByRole('button', { name: 'Отправить', exact: true }).click();
+  await page.getByText(/Запрос не отправлен: не удалось загрузить список людей профиля/).first().waitFor();
+  assert.deepEqual(remote.received(CHAT), []);
+}

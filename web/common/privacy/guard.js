@@ -62,9 +62,15 @@ function runHoldsKnownPhone(run, tails) {
   return false;
 }
 
+const ID_CHAR = /[A-Za-zА-Яа-яЁё0-9_]/;
+
+// A run glued to letters is part of an id, not a phone number.
 function maskKnownPhones(text, tails) {
   if (tails.size === 0) return text;
-  return text.replace(DIGIT_RUN, (run) => (runHoldsKnownPhone(run, tails) ? PHONE_MARKER : run));
+  return text.replace(DIGIT_RUN, (run, at) => {
+    const glued = ID_CHAR.test(text[at - 1] ?? '') || ID_CHAR.test(text[at + run.length] ?? '');
+    return !glued && runHoldsKnownPhone(run, tails) ? PHONE_MARKER : run;
+  });
 }
 
 // Known addresses, looked up whole among the address-shaped words of a text

@@ -142,3 +142,18 @@ describe('the outgoing guard', () => {
     expect(peopleOfCommand('inbox_list_leads', {}, [{ name: 'Ира', contact: '+7 900 000-00-00' }])[0]).toMatchObject({ names: ['Ира'], phones: ['+7 900 000-00-00'] });
   });
 });
+
+describe('what the guard leaves alone', () => {
+  it('keeps ids, plain numbers and ordinary text as they are', async () => {
+    await startKnownPeople(profileBackend());
+    const { sent, fetchImpl } = recordingFetch();
+    const kept = [
+      'Контекст дела: d5559fef-7d90-40c9-8123-4567891f6550',
+      'Контекст дела: 7c1e0f00-0000-4000-a000-000000000017',
+      'Встреча 12.03.2024 в 14:30, кабинет 215, 45 минут.',
+      'Вера в себя растёт: на уроках он отвечает чаще.',
+    ];
+    for (const message of kept) await postJson('https://api.test/x', { message }, { fetchImpl, guard: ['message'] });
+    expect(sent.map((s) => s.body.message)).toEqual(kept);
+  });
+});

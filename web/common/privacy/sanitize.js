@@ -177,14 +177,19 @@ export function sanitizePii(text, names = new Map()) {
   };
 }
 
-// E-mail addresses and phone numbers alone, for texts whose names are
-// already replaced.
+// A run of digits glued to letters is part of an id ("40c9-8123-…"), not a
+// phone number.
+const ID_CHAR = /[A-Za-zА-Яа-яЁё0-9_]/;
+const standsAlone = (text) => (h) => !isAt(ID_CHAR, text, h.start - 1) && !isAt(ID_CHAR, text, h.end);
+
+// E-mail addresses, document numbers and phone numbers alone, for texts
+// whose names are already replaced (the outgoing guard's last step).
 export function maskContacts(text) {
   if (typeof text !== 'string' || text === '') return text;
   const pieces = [{ text, done: false }];
   replaceIn(pieces, (t) => matchesOf(EMAIL, t, '[Email]'));
   for (const shape of DOCUMENT_SHAPES) replaceIn(pieces, (t) => matchesOf(shape, t, '[Документ]', noWordAround));
-  replaceIn(pieces, phoneHits);
+  replaceIn(pieces, (t) => phoneHits(t).filter(standsAlone(t)));
   return pieces.map((p) => p.text).join('');
 }
 
