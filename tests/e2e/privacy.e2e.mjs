@@ -259,3 +259,23 @@ export async function nothingIsSentWhileThePeopleCannotBeRead({ page, baseURL, i
   await page.getByText(/Запрос не отправлен: не удалось загрузить список людей профиля/).first().waitFor();
   assert.deepEqual(remote.received(CHAT), []);
 }
+
+// The annual report: a section the specialist wrote names children; its
+// AI panel sends the section as context and the typed request, both masked.
+export async function theAnnualReportsPanelMasksItsSectionsAndRequest({ page, baseURL, invoke }) {
+  remote.reset();
+  await setUp(invoke);
+  await seedPeople(invoke);
+  await routeApiToFake(page);
+  await signIn(page, baseURL);
+  await openSection(page, 'Годовой отчет');
+  await page.getByRole('heading', { name: 'Аналитический отчет за год (Форма 5)' }).waitFor();
+  await page.locator('.annual-report textarea').nth(0).fill('С Василисой Журавлёвой и Тимофеем Горбуновым работали весь год; Кириллу Соколову (09.04.2013) нужна поддержка.');
+  const panel = page.locator('.ai-panel');
+  await panel.getByLabel('Запрос к ИИ').fill(TYPED);
+  await panel.getByRole('button', { name: /Запустить \(ИИ\)/ }).click();
+  await panel.getByText('Результат сгенерирован', { exact: false }).waitFor();
+  const [sent] = remote.received(CHAT);
+  assertMasked(sent.message);
+  for (const stem of STEMS) assert.ok(!String(sent.context).includes(stem), `"${stem}" left the machine in the context`);
+}
