@@ -14,7 +14,9 @@
 // A file may export e2eSetup (run once before its tests; it may answer
 // { distDir } to serve another build of the page) and e2eTeardown. A test
 // that needs more than the common time limit says so in its timeoutMs
-// property (the office-suite checks do).
+// property (the office-suite checks do). A page call naming a command or an
+// argument key the dispatcher does not have fails the test, unless the test
+// sets callsUnknownCommands (the bridge's own error test does).
 // After each test, every body the remote fakes received during it is checked
 // against the names, phones, e-mails and birth dates of every person of the
 // test's data folders (read through their commands); a hit fails the test.
@@ -144,6 +146,9 @@ async function runTest(browser, shim, file, name, fn, setup = {}) {
   } catch (e) {
     error = e;
   }
+  // The page named a command or an argument key the dispatcher does not have.
+  const violations = [server, ...others].flatMap((s) => s.stderr().split('\n')).filter((l) => l.startsWith('contract violation: '));
+  if (!error && violations.length && !fn.callsUnknownCommands) error = new Error(violations.join('\n'));
   // Requests still on their way when the test ended count too.
   await new Promise((r) => setTimeout(r, 200));
   const leaks = await leaksOfTest(takeJournal(), [t.invoke, ...others.map((o) => serverTools(o).invoke)]);

@@ -6,58 +6,47 @@
 // `people` is a list of { names, marker, birthDates }: every entry of `names`
 // is a full name ("Журавлёва Василиса Сергеевна", "Василиса Журавлёва") or
 // one part of it; `marker` (default "[Имя]") replaces any of them in any
-// grammatical case; `birthDates` ("YYYY-MM-DD") written as 2013-03-15,
-// 15.03.2013, 5.3.2013, 15/03/2013 or "15 марта 2013 г." become
-// "[Дата рождения]". Adjacent parts of one person's name (surname, first
-// name, patronymic, initials) become one marker. Given names of people the
-// profile does not know (a dictionary of Russian first names and their
-// everyday forms) become "[Имя]" where they are written with a capital, and
-// so does a surname-like word next to them. `hits` is the number of
-// replacements made; a text without any keeps its identity (the same string).
+// grammatical case, letter case and ё/е ignored; `birthDates` ("YYYY-MM-DD")
+// written as 2013-03-15, 15.03.2013, 5.3.2013, 15/03/2013, 15-03-2013,
+// 15.03.13 or "15 марта 2013 г." become "[Дата рождения]". Adjacent parts of
+// one person's name (surname, first name, patronymic, initials "В. С.") become
+// one marker; a word shared by people with different markers alone gives
+// "[Имя]". Given names of people the profile does not know (a dictionary of
+// Russian first names, their everyday forms and possessives: Петя, Васю,
+// Машина) become "[Имя]" where they are written with a capital, and so does a
+// surname-like word next to them, and that surname anywhere else in the text.
+// `hits` is the number of replacements made; a text without any is returned
+// as the same string. Markers already in the text ("[Ученик №1]") are kept.
 //
 // Options: `unknownNames` (default true) masks dictionary first names;
 // `defaultMarker` (default "[Имя]") is the marker of people without one and of
 // unknown names.
 //
 // The matcher is built once: every known name part is declined into all six
-// cases (both genders) at build time, so scanning a text is one pass over its
-// words with map lookups. Forms the declension rules miss are caught by stem:
-// a capitalised word whose stem, after a case ending is cut, is the stem of a
-// known name part. Names that are also ordinary words (Вера, Роман, Лев) count
-// only where written as a name: capitalised inside a sentence, or next to
-// another part of a name.
+// cases at build time, so scanning a text is one pass over its words with map
+// lookups. Forms the declension rules miss (plurals, a wrong gender guess) are
+// caught by stem: a capitalised word whose stem, after a case ending is cut,
+// is the stem of a known name part. Names that are also ordinary words (Вера,
+// Роман, Лев, Слава) count only where written as a name: capitalised inside a
+// sentence, or next to another part of a name. Two-letter names (Ли, Ян)
+// count only capitalised.
+//
+// Not caught: a common-word name alone at a sentence's start ("Вера пришла.");
+// an unknown person's surname with no first name or initials beside it
+// ("Иванов толкнул Петрова"); unknown first names outside the dictionary or
+// written in lower case; nicknames and diminutives of known people that are
+// not in the dictionary or their names; names in Latin letters other than
+// those written so in the profile; names spelt with a typo.
 import { getLastnameGender, inclineFirstname, inclineLastname, inclineMiddlename } from 'lvovich';
-import {
-  BOTH_SHORT,
-  COMMON_WORD_FORMS,
-  COMMON_WORD_NAMES,
-  FEMALE_NAMES,
-  FEMALE_SHORT,
-  MALE_NAMES,
-  MALE_SHORT,
-} from './firstNames.js';
+import { BOTH_SHORT, COMMON_WORD_FORMS, COMMON_WORD_NAMES, FEMALE_NAMES, FEMALE_SHORT, MALE_NAMES, MALE_SHORT } from './firstNames.js';
 
 export const NAME_MARKER = '[Имя]';
 export const BIRTH_DATE_MARKER = '[Дата рождения]';
 
 const CASES = ['genitive', 'dative', 'accusative', 'instrumental', 'prepositional'];
 const BOTH = ['male', 'female'];
-const MONTHS = [
-  'января',
-  'февраля',
-  'марта',
-  'апреля',
-  'мая',
-  'июня',
-  'июля',
-  'августа',
-  'сентября',
-  'октября',
-  'ноября',
-  'декабря',
-];
+const MONTHS = ['января', 'февраля', 'марта', 'апреля', 'мая', 'июня', 'июля', 'августа', 'сентября', 'октября', 'ноября', 'декабря'];
 
-const WORD = /[A-Za-zА-Яа-яЁё]+(?:-[A-Za-zА-Яа-яЁё]+)*/g;
 const CYRILLIC = /[А-Яа-яЁё]/;
 const PATRONYMIC = /(?:ович|евич|ич|овна|евна|ична|инична)$/;
 // Folded endings of words that decline like a surname or a patronymic.
@@ -66,16 +55,23 @@ const SURNAME_LIKE =
 // Capitalised words of those shapes that are no surnames.
 const NOT_SURNAMES = new Set('русский русская русского русскому русским русском русскую русские русских'.split(' '));
 // Case endings cut from a capitalised word before its stem is looked up.
-const CASE_ENDINGS = new Set(
-  'а я ы и е у ю о ой ей ом ем ым им ою ею ого его ому ему ых их ыми ими ами ями ах ях ью ую юю ая яя ое ее ие ые'.split(' '),
-);
+const CASE_ENDINGS = new Set('а я ы и е у ю о ой ей ом ем ым им ою ею ого его ому ему ых их ыми ими ами ями ах ях ью ую юю ая яя ое ее ие ые'.split(' '));
 const MIN_STEM = 4;
+// Particles of names that name nobody alone.
+const NAME_PARTICLES = new Set('фон де ди да дель ван дер ибн бен бин оглы оглу кызы гызы ла ле дю аль эль'.split(' '));
+// Latin letters that look like Cyrillic ones, for words typed in a mix of both.
+const LOOKALIKE_LATIN = 'AaBCcEeHKkMmOoPpTXxYy';
+const LOOKALIKE_CYRILLIC = 'АаВСсЕеНКкМмОоРрТХхУу';
+const MIXED_TEXT = /[A-Za-z][А-Яа-яЁё]|[А-Яа-яЁё][A-Za-z]/;
+const MIXED_WORD = /[a-z]/;
+const LATIN_LOOKALIKE = /[AaBCcEeHKkMmOoPpTXxYy]/g;
 // Markers the page writes; their words are never names.
 const GENERIC_MARKER = /^\[(?:[А-ЯЁа-яёA-Za-z_]+ №\d+|Имя|Телефон|Email|Документ|Организация|Адрес|Дата рождения)\]$/;
 // What may stand between a sentence's start and its first word.
-// A table cell, a field after "|" or "·" starts afresh too.
-const OPENERS = new Set([' ', '\u00a0', '«', '"', '„', '“', "'", '(', '—', '–', '-', '*', '•']);
-const ENDERS = new Set(['.', '!', '?', '…', '\n', '\r', '\t', '|', '·']);
+// A table cell, a field after "|" or "·" and a quoted title («Тема») start
+// afresh too.
+const OPENERS = new Set([' ', '\u00a0', '(', '—', '–', '-', '*', '•']);
+const ENDERS = new Set(['.', '!', '?', '…', '\n', '\r', '\t', '|', '·', '«', '"', '„', '“', "'"]);
 // Marks that split a word without showing: combining accents (a decomposed й
 // or ё) are composed, soft hyphens and zero-width characters dropped.
 const COMBINING = /[\u0300-\u036f]/;
@@ -191,6 +187,7 @@ export function buildPersonMatcher(people, options = {}) {
   const { given } = dictionaryTables();
   const markers = [];
   const forms = new Map(); // folded form -> ids of people
+  const capitalForms = new Map(); // the same for forms that count only capitalised
   const stems = new Map(); // folded stem -> ids of people
   const compoundParts = new Map(); // folded parts of hyphenated names -> ids
   const birthDates = new Set();
@@ -205,9 +202,11 @@ export function buildPersonMatcher(people, options = {}) {
     for (const name of names) {
       for (const word of String(name ?? '').split(/[\s,.]+/)) {
         const clean = word.replace(/^[^A-Za-zА-Яа-яЁё]+|[^A-Za-zА-Яа-яЁё]+$/g, '');
-        if (clean.length < 2) continue; // initials and stray letters
+        if (clean.length < 2 || NAME_PARTICLES.has(fold(clean))) continue; // initials, stray letters, "оглы"
         const cyrillic = CYRILLIC.test(clean);
-        for (const form of formsOfPart(clean, given, cache)) addId(forms, form, id);
+        // Two-letter names (Ли, Ян) are words too: they count only with a capital.
+        const target = clean.length <= 2 ? capitalForms : forms;
+        for (const form of formsOfPart(clean, given, cache)) addId(target, form, id);
         if (cyrillic) {
           const stem = stemOf(fold(clean));
           if (stem) addId(stems, stem, id);
@@ -235,6 +234,7 @@ export function buildPersonMatcher(people, options = {}) {
   return {
     markers,
     forms,
+    capitalForms,
     stems,
     compoundParts,
     birthDates,
@@ -248,6 +248,7 @@ export function buildPersonMatcher(people, options = {}) {
 export const emptyMatcher = Object.freeze({
   markers: [],
   forms: new Map(),
+  capitalForms: new Map(),
   stems: new Map(),
   compoundParts: new Map(),
   birthDates: new Set(),
@@ -258,7 +259,7 @@ export const emptyMatcher = Object.freeze({
 
 const pad = (n) => String(n).padStart(2, '0');
 const DATE_TEXT = new RegExp(
-  `(\\d{4})-(\\d{2})-(\\d{2})|(\\d{1,2})([./])(\\d{1,2})\\5(\\d{4})|(\\d{1,2})[ \\u00a0]+(${MONTHS.join('|')})[ \\u00a0]+(\\d{4})(?:[ \\u00a0]*(?:года|г\\.|г(?![А-Яа-яЁё])))?`,
+  `(\\d{4})-(\\d{2})-(\\d{2})|(\\d{1,2})([./-])(\\d{1,2})\\5(\\d{4}|\\d{2})|(\\d{1,2})[ \\u00a0]+(${MONTHS.join('|')})[ \\u00a0]+(\\d{4})(?:[ \\u00a0]*(?:года|г\\.|г(?![А-Яа-яЁё])))?`,
   'giu',
 );
 
@@ -271,11 +272,13 @@ function redactDates(birthDates, text) {
     const before = text[m.index - 1];
     const after = text[m.index + m[0].length];
     if ((before && /[\d.\-/]/.test(before)) || (after && /\d/.test(after))) continue;
-    let iso;
-    if (m[1]) iso = `${m[1]}-${m[2]}-${m[3]}`;
-    else if (m[4]) iso = `${m[7]}-${pad(m[6])}-${pad(m[4])}`;
-    else iso = `${m[10]}-${pad(MONTHS.indexOf(m[9].toLowerCase()) + 1)}-${pad(m[8])}`;
-    if (!birthDates.has(iso)) continue;
+    let dates;
+    if (m[1]) dates = [`${m[1]}-${m[2]}-${m[3]}`];
+    else if (m[4]) {
+      const years = m[7].length === 4 ? [m[7]] : [`20${m[7]}`, `19${m[7]}`];
+      dates = years.map((year) => `${year}-${pad(m[6])}-${pad(m[4])}`);
+    } else dates = [`${m[10]}-${pad(MONTHS.indexOf(m[9].toLowerCase()) + 1)}-${pad(m[8])}`];
+    if (!dates.some((iso) => birthDates.has(iso))) continue;
     out += text.slice(last, m.index) + BIRTH_DATE_MARKER;
     last = m.index + m[0].length;
     hits += 1;
@@ -333,6 +336,8 @@ function classify(matcher, tables, norm, capital) {
     }
   }
   if (!capital) return null;
+  const short = matcher.capitalForms.get(norm);
+  if (short) return { kind: KNOWN, ids: short };
   if (!compound) {
     const stem = knownStem(matcher, norm);
     if (stem) return { kind: KNOWN, ids: matcher.stems.get(stem), common: tables.commonStems.has(stem) };
@@ -352,41 +357,70 @@ function markerOf(matcher, ids) {
   return first;
 }
 
+const isLetterCode = (c) =>
+  (c >= 0x430 && c <= 0x44f) || (c >= 0x410 && c <= 0x42f) || (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || c === 0x451 || c === 0x401;
+
+// The end of the word starting at `at`: letters, and letters joined by "-".
+function wordEnd(text, at) {
+  let i = at + 1;
+  for (;;) {
+    while (i < text.length && isLetterCode(text.charCodeAt(i))) i += 1;
+    if (text.charCodeAt(i) === 45 && isLetterCode(text.charCodeAt(i + 1))) i += 2;
+    else return i;
+  }
+}
+
+// The end of the page's marker whose first word starts at `at`, or -1.
+function markerEnd(matcher, text, at, end) {
+  if (text.charCodeAt(at - 1) !== 91) return -1; // "["
+  const close = text.indexOf(']', end);
+  if (close < 0 || close - at >= 60) return -1;
+  const marker = text.slice(at - 1, close + 1);
+  return matcher.markerTexts.has(marker) || GENERIC_MARKER.test(marker) ? close + 1 : -1;
+}
+
+// The name-like words of the text in order, each with its place among all words (n).
 function candidates(matcher, text) {
   const tables = dictionaryTables();
   const lowered = text.toLowerCase();
   const folded = lowered.length === text.length ? lowered.replaceAll('ё', 'е') : null;
+  const mixed = MIXED_TEXT.test(text);
   const found = [];
-  const re = new RegExp(WORD.source, 'g');
   let n = 0;
-  for (let m = re.exec(text); m; m = re.exec(text)) {
-    const start = m.index;
-    const end = start + m[0].length;
-    n += 1;
-    if (text[start - 1] === '[') {
-      const close = text.indexOf(']', end);
-      if (close > 0 && close - start < 60) {
-        const marker = text.slice(start - 1, close + 1);
-        if (matcher.markerTexts.has(marker) || GENERIC_MARKER.test(marker)) {
-          re.lastIndex = close + 1;
-          continue;
-        }
-      }
+  let i = 0;
+  while (i < text.length) {
+    if (!isLetterCode(text.charCodeAt(i))) {
+      i += 1;
+      continue;
     }
-    const raw = m[0];
-    if (raw.length === 1) {
-      if (text[end] === '.' && upperCyrillicAt(raw, 0)) {
+    const start = i;
+    const end = wordEnd(text, start);
+    i = end;
+    n += 1;
+    const skip = markerEnd(matcher, text, start, end);
+    if (skip > 0) {
+      i = skip;
+      continue;
+    }
+    if (end - start === 1) {
+      if (text[end] === '.' && upperCyrillicAt(text, start)) {
         found.push({ start, end: end + 1, n, kind: INITIAL, ids: null, capital: true, strong: false, norm: '' });
       }
       continue;
     }
-    const norm = folded ? folded.slice(start, end) : fold(raw);
-    const hit = classify(matcher, tables, norm, upperCyrillicAt(raw, 0));
+    let norm = folded ? folded.slice(start, end) : fold(text.slice(start, end));
+    let capitalCyrillic = upperCyrillicAt(text, start);
+    if (mixed && CYRILLIC.test(norm) && MIXED_WORD.test(norm)) {
+      const cyrillic = text.slice(start, end).replace(LATIN_LOOKALIKE, (ch) => LOOKALIKE_CYRILLIC[LOOKALIKE_LATIN.indexOf(ch)]);
+      norm = fold(cyrillic);
+      capitalCyrillic = upperCyrillicAt(cyrillic, 0);
+    }
+    const hit = classify(matcher, tables, norm, capitalCyrillic);
     if (!hit) continue;
-    const capital = upperAt(raw, 0);
+    const capital = upperAt(text, start);
     const common = hit.kind <= GIVEN && (hit.common || tables.common.has(norm));
     let strong = hit.kind <= GIVEN && !common;
-    if (common && capital && !upperAt(raw, 1) && !atSentenceStart(text, start)) strong = true;
+    if (common && capital && !upperAt(text, start + 1) && !atSentenceStart(text, start)) strong = true;
     found.push({ start, end, n, kind: hit.kind, ids: hit.ids, capital, strong, norm });
   }
   return found;
