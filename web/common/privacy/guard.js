@@ -20,7 +20,7 @@ export class PrivacyGuardUnavailable extends Error {
   }
 }
 
-const state = { status: 'idle', people: [], added: [], matcher: null, pending: null, error: null, contacts: null };
+const state = { status: 'idle', people: [], keys: null, added: [], matcher: null, pending: null, error: null, contacts: null };
 
 const clean = (v) => (typeof v === 'string' ? v.trim() : '');
 
@@ -82,8 +82,11 @@ function maskKnownEmails(text, emails) {
   return text.replace(EMAIL_WORD, (word) => (emails.has(word.toLowerCase()) || emails.has(word.toLowerCase().replace(/\.+$/, '')) ? EMAIL_MARKER : word));
 }
 
+const personKey = (p) => JSON.stringify([p.marker ?? '', p.names, p.birthDates, p.phones, p.emails]);
+
 function rebuild(people) {
   state.people = people;
+  state.keys = new Set(people.map(personKey));
   state.matcher = buildPersonMatcher(people.map((p) => ({ names: p.names, marker: p.marker, birthDates: p.birthDates })));
   state.contacts = {
     phones: phoneTails(people.flatMap((p) => p.phones)),
@@ -105,9 +108,16 @@ export function setKnownPeople(people) {
 }
 
 // More people became known (a write added a name). Before the first list is
-// loaded they join the list that is being loaded.
+// loaded they join the list that is being loaded. People already known cost
+// nothing: the matcher is rebuilt only for someone new.
 export function addKnownPeople(people) {
-  const more = normalList(people);
+  const keys = state.keys ?? new Set();
+  const more = normalList(people).filter((p) => {
+    const key = personKey(p);
+    if (keys.has(key)) return false;
+    keys.add(key);
+    return true;
+  });
   if (more.length === 0) return;
   if (state.status === 'loading') state.added.push(...more);
   rebuild([...state.people, ...more]);

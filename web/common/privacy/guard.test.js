@@ -120,7 +120,12 @@ describe('the outgoing guard', () => {
     const backend = profileBackend();
     globalThis.window = { webkit: { messageHandlers: { kovrel: { postMessage: ({ cmd, args }) => backend(cmd, args) } } } };
     await startKnownPeople();
+    const known = guardStatus().people;
     await invoke('db_insert_case', { caseId: 'c3', aliases: [{ alias_id: 'x', role: 'parent', role_no: 2, real_name: 'Остап Шевчук' }] });
+    expect(guardStatus().people).toBe(known + 1);
+    // The same person written again (an artifacts save, a lead list read) is no new one.
+    await invoke('db_insert_case', { caseId: 'c3', aliases: [{ alias_id: 'x', role: 'parent', role_no: 2, real_name: 'Остап Шевчук' }] });
+    expect(guardStatus().people).toBe(known + 1);
     const { sent, fetchImpl } = recordingFetch();
     await postJson('https://api.test/x', { message: 'Шевчук Остап пришёл' }, { fetchImpl, guard: ['message'] });
     expect(sent[0].body.message).toBe('[Родитель №2] пришёл');
