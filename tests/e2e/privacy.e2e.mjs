@@ -279,3 +279,25 @@ export async function theAnnualReportsPanelMasksItsSectionsAndRequest({ page, ba
   assertMasked(sent.message);
   for (const stem of STEMS) assert.ok(!String(sent.context).includes(stem), `"${stem}" left the machine in the context`);
 }
+
+// Group work: a saved plan's AI panel with the children named in the
+// request and in the plan's own title.
+export async function theGroupWorkPanelMasksTypedNames({ page, baseURL, invoke }) {
+  remote.reset();
+  await setUp(invoke);
+  await seedPeople(invoke);
+  await routeApiToFake(page);
+  await signIn(page, baseURL);
+  await openSection(page, 'Групповая работа');
+  await page.getByRole('button', { name: 'Создать план' }).click();
+  await page.getByLabel('Название плана').fill('Группа: Василиса Журавлёва, Тимофей Горбунов');
+  await page.getByRole('button', { name: 'Сохранить', exact: true }).click();
+  await page.locator('.ok', { hasText: 'План сохранён.' }).waitFor();
+  const panel = page.locator('.ai-panel').first();
+  await panel.getByLabel('Запрос к ИИ').fill(TYPED);
+  await panel.getByRole('button', { name: /Запустить \(ИИ\)/ }).click();
+  await panel.getByText('Результат сгенерирован', { exact: false }).waitFor();
+  const [sent] = remote.received(CHAT);
+  assertMasked(sent.message);
+  for (const stem of STEMS) assert.ok(!String(sent.context).includes(stem), `"${stem}" left the machine in the context`);
+}
