@@ -98,7 +98,8 @@ const STEMS = ['Василис', 'Журавл', 'Тимоф', 'Горбун', '
 
 function assertMasked(text) {
   for (const stem of STEMS) assert.ok(!text.toLowerCase().includes(stem.toLowerCase()), `"${stem}" left the machine in ${JSON.stringify(text)}`);
-  for (const marker of ['[Ученик №1]', '[Ученик №2]', '[Имя]', '[Дата рождения]', '[Телефон]']) assert.ok(text.includes(marker), `no ${marker} in ${JSON.stringify(text)}`);
+  for (const marker of ['[Ученик №1]', '[Ученик №2]', '[Имя]', '[Дата рождения]', '[Телефон]'])
+    assert.ok(text.includes(marker), `no ${marker} in ${JSON.stringify(text)}`);
 }
 
 export async function namesTypedInTheAiWorkspaceWithoutACaseLeaveAsMarkers({ page, baseURL, invoke, screenshot }) {
@@ -201,7 +202,10 @@ export async function aRegistryPersonsPairVisitSendsMarkersOnly({ page, baseURL,
   await openSection(page, 'ИИ-Помощник');
   await page.getByLabel('Сообщение').first().fill('Как поддержать Кирилла Соколова после ссоры с отцом?');
   await page.getByRole('button', { name: 'Отправить', exact: true }).first().click();
-  await page.getByText(/Упомянуты: \[Ученик №1\]/).first().waitFor();
+  await page
+    .getByText(/Упомянуты: \[Ученик №1\]/)
+    .first()
+    .waitFor();
   assert.match(remote.received(CHAT).at(-1).message, /Как поддержать \[Ученик №1\] после ссоры с отцом\?/);
 }
 
@@ -222,7 +226,9 @@ export async function anIprCardsNoteLeavesWithMarkersOnly({ page, baseURL, invok
   const fill = page.locator('.ai-panel').first();
   await fill
     .getByLabel('Запрос к ИИ')
-    .fill('Кириллу Соколову (09.04.2013) тяжело; отец, Игорь Петрович Соколов, звонит с +7 903 111 22 33. С Тимофеем Горбуновым дружит, Петя из 7Б толкнул Васю.');
+    .fill(
+      'Кириллу Соколову (09.04.2013) тяжело; отец, Игорь Петрович Соколов, звонит с +7 903 111 22 33. С Тимофеем Горбуновым дружит, Петя из 7Б толкнул Васю.',
+    );
   await fill.getByRole('button', { name: /Запустить \(ИИ\)/ }).click();
   await fill.getByRole('button', { name: 'Применить к форме' }).waitFor();
   const [sent] = remote.received(CHAT);
@@ -256,7 +262,10 @@ export async function nothingIsSentWhileThePeopleCannotBeRead({ page, baseURL, i
   const ws = page.locator('.ai-workspace');
   await ws.getByLabel('Сообщение').fill('Как помочь Василисе?');
   await ws.getByRole('button', { name: 'Отправить', exact: true }).click();
-  await page.getByText(/Запрос не отправлен: не удалось загрузить список людей профиля/).first().waitFor();
+  await page
+    .getByText(/Запрос не отправлен: не удалось загрузить список людей профиля/)
+    .first()
+    .waitFor();
   assert.deepEqual(remote.received(CHAT), []);
 }
 
@@ -270,7 +279,10 @@ export async function theAnnualReportsPanelMasksItsSectionsAndRequest({ page, ba
   await signIn(page, baseURL);
   await openSection(page, 'Годовой отчет');
   await page.getByRole('heading', { name: 'Аналитический отчет за год (Форма 5)' }).waitFor();
-  await page.locator('.annual-report textarea').nth(0).fill('С Василисой Журавлёвой и Тимофеем Горбуновым работали весь год; Кириллу Соколову (09.04.2013) нужна поддержка.');
+  await page
+    .locator('.annual-report textarea')
+    .nth(0)
+    .fill('С Василисой Журавлёвой и Тимофеем Горбуновым работали весь год; Кириллу Соколову (09.04.2013) нужна поддержка.');
   const panel = page.locator('.ai-panel');
   await panel.getByLabel('Запрос к ИИ').fill(TYPED);
   await panel.getByRole('button', { name: /Запустить \(ИИ\)/ }).click();

@@ -141,7 +141,7 @@ const FAILURE_TEXTS = {
   answer: ['Сервер прислал непонятный ответ', 'The server sent an unreadable answer'],
   privacy: [
     'Запрос не отправлен: не удалось загрузить список людей профиля, без него нельзя скрыть имена',
-    'Nothing was sent: the list of the profile\'s people could not be loaded, and names cannot be hidden without it',
+    "Nothing was sent: the list of the profile's people could not be loaded, and names cannot be hidden without it",
   ],
 };
 

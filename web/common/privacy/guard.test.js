@@ -132,7 +132,12 @@ describe('the outgoing guard', () => {
   });
 
   it('reads the people of each write that can carry a name', () => {
-    const card = { contact_sed: { demographics: { birthDate: '2011-02-03', parents: 'Петрова Анна Сергеевна, мать, 89161234567' }, actions: [{ executor: 'Кузнецов И. П.' }] } };
+    const card = {
+      contact_sed: {
+        demographics: { birthDate: '2011-02-03', parents: 'Петрова Анна Сергеевна, мать, 89161234567' },
+        actions: [{ executor: 'Кузнецов И. П.' }],
+      },
+    };
     const table = [
       ['db_insert_case', { aliases: [{ role: 'student', role_no: 1, real_name: 'Аня' }] }, [['Аня']]],
       ['db_update_case_artifacts', { payload: { case_artifacts_json: JSON.stringify({ registry_profile: { full_name: 'Олег Ким' } }) } }, [['Олег Ким']]],
@@ -144,7 +149,10 @@ describe('the outgoing guard', () => {
     const [child, parent] = peopleOfCommand('db_update_ipr', { payload: { artifacts_json: JSON.stringify(card) } }, null);
     expect(child.birthDates).toEqual(['2011-02-03']);
     expect(parent.phones).toEqual(['89161234567']);
-    expect(peopleOfCommand('inbox_list_leads', {}, [{ name: 'Ира', contact: '+7 900 000-00-00' }])[0]).toMatchObject({ names: ['Ира'], phones: ['+7 900 000-00-00'] });
+    expect(peopleOfCommand('inbox_list_leads', {}, [{ name: 'Ира', contact: '+7 900 000-00-00' }])[0]).toMatchObject({
+      names: ['Ира'],
+      phones: ['+7 900 000-00-00'],
+    });
   });
 });
 
