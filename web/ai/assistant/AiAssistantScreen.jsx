@@ -5,7 +5,7 @@ import { currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { outgoingCaseText } from '../../cases/context/caseContext.js';
-import { pseudonymise } from '../../cases/model/sanitize.js';
+import { outgoingFreeText } from '../../common/privacy/outgoing.js';
 import { aiChat } from '../client/aiClient.js';
 import { CONSULTANT_SUBMODES } from '../client/protocols.js';
 import { useRequestGuard } from '../client/useRequestGuard.jsx';
@@ -76,9 +76,10 @@ export default function AiAssistantScreen({ documentContext = '', terminalUserId
   const [workspaceOpen, setWorkspaceOpen] = useState(false);
   const guard = useRequestGuard();
   // The typed text leaves the machine pseudonymised: with the active case's
-  // marker map (a failed read of its names sends nothing), else with phones,
-  // e-mail addresses and the like replaced.
-  const outgoing = (text) => (caseId ? outgoingCaseText(caseId, text) : Promise.resolve(pseudonymise(text)));
+  // marker map (a failed read of its names sends nothing), else with the
+  // profile's people by their markers and phones, e-mail addresses and the
+  // like replaced.
+  const outgoing = (text) => (caseId ? outgoingCaseText(caseId, text) : outgoingFreeText(text));
 
   const context = assistantContext(
     { documentContext, caseId, token },

@@ -14,6 +14,10 @@ export const CONSUMER_BRIDGE_PATH = '/api/terminal/consumer/bridge';
 
 export const EDUCATOR_RATE_LIMITED = 'educator_rate_limited';
 
+// The fields of a chat request that carry typed text or case content: the
+// outgoing guard looks at these; mode, ids and flags pass as they are.
+export const AI_CHAT_GUARDED = Object.freeze(['message', 'context', 'attachments', 'text']);
+
 // The "lang" the screens send: "ru" in the Russian edition, else "en".
 export function aiLang(edition = currentEdition()) {
   return edition === 'ru' ? 'ru' : 'en';
@@ -69,7 +73,7 @@ function isObject(value) {
 export async function aiChat(options, deps = {}) {
   const sessionId = readAiSessionId(deps.storage);
   const body = buildAiChatRequest(options, sessionId, deps.edition);
-  const { body: reply } = await postJsonRaw(AI_CHAT_PATH, body, deps);
+  const { body: reply } = await postJsonRaw(AI_CHAT_PATH, body, { ...deps, guard: AI_CHAT_GUARDED });
   if (!isObject(reply) || reply.ok !== true) throw new Error(failureOf(reply, 'ai_chat_failed'));
   const returned = typeof reply.session_id === 'string' && reply.session_id !== '' ? reply.session_id : null;
   if (returned) storeAiSessionId(returned, deps.storage);
@@ -89,7 +93,7 @@ export async function aiChat(options, deps = {}) {
 export async function requestArchitectHandoff(lang = 'ru', deps = {}) {
   const sessionId = readAiSessionId(deps.storage);
   const body = { mode: 'architect', message: '', action: 'fix_in_architect', session_id: sessionId, lang: lang ?? 'ru' };
-  const { body: reply } = await postJsonRaw(AI_CHAT_PATH, body, deps);
+  const { body: reply } = await postJsonRaw(AI_CHAT_PATH, body, { ...deps, guard: AI_CHAT_GUARDED });
   if (!isObject(reply) || reply.ok !== true) throw new Error(failureOf(reply, 'handoff_failed'));
   return {
     reply: answerText(reply),
@@ -100,7 +104,7 @@ export async function requestArchitectHandoff(lang = 'ru', deps = {}) {
 
 export async function fetchConsumerBridge({ consumerApp, childInviteCode, terminalUserId } = {}, deps = {}) {
   const body = { consumer_app: consumerApp, child_invite_code: childInviteCode, terminal_user_id: terminalUserId };
-  const { body: reply } = await postJsonRaw(CONSUMER_BRIDGE_PATH, body, { timeoutMs: NETWORK_TIMEOUT_MS, ...deps });
+  const { body: reply } = await postJsonRaw(CONSUMER_BRIDGE_PATH, body, { timeoutMs: NETWORK_TIMEOUT_MS, ...deps, guard: [] });
   if (!isObject(reply) || reply.ok !== true || !present(reply.bridge)) throw new Error('bridge_failed');
   return reply.bridge;
 }
