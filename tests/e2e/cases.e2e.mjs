@@ -110,7 +110,7 @@ export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, in
   await panel.getByText('Результат сгенерирован. Применить к документу?').waitFor();
   await screenshot('copilot');
   await panel.getByRole('button', { name: 'Применить к форме' }).click();
-  const conclusion = page.getByLabel('Итоговое заключение');
+  const conclusion = page.getByLabel('Итоговое заключение', { exact: true });
   await conclusion.waitFor();
   assert.match(await conclusion.inputValue(), /Продолжить сопровождение/);
 
@@ -165,8 +165,8 @@ export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, in
   // After a reload the case is listed and opens with its conclusion.
   await openCases(page, baseURL);
   await page.getByRole('button', { name: 'Конфликт в 7Б' }).click();
-  await page.getByLabel('Итоговое заключение').waitFor();
-  assert.equal(await page.getByLabel('Итоговое заключение').inputValue(), typed);
+  await page.getByLabel('Итоговое заключение', { exact: true }).waitFor();
+  assert.equal(await page.getByLabel('Итоговое заключение', { exact: true }).inputValue(), typed);
   await screenshot('case-again');
   await fs.rm(target, { force: true });
 }
@@ -202,7 +202,7 @@ export async function overlappingArtifactsWritesOfOneCaseKeepBothChanges({ page,
   });
   await openCases(page, baseURL);
   await page.getByRole('button', { name: 'Параллельные правки' }).click();
-  const conclusion = page.getByLabel('Итоговое заключение');
+  const conclusion = page.getByLabel('Итоговое заключение', { exact: true });
   await conclusion.waitFor();
 
   // The notes' write reads the artifacts first; that read is held back while

@@ -54,7 +54,7 @@ export async function aGroupPlanTableEditedTrimmedAndReopenedIntact({ page, base
   await page.getByText('Пока нет планов. Создайте первый — укажите название и заполните таблицу строк.').waitFor();
   await page.getByRole('button', { name: 'Создать план' }).click();
   await page.getByRole('heading', { name: 'Новый план' }).waitFor();
-  assert.equal(await page.getByRole('button', { name: 'Вкладка 2: Отчёт по занятию' }).isDisabled(), true);
+  assert.equal(await page.getByRole('tab', { name: 'Вкладка 2: Отчёт по занятию' }).isDisabled(), true);
 
   // A blank title stops the save on the page.
   await page.getByRole('button', { name: 'Сохранить', exact: true }).click();

@@ -55,12 +55,15 @@ export function Tabs({ id, label, items, selected, onSelect, className, tabClass
   );
 }
 
-// The panel of the tab row with the same id, labelled by its chosen tab.
-export function TabPanel({ tabsId, selected, className, children }) {
+// The panel of the tab row with the same id, labelled by its chosen tab;
+// a plain block while no tab row is shown (tabsId null). `as` names the
+// element (a div unless told).
+export function TabPanel({ tabsId, selected, className, as: Element = 'div', children }) {
+  if (tabsId == null) return <Element className={className}>{children}</Element>;
   return (
-    <div role="tabpanel" id={tabPanelId(tabsId)} aria-labelledby={tabElementId(tabsId, selected)} className={className}>
+    <Element role="tabpanel" id={tabPanelId(tabsId)} aria-labelledby={tabElementId(tabsId, selected)} className={className}>
       {children}
-    </div>
+    </Element>
   );
 }
 
