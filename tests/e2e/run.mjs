@@ -14,7 +14,9 @@
 // A file may export e2eSetup (run once before its tests; it may answer
 // { distDir } to serve another build of the page) and e2eTeardown. A test
 // that needs more than the common time limit says so in its timeoutMs
-// property (the office-suite checks do).
+// property (the office-suite checks do); one that needs other browser
+// context options gives them in its contextOptions property (the
+// accessibility scan injects its checker past the page's script policy).
 // A screenshot of every test lands in test-results/e2e/. The last line reads
 // "e2e: N passed, M failed"; the exit status is non-zero when a test failed.
 import { spawn } from 'node:child_process';
@@ -109,7 +111,7 @@ function safeName(text) {
 
 async function runTest(browser, shim, file, name, fn, setup = {}) {
   const server = await startServer(setup.distDir);
-  const context = await browser.newContext({ viewport: { width: 1180, height: 760 } });
+  const context = await browser.newContext({ viewport: { width: 1180, height: 760 }, ...(fn.contextOptions ?? {}) });
   const page = await context.newPage();
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));
