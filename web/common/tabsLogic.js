@@ -14,10 +14,10 @@ export function tabKeyTarget(key, current, count, disabled = []) {
     for (let k = 0, i = start; k < count; k += 1, i = (i + step + count) % count) if (enabled(i)) return i;
     return null;
   };
-  let target = null;
+  let target;
   if (key === 'Home') target = firstFrom(0, 1);
   else if (key === 'End') target = firstFrom(count - 1, -1);
-  else if (key in MOVES) {
+  else if (Object.hasOwn(MOVES, key)) {
     const step = MOVES[key];
     const from = Number.isInteger(current) && current >= 0 && current < count ? current : step > 0 ? -1 : 0;
     target = firstFrom((from + step + count) % count, step);
