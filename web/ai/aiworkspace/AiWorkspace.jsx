@@ -145,7 +145,10 @@ export default function AiWorkspace(props) {
   if (!enabled) return null;
 
   // A reset voids a request under way, so its answer is not shown on the
-  // side the user has left.
+  // side the user has left. A tab of the tab row, a protocol chip or a
+  // sub-mode chip is no reset: the reply, its buttons, the error line and a
+  // request under way stay (an expert reply can be saved from the architect
+  // tab).
   const moveOn = () => {
     guard.void();
     setSending(false);
@@ -253,10 +256,7 @@ export default function AiWorkspace(props) {
             { id: 'architect', label: uiText('Архитектор', 'Architect') },
           ]}
           selected={tab}
-          onSelect={(id) => {
-            if (tab !== id) moveOn();
-            setTab(id);
-          }}
+          onSelect={setTab}
           tabClassName={(_, active) => (active ? 'ai-tab active' : 'ai-tab')}
         />
       ) : null}
