@@ -184,9 +184,12 @@ export async function anAnnualReportDraftedFromTheProfilesFigures({ page, baseUR
   await page.getByRole('heading', { name: 'Аналитический отчет за год (Форма 5)' }).waitFor();
 
   const section = (n) => page.locator('.annual-report textarea').nth(n);
-  const draft = (b) => ({ body: { ok: true, reply: `Черновик: ${b.message}` } });
+  const draft = (b) => ({ delayMs: 400, body: { ok: true, reply: `Черновик: ${b.message}` } });
   remote.script(CHAT, draft, draft, draft, draft);
   await page.getByRole('button', { name: 'Сгенерировать черновики разделов' }).click();
+  // While step 1 runs both step buttons read busy.
+  await page.getByRole('button', { name: 'Генерация...' }).waitFor();
+  assert.equal(await page.getByRole('button', { name: 'Сборка...' }).isDisabled(), true);
   await page.getByText("Разделы заполнены. Вы можете отредактировать их и запустить 'Финальную сборку'.").waitFor();
   assert.match(await section(0).inputValue(), /^Черновик: Напиши раздел 'Анализ работы с учащимися'/);
   assert.match(await section(3).inputValue(), /^Черновик: Напиши раздел 'Общие выводы/);

@@ -6,7 +6,7 @@ import { uiText } from '../../common/edition.js';
 import { errorText } from '../../common/invoke.js';
 import AiSectionPanel from '../../cases/aipanel/AiSectionPanel.jsx';
 import { askAnnualReportAi } from './annualAi.js';
-import { SECTIONS, assemblyMessage, failureStatus, panelContext, reportContext } from './annualReport.js';
+import { SECTIONS, assemblyMessage, failureStatus, panelContext, reportContext, stepButtonTexts } from './annualReport.js';
 import { readReportFigures } from './api.js';
 import '../planning.css';
 
@@ -25,15 +25,13 @@ async function named(part, work) {
 export default function AnnualReportScreen({ terminalUserId }) {
   const [sections, setSections] = useState(['', '', '', '']);
   const [busy, setBusy] = useState(false);
-  const [step, setStep] = useState(null);
   const [status, setStatus] = useState(null);
   const running = useRef(false);
 
-  const run = async (which, work) => {
+  const run = async (work) => {
     if (running.current) return;
     running.current = true;
     setBusy(true);
-    setStep(which);
     try {
       await work();
     } catch (err) {
@@ -41,7 +39,6 @@ export default function AnnualReportScreen({ terminalUserId }) {
     } finally {
       running.current = false;
       setBusy(false);
-      setStep(null);
     }
   };
 
@@ -52,7 +49,7 @@ export default function AnnualReportScreen({ terminalUserId }) {
     });
 
   const drafts = () =>
-    run('drafts', async () => {
+    run(async () => {
       setStatus('ИИ генерирует разделы...');
       const context = await figures();
       const answers = await Promise.all(
@@ -68,7 +65,7 @@ export default function AnnualReportScreen({ terminalUserId }) {
     });
 
   const assemble = () =>
-    run('assembly', async () => {
+    run(async () => {
       setStatus(uiText('Причесывание и финальная сборка...', 'Refining and final assembly...'));
       const context = await figures();
       const answer = await named(uiText(...ASSEMBLY_PART), () => askAnnualReportAi(assemblyMessage(sections), { context, terminalUserId }));
@@ -81,6 +78,7 @@ export default function AnnualReportScreen({ terminalUserId }) {
       );
     });
 
+  const buttons = stepButtonTexts(busy);
   const setSection = (i, text) => setSections((s) => s.map((t, k) => (k === i ? text : t)));
 
   return (
@@ -103,7 +101,7 @@ export default function AnnualReportScreen({ terminalUserId }) {
           )}
         </p>
         <button type="button" className="primary" disabled={busy} onClick={drafts}>
-          {step === 'drafts' ? uiText('Генерация...', 'Generating...') : uiText('Сгенерировать черновики разделов', 'Generate section drafts')}
+          {buttons.drafts}
         </button>
         {status ? <p className="annual-status" role="status">{status}</p> : null}
       </section>
@@ -131,7 +129,7 @@ export default function AnnualReportScreen({ terminalUserId }) {
           )}
         </p>
         <button type="button" className="primary" disabled={busy} onClick={assemble}>
-          {step === 'assembly' ? uiText('Сборка...', 'Assembling...') : uiText('Запустить финальную сборку', 'Run Final Assembly')}
+          {buttons.assembly}
         </button>
       </section>
       <section className="card workspace-panel step">

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { annualAnswer, annualRequestBody, assemblyMessage, failureStatus, panelContext, reportContext, schoolYearPeriod } from './annualReport.js';
+import { annualAnswer, annualRequestBody, assemblyMessage, failureStatus, panelContext, reportContext, schoolYearPeriod, stepButtonTexts } from './annualReport.js';
 import { readReportFigures } from './api.js';
 
 beforeEach(() => {
@@ -116,5 +116,16 @@ describe('annual report requests and texts', () => {
       'Анализ работы с учащимися:\na\n\nАнализ работы с педагогами и родителями:\nb\n\nОрганизационно-методическая и экспертная работа:\nc\n\nОбщие выводы:\nd',
     );
     expect(failureStatus('Анализ работы с учащимися', 'quota')).toBe('Ошибка: раздел «Анализ работы с учащимися»: quota');
+  });
+});
+
+describe('step buttons', () => {
+  it.each([
+    ['?edition=ru', false, 'Сгенерировать черновики разделов', 'Запустить финальную сборку'],
+    ['?edition=ru', true, 'Генерация...', 'Сборка...'],
+    ['?edition=intl', true, 'Generating...', 'Assembling...'],
+  ])('%s busy %s: both buttons read their busy texts while either step runs', (search, busy, drafts, assembly) => {
+    globalThis.window = { location: { search } };
+    expect(stepButtonTexts(busy)).toEqual({ drafts, assembly });
   });
 });
