@@ -1,11 +1,13 @@
 // The annual analytical report: AI drafts of the four sections from the
 // specialist's figures, editing by hand, a final assembly, and a free chat.
-// The texts live only while the screen is shown.
-import React, { useRef, useState } from 'react';
+// The texts are kept in memory for the whole unlocked session (annualDrafts),
+// and replacing a text the user wrote is asked about first.
+import React, { useEffect, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
 import { errorText } from '../../common/invoke.js';
 import AiSectionPanel from '../../cases/aipanel/AiSectionPanel.jsx';
 import { askAnnualReportAi } from './annualAi.js';
+import { KEPT_STATUS, annualDrafts, assemblyInputs, discardQuestion, discardedSections } from './annualDrafts.js';
 import { SECTIONS, assemblyMessage, failureStatus, panelContext, reportContext, stepButtonTexts } from './annualReport.js';
 import { readReportFigures } from './api.js';
 import '../planning.css';
@@ -23,7 +25,17 @@ async function named(part, work) {
 }
 
 export default function AnnualReportScreen({ terminalUserId }) {
-  const [sections, setSections] = useState(['', '', '', '']);
+  const [sections, setSections] = useState(() => annualDrafts.texts);
+  const latest = useRef(sections);
+  latest.current = sections;
+  useEffect(() => annualDrafts.keep(sections), [sections]);
+
+  // Whether `next` may replace the texts: yes when it discards nothing
+  // written, else the user's answer.
+  const mayReplace = async (next, inputs) => {
+    const lost = discardedSections(latest.current, next, inputs);
+    return lost.length === 0 || (await window.confirm(discardQuestion(lost))) === true;
+  };
   const [busy, setBusy] = useState(false);
   const [status, setStatus] = useState(null);
   const running = useRef(false);
@@ -55,6 +67,10 @@ export default function AnnualReportScreen({ terminalUserId }) {
       const answers = await Promise.all(
         SECTIONS.map((s) => named(uiText(...s.label), () => askAnnualReportAi(uiText(...s.draft), { context, terminalUserId }))),
       );
+      if (!(await mayReplace(answers))) {
+        setStatus(uiText(...KEPT_STATUS));
+        return;
+      }
       setSections(answers);
       setStatus(
         uiText(
@@ -67,8 +83,14 @@ export default function AnnualReportScreen({ terminalUserId }) {
   const assemble = () =>
     run(async () => {
       setStatus(uiText('Причесывание и финальная сборка...', 'Refining and final assembly...'));
+      const sent = latest.current;
       const context = await figures();
-      const answer = await named(uiText(...ASSEMBLY_PART), () => askAnnualReportAi(assemblyMessage(sections), { context, terminalUserId }));
+      const answer = await named(uiText(...ASSEMBLY_PART), () => askAnnualReportAi(assemblyMessage(sent), { context, terminalUserId }));
+      const now = latest.current;
+      if (!(await mayReplace([now[0], now[1], now[2], answer], assemblyInputs(sent, now)))) {
+        setStatus(uiText(...KEPT_STATUS));
+        return;
+      }
       setSections((s) => [s[0], s[1], s[2], answer]);
       setStatus(
         uiText(
@@ -145,7 +167,10 @@ export default function AnnualReportScreen({ terminalUserId }) {
           category="consultation"
           documentContext={panelContext(sections)}
           cardSaved
-          onApplyResult={async (_stage, text) => setSection(3, text)}
+          onApplyResult={async (_stage, text) => {
+            const now = latest.current;
+            if (await mayReplace([now[0], now[1], now[2], text])) setSection(3, text);
+          }}
           planButtonLabel={uiText('Создать план (ИИ)', 'Create plan (AI)')}
           reportButtonLabel={uiText('Сгенерировать отчёт', 'Generate report')}
           showExpertiseButton
