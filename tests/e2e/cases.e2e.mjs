@@ -162,11 +162,21 @@ export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, in
   assert.match(record.context_text, /\[Ученик №1\]/);
   assertNothingIdentifying([record], FIXTURE);
 
+  // An edit followed at once by a reload is kept: each edit is merged
+  // without a wait (the reload comes well inside the old 300 ms pause).
+  await conclusion.focus();
+  await page.keyboard.press('Control+End');
+  await page.keyboard.type(' Итог.');
+  const edited = `${typed} Итог.`;
+  assert.equal(await conclusion.inputValue(), edited);
+  await page.waitForTimeout(120);
+
   // After a reload the case is listed and opens with its conclusion.
   await openCases(page, baseURL);
+  assert.equal((await artifactsOf(invoke, caseId)).situation_report?.text, edited);
   await page.getByRole('button', { name: 'Конфликт в 7Б' }).click();
   await page.getByLabel('Итоговое заключение', { exact: true }).waitFor();
-  assert.equal(await page.getByLabel('Итоговое заключение', { exact: true }).inputValue(), typed);
+  assert.equal(await page.getByLabel('Итоговое заключение', { exact: true }).inputValue(), edited);
   await screenshot('case-again');
   await fs.rm(target, { force: true });
 }
