@@ -122,6 +122,30 @@ export async function everyRailScreenOfAManager({ page, baseURL, invoke }) {
 }
 everyRailScreenOfAManager.timeoutMs = 120_000;
 
+// Views one step below the rail: a pseudonym's consultation case with its
+// mode tabs, visit strip and reception card, and its expertise tab.
+export async function theConsultationCaseViewHasNoAccessibilityViolations({ page, baseURL, invoke }) {
+  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru' } });
+  await routeApiToFake(page, remote);
+  const found = [];
+  for (const edition of EDITIONS) {
+    await signIn(page, baseURL, edition);
+    await page.locator('aside.workspace-sidebar .workspace-nav-item', { hasText: edition === 'ru' ? 'Консультации' : 'Consultations' }).click();
+    const ack = page.locator('.consultation-clients > .check-row input');
+    if (!(await ack.isChecked())) await ack.check();
+    await page.locator('.consultation-quick-start input').fill(`7А ${edition}`);
+    await page.locator('.consultation-quick-start button[type=submit]').click();
+    await page.getByRole('heading', { name: `7А ${edition}` }).waitFor();
+    await settle(page);
+    found.push(...(await violations(page, `${edition} consultation case`)));
+    await page.getByRole('tab').nth(1).click();
+    await settle(page);
+    found.push(...(await violations(page, `${edition} consultation expertise`)));
+  }
+  assert.deepEqual(found, []);
+}
+theConsultationCaseViewHasNoAccessibilityViolations.timeoutMs = 120_000;
+
 const focused = (page) => page.evaluate(() => document.activeElement?.textContent?.trim() || document.activeElement?.getAttribute('aria-label') || document.activeElement?.tagName);
 const focusInside = (page, selector) => page.evaluate((s) => Boolean(document.activeElement?.closest(s)), selector);
 
@@ -162,6 +186,8 @@ export async function modalWindowsKeepTheFocusAndGiveItBack({ page, baseURL, inv
   await page.getByLabel('ФИО / имя').nth(1).fill('Тимофей Горбунов');
   await page.getByRole('button', { name: 'Создать дело' }).click();
   await page.getByRole('heading', { name: 'Конфликт в 7Б' }).waitFor();
+  await settle(page);
+  assert.deepEqual(await violations(page, 'case view'), []);
   await page.evaluate(() => {
     navigator.clipboard.writeText = () => Promise.reject(new Error('Write permission denied.'));
   });
@@ -214,6 +240,7 @@ export async function tabRowsAnswerTheArrowKeys({ page, baseURL, invoke }) {
 
 theGateHasNoAccessibilityViolations.contextOptions = { bypassCSP: true };
 modalWindowsKeepTheFocusAndGiveItBack.contextOptions = { bypassCSP: true };
+theConsultationCaseViewHasNoAccessibilityViolations.contextOptions = { bypassCSP: true };
 everyRailScreenOfASchoolPsychologistWithEveryModule.contextOptions = { bypassCSP: true };
 everyRailScreenOfACommercialCentre.contextOptions = { bypassCSP: true };
 everyRailScreenOfAManager.contextOptions = { bypassCSP: true };

@@ -30,14 +30,13 @@ export function ConsultationModeNav({ id, mode, onChange, summaryFilled = false 
 export function VisitStrip({ visits, selection, onSelect }) {
   const isNew = selection.kind === 'new-visit';
   return (
-    <div className="visit-strip" role="list">
+    <div className="visit-strip" role="group" aria-label={uiText('Приёмы', 'Visits')}>
       {visits.map((v) => {
         const active = !isNew && selection.entryId === v.entry_id;
         return (
           <button
             key={v.entry_id}
             type="button"
-            role="listitem"
             className={active ? 'visit-tile active' : 'visit-tile'}
             aria-current={active ? 'true' : undefined}
             onClick={() => onSelect({ kind: 'visit', entryId: v.entry_id })}
@@ -49,7 +48,6 @@ export function VisitStrip({ visits, selection, onSelect }) {
       })}
       <button
         type="button"
-        role="listitem"
         className={isNew ? 'visit-tile visit-tile-add active' : 'visit-tile visit-tile-add'}
         aria-current={isNew ? 'true' : undefined}
         onClick={() => onSelect({ kind: 'new-visit' })}
