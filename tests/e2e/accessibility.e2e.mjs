@@ -103,7 +103,18 @@ export async function everyRailScreenOfASchoolPsychologistWithEveryModule({ page
       enabled_modules: { reception_journal: true, consultation_journal: true, ipr: true, group_sessions: true, safe_environment: true },
     },
   });
-  assert.deepEqual(await scanWorkspaces(page, baseURL), []);
+  const found = await scanWorkspaces(page, baseURL);
+  // Two forms behind the rail screens: a new registry entry and a new group plan.
+  const rail = page.locator('aside.workspace-sidebar');
+  await rail.getByRole('button', { name: 'Registry' }).click();
+  await page.getByRole('button', { name: 'Add to Registry' }).first().click();
+  await settle(page);
+  found.push(...(await violations(page, 'intl new registry entry')));
+  await rail.getByRole('button', { name: 'Group Work' }).click();
+  await page.getByRole('button', { name: 'Create plan' }).first().click();
+  await settle(page);
+  found.push(...(await violations(page, 'intl new group plan')));
+  assert.deepEqual(found, []);
 }
 everyRailScreenOfASchoolPsychologistWithEveryModule.timeoutMs = 180_000;
 

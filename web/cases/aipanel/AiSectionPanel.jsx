@@ -35,6 +35,8 @@ const asIs = async (text) => text;
 export default function AiSectionPanel(props) {
   const { terminalUserId, category, documentContext, cardSaved, onApplyResult, onAnalysisSaved } = props;
   const outgoing = props.sanitizeOutgoing ?? asIs;
+  // The panel's heading sits one level below its host's (h4 unless told).
+  const Heading = `h${props.headingLevel ?? 4}`;
   const settings = panelSettings(props);
   const tabs = panelTabs(settings);
   const tabsId = useId();
@@ -131,7 +133,7 @@ export default function AiSectionPanel(props) {
   const showResult = pending !== null && pending.reply?.requires_user_input !== true;
   return (
     <div className="ai-panel">
-      <h4>✨ {uiText('ИИ-Помощник', 'AI Assistant')}</h4>
+      <Heading>✨ {uiText('ИИ-Помощник', 'AI Assistant')}</Heading>
       {tabs.length > 0 ? (
         <Tabs
           id={tabsId}

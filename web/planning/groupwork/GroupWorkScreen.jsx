@@ -146,6 +146,7 @@ export default function GroupWorkScreen({ terminalUserId, cfg }) {
   const panel = (stage) => (
     <AiSectionPanel
       key={stage}
+      headingLevel={3}
       terminalUserId={terminalUserId}
       category="group"
       documentContext={context}
