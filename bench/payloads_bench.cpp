@@ -52,9 +52,9 @@ size_t insert_case(std::string id, std::vector<AliasInput> aliases) {
 }
 
 constexpr CommandFn kUpdate =
-    bind<update_work_entry, arg::Text<"entryId">, arg::Record<"payload", WorkEntryUpdateInput>>;
+    bind<update_work_entry, arg::Text<"entryId">, arg::Record<"payload", WorkEntryUpdateInput>>.run;
 constexpr CommandFn kInsert =
-    bind<insert_case, arg::Text<"caseId">, arg::Records<"aliases", AliasInput>>;
+    bind<insert_case, arg::Text<"caseId">, arg::Records<"aliases", AliasInput>>.run;
 
 void plain_parse(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {

@@ -14,6 +14,9 @@
 //   GET  /__test/page-scripts  the plugins' page scripts (alert/confirm and link takeover)
 //   GET  anything else   the page's files
 // Prints "listening on http://127.0.0.1:PORT" once ready; ends with its parent.
+// A page call that names no command, or an argument key its binding row does
+// not read, is still answered as the application would, and also reported on
+// standard error as "contract violation: …" (the test runner fails the test).
 #include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -25,6 +28,7 @@
 #include <deque>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "lib/dispatch.h"
@@ -97,6 +101,24 @@ void send_json(httplib::Response& res, const Json& body, int status = 200) {
   set_plain_content(res, dump_compact(body), "application/json");
 }
 
+// The page's side of the command contract: every name it calls and every
+// argument key it passes is one the dispatcher's rows declare.
+void check_contract(const shell::PageCall& call) {
+  static std::set<std::string> reported;
+  if (call.name.starts_with("plugin:")) return;
+  auto report = [](std::string text) {
+    if (reported.insert(text).second) std::cerr << "contract violation: " << text << std::endl;
+  };
+  const CommandRow* row = find_command(call.name);
+  if (!row) return report("the page called " + call.name + ", which the dispatcher does not have");
+  if (!call.args || !call.args->is_object()) return;
+  for (auto it = call.args->begin(); it != call.args->end(); ++it) {
+    bool known = false;
+    for (const ArgSpec& a : row->binding.args()) known = known || a.key == it.key();
+    if (!known) report("command " + call.name + " has no argument key " + it.key());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,6 +173,7 @@ int main(int argc, char** argv) {
         body.contains("args") && !body["args"].is_null() ? body["args"] : Json::object(),
         {shell::kMainWindow, true}};
     std::lock_guard lock(mu);
+    check_contract(call);
     std::optional<Reply> reply;
     shell::handle_page_call(bridge, call, [&](Reply r) { reply = std::move(r); });
     if (!reply) return send_json(res, {{"err", "the call was not answered"}}, 500);

@@ -4,6 +4,10 @@
 //
 //   --grant-path PATH   enter PATH into the record of dialog-returned paths
 //                       (for opening and saving), standing in for the dialog.
+//   --list-commands     print the dispatcher's binding rows as one JSON array
+//                       ([{"name", "args": [{"key", "kind", "required"}]}], in
+//                       table order) and exit; the page's command table is
+//                       checked against it.
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -13,15 +17,38 @@
 #include "local_api/inbox_wiring.h"
 #include "payloads/request_json.h"
 
+namespace {
+
+void list_commands() {
+  using namespace kovrel;
+  // One row a line, so a change to the contract reads as a one-line diff.
+  const char* sep = "[\n";
+  for (const CommandRow* row : all_commands()) {
+    OJson args = OJson::array();
+    for (const ArgSpec& a : row->binding.args()) {
+      args.push_back(OJson{{"key", a.key}, {"kind", a.kind}, {"required", a.required}});
+    }
+    std::cout << sep << dump_compact(OJson{{"name", row->name}, {"args", std::move(args)}});
+    sep = ",\n";
+  }
+  std::cout << "\n]\n";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace kovrel;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--list-commands") == 0) {
+      list_commands();
+      return 0;
+    }
     if (std::strcmp(argv[i], "--grant-path") == 0 && i + 1 < argc) {
       shell::remember_dialog_path(argv[i + 1], shell::DialogUse::open);
       shell::remember_dialog_path(argv[i + 1], shell::DialogUse::save);
       ++i;
     } else {
-      std::cerr << "usage: kovrel-invoke [--grant-path PATH]...\n";
+      std::cerr << "usage: kovrel-invoke [--grant-path PATH]... | --list-commands\n";
       return 2;
     }
   }

@@ -3,14 +3,20 @@
 // Both are guarded by a mutex with a poisoned mark: when an exception leaves
 // a scope that holds the lock, the mark is set as the lock is released and is
 // never cleared. Callers that find it set answer with the state's poisoned
-// text. All members are accessed only while `mu` is held.
+// text. All members are accessed only while `mu` is held; `holder` names the
+// thread that holds it, so debug builds catch a command that takes the lock
+// it already holds (which would wait for itself forever) and work that runs
+// on the connection without the lock.
 #pragma once
 
+#include <atomic>
+#include <cassert>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "core/sqlite.h"
 
@@ -24,6 +30,7 @@ struct DbHandle {
 
 struct DbState {
   std::mutex mu;
+  std::atomic<std::thread::id> holder{};
   bool poisoned = false;
   std::optional<DbHandle> db;  // none while locked
 };
@@ -33,6 +40,7 @@ struct InboxServer;  // the running server (src/local_api)
 
 struct InboxServerState {
   std::mutex mu;
+  std::atomic<std::thread::id> holder{};
   bool poisoned = false;
   std::shared_ptr<InboxServer> server;  // none until the first unlock
 };
@@ -46,9 +54,12 @@ template <class State>
 class PoisonGuard {
  public:
   explicit PoisonGuard(State& s)
-      : state_(s), lock_(s.mu), exceptions_(std::uncaught_exceptions()) {}
+      : state_(s), lock_(acquire(s)), exceptions_(std::uncaught_exceptions()) {
+    s.holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  }
   ~PoisonGuard() {
     if (std::uncaught_exceptions() > exceptions_) state_.poisoned = true;
+    state_.holder.store(std::thread::id(), std::memory_order_relaxed);
   }
   PoisonGuard(const PoisonGuard&) = delete;
   PoisonGuard& operator=(const PoisonGuard&) = delete;
@@ -57,9 +68,21 @@ class PoisonGuard {
   State& state() { return state_; }
 
  private:
+  static std::unique_lock<std::mutex> acquire(State& s) {
+    assert(s.holder.load(std::memory_order_relaxed) != std::this_thread::get_id() &&
+           "the state's lock is already held by this thread");
+    return std::unique_lock<std::mutex>(s.mu);
+  }
+
   State& state_;
   std::unique_lock<std::mutex> lock_;
   int exceptions_;
 };
+
+// Whether the calling thread holds the state's lock (for debug assertions).
+template <class State>
+bool held_by_this_thread(const State& s) {
+  return s.holder.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
 
 }  // namespace kovrel

@@ -22,6 +22,7 @@ auto with_db(DbState& state, F&& work) -> std::invoke_result_t<F, db::Connection
   PoisonGuard guard(state);
   if (guard.poisoned()) return std::unexpected(std::string(kDbPoisoned));
   if (!state.db) return std::unexpected(std::string(kDbLocked));
+  assert(held_by_this_thread(state));
   return work(state.db->conn);
 }
 

@@ -11,8 +11,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -59,10 +61,37 @@ inline Lookup lookup(const Call& c, std::string_view key, bool required, bool nu
   return {nullptr, "command " + std::string(c.name) + " missing required key " + std::string(key)};
 }
 
+// The kind a reader's value is listed under in the command contract.
+template <class T>
+struct KindOf {
+  static constexpr std::string_view name = "record";
+};
+template <>
+struct KindOf<std::string> {
+  static constexpr std::string_view name = "text";
+};
+template <>
+struct KindOf<int64_t> {
+  static constexpr std::string_view name = "int";
+};
+template <>
+struct KindOf<bool> {
+  static constexpr std::string_view name = "bool";
+};
+template <>
+struct KindOf<std::vector<std::string>> {
+  static constexpr std::string_view name = "texts";
+};
+template <class R>
+struct KindOf<std::vector<R>> {
+  static constexpr std::string_view name = "records";
+};
+
 template <Key K, class T, auto Reader>
 struct Required {
   using type = T;
   static constexpr std::string_view key = K.view();
+  static constexpr ArgSpec spec{K.view(), KindOf<T>::name, true};
   static Read<T> read(const Call& c) {
     auto l = lookup(c, key, true, false);
     if (l.error) return std::unexpected(*l.error);
@@ -75,6 +104,7 @@ template <Key K, class T, auto Reader>
 struct Optional {
   using type = std::optional<T>;
   static constexpr std::string_view key = K.view();
+  static constexpr ArgSpec spec{K.view(), KindOf<T>::name, false};
   static Read<type> read(const Call& c) {
     auto l = lookup(c, key, false, true);
     if (l.error) return std::unexpected(*l.error);
@@ -111,6 +141,7 @@ using Records = Required<K, std::vector<R>, payloads::read_record_list<R>>;
 struct State {
   using type = DbStateRef;
   static constexpr std::string_view key = "state";
+  static constexpr bool hidden = true;
   static Read<type> read(const Call& c) { return c.app.db; }
   static DbState& pass(type& v) { return *v; }
 };
@@ -119,6 +150,7 @@ struct State {
 struct App {
   using type = AppHandle*;
   static constexpr std::string_view key = "app";
+  static constexpr bool hidden = true;
   static Read<type> read(const Call& c) { return &c.app; }
   static AppHandle& pass(type& v) { return *v; }
 };
@@ -197,10 +229,31 @@ bool read_all(const Call& c, std::tuple<std::optional<typename A::type>...>& val
   }
 }
 
-}  // namespace bind_detail
+template <class A>
+concept Hidden = requires {
+  A::hidden;
+};
+
+// The page-visible arguments of a row, in reading order.
+template <class... A>
+struct ArgList {
+  static constexpr size_t count = (0 + ... + (Hidden<A> ? 0 : 1));
+  static constexpr std::array<ArgSpec, count> make() {
+    std::array<ArgSpec, count> out{};
+    [[maybe_unused]] size_t i = 0;
+    (
+        [&] {
+          if constexpr (!Hidden<A>) out[i++] = A::spec;
+        }(),
+        ...);
+    return out;
+  }
+  static constexpr std::array<ArgSpec, count> specs = make();
+  static std::span<const ArgSpec> get() { return specs; }
+};
 
 template <auto Fn, class... A>
-Reply bind(const Call& c) {
+Reply run(const Call& c) {
   std::tuple<std::optional<typename A::type>...> vals;
   std::string err;
   if (!bind_detail::read_all<0, A...>(c, vals, err)) return Reply::error(std::move(err));
@@ -214,5 +267,11 @@ Reply bind(const Call& c) {
   }
   (std::index_sequence_for<A...>{});
 }
+
+}  // namespace bind_detail
+
+// A binding row's call and argument list: {"name", bind<fn, Text<"key">, State>}.
+template <auto Fn, class... A>
+inline constexpr Binding bind{&bind_detail::run<Fn, A...>, &bind_detail::ArgList<A...>::get};
 
 }  // namespace kovrel

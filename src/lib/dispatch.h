@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/app_handle.h"
 #include "core/json.h"
@@ -27,15 +28,36 @@ struct Reply {
 };
 
 using CommandFn = Reply (*)(const Call&);
+
+// One argument as the page passes it: its key, its kind ("text", "int",
+// "bool", "texts", "record", "records") and whether it may be left out.
+struct ArgSpec {
+  std::string_view key;
+  std::string_view kind;
+  bool required;
+};
+
+// What a binding row holds besides its name: the call and the argument list
+// it reads (the shared state and the application handle are not arguments).
+struct Binding {
+  CommandFn run;
+  std::span<const ArgSpec> (*args)();
+};
+
 struct CommandRow {
   std::string_view name;
-  CommandFn run;
+  Binding binding;
 };
 
 // None when the name matches no command (the caller answers not_found).
 // Never throws: an exception escaping a command is answered as an error.
 std::optional<Reply> dispatch(const Call& call);
 std::string not_found(std::string_view name);
+
+// Every binding row of every area, in table order (for listing the contract).
+std::vector<const CommandRow*> all_commands();
+// The row of a command name, or nullptr.
+const CommandRow* find_command(std::string_view name);
 
 // Binding tables of each command area, composed by the dispatcher.
 namespace commands {

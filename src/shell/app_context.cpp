@@ -88,6 +88,11 @@ std::string window_page_for_edition(std::string_view edition) {
   return "index.html?edition=" + std::string(edition);
 }
 
+std::vector<std::string> window_languages_for_edition(std::string_view edition) {
+  if (edition == "ru") return {"ru-RU", "ru"};
+  return {};
+}
+
 AppContext build_app_context(AssetTable assets, std::string_view edition) {
   auto version = parse_version(kVersion);
   if (!version) throw std::runtime_error(version.error());
@@ -99,6 +104,7 @@ AppContext build_app_context(AssetTable assets, std::string_view edition) {
   WindowConfig main;
   main.label = kMainWindow;
   main.page = window_page_for_edition(edition);
+  main.languages = window_languages_for_edition(edition);
   main.title = "Терминал Специалиста — Зорвела";
   main.width = 1180;
   main.height = 760;

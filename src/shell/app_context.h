@@ -27,6 +27,10 @@ struct WindowConfig {
   bool decorations = true;
   bool zoom_hotkeys = false;
   bool devtools = false;
+  // The languages the web view reads and formats in, most preferred first
+  // (date fields, number formats, the page's navigator.language); empty
+  // leaves the system's own.
+  std::vector<std::string> languages;
 };
 
 struct AppConfig {
@@ -74,6 +78,11 @@ std::string_view build_edition();
 // The page the main window opens for an edition: "index.html" for "intl",
 // "index.html?edition=ru" for "ru".
 std::string window_page_for_edition(std::string_view edition);
+
+// The web view's languages for an edition: "ru-RU" and "ru" for "ru", so its
+// date fields read and show dd.mm.yyyy whatever the system's locale; none
+// (the system's own) for "intl".
+std::vector<std::string> window_languages_for_edition(std::string_view edition);
 
 // Throws when the package version is no version number; nothing else fails.
 // The window opens the page of `edition`, else of the build's edition.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "lib/bind.h"
 
 namespace kovrel {
@@ -23,13 +25,13 @@ Echo echo(std::string a, std::optional<std::string> b, int64_t n, std::optional<
   return {a, b, n, m, flag, tags};
 }
 
-constexpr CommandFn kEcho = bind<echo, arg::Text<"a">, arg::OptText<"b">, arg::Int<"n">,
-                                 arg::OptInt<"m">, arg::Bool<"flag">, arg::OptTexts<"tags">>;
+constexpr Binding kEcho = bind<echo, arg::Text<"a">, arg::OptText<"b">, arg::Int<"n">,
+                               arg::OptInt<"m">, arg::Bool<"flag">, arg::OptTexts<"tags">>;
 
 Reply call_echo(const char* args_text) {
   AppHandle app;
   Json args = Json::parse(args_text);
-  return kEcho(Call{"echo_cmd", &args, app});
+  return kEcho.run(Call{"echo_cmd", &args, app});
 }
 
 TEST(DispatchBinding, ArgumentKindsAndErrors) {
@@ -78,9 +80,29 @@ TEST(DispatchBinding, ArgumentKindsAndErrors) {
   }
 }
 
+TEST(DispatchBinding, ListsItsArgumentsForTheContract) {
+  std::vector<std::string> listed;
+  for (const ArgSpec& a : kEcho.args()) {
+    listed.push_back(std::string(a.key) + ":" + std::string(a.kind) + (a.required ? "" : "?"));
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{"a:text", "b:text?", "n:int", "m:int?", "flag:bool",
+                                              "tags:texts?"}));
+
+  // Every row of the dispatcher is listed once, with distinct argument keys.
+  std::set<std::string_view> names;
+  for (const CommandRow* row : all_commands()) {
+    EXPECT_TRUE(names.insert(row->name).second) << row->name;
+    std::set<std::string_view> keys;
+    for (const ArgSpec& a : row->binding.args()) {
+      EXPECT_TRUE(keys.insert(a.key).second) << row->name << " " << a.key;
+    }
+  }
+  EXPECT_TRUE(names.contains("db_insert_case"));
+}
+
 TEST(DispatchBinding, RawBytesPayload) {
   AppHandle app;
-  Reply r = kEcho(Call{"echo_cmd", nullptr, app});
+  Reply r = kEcho.run(Call{"echo_cmd", nullptr, app});
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.text,
             "invalid args `a` for command `echo_cmd`: command echo_cmd expected a value for key a "

@@ -127,7 +127,13 @@ everyRailScreenOfACommercialCentre.timeoutMs = 180_000;
 export async function everyRailScreenOfAManager({ page, baseURL, invoke }) {
   await completeSpecialistSetup(invoke, {
     password: PASSWORD,
-    config: { mode: 'manager', workspace_preset: 'manager', manager_scope: 'territorial', parent_invite_code: 'PARENT-AB12CD34EF', enabled_modules: { embed_client_widget: true } },
+    config: {
+      mode: 'manager',
+      workspace_preset: 'manager',
+      manager_scope: 'territorial',
+      parent_invite_code: 'PARENT-AB12CD34EF',
+      enabled_modules: { embed_client_widget: true },
+    },
   });
   assert.deepEqual(await scanWorkspaces(page, baseURL), []);
 }
@@ -157,7 +163,8 @@ export async function theConsultationCaseViewHasNoAccessibilityViolations({ page
 }
 theConsultationCaseViewHasNoAccessibilityViolations.timeoutMs = 120_000;
 
-const focused = (page) => page.evaluate(() => document.activeElement?.textContent?.trim() || document.activeElement?.getAttribute('aria-label') || document.activeElement?.tagName);
+const focused = (page) =>
+  page.evaluate(() => document.activeElement?.textContent?.trim() || document.activeElement?.getAttribute('aria-label') || document.activeElement?.tagName);
 const focusInside = (page, selector) => page.evaluate((s) => Boolean(document.activeElement?.closest(s)), selector);
 
 // The slot window and the supervision token window by keyboard: the focus
@@ -243,7 +250,10 @@ export async function tabRowsAnswerTheArrowKeys({ page, baseURL, invoke }) {
   assert.equal(await chosen(), names.at(-1));
   await page.keyboard.press('Home');
   assert.equal(await chosen(), names[0]);
-  assert.deepEqual(await tabs.evaluateAll((list) => list.map((t) => t.tabIndex)), names.map((_, i) => (i === 0 ? 0 : -1)));
+  assert.deepEqual(
+    await tabs.evaluateAll((list) => list.map((t) => t.tabIndex)),
+    names.map((_, i) => (i === 0 ? 0 : -1)),
+  );
   const panel = page.getByRole('tabpanel');
   const labelledBy = await panel.getAttribute('aria-labelledby');
   assert.equal(await page.locator(`[id="${labelledBy}"] .ai-tab-label`).textContent(), names[0]);

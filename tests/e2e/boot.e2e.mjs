@@ -42,6 +42,7 @@ export async function answersErrorsOfTheBridge({ page, baseURL }) {
     'Command plugin:fs|write_file not allowed by ACL',
   ]);
 }
+answersErrorsOfTheBridge.callsUnknownCommands = true;
 
 export async function refusesARepeatedArgumentKey({ baseURL }) {
   // Request text as a client other than a browser could send it; the headless tool reads it alike.

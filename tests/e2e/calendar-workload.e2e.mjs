@@ -81,6 +81,12 @@ export async function aWeeklySeriesItsAttendanceAndTheMonthsPayouts({ page, base
   await field(page, 'Статус посещения').selectOption('cancelled_on_time');
   await saveDialog(page);
   await cell(page, 3, 16).click();
+  // A date left empty is refused in Russian, not by the browser's own English text.
+  await field(page, 'Дата').fill('');
+  await dialog(page).getByRole('button', { name: 'Сохранить' }).click();
+  assert.equal(await field(page, 'Дата').evaluate((el) => el.validationMessage), 'Укажите дату (дд.мм.гггг).');
+  await field(page, 'Дата').fill('2026-03-26');
+  assert.equal(await field(page, 'Дата').evaluate((el) => el.validationMessage), '');
   await field(page, 'Тип события').selectOption('group');
   await field(page, 'Название события / Дело').fill('Тренинг для 7Б');
   await saveDialog(page);
@@ -237,7 +243,9 @@ export async function workEntriesExportedToTheJournals4aAnd4b({ page, baseURL, i
   const a = flat(texts['4a.docx']);
   assert.match(a, /Форма № 4А\. Журнал диагностики/);
   assert.match(a, /Реквизиты Форма № 4А: Журнал диагностики Организация: Школа №3 Педагог-психолог: Ольга Петрова Период: март 2026 г\. Таблица/);
-  for (const word of ['Дата и время', 'Обследуемый', 'Запрос и характер', 'Примечания', '2026-03-23', 'Ученик 9А;', '15 лет', 'Классный', 'повторная встреча']) {
+  // The typed topic stands after the kind of diagnostics.
+  assert.match(a, /Диагностика \/ обследование:.*Тревожность перед экзаменом/);
+  for (const word of ['Дата и время', 'Обследуемый', 'Запрос и характер', 'Примечания', '2026-03-23', 'Ученик 9А;', '15 лет', 'Классный', 'Рекомендован', 'повторная', 'встреча', 'экзаменом']) {
     assert.ok(a.includes(word), `4А lacks ${word}: ${a}`);
   }
   const b = flat(texts['4b.docx']);

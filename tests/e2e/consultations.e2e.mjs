@@ -4,9 +4,11 @@
 // with draft notes only), the automatic workload entries, and what left the
 // machine.
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import { readHosts } from '../../web/common/hosts.js';
 import { initialPassportDraft, taxonomyPassportJson } from '../../web/cases/model/passport.js';
 import { completeSpecialistSetup, until } from './fixtures.mjs';
+import { docxTexts } from './office.mjs';
 import { assertNothingIdentifying, startRemoteFake } from './remote-fake.mjs';
 
 const API = readHosts(process.env).apiBase;
@@ -161,7 +163,11 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
   // The workload: one automatic entry per first save, with the visit's minutes.
   const work = await invoke('db_list_work_entries', { activityKinds: ['consultation'], fromDate: null, toDate: null });
   assert.deepEqual(work.map((w) => w.minutes_actual).sort((a, b) => a - b), [30, 45, 60]);
-  assert.ok(work.every((w) => w.title === 'Консультация (Авто)' && w.case_id === personId));
+  // The visit filled with two themes names them after the title; a registry
+  // person without a participant marker stays uncoded ("—" in the journal).
+  assert.deepEqual(work.map((w) => w.title).sort(), ['Консультация (Авто)', 'Консультация (Авто)', 'Консультация (Авто): Дружба, одиночество, давление сверстников; PSY_ANXIETY'].sort());
+  assert.ok(work.every((w) => w.case_id === personId && !w.anonymous_code));
+  assert.ok(!JSON.stringify(work).includes('Журавл'), JSON.stringify(work));
   const dashboard = await invoke('db_dashboard_l1');
   assert.equal(dashboard.total_consultation_count, 3);
   assert.equal(dashboard.elevated_risk_sessions, 1);
@@ -172,6 +178,85 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
   assertNothingIdentifying(chats, FIXTURE);
   assert.match(chats[0].message, /\[Клиент\] поссорилась с подругой; мама \[Контакт\] просит перезвонить \[Телефон\] или написать \[Email\]/);
 }
+
+// The automatic work entry of a visit codes the case for the journals: the
+// case's marker as its code, the visit's themes as its reason, the visit's
+// conclusions (names turned into markers) as its notes; it is written once
+// and the exported 4Б, read back in LibreOffice, says all three.
+export async function aVisitsWorkEntryCodesTheCaseInJournal4b({ page, baseURL, invoke, queueDialogs, dataDir, screenshot }) {
+  remote.reset();
+  await completeSpecialistSetup(invoke, {
+    password: PASSWORD,
+    config: { edition: 'ru', registry_enabled: true, enabled_modules: { reception_journal: true, consultation_journal: true } },
+  });
+  const personId = 'reg-coded';
+  await invoke('db_insert_case', {
+    caseId: personId,
+    taxonomyPassportJson: taxonomyPassportJson(initialPassportDraft()),
+    notesSanitized: '',
+    aliases: [{ alias_id: 'al-1', role: 'student', role_no: 1, real_name: 'Василиса Журавлёва' }],
+  });
+  const artifacts = { record_kind: 'registry_subject', situation_title: 'Журавлёва Василиса · 7Б · 13 лет', situation_kind: 'student_support', registry_profile: { full_name: 'Василиса Журавлёва', grade_class: '7Б', age_years: 13 } };
+  await invoke('db_update_case_artifacts', { caseId: personId, payload: { case_artifacts_json: JSON.stringify(artifacts) } });
+  await page.route(`${API}/**`, async (route) => {
+    const url = new URL(route.request().url());
+    await route.fulfill({ response: await route.fetch({ url: `${remote.base}${url.pathname}${url.search}` }) });
+  });
+
+  await page.goto(`${baseURL}/?edition=ru`);
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Войти' }).click();
+  await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Консультации' }).click();
+  await page.getByLabel('ФИО из реестра').fill('журав');
+  await page.locator('.registry-suggestion', { hasText: '7Б · 13 лет' }).click();
+  await page.getByRole('heading', { name: 'Журавлёва Василиса · 7Б · 13 лет' }).waitFor();
+
+  const form = page.locator('.visit-form');
+  const head = page.locator('.visit-form-head');
+  remote.script(CHAT, {
+    body: { ok: true, reply: 'Протокол заполнен.', segments: { observations: 'Разговор о ссоре с подругой.', response: 'Василиса стала спокойнее, конфликт исчерпан.', themes: 'REL_PEER' } },
+  });
+  const panel = form.locator('.ai-panel');
+  await panel.getByRole('tab', { name: 'Внести в карточку (ИИ)' }).click();
+  await panel.getByLabel('Запрос к ИИ').fill('Ссора с подругой, помирились.');
+  await panel.getByRole('button', { name: /Запустить \(ИИ\)/ }).click();
+  await panel.getByRole('button', { name: 'Применить к форме' }).click();
+  await form.getByText('Поля приема (DAP) и темы автоматически заполнены. Не забудьте сохранить карточку сессии!').waitFor();
+  await head.getByRole('button', { name: 'Сохранить', exact: true }).click();
+  await form.getByText('Карточка сессии сохранена. (Автоматически зафиксировано 45 мин нагрузки)').waitFor();
+
+  const expected = {
+    title: 'Консультация (Авто): Дружба, одиночество, давление сверстников',
+    anonymous_code: '[Ученик №1]',
+    notes: '[Ученик №1] стала спокойнее, конфликт исчерпан.',
+  };
+  const entriesNow = async () => invoke('db_list_work_entries', { activityKinds: ['consultation'], fromDate: null, toDate: null });
+  const [entry] = await entriesNow();
+  assert.deepEqual({ title: entry.title, anonymous_code: entry.anonymous_code, notes: entry.notes }, expected);
+
+  // A later save of the visit leaves the work entry as it was written.
+  // (the step of the conclusions is open: the AI filled it)
+  await form.getByLabel('Текущие выводы').fill('Совсем другой итог.');
+  await head.getByRole('button', { name: 'Сохранить изменения' }).click();
+  await form.getByText('Карточка обновлена.').waitFor();
+  const after = await entriesNow();
+  assert.equal(after.length, 1);
+  assert.deepEqual(after[0], entry);
+
+  // The journal 4Б as the head teacher reads it.
+  await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Нагрузка' }).click();
+  await page.getByRole('tab', { name: '4Б Консультирование' }).click();
+  await page.locator('.workload-entry').first().waitFor();
+  const file = path.join(dataDir, 'journal-4b-coded.docx');
+  await queueDialogs({ paths: [file] });
+  await page.getByRole('button', { name: 'Экспорт DOCX' }).click();
+  await page.getByText(`Файл сохранён: ${file}`).waitFor();
+  await screenshot('journal-4b-coded');
+  const text = (await docxTexts({ '4b.docx': file }))['4b.docx'].replace(/\s+/g, ' ');
+  for (const part of ['[Ученик №1]', 'Консультация (Авто): Дружба,', 'сверстников', 'спокойнее']) assert.ok(text.includes(part), `4Б lacks ${part}: ${text}`);
+  assert.ok(!/Василиса|Журавл/.test(text), `4Б names the pupil: ${text}`);
+}
+aVisitsWorkEntryCodesTheCaseInJournal4b.timeoutMs = 90_000;
 
 // Enter in the name field is refused with its reason while the start button
 // is disabled: first the acknowledgement, then a blank name; then it starts.

@@ -116,6 +116,9 @@ export async function receptionCardLeadsAndHandoff({ page, baseURL, invoke, queu
   // The card made from the lead, its plan drafted by the AI.
   await open(page, baseURL, leadCase);
   await page.getByText('[Заявитель: Ольга Смирнова]').waitFor();
+  // The card shows the contact kept with the lead, outside its fields.
+  assert.equal(await page.locator('.lead-contact-note .lead-contact').innerText(), 'olga.smirnova@example.ru, +7 (916) 555-44-33');
+  assert.equal(await page.locator('.reception-journal input, .reception-journal textarea').evaluateAll((els) => els.some((e) => e.value.includes('555-44-33'))), false);
   await page.getByRole('button', { name: 'План консультации' }).click();
   await page.getByRole('button', { name: 'Отправить' }).click();
   await page.getByRole('button', { name: 'Сохранить в карточку' }).click();
@@ -151,6 +154,7 @@ export async function receptionCardLeadsAndHandoff({ page, baseURL, invoke, queu
   assert.ok(sent.some((b) => b.action === 'structure_primary_intake'));
   assert.ok(sent.some((b) => b.mode === 'architect'));
   assertNothingIdentifying(sent, FIXTURE);
+  assert.ok(!JSON.stringify(sent).includes('555-44-33') && !JSON.stringify(sent).includes('olga.smirnova'), 'the lead contact left the machine');
 }
 
 // While the card's records load, its fields take no typing (the load resets

@@ -16,7 +16,10 @@
 // that needs more than the common time limit says so in its timeoutMs
 // property (the office-suite checks do); one that needs other browser
 // context options gives them in its contextOptions property (the
-// accessibility scan injects its checker past the page's script policy).
+// accessibility scan injects its checker past the page's script policy). A
+// page call naming a command or an argument key the dispatcher does not have
+// fails the test, unless the test sets callsUnknownCommands (the bridge's own
+// error test does).
 // A screenshot of every test lands in test-results/e2e/. The last line reads
 // "e2e: N passed, M failed"; the exit status is non-zero when a test failed.
 import { spawn } from 'node:child_process';
@@ -141,6 +144,9 @@ async function runTest(browser, shim, file, name, fn, setup = {}) {
   } catch (e) {
     error = e;
   }
+  // The page named a command or an argument key the dispatcher does not have.
+  const violations = [server, ...others].flatMap((s) => s.stderr().split('\n')).filter((l) => l.startsWith('contract violation: '));
+  if (!error && violations.length && !fn.callsUnknownCommands) error = new Error(violations.join('\n'));
   await page.screenshot({ path: `${shot}.png`, fullPage: true }).catch(() => {});
   await context.close().catch(() => {});
   for (const other of others) await other.stop();

@@ -292,3 +292,36 @@ export async function aTakenInboxPortIsShown({ page, baseURL, invoke, screenshot
     await release();
   }
 }
+
+// A pasted manager's code: the wizard says what the save came to. Without
+// the network the settings are stored and the code waits, with the error;
+// "connected" is said only once the registration and attach went through.
+export async function aPastedCodeSaysWhetherItConnected({ page, baseURL, invoke, screenshot }) {
+  await unlockToWizard(page, baseURL, invoke);
+  remote.script('/api/terminal/nodes/register', { status: 503, body: { ok: false, error: 'service unavailable' } });
+  await page.getByText('Психологическая служба в системе образования').click();
+  await next(page);
+  await next(page);
+  await page.getByLabel('Имя пользователя').fill('Мария Сидорова');
+  await page.getByLabel('Название организации').fill('ГБОУ Школа №7');
+  await page.getByLabel('Код руководителя (PARENT-…)').fill('PARENT-AB12CD34');
+  await next(page);
+  await page.getByText('Выбрано:', { exact: false }).filter({ hasText: 'Казань' }).waitFor();
+  await next(page);
+  await page.getByRole('button', { name: 'Открыть рабочее место' }).click();
+  const outcome = page.locator('.network-outcome');
+  await outcome.waitFor();
+  const said = await outcome.innerText();
+  assert.match(said, /^Настройки сохранены, код подключения записан, но подключение не выполнено: сеть не ответила \(.+\)\. Когда появится связь/);
+  assert.ok(said.includes('service unavailable') || said.includes('503'), said);
+  assert.doesNotMatch(said, /Подключён к руководителю/);
+  assert.equal((await invoke('terminal_get_config')).parent_invite_in, 'PARENT-AB12CD34');
+  await screenshot('wizard-code-waiting');
+  await page.getByRole('button', { name: 'Открыть рабочее место' }).click();
+  await page.locator('aside.workspace-sidebar').waitFor();
+
+  // With the network back, the settings' save connects and says so.
+  await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Settings' }).click();
+  await page.getByRole('button', { name: 'Сохранить' }).click();
+  await page.locator('.network-outcome', { hasText: 'Подключён к руководителю.' }).waitFor();
+}

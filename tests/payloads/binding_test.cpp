@@ -18,10 +18,10 @@ size_t insert_case(std::string id, const std::vector<AliasInput>& aliases) {
   return id.size() + aliases.size();
 }
 
-constexpr CommandFn kCreate = bind<create_ipr, arg::Record<"payload", IprCreateInput>>;
-constexpr CommandFn kList = bind<list_requests, arg::OptRecord<"filter", RequestListFilter>>;
+constexpr CommandFn kCreate = bind<create_ipr, arg::Record<"payload", IprCreateInput>>.run;
+constexpr CommandFn kList = bind<list_requests, arg::OptRecord<"filter", RequestListFilter>>.run;
 constexpr CommandFn kInsert =
-    bind<insert_case, arg::Text<"caseId">, arg::Records<"aliases", AliasInput>>;
+    bind<insert_case, arg::Text<"caseId">, arg::Records<"aliases", AliasInput>>.run;
 
 TEST(PayloadBinding, RecordKinds) {
   struct Case {

@@ -70,10 +70,10 @@ TEST(Research, PeriodCountsAndBreakdowns) {
   EXPECT_EQ(m["consultation_count"], 1);
   EXPECT_EQ(m["y_level_y2_risk"], 1);
   EXPECT_EQ(m["x_stage_x1_intake"], 1);
-  // Start after end: nothing counts.
-  EXPECT_EQ(metrics(db, "2024-06-30", "2024-05-01").dump(),
-            R"({"active_cases":0,"consultation_count":0,"elevated_risk_sessions":0,)"
-            R"("group_session_count":0,"work_minutes":0})");
+  // Start after end: refused, never a period of zeros.
+  EXPECT_EQ(db.err("db_research_monthly_metrics",
+                   {{"periodStart", "2024-06-30"}, {"periodEnd", "2024-05-01"}}),
+            "period_start after period_end");
 }
 
 // A figure that cannot be computed fails the command instead of reading 0.

@@ -88,6 +88,16 @@ TEST(AppContextBuild, TheWindowOpensTheBuildsEdition) {
   EXPECT_EQ(build_app_context(AssetTable{}, "intl").config.windows[0].page, "index.html");
 }
 
+TEST(AppContextBuild, TheRussianEditionsWebViewSpeaksRussian) {
+  // The web view's date fields follow these languages, not the process
+  // locale: dd.mm.yyyy for the Russian edition even on an English system.
+  const std::vector<std::string> ru{"ru-RU", "ru"};
+  EXPECT_EQ(window_languages_for_edition("ru"), ru);
+  EXPECT_EQ(build_app_context(AssetTable{}, "ru").config.windows[0].languages, ru);
+  EXPECT_TRUE(window_languages_for_edition("intl").empty());
+  EXPECT_TRUE(build_app_context(AssetTable{}, "intl").config.windows[0].languages.empty());
+}
+
 TEST(AppContextBuild, DescribesTheMainWindowAndThePackage) {
   AssetTable assets;
   assets.csp = "default-src 'self' kovrel:";

@@ -35,3 +35,10 @@ export function uiText(ru, en) {
   if (currentEdition() === 'intl' && typeof en === 'string' && en !== '') return en;
   return ru;
 }
+
+// The currency the edition names prices in. The accounting's totals and
+// payouts and the calendar's price caption all use this one label, so a
+// price is entered and shown in the same currency.
+export function currencyLabel() {
+  return uiText('руб', 'RSD');
+}

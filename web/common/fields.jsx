@@ -1,6 +1,8 @@
 // Small form pieces shared by every screen: text and copy fields, the error
 // line, the loading card and a button that is busy while its action runs.
 import React, { useCallback, useEffect, useRef, useState } from 'react';
+import { dateValidationMessage } from './dateField.js';
+import { currentEdition } from './edition.js';
 
 export function TextField({ label, value, onChange, placeholder, disabled, hint }) {
   return (
@@ -99,5 +101,28 @@ export function BusyButton({ onClick, busyLabel, children, disabled, type = 'but
     <button {...rest} type={type} className={className} disabled={disabled || busy} onClick={(e) => run(e)}>
       {busy && busyLabel ? busyLabel : children}
     </button>
+  );
+}
+
+// A native date field whose refusals speak the edition's language (see
+// dateField.js): the message is set when the field turns out invalid and
+// cleared as soon as its value changes.
+export function DateInput({ onChange, min, max, ...rest }) {
+  return (
+    <input
+      type="date"
+      min={min}
+      max={max}
+      {...rest}
+      onInvalid={(e) => {
+        e.target.setCustomValidity('');
+        const message = dateValidationMessage(e.target.validity, { min, max }, currentEdition());
+        if (message !== '') e.target.setCustomValidity(message);
+      }}
+      onChange={(e) => {
+        e.target.setCustomValidity('');
+        onChange?.(e);
+      }}
+    />
   );
 }

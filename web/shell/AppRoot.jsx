@@ -8,7 +8,8 @@ import { runMonthlyResearchUpload } from '../registry/reporting/research.js';
 import { isEducatorLiteConfig, isTerritorialManagerConfig } from '../common/catalogue/modules.js';
 import { headerKind, importSharedCase, isWorkspaceReady } from './bootLogic.js';
 import ProfileGate from './gate/ProfileGate.jsx';
-import { preloadModules } from './loader/ModuleHost.jsx';
+import { ModuleHostContext } from '../common/moduleSlot.jsx';
+import { ModuleHost, preloadModules } from './loader/ModuleHost.jsx';
 import { appTitle, workspaceSubtitle } from './loader/loaderLogic.js';
 import { educatorBootstrap } from './setup/educatorBootstrap.js';
 import { entryPreset } from './setup/entryPreset.js';
@@ -142,7 +143,7 @@ export default function AppRoot() {
           <p className="subtitle">{workspaceSubtitle(headerKind(load))}</p>
         </div>
       </header>
-      {body}
+      <ModuleHostContext.Provider value={ModuleHost}>{body}</ModuleHostContext.Provider>
     </main>
   );
 }

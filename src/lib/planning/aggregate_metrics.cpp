@@ -3,6 +3,7 @@
 #include "core/text_rules.h"
 #include "db/access.h"
 #include "lib/planning/dashboard_common.h"
+#include "lib/planning/period_bounds.h"
 
 namespace kovrel {
 namespace {
@@ -36,8 +37,7 @@ const std::vector<Figure>& figures() {
       {"ipr_count", "SELECT count(*) FROM iprs WHERE status = 'active'",
        &AggregateMetrics::ipr_count, Binds::None},
       {"group_session_count",
-       "SELECT count(*) FROM group_sessions WHERE substr(session_date, 1, 10) >= ?1 "
-       "AND substr(session_date, 1, 10) <= ?2",
+       sql_text("SELECT count(*) FROM group_sessions WHERE ", kSessionDayInPeriod),
        &AggregateMetrics::group_session_count},
       {"work_minutes",
        sql_text("SELECT coalesce(sum(minutes), 0) FROM work_log_entries WHERE ",
@@ -55,12 +55,10 @@ const std::vector<Figure>& figures() {
 std::expected<AggregateMetrics, std::string> db_aggregate_metrics(const std::string& period_start,
                                                                   const std::string& period_end,
                                                                   DbState& state) {
-  const std::string start(trim_ws(period_start));
-  const std::string end(trim_ws(period_end));
-  if (start.empty() || end.empty()) {
-    return std::unexpected(std::string("period_start and period_end required"));
-  }
-  if (start > end) return std::unexpected(std::string("period_start after period_end"));
+  auto period = read_period_bounds(period_start, period_end);
+  if (!period) return std::unexpected(period.error());
+  const std::string& start = period->start;
+  const std::string& end = period->end;
   return with_db(state, [&](db::Connection& conn) -> std::expected<AggregateMetrics, std::string> {
     AggregateMetrics m;
     for (const auto& f : figures()) {

@@ -6,6 +6,7 @@
 #include "lib/cases/case_list.h"
 #include "lib/cases/json_scan.h"
 #include "lib/planning/dashboard_common.h"
+#include "lib/planning/period_bounds.h"
 
 namespace kovrel {
 namespace {
@@ -71,11 +72,10 @@ std::expected<DashboardCases, std::string> db_dashboard_cases(const std::string&
                                                               int64_t theme_cards,
                                                               int64_t report_cases,
                                                               DbState& state) {
-  const std::string start(trim_ws(period_start));
-  const std::string end(trim_ws(period_end));
-  if (start.empty() || end.empty()) {
-    return std::unexpected(std::string("period_start and period_end required"));
-  }
+  auto period = read_period_bounds(period_start, period_end);
+  if (!period) return std::unexpected(period.error());
+  const std::string& start = period->start;
+  const std::string& end = period->end;
   if (auto b = dashboard_case_bound("themeCards", theme_cards); !b)
     return std::unexpected(b.error());
   if (auto b = dashboard_case_bound("reportCases", report_cases); !b)

@@ -3,6 +3,7 @@
 #include "core/text_rules.h"
 #include "db/access.h"
 #include "lib/planning/dashboard_common.h"
+#include "lib/planning/period_bounds.h"
 
 namespace kovrel {
 namespace {
@@ -27,7 +28,7 @@ const std::vector<Fixed>& fixed_figures() {
       {"work_minutes",
        sql_text("SELECT coalesce(sum(minutes), 0) FROM work_log_entries WHERE ", in_period())},
       {"group_session_count",
-       "SELECT count(*) FROM group_sessions WHERE session_date >= ?1 AND session_date <= ?2"},
+       sql_text("SELECT count(*) FROM group_sessions WHERE ", kSessionDayInPeriod)},
       {"active_cases",
        sql_text("SELECT count(DISTINCT case_id) FROM work_log_entries WHERE case_id IS NOT NULL "
                 "AND trim(case_id) <> '' AND ",
@@ -180,14 +181,11 @@ std::string metric_key_slug(std::string_view value) {
 
 std::expected<ResearchMonthlyMetrics, std::string> db_research_monthly_metrics(
     const std::string& period_start, const std::string& period_end, DbState& state) {
-  const std::string start(trim_ws(period_start));
-  const std::string end(trim_ws(period_end));
-  if (start.empty() || end.empty()) {
-    return std::unexpected(std::string("period_start and period_end required"));
-  }
+  auto period = read_period_bounds(period_start, period_end);
+  if (!period) return std::unexpected(period.error());
   // One read transaction: every figure of one moment, the file locked once.
   return with_db(state, [&](db::Connection& conn) {
-    return in_transaction(conn, [&] { return compute(conn, start, end); });
+    return in_transaction(conn, [&] { return compute(conn, period->start, period->end); });
   });
 }
 

@@ -109,6 +109,15 @@ std::expected<void, std::string> run(Builder builder, AppContext context) {
                    data_folder(g_get_user_cache_dir(), id).c_str(), nullptr));
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // The edition's languages, set before the first web process starts: the
+  // date fields follow them, not the process locale (an English system
+  // would show a Russian user mm/dd/yyyy otherwise).
+  if (!window.languages.empty()) {
+    std::vector<const char*> languages;
+    for (const std::string& l : window.languages) languages.push_back(l.c_str());
+    languages.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(web, languages.data());
+  }
   gtk::register_asset_scheme(web, *shell);
   gtk::connect_downloads(web, *shell);
   if (automation) {

@@ -1,6 +1,7 @@
 // The AI assistant screen's rules: the sub-mode texts, the supervision token,
 // the context of a request and what is sent.
 import { aiLang } from '../client/aiClient.js';
+import { base64ToText } from '../../common/base64.js';
 
 export const SUPERVISION_FORMAT = 'kovrel_case_supervision';
 export const TOKEN_UNREADABLE = 'Не удалось распознать токен супервизии. Убедитесь, что скопировали его полностью.';
@@ -21,20 +22,13 @@ export const ASSISTANT_SUBMODE_TEXTS = Object.freeze({
   ],
 });
 
-function decodeBase64Utf8(text) {
-  const compact = text.replace(/\s+/g, '');
-  if (!/^[A-Za-z0-9+/]*={0,2}$/.test(compact) || compact.length % 4 === 1) throw new Error('base64');
-  const binary = atob(compact);
-  const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
-  return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-}
 
 // The token pasted by the specialist: base64 of the UTF-8 JSON record that
 // the case view exports. Fails with the screen's two messages.
 export function parseSupervisionToken(text) {
   let record;
   try {
-    record = JSON.parse(decodeBase64Utf8(String(text ?? '').trim()));
+    record = JSON.parse(base64ToText(String(text ?? '').trim()));
   } catch {
     throw new Error(TOKEN_UNREADABLE);
   }

@@ -4,7 +4,7 @@
 import { currentEdition, uiText } from '../../common/edition.js';
 import { NETWORK_TIMEOUT_MS } from '../../common/remote.js';
 import { readAiSessionId, storeAiSessionId } from './aiSession.js';
-import { bytesToBase64 } from '../word/documentRules.js';
+import { bytesToBase64 } from '../../common/base64.js';
 import { postApiJson, postJsonRaw } from './remoteApi.js';
 
 export { isDocumentFileName } from './documentFiles.js';

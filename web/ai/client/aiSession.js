@@ -3,6 +3,7 @@
 // web storage, every unlock starts a new conversation (the ids of other
 // profiles and of earlier unlocks are removed) and a lock removes it, so no
 // two profiles on one installation ever send the same id.
+import { randomUuid } from '../../common/ids.js';
 const KEY = 'terminal_ai_session';
 
 let activeProfile = null;
@@ -21,7 +22,7 @@ export function aiSessionKey(profileSlug) {
 }
 
 export function newUuid() {
-  return globalThis.crypto.randomUUID();
+  return randomUuid();
 }
 
 function removeAllIds(store) {

@@ -1,6 +1,7 @@
 // Rules of the page's Word documents that need no document library: the row
 // markers of a plan table, the default file names and the base64 form in
 // which the bytes travel to the back end.
+import { localDate } from '../../common/localDate.js';
 
 export const DOCX_MEDIA_TYPE = 'application/vnd.openxmlformats-officedocument.wordprocessingml.document';
 
@@ -31,28 +32,12 @@ function cleanStem(text, max, empty) {
   return cleaned === '' ? empty : cleaned;
 }
 
-export function utcDate(now = new Date()) {
-  return now.toISOString().slice(0, 10);
-}
-
-// "Architect_<kind>_<UTC date>.docx", the kind reduced to safe characters.
+// "Architect_<kind>_<local date>.docx", the kind reduced to safe characters.
 export function architectFileName(kind, now = new Date()) {
-  return `Architect_${cleanStem(kind, 32, 'document')}_${utcDate(now)}.docx`;
+  return `Architect_${cleanStem(kind, 32, 'document')}_${localDate(now)}.docx`;
 }
 
 export function demoIprFileName(caseId) {
   return `IPR_${cleanStem(caseId, 48, 'case')}_demo.docx`;
 }
 
-const SLICE = 32768;
-
-// Standard base64 with padding; the bytes are turned into text one slice at
-// a time, so no single conversion handles more than 32768 bytes.
-export function bytesToBase64(bytes) {
-  const view = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-  let binary = '';
-  for (let at = 0; at < view.length; at += SLICE) {
-    binary += String.fromCharCode.apply(null, view.subarray(at, at + SLICE));
-  }
-  return btoa(binary);
-}

@@ -2,7 +2,8 @@ import JSZip from 'jszip';
 import { describe, expect, it } from 'vitest';
 import { aiDocumentSections, aiDocumentToBytes, aiDocumentTitle, demoIprToBytes, riskLevelText } from '../documents/aiDocument.js';
 import { attachmentStatusText, isDocumentFileName, uploadStatusText } from '../client/documentFiles.js';
-import { architectFileName, bytesToBase64, demoIprFileName, parseRowMarkers } from './documentRules.js';
+import { bytesToBase64 } from '../../common/base64.js';
+import { architectFileName, demoIprFileName, parseRowMarkers } from './documentRules.js';
 import { exportAiReply, replyDocumentInput, saveWordDocument } from './wordExport.js';
 
 async function documentXml(bytes) {
@@ -45,8 +46,8 @@ describe('default file names', () => {
     expect(architectFileName(kind, day)).toBe(name);
   });
 
-  it('takes the UTC date, the previous day shortly after midnight east of UTC', () => {
-    expect(architectFileName('case_report', new Date('2025-02-01T00:30:00+03:00'))).toBe('Architect_case_report_2025-01-31.docx');
+  it('takes the local date: half past midnight is already the new day', () => {
+    expect(architectFileName('case_report', new Date(2025, 1, 1, 0, 30))).toBe('Architect_case_report_2025-02-01.docx');
   });
 
   it.each([

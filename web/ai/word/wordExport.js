@@ -4,7 +4,8 @@
 // rejects with its text (save_docx's own texts included) for the screen's
 // error line. The document library is loaded on the first export.
 import { invoke, saveDialog } from '../../common/invoke.js';
-import { architectFileName, bytesToBase64, demoIprFileName, WORD_FILTERS } from './documentRules.js';
+import { bytesToBase64 } from '../../common/base64.js';
+import { architectFileName, demoIprFileName, WORD_FILTERS } from './documentRules.js';
 
 const defaultDeps = { saveDialog, invoke };
 

@@ -4,6 +4,7 @@
 import { uiText } from '../../common/edition.js';
 import { GENDER_LABELS } from '../model/registry.js';
 import { problemKeyMap } from '../taxonomy/catalogues.js';
+import { randomUuid } from '../../common/ids.js';
 
 export const INTAKE_TEXT_KEYS = Object.freeze([
   'requestSource',
@@ -138,9 +139,7 @@ export function hasIntakeContent(draft) {
 }
 
 export function sessionRecordId() {
-  const c = globalThis.crypto;
-  if (c && typeof c.randomUUID === 'function') return c.randomUUID();
-  return `session-${Date.now()}-${Math.random().toString(16).slice(2)}`;
+  return randomUuid();
 }
 
 // --- website leads ---
@@ -194,6 +193,13 @@ export function leadToDraft(lead, commercial) {
   if (intake?.taxonomy_codes?.crisis_flag) draft.riskNotes = LEAD_CRISIS_RISK;
   draft.problemThemes = { catalog: leadThemeKeys(intake, commercial), custom: [] };
   return draft;
+}
+
+// The contact a lead left (phone, e-mail), kept with the lead's mark in the
+// case so the centre can reach the client. It is shown on the client's card
+// only: it never enters the card's fields, the case context or an AI request.
+export function leadContact(mark) {
+  return String(mark?.contact ?? '').trim();
 }
 
 export function leadSnapshot(lead) {

@@ -7,6 +7,7 @@ import {
   REQUESTER_KINDS,
   emptyIntakeDraft,
   hasIntakeContent,
+  leadContact,
   leadSnapshot,
   leadToDraft,
   parseIntakeDraft,
@@ -105,6 +106,15 @@ describe('prefill from a website lead', () => {
     const intake = JSON.stringify({ taxonomy_codes: { problem_keys: ['ORG_BURN', 'EDU_LRN'] } });
     expect(leadToDraft(lead(intake), false).problemThemes.catalog).toEqual(['EDU_LRN']);
     expect(leadToDraft(lead(intake), true).problemThemes.catalog).toEqual(['ORG_BURN', 'EDU_LRN']);
+  });
+
+  it('keeps the contact with the lead mark for the card to show, never in the draft', () => {
+    const mark = leadSnapshot(lead('{}'));
+    expect(leadContact(mark)).toBe('+7 900 111-22-33');
+    expect(JSON.stringify(leadToDraft(lead('{}'), true))).not.toContain('111-22-33');
+    expect(leadContact({ ...mark, contact: '  ' })).toBe('');
+    expect(leadContact(null)).toBe('');
+    expect(leadContact({ lead_id: 'x' })).toBe('');
   });
 
   it('snapshots the lead mark from the lead', () => {

@@ -2,8 +2,12 @@
 // and orders of "Сохранить" and "Сохранить черновик" with the automatic
 // workload entry, what an AI answer changes, the matched website lead and
 // the durations of a case.
-import { emptySessionTags, sessionTagsHasAny } from '../taxonomy/sessionTags.js';
+import { pseudonymise } from '../model/sanitize.js';
+import { problemKeyLabel } from '../taxonomy/catalogues.js';
+import { emptySessionTags, sessionTagsHasAny, tagListLabels } from '../taxonomy/sessionTags.js';
 import { emptyProgressNote, hasDraftNotes, hasProgressContent, parseSessionNote, serializeSessionNote } from './sessionNote.js';
+import { randomUuid } from '../../common/ids.js';
+import { localDate } from '../../common/localDate.js';
 
 const text = (v) => (typeof v === 'string' ? v : v == null ? '' : String(v));
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
@@ -11,13 +15,14 @@ const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v)
 export const DEFAULT_VISIT_MINUTES = '45';
 export const AUTO_WORK_TITLE = 'Консультация (Авто)';
 
-export const todayUtc = (now = new Date()) => now.toISOString().slice(0, 10);
+// A visit is dated by the computer's own calendar day.
+export const todayLocal = (now = new Date()) => localDate(now);
 
 export function initialVisitState(now = new Date()) {
   return {
     draft: emptyProgressNote('dap'),
     minutes: DEFAULT_VISIT_MINUTES,
-    visitDate: todayUtc(now),
+    visitDate: todayLocal(now),
     pairMeta: null,
     sessionTags: emptySessionTags(),
     savedEntryId: null,
@@ -33,7 +38,7 @@ export function openedVisitState(entry, now = new Date()) {
   return {
     draft: { ...note.progress, templatePreset: 'dap' },
     minutes: text(entry?.minutes),
-    visitDate: note.visitDate ?? todayUtc(now),
+    visitDate: note.visitDate ?? todayLocal(now),
     pairMeta: note.pair ?? null,
     sessionTags: note.sessionTags ?? emptySessionTags(),
     savedEntryId: entry?.entry_id ?? null,
@@ -82,9 +87,7 @@ export function visitRecord(state) {
 }
 
 export function newVisitId(cryptoApi = globalThis.crypto) {
-  if (typeof cryptoApi?.randomUUID === 'function') return cryptoApi.randomUUID();
-  const hex = (n) => Array.from({ length: n }, () => Math.floor(Math.random() * 16).toString(16)).join('');
-  return `${hex(8)}-${hex(4)}-4${hex(3)}-${'89ab'[Math.floor(Math.random() * 4)]}${hex(3)}-${hex(12)}`;
+  return randomUuid(cryptoApi);
 }
 
 // The work date of the automatic workload entry: the visit's date, or the
@@ -92,10 +95,26 @@ export function newVisitId(cryptoApi = globalThis.crypto) {
 // work date).
 export function autoWorkDate(visitDate, now = new Date()) {
   const date = text(visitDate).trim();
-  return date === '' ? todayUtc(now) : date;
+  return date === '' ? todayLocal(now) : date;
 }
 
 const errorText = (err) => (err instanceof Error ? err.message : text(err));
+
+// What the automatic workload entry says of the visit, written once at its
+// creation: the case's code (its first participant's marker, never a name)
+// as the anonymous code, the visit's themes after the fixed title (the
+// journal's reason for the visit), and the visit's current conclusions as
+// its notes. Typed texts pass the case's marker map, so the journal names
+// nobody.
+export function autoWorkDetails(state, { marker = null, names = new Map() } = {}) {
+  const themes = tagListLabels(state?.sessionTags?.themes, problemKeyLabel).join('; ');
+  const result = text(state?.draft?.assessmentResponse).trim();
+  return {
+    title: themes === '' ? AUTO_WORK_TITLE : `${AUTO_WORK_TITLE}: ${pseudonymise(themes, names)}`,
+    notes: result === '' ? '' : pseudonymise(result, names),
+    anonymousCode: text(marker).trim() === '' ? null : text(marker).trim(),
+  };
+}
 
 export const SAVE_MESSAGES = Object.freeze({
   save: { created: 'Карточка сессии сохранена.', updated: 'Карточка обновлена.', failed: 'Не удалось сохранить запись: ' },
@@ -110,14 +129,15 @@ const workloadSuffix = (minutes) => ` (Автоматически зафикси
 const workloadWarning = (err) => ` Внимание: нагрузка не зафиксирована автоматически — ${errorText(err)}`;
 
 // One save of the visit (kind "save" or "draft"). deps: addWorkLogEntry,
-// updateWorkLogEntry (the commands), addWorkEntry({caseId, minutes,
-// workDate}) (writes the workload entry titled AUTO_WORK_TITLE), newId, now,
-// log.
+// updateWorkLogEntry (the commands), caseCoding(caseId) ({marker, names},
+// see autoWorkDetails), addWorkEntry({caseId, minutes, workDate, title,
+// notes, anonymousCode}) (writes the workload entry), newId, now, log.
+// options.names: the form's own marker map (registry card, website lead).
 // Resolves with {ok: true, entryId, message} or {ok: false, error}; the form
 // keeps what was typed either way. The workload suffix is given only when the
 // workload entry was written; a failed one is named in the message, and the
 // saved visit is not written twice.
-export async function saveVisit(kind, state, { caseId, commercial }, deps) {
+export async function saveVisit(kind, state, { caseId, commercial, names }, deps) {
   const texts = SAVE_MESSAGES[kind];
   const complaint = visitCheck(kind, state);
   if (complaint) return { ok: false, error: complaint };
@@ -134,7 +154,9 @@ export async function saveVisit(kind, state, { caseId, commercial }, deps) {
   let message = isNew ? texts.created : texts.updated;
   if (isNew && !commercial) {
     try {
-      await deps.addWorkEntry({ caseId, minutes, workDate: autoWorkDate(state.visitDate, deps.now?.() ?? new Date()) });
+      const coding = deps.caseCoding ? await deps.caseCoding(caseId) : {};
+      const details = autoWorkDetails(state, { marker: coding.marker, names: new Map([...(names ?? []), ...(coding.names ?? [])]) });
+      await deps.addWorkEntry({ caseId, minutes, workDate: autoWorkDate(state.visitDate, deps.now?.() ?? new Date()), ...details });
       message += workloadSuffix(minutes);
     } catch (err) {
       deps.log?.('Failed to auto-sync workload entry:', err);

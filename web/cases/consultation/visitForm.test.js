@@ -1,4 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { firstParticipantMarker } from '../model/roles.js';
+import { problemKeyLabel } from '../taxonomy/catalogues.js';
 import { emptySessionTags } from '../taxonomy/sessionTags.js';
 import { parseSessionNote } from './sessionNote.js';
 import {
@@ -82,10 +84,43 @@ describe('saving a visit', () => {
     expect(calls.map((c) => c[0])).toEqual(['add', 'work']);
     expect(calls[0][1]).toMatchObject({ entryId: 'visit-1', caseId: 'c1', actionKind: 'consultation', minutes: 45 });
     expect(calls[0][1].note).toContain('"riskLevel":"high"');
-    expect(calls[1][1]).toEqual({ caseId: 'c1', minutes: 45, workDate: '2026-03-01' });
+    expect(calls[1][1]).toEqual({ caseId: 'c1', minutes: 45, workDate: '2026-03-01', title: 'Консультация (Авто)', notes: '', anonymousCode: null });
     const again = await saveVisit('save', { ...state, savedEntryId: 'visit-1' }, { caseId: 'c1', commercial: false }, deps);
     expect(again.message).toBe('Карточка обновлена.');
     expect(calls.map((c) => c[0])).toEqual(['add', 'work', 'update']);
+  });
+
+  it('codes the workload entry by the case marker, with the themes as its reason and the result as its notes', async () => {
+    const { calls, deps } = backend();
+    const coded = [];
+    deps.caseCoding = async (caseId) => {
+      coded.push(caseId);
+      return { marker: '[Ученик №1]', names: new Map([['Анна Соколова', '[Ученик №1]'], ['Анна', '[Ученик №1]']]) };
+    };
+    const sessionTags = { ...emptySessionTags(), themes: { catalog: ['EDU_LRN'], custom: ['Анна Соколова: сон'] } };
+    const state = withDraft({ observations: 'Жалобы на сон', assessmentResponse: 'Анна Соколова спокойнее, тел. +7 900 111-22-33' }, { sessionTags });
+    const names = new Map([['Ольга Петровна', '[Контакт]']]);
+    await saveVisit('save', { ...state, draft: { ...state.draft, plan: 'Ольга Петровна позвонит' } }, { caseId: 'c1', commercial: false, names }, deps);
+    const work = calls.find((c) => c[0] === 'work')[1];
+    expect(coded).toEqual(['c1']);
+    expect(work.anonymousCode).toBe('[Ученик №1]');
+    expect(work.title).toBe(`Консультация (Авто): ${problemKeyLabel('EDU_LRN')}; [Ученик №1]: сон`);
+    expect(work.notes).toMatch(/^\[Ученик №1\] спокойнее, тел\. \[Телефон\]$/);
+    expect(JSON.stringify(work)).not.toMatch(/Анна|111-22-33/);
+    // Later saves rewrite the visit only; the workload entry stays as written.
+    await saveVisit('save', { ...state, savedEntryId: 'visit-1', draft: { ...state.draft, assessmentResponse: 'Другое' } }, { caseId: 'c1', commercial: false }, deps);
+    expect(calls.map((c) => c[0])).toEqual(['add', 'work', 'update']);
+  });
+
+  it('writes no uncoded workload entry when the case names cannot be read', async () => {
+    const { calls, deps } = backend();
+    deps.caseCoding = async () => {
+      throw new Error('DB is locked');
+    };
+    const r = await saveVisit('save', withDraft({ assessmentResponse: 'Итог' }), { caseId: 'c1', commercial: false }, deps);
+    expect(r.ok).toBe(true);
+    expect(r.message).toContain('нагрузка не зафиксирована автоматически — DB is locked');
+    expect(calls.map((c) => c[0])).toEqual(['add']);
   });
 
   it('names a failed workload entry instead of claiming it, and keeps the visit saved', async () => {
@@ -185,5 +220,19 @@ describe('lead match and durations', () => {
 
   it('adds the minutes of the visits, counting bad values as 0', () => {
     expect(sumVisitMinutes([{ minutes: 45 }, { minutes: 'x' }, { minutes: -5 }, { minutes: 30 }])).toBe(75);
+  });
+});
+
+describe('the case code of the journals', () => {
+  it.each([
+    [[{ role: 'student', role_no: 1, real_name: 'Анна Соколова' }, { role: 'parent', role_no: 1, real_name: 'Ольга' }], '[Ученик №1]'],
+    [[{ role: 'client', role_no: 2, real_name: 'Пётр' }], '[Клиент №2]'],
+    [[{ role: 'parent', roleNo: 3 }], '[Родитель №3]'],
+    [[{ role: 'teacher', role_no: 0 }], '[Учитель №1]'],
+    [[{ role: '' }, { role: 'other', role_no: 1 }], '[Лицо №1]'],
+    [[], null],
+    [null, null],
+  ])('%j → %j', (aliases, marker) => {
+    expect(firstParticipantMarker(aliases)).toBe(marker);
   });
 });

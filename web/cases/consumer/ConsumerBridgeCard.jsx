@@ -4,6 +4,7 @@ import React, { useEffect, useState } from 'react';
 import { fetchConsumerBridge } from '../../ai/client/aiClient.js';
 import { useBusyAction } from '../../common/fields.jsx';
 import { errorText, invoke } from '../../common/invoke.js';
+import RemoteLink from '../../common/RemoteLink.jsx';
 import { consumerAppName, importHandoff } from './consumerHandoff.js';
 
 export default function ConsumerBridgeCard({ terminalConfig }) {
@@ -66,9 +67,7 @@ export default function ConsumerBridgeCard({ terminalConfig }) {
       <h3>{`Мост с ${app === 'mirtavo' ? 'Mirtavo' : 'Ruvo'}`}</h3>
       <p className="muted">{`Дочерняя ссылка: ${cfg.child_invite_code ?? ''}`}</p>
       {bridge?.pwa_url ? (
-        <a href={bridge.pwa_url} target="_blank" rel="noreferrer noopener">
-          Открыть consumer PWA
-        </a>
+        <RemoteLink address={bridge.pwa_url}>Открыть consumer PWA</RemoteLink>
       ) : null}
       <label className="field">
         <span>Токен shared_case из Mirtavo</span>

@@ -8,10 +8,11 @@ import * as api from '../api.js';
 import { loadCaseArtifacts } from '../artifactsStore.js';
 import { listParticipantCards } from '../caseRecords.js';
 import { caseKindLabel } from '../model/caseKinds.js';
-import { markerFor, storedAliasMarkerMap, withNameParts } from '../model/roles.js';
+import { firstParticipantMarker, markerFor, storedAliasMarkerMap, withNameParts } from '../model/roles.js';
 import { pseudonymise } from '../model/sanitize.js';
 import { withLeadNames } from './leadContext.js';
 import { caseExpertiseSection, collectExpertResults, expertProtocolLabel, expertResultText } from './expertResults.js';
+import { localDateOf } from '../../common/localDate.js';
 
 export const CONTEXT_LIMIT = 12000;
 export const DIGEST_LIMIT = 4000;
@@ -43,6 +44,14 @@ const outgoingNames = (aliases) => withNameParts(storedAliasMarkerMap(aliases));
 // read, so no caller sends a text it could not pseudonymise.
 export async function caseMarkerMap(caseId) {
   return outgoingNames(await readAliases(caseId));
+}
+
+// How a case is coded in the journals: the marker of its first participant
+// as its code and the marker map its texts are coded with. Rejects when the
+// names cannot be read.
+export async function caseCoding(caseId) {
+  const aliases = await readAliases(caseId);
+  return { marker: firstParticipantMarker(aliases), names: outgoingNames(aliases) };
 }
 
 // A typed text of a case as it may leave the machine.
@@ -252,10 +261,9 @@ export function appendDictated(current, dictated) {
   return base === '' ? add : `${base} ${add}`;
 }
 
+// The local date of a stored time stamp, or of now when it cannot be read.
 export function isoDay(time) {
-  const ms = time == null ? Number.NaN : Date.parse(String(time));
-  const d = Number.isNaN(ms) ? new Date() : new Date(ms);
-  return d.toISOString().slice(0, 10);
+  return localDateOf(time == null ? null : String(time));
 }
 
 export function datedStem(stem, time) {

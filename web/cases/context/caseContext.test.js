@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { localDate } from '../../common/localDate.js';
 import { appendDictated, buildCaseContext, buildParticipantLinks, caseAiContext, datedStem, isoDay, matchParticipantCard, outgoingCaseText } from './caseContext.js';
 import { caseExpertiseSection, collectExpertResults, expertResultText, toExpertResult } from './expertResults.js';
 import { buildSupervisionToken, encodeSupervisionRecord, parseSupervisionToken, TOKEN_UNREADABLE, TOKEN_WRONG_FORMAT } from './supervisionToken.js';
@@ -153,7 +154,7 @@ describe('expert results and small helpers', () => {
     expect(appendDictated(' keep ', '   ')).toBe(' keep ');
     expect(appendDictated('one ', 'two')).toBe('one two');
     expect(datedStem('Otchet', '2024-03-05T10:00:00.000Z')).toBe('Otchet_2024-03-05');
-    expect(isoDay('nonsense')).toBe(new Date().toISOString().slice(0, 10));
+    expect(isoDay('nonsense')).toBe(localDate(new Date()));
   });
 });
 

@@ -4,19 +4,14 @@
 // their markers.
 import { buildCaseContext, caseMarkerMap, CONTEXT_LIMIT } from './caseContext.js';
 import { pseudonymise } from '../model/sanitize.js';
+import { base64ToText, textToBase64 } from '../../common/base64.js';
 
 export const SUPERVISION_FORMAT = 'kovrel_case_supervision';
 export const TOKEN_UNREADABLE = 'Не удалось распознать токен супервизии. Убедитесь, что скопировали его полностью.';
 export const TOKEN_WRONG_FORMAT = 'Неверный формат токена супервизии';
 
-function bytesToBinary(bytes) {
-  let out = '';
-  for (let i = 0; i < bytes.length; i += 32768) out += String.fromCharCode(...bytes.subarray(i, i + 32768));
-  return out;
-}
-
 export function encodeSupervisionRecord(record) {
-  return btoa(bytesToBinary(new TextEncoder().encode(JSON.stringify(record))));
+  return textToBase64(JSON.stringify(record));
 }
 
 // The record of a case: its context built as for a commercial case (no
@@ -42,9 +37,7 @@ export async function buildSupervisionToken(caseId, title) {
 export function parseSupervisionToken(token) {
   let value;
   try {
-    const binary = atob(String(token ?? '').trim());
-    const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
-    value = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes));
+    value = JSON.parse(base64ToText(token));
   } catch {
     throw new Error(TOKEN_UNREADABLE);
   }

@@ -5,6 +5,7 @@ import { uiText } from '../../common/edition.js';
 import { joinContext } from '../aipanel/aiPanelLogic.js';
 import { datedStem } from '../context/caseContext.js';
 import { expertProtocolLabel, requestExpertProtocol } from '../context/expertResults.js';
+import { localDate, localDateOf } from '../../common/localDate.js';
 
 const COMMERCIAL_BUTTONS = {
   child_profile: ['Характеристика', 'Profile'],
@@ -54,14 +55,13 @@ function cleanWord(word, limit) {
 }
 
 export function expertiseFileStem(word, savedAt, now = new Date()) {
-  const stamp = typeof savedAt === 'string' && savedAt !== '' ? savedAt : now.toISOString();
-  return `Expertise_${cleanWord(word, 32)}_${stamp.slice(0, 10)}`;
+  return `Expertise_${cleanWord(word, 32)}_${localDateOf(typeof savedAt === 'string' ? savedAt : null, now)}`;
 }
 
 // The proposed file name of a case document: the consultation-report name
 // with the kind replaced by the stem.
 export function caseDocFileName(stem, now = new Date()) {
-  return `Architect_${stem}_${now.toISOString().slice(0, 10)}.docx`;
+  return `Architect_${stem}_${localDate(now)}.docx`;
 }
 
 function hasText(result) {

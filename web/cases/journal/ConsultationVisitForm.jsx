@@ -25,7 +25,7 @@ import {
   sumVisitMinutes,
   visitRecord,
 } from '../consultation/visitForm.js';
-import { appendDictated, caseAiContext, caseMarkerMap } from '../context/caseContext.js';
+import { appendDictated, caseAiContext, caseCoding, caseMarkerMap } from '../context/caseContext.js';
 import { pseudonymise } from '../model/sanitize.js';
 import { CatalogPicker } from '../pickers/CatalogPickers.jsx';
 import { uploadCustomThemes } from '../pickers/customThemes.js';
@@ -34,17 +34,19 @@ import { visitDocumentContext, visitOutgoingNames } from './visitContext.js';
 
 const blank = (v) => String(v ?? '').trim() === '';
 // The automatic workload entry: a new entry of the activity journal.
-const addAutoWorkEntry = ({ caseId, minutes, workDate }) =>
+const addAutoWorkEntry = ({ caseId, minutes, workDate, title, notes, anonymousCode }) =>
   addWorkEntry({
     ...newWorkEntry('all'),
     entry_id: newWorkEntryId(),
     work_date: workDate,
     minutes_actual: minutes,
     activity_kind: 'consultation',
-    title: AUTO_WORK_TITLE,
+    title: title || AUTO_WORK_TITLE,
+    notes: notes ?? '',
+    anonymous_code: anonymousCode ?? null,
     case_id: caseId,
   });
-const SAVE_DEPS = { addWorkLogEntry, updateWorkLogEntry, addWorkEntry: addAutoWorkEntry, log: (...a) => console.error(...a) };
+const SAVE_DEPS = { addWorkLogEntry, updateWorkLogEntry, caseCoding, addWorkEntry: addAutoWorkEntry, log: (...a) => console.error(...a) };
 
 function useCaseVisits(caseId, onEntriesChange) {
   const [visits, setVisits] = useState([]);
@@ -336,7 +338,7 @@ export default function ConsultationVisitForm({
     const snapshot = formRef.current;
     setStatus({ state: 'saving', message: null });
     setSaveOk(null);
-    const r = await saveVisit(kind, snapshot, { caseId, commercial }, SAVE_DEPS);
+    const r = await saveVisit(kind, snapshot, { caseId, commercial, names }, SAVE_DEPS);
     if (!r.ok) {
       setStatus({ state: 'error', message: r.error });
       return;

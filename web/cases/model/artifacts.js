@@ -1,6 +1,7 @@
 // The case artifacts object: the page's own JSON record of a case, read whole
 // and written back whole. This module holds the pure rules; the read-merge-
 // write through the back end is in ../artifactsStore.js.
+import { analysisId } from '../../common/ids.js';
 
 export const RECORD_KINDS = Object.freeze({
   situation: 'situation',
@@ -73,14 +74,8 @@ export function situationNotesPatch(sanitized) {
   return { situation_notes_append: text === '' ? REMOVE : text };
 }
 
-function base36(n) {
-  let out = '';
-  for (let i = 0; i < n; i += 1) out += Math.floor(Math.random() * 36).toString(36);
-  return out;
-}
-
 export function newAiAnalysisEntry(label, text, now = new Date()) {
-  return { id: `${now.getTime()}_${base36(6)}`, label, text, saved_at: now.toISOString() };
+  return { id: analysisId(now), label, text, saved_at: now.toISOString() };
 }
 
 export function isRecordKind(artifacts, kind) {

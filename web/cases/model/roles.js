@@ -2,6 +2,7 @@
 // stand for real names in every text that leaves the local records, and the
 // two small helpers (random ids, the commercial flag) that the case screens
 // share.
+import { randomUuid } from '../../common/ids.js';
 
 export const ROLE_LABELS = Object.freeze({
   student: Object.freeze({ marker: 'Ученик', school: 'Ученик', commercial: 'Клиент' }),
@@ -55,16 +56,8 @@ export function markerFor(role, roleNo) {
   return `[${label} №${roleNo}]`;
 }
 
-function hexDigits(width) {
-  let out = '';
-  for (let i = 0; i < width; i += 1) out += Math.floor(Math.random() * 16).toString(16);
-  return out;
-}
-
 export function newId() {
-  const c = globalThis.crypto;
-  if (c && typeof c.randomUUID === 'function') return c.randomUUID();
-  return `${hexDigits(8)}-${hexDigits(4)}-4${hexDigits(3)}-a${hexDigits(3)}-${hexDigits(12)}`;
+  return randomUuid();
 }
 
 export function newParticipant(role, realName = '') {
@@ -122,6 +115,16 @@ export function storedAliasMarkerMap(aliases) {
     if (name !== '') map.set(name, markerFor(a.role, a.role_no));
   }
   return map;
+}
+
+// The marker that codes a case as a whole (its anonymous code in the
+// journals): the marker of its first stored participant, "[Ученик №1]";
+// null for a case without participants. Never a name.
+export function firstParticipantMarker(aliases) {
+  const first = (aliases ?? []).find((a) => String(a?.role ?? '').trim() !== '');
+  if (!first) return null;
+  const n = Number(first.role_no ?? first.roleNo);
+  return markerFor(first.role, Number.isFinite(n) && n > 0 ? n : 1);
 }
 
 // For texts that leave the machine: the marker map plus each word of three

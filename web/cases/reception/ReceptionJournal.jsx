@@ -34,6 +34,7 @@ import { CatalogPicker } from '../pickers/CatalogPickers.jsx';
 import { uploadCustomThemes } from '../pickers/customThemes.js';
 import { emptyTagList } from '../taxonomy/sessionTags.js';
 import { ParticipantMarkerField, PresetChoiceField } from './IntakeFields.jsx';
+import LeadContactNote from './LeadContactNote.jsx';
 import {
   INTAKE_STRUCTURE_ACTION,
   SESSION_TAGS_ACTION,
@@ -536,6 +537,7 @@ export default function ReceptionJournal({
     body = (
       <>
         <p className="muted reception-head-note">{HEAD_NOTE}</p>
+        {commercial ? <LeadContactNote mark={leadMark} /> : null}
         {primary ? (
           <>
             <SessionRecordCard record={primary} expanded commercial={commercial} />

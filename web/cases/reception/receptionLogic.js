@@ -2,6 +2,7 @@
 // a record card shows, the lead choice, and the two AI actions of the
 // structured card (their outgoing text, their answers and what they change).
 import { currentEdition, uiText } from '../../common/edition.js';
+import { localDate } from '../../common/localDate.js';
 import { GENDER_LABELS } from '../model/registry.js';
 import { pseudonymise } from '../model/sanitize.js';
 import { problemKeyLabel, problemKeyMap } from '../taxonomy/catalogues.js';
@@ -106,10 +107,7 @@ export function openLeads(leads) {
 function receiptDay(createdAt) {
   const raw = text(createdAt).trim();
   if (!/^\d+$/.test(raw)) return '';
-  const d = new Date(Number(raw) * 1000);
-  if (Number.isNaN(d.getTime())) return '';
-  const pad = (n) => String(n).padStart(2, '0');
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+  return localDate(new Date(Number(raw) * 1000));
 }
 
 export function leadOptionLabel(lead) {

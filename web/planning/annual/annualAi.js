@@ -3,8 +3,9 @@ import { currentEdition } from '../../common/edition.js';
 import { AI_CHAT_PATH } from '../../ai/client/aiClient.js';
 import { postJsonRaw } from '../../ai/client/remoteApi.js';
 import { annualAnswer, annualRequestBody } from './annualReport.js';
+import { randomUuid } from '../../common/ids.js';
 
-const freshSession = () => globalThis.crypto?.randomUUID?.() ?? `ar-${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+const freshSession = () => randomUuid();
 
 export async function askAnnualReportAi(message, { context, terminalUserId, edition = currentEdition(), ...deps }) {
   const body = annualRequestBody({ message, context, terminalUserId, edition, sessionId: freshSession() });

@@ -57,4 +57,3 @@ export const KEPT_STATUS = [
   'Ответ ИИ не подставлен: тексты разделов оставлены как были.',
   'The AI answer was not applied: the section texts were kept as they were.',
 ];
-

@@ -2,8 +2,8 @@
 // series, or the edit of one stored slot.
 import React from 'react';
 import { Dialog } from '../../common/Dialog.jsx';
-import { ErrorLine, SelectField, useBusyAction } from '../../common/fields.jsx';
-import { canSave, CONSULTATION_STATUSES, dialogStatus, MAX_REPEAT_WEEKS, SLOT_TYPES } from './calendarLogic.js';
+import { DateInput, ErrorLine, SelectField, useBusyAction } from '../../common/fields.jsx';
+import { canSave, CONSULTATION_STATUSES, dialogStatus, MAX_REPEAT_WEEKS, priceFieldLabel, SLOT_TYPES } from './calendarLogic.js';
 
 function NumberField({ label, value, onChange, min, max, required, placeholder }) {
   return (
@@ -61,7 +61,7 @@ export default function SlotDialog({ editing, fields, cases, error, onChange, on
         <div className="calendar-dialog-row">
           <label className="field">
             <span>Дата</span>
-            <input type="date" value={fields.date} required onChange={(e) => onChange({ date: e.target.value })} />
+            <DateInput value={fields.date} required onChange={(e) => onChange({ date: e.target.value })} />
           </label>
           <label className="field">
             <span>Время начала</span>
@@ -76,7 +76,7 @@ export default function SlotDialog({ editing, fields, cases, error, onChange, on
           )}
         </div>
         <div className="calendar-dialog-row">
-          <NumberField label="Стоимость сеанса (руб)" value={fields.price} min={0} placeholder="3000" onChange={(v) => onChange({ price: v })} />
+          <NumberField label={priceFieldLabel()} value={fields.price} min={0} placeholder="3000" onChange={(v) => onChange({ price: v })} />
           {consultation ? (
             <SelectField label="Статус посещения" value={dialogStatus(fields)} options={CONSULTATION_STATUSES} onChange={(status) => onChange({ status })} />
           ) : null}

@@ -1,4 +1,5 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
+import { currencyLabel } from '../../common/edition.js';
 import {
   canSave,
   defaultDialog,
@@ -7,6 +8,7 @@ import {
   joinNotes,
   newSlotId,
   parsePrice,
+  priceFieldLabel,
   seriesIds,
   slotsByCell,
   slotsToSave,
@@ -148,5 +150,20 @@ describe('slot dialog', () => {
     [0.5, 'slot-i'],
   ])('id of the fraction %d', (f, id) => {
     expect(newSlotId(() => f)).toBe(id);
+  });
+});
+
+describe('the price caption names the accounting currency', () => {
+  afterEach(() => {
+    delete globalThis.window;
+  });
+
+  it.each([
+    ['?edition=ru', 'руб', 'Стоимость сеанса (руб)'],
+    ['', 'RSD', 'Стоимость сеанса (RSD)'],
+  ])('%j: %s', (search, unit, caption) => {
+    globalThis.window = { location: { search } };
+    expect(currencyLabel()).toBe(unit);
+    expect(priceFieldLabel()).toBe(caption);
   });
 });

@@ -5,6 +5,10 @@
 // Dates move by calendar days (the Date constructor with a day offset), never
 // by multiples of 24 hours, so a week across a daylight-saving change still
 // starts on Monday at midnight and a weekly series keeps its time of day.
+import { slotId } from '../../common/ids.js';
+
+import { currencyLabel } from '../../common/edition.js';
+import { localDate } from '../../common/localDate.js';
 
 export const GRID_HOURS = Object.freeze([8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20]);
 
@@ -67,7 +71,7 @@ const pad2 = (n) => String(n).padStart(2, '0');
 
 // "YYYY-MM-DD" of the local date.
 export function isoLocalDate(date) {
-  return `${date.getFullYear()}-${pad2(date.getMonth() + 1)}-${pad2(date.getDate())}`;
+  return localDate(date);
 }
 
 export function hhmm(date) {
@@ -148,6 +152,12 @@ export function notesWithoutPrice(notes) {
   return String(notes ?? '').replace(PRICE_AND_SPACE, '');
 }
 
+// The price field's caption (the dialog is Russian in both editions) names
+// the currency the accounting shows the price in.
+export function priceFieldLabel() {
+  return `Стоимость сеанса (${currencyLabel()})`;
+}
+
 // The dialog's price and notes fields of stored notes.
 export function splitNotes(notes) {
   const price = parsePrice(notes);
@@ -162,10 +172,7 @@ export function joinNotes(price, notes) {
   return `Price: ${p}\n${notes ?? ''}`.trim();
 }
 
-// "slot-" and up to nine base-36 characters of a random fraction.
-export function newSlotId(random = Math.random) {
-  return `slot-${random().toString(36).slice(2, 11)}`;
-}
+export const newSlotId = slotId;
 
 export function defaultDialog(day, time = '12:00') {
   return {

@@ -8,14 +8,13 @@ import { DEFAULT_LEVEL, levelLabel } from '../prevention/levels.js';
 import { storedObject } from '../prevention/records.js';
 import { emptyWorkTypes, parseWorkTypes, serializeWorkTypes, workTypesBullets } from '../prevention/workTypes.js';
 import { readPlanTable, withPlanRows } from '../planrows/planTable.js';
-
-const todayUtc = (now = new Date()) => now.toISOString().slice(0, 10);
+import { localDate } from '../../common/localDate.js';
 
 export function newGroupSessionForm(now = new Date()) {
   return {
     session_id: '',
     title: '',
-    session_date: todayUtc(now),
+    session_date: localDate(now),
     duration_minutes: 60,
     theme: '',
     notes: '',

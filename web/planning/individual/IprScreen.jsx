@@ -16,7 +16,7 @@ import { errorText } from '../../common/invoke.js';
 import { hosts } from '../../common/hosts.js';
 import { useWordExport } from '../../ai/word/useWordExport.jsx';
 import { sectionsDocumentBytes } from '../../ai/word/wordExport.js';
-import { ModuleHost } from '../../shell/loader/ModuleHost.jsx';
+import { ModuleSlot } from '../../common/moduleSlot.jsx';
 import { createIpr, listConsultationVisits, listIprs, updateIpr } from './api.js';
 import IprCardEditor from './IprCardEditor.jsx';
 import { iprDocumentFileName, iprDocumentInput } from './iprCardDocument.js';
@@ -367,7 +367,7 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
         </section>
       ) : null}
 
-      {!editorOpen && showDemo ? <ModuleHost id="ipr" caseId={subjectId} /> : null}
+      {!editorOpen && showDemo ? <ModuleSlot id="ipr" caseId={subjectId} /> : null}
 
       {editorShown ? (
         <>

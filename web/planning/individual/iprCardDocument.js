@@ -19,6 +19,7 @@ import {
 } from './iprCard.js';
 import { RISK_SPHERES } from './riskSpheres.js';
 import { SUPPORT_ACTION_CATEGORIES } from './supportActions.js';
+import { localDate } from '../../common/localDate.js';
 
 export const IPR_DOCUMENT_TITLE = 'Индивидуальный профилактический маршрут (ИПР)';
 
@@ -118,5 +119,5 @@ export function iprDocumentFileName(planTitle, now = new Date()) {
     .replace(/[^\p{L}\p{N}_-]+/gu, '_')
     .replace(/^_+|_+$/g, '')
     .slice(0, 60);
-  return `IPR_${stem === '' ? 'plan' : stem}_${now.toISOString().slice(0, 10)}.docx`;
+  return `IPR_${stem === '' ? 'plan' : stem}_${localDate(now)}.docx`;
 }

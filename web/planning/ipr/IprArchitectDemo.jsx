@@ -3,7 +3,8 @@
 // none), the page assembles the .docx and writes it where the user chooses.
 import React, { useRef, useState } from 'react';
 import { errorText, invoke, saveDialog } from '../../common/invoke.js';
-import { bytesToBase64, demoIprFileName, WORD_FILTERS } from '../../ai/word/documentRules.js';
+import { bytesToBase64 } from '../../common/base64.js';
+import { demoIprFileName, WORD_FILTERS } from '../../ai/word/documentRules.js';
 import { demoIprBytes } from '../../ai/word/wordExport.js';
 import { requestArchitectPlan, savedSourceLine, STAGE_TEXTS } from './architectPlan.js';
 

@@ -2,11 +2,11 @@
 // JSON texts, the partial update payload, the add-then-update save whose
 // half-done failure still says the record stands, and the list read.
 import { invoke } from '../../common/invoke.js';
+import { uuidOrTimeId } from '../../common/ids.js';
 
 // A random UUID, else prefix + the time in base 36.
 export function newRecordId(prefix) {
-  const uuid = globalThis.crypto?.randomUUID?.();
-  return uuid ?? `${prefix}${Date.now().toString(36)}`;
+  return uuidOrTimeId(prefix);
 }
 
 // A stored JSON text read as an object: null when blank, "{}", not JSON or

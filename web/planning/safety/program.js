@@ -3,6 +3,7 @@
 // and the context text the AI panel sends.
 import { DEFAULT_LEVEL } from '../prevention/levels.js';
 import { storedObject } from '../prevention/records.js';
+import { randomUuid } from '../../common/ids.js';
 
 // "2025–2026" from September on, "2024–2025" before (local date, en dash).
 export function currentSchoolYear(now = new Date()) {
@@ -11,7 +12,7 @@ export function currentSchoolYear(now = new Date()) {
   return `${start}–${start + 1}`;
 }
 
-const randomId = () => globalThis.crypto?.randomUUID?.() ?? `act-${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 8)}`;
+const randomId = () => randomUuid();
 
 export function newProgramForm(programId, now = new Date()) {
   return {

@@ -1,7 +1,7 @@
 // Sessions accounting and payouts of one month of calendar slots, for a
 // commercial organisation.
 import React, { useEffect, useMemo, useState } from 'react';
-import { currentEdition, uiText } from '../../common/edition.js';
+import { currencyLabel, currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { notesWithoutPrice } from '../calendar/calendarLogic.js';
@@ -49,7 +49,7 @@ export default function PayoutsView() {
 
   const rate = useMemo(() => rateOf(profile), [profile]);
   const sum = useMemo(() => computePayroll(slots, rate), [slots, rate]);
-  const currency = uiText('руб', 'RSD');
+  const currency = currencyLabel();
   const locale = currentEdition() === 'intl' ? 'en-US' : 'ru-RU';
 
   return (

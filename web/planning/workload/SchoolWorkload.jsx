@@ -3,7 +3,7 @@
 // the selected journal to its Word form. Russian in both editions.
 import React, { useCallback, useEffect, useId, useMemo, useRef, useState } from 'react';
 import { useWordExport } from '../../ai/word/useWordExport.jsx';
-import { ErrorLine, SelectField, TextField, useBusyAction } from '../../common/fields.jsx';
+import { DateInput, ErrorLine, SelectField, TextField, useBusyAction } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { TabPanel, Tabs } from '../../common/Tabs.jsx';
 import { addWorkEntry, deleteWorkEntry, listWorkEntries, updateWorkEntry } from './api.js';
@@ -54,7 +54,7 @@ function EntryEditor({ tab, draft, editingId, saved, onChange, onSave, onDelete,
       >
         <label className="field">
           <span>Дата</span>
-          <input type="date" required value={draft.work_date} onChange={(e) => set('work_date')(e.target.value)} />
+          <DateInput required value={draft.work_date} onChange={(e) => set('work_date')(e.target.value)} />
         </label>
         <label className="field">
           <span>Минуты</span>

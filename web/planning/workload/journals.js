@@ -63,7 +63,7 @@ export function cellWidths(widths) {
   return widths.map((w) => Math.floor((w / sum) * 100 + 0.5 + 1e-9));
 }
 
-// "Form_<number>_<id reduced to safe characters, 40 at most>_<UTC date>.docx".
+// "Form_<number>_<id reduced to safe characters, 40 at most>_<local date>.docx".
 export function journalFileName(form, now = new Date()) {
   const stem = String(form.id ?? '')
     .replace(/[^A-Za-z0-9_-]+/g, '-')

@@ -3,6 +3,8 @@
 // normaliser of listed entries and the values an entry gives to the columns
 // of a journal form. No React, no commands (those are in api.js).
 import { formActivityKinds } from './officialForms.js';
+import { uuidOrTimeId } from '../../common/ids.js';
+import { localDate } from '../../common/localDate.js';
 
 export const ACTIVITY_KINDS = Object.freeze([
   'intake',
@@ -105,14 +107,13 @@ export function activityLabel(kind) {
   return ACTIVITY_LABELS[kind] ?? ACTIVITY_LABELS.admin_other;
 }
 
-// The UTC date of the instant, "YYYY-MM-DD".
+// The local date of the instant, "YYYY-MM-DD".
 export function todayIso(now = new Date()) {
-  return now.toISOString().slice(0, 10);
+  return localDate(now);
 }
 
 export function newWorkEntryId(cryptoApi = globalThis.crypto, now = Date.now) {
-  if (typeof cryptoApi?.randomUUID === 'function') return cryptoApi.randomUUID();
-  return `we-${now().toString(36)}`;
+  return uuidOrTimeId('we-', cryptoApi, now);
 }
 
 export function defaultActivityKind(tabId) {
@@ -206,8 +207,13 @@ export function journalColumnValue(entry, field, rowNo) {
       return entry.audience_note ?? '';
     case 'referrer':
       return entry.referrer ?? '';
-    case 'diagnostic_kind':
-      return or(entry.diagnostic_kind, activityLabel(entry.activity_kind));
+    case 'diagnostic_kind': {
+      // The typed topic follows the kind; an entry without a subject already
+      // shows its topic in the subject's cell.
+      const kind = or(entry.diagnostic_kind, activityLabel(entry.activity_kind));
+      const topic = String(entry.title ?? '').trim();
+      return topic !== '' && String(entry.subject_label ?? '').trim() !== '' ? `${kind}: ${topic}` : kind;
+    }
     case 'reason':
       return entry.title ?? '';
     case 'problems':

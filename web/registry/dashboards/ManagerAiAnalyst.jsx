@@ -2,7 +2,7 @@
 // ai_workspace) in its supervisor form, with the network roll-up as its only
 // context.
 import React, { useEffect, useState } from 'react';
-import { ModuleHost } from '../../shell/loader/ModuleHost.jsx';
+import { ModuleSlot } from '../../common/moduleSlot.jsx';
 import { fetchRollup } from '../rollup/network.js';
 import { EMPTY_ANALYST_CONTEXT, analystContext } from './analystContext.js';
 
@@ -21,7 +21,7 @@ export default function ManagerAiAnalyst({ terminalUserId }) {
   }, [terminalUserId]);
   return (
     <section className="card manager-ai-analyst">
-      <ModuleHost id="ai_workspace" documentContext={context} supervisorOnly terminalUserId={terminalUserId} />
+      <ModuleSlot id="ai_workspace" documentContext={context} supervisorOnly terminalUserId={terminalUserId} />
     </section>
   );
 }

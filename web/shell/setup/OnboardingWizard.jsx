@@ -6,6 +6,7 @@ import { ensureSitePortal } from '../../registry/manager/sitePortal.js';
 import { orgTypeCards } from '../../common/catalogue/modules.js';
 import { currentProduct } from '../../common/products/products.js';
 import { entryPreset } from './entryPreset.js';
+import NetworkOutcome from './NetworkOutcome.jsx';
 import SetupSection from './SetupSection.jsx';
 import { onboardingSteps, stepTitle } from './setupRules.js';
 import { useSetup } from './useSetup.jsx';
@@ -16,6 +17,8 @@ export default function OnboardingWizard({ onCompleted }) {
   const preset = useMemo(() => entryPreset(), []);
   const setup = useSetup();
   const [step, setStep] = useState(preset.skipOrgStep && preset.orgType ? 'profile' : 'org');
+  // The stored setup, kept while the wizard says what became of a pasted code.
+  const [stored, setStored] = useState(null);
 
   const steps = onboardingSteps(setup.workspacePreset, {
     skipOrgStep: preset.skipOrgStep,
@@ -57,19 +60,37 @@ export default function OnboardingWizard({ onCompleted }) {
   // only once the setup itself is stored.
   async function finish() {
     setup.setError(null);
-    let data;
+    let saved;
     try {
-      data = await setup.save();
+      saved = await setup.save();
     } catch (e) {
       if (e?.step && steps.includes(e.step)) setStep(e.step);
       return; // the setup shows why
     }
+    const { network, ...data } = saved;
     if (steps.includes('site_widgets') && setup.workspacePreset === 'manager') {
       const name =
         setup.installationDraft.organization_label.trim() || setup.orgDraft.display_name.trim() || 'Моя организация';
       await ensureSitePortal(name).catch(() => null);
     }
-    onCompleted(data);
+    // A pasted code: the wizard says whether it connected before it opens
+    // the workspace.
+    if (network) setStored(data);
+    else onCompleted(data);
+  }
+
+  if (stored) {
+    return (
+      <section className="card installation-wizard unified-wizard">
+        <h2>Первичная настройка</h2>
+        <NetworkOutcome outcome={setup.network} />
+        <div className="workspace-actions wizard-nav">
+          <button type="button" className="wizard-btn wizard-btn--finish" onClick={() => onCompleted(stored)}>
+            Открыть рабочее место
+          </button>
+        </div>
+      </section>
+    );
   }
 
   const profile = editionProfile();

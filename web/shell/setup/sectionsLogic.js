@@ -31,6 +31,27 @@ export function stepSummary(step, setup) {
   }
 }
 
+// What a save did with a pasted incoming code (a specialist's code from the
+// manager's dashboard, a manager's code of an organisation or specialist):
+// null when no code was given; "connected" when the registration and the
+// attach went through; "waiting" when the settings are stored but the network
+// did not answer, with its error. A specialist's or educator's incoming code
+// is the parent code, a manager's the child code.
+export function networkOutcome(setup, registrationError) {
+  const specialistSide = setup.workspacePreset === 'educator_lite' || setup.workspacePreset === 'specialist';
+  const code = specialistSide ? setup.parentIn : setup.childIn;
+  if (!set(code)) return null;
+  if (registrationError === null || registrationError === undefined || registrationError === '') {
+    return { state: 'connected', text: `${stepSummary('federation', setup)}.` };
+  }
+  return {
+    state: 'waiting',
+    text:
+      'Настройки сохранены, код подключения записан, но подключение не выполнено: сеть не ответила ' +
+      `(${registrationError}). Когда появится связь, сохраните настройки ещё раз в разделе «Настройки» — подключение будет повторено.`,
+  };
+}
+
 // The crumbs before the current step that have something to say.
 export function breadcrumbs(visibleSteps, currentSection, setup) {
   const index = visibleSteps.indexOf(currentSection);

@@ -393,8 +393,9 @@ export function saveFailureText(error, describe = (text) => text) {
 
 // Writes the installation record, the organisation profile, the specialist
 // profile and the terminal configuration in that order, reads both profiles
-// back and registers the terminal; the registration never fails the save. A
-// failing command rejects with a SaveStepError naming what was written.
+// back and registers the terminal; the registration never fails the save (its
+// failure text, or null, is returned as registrationError). A failing command
+// rejects with a SaveStepError naming what was written.
 export async function saveSetup(a, { invoke, registerNode }) {
   const saved = [];
   const write = async (cmd, args) => {
@@ -440,8 +441,11 @@ export async function saveSetup(a, { invoke, registerNode }) {
   }
   const [orgProfile, specialistProfile] = profiles;
   if (!orgProfile || !specialistProfile) throw new SaveStepError(new Error(PROFILES_NOT_SAVED), null, [...saved]);
+  // The registration never fails the save, but what it came to is kept, so
+  // the screen can say whether a pasted code really connected.
+  let registrationError = null;
   try {
-    await registerNode({
+    const outcome = await registerNode({
       terminalConfig,
       installId: meta.install_id,
       meta,
@@ -450,8 +454,9 @@ export async function saveSetup(a, { invoke, registerNode }) {
       settlement: location.settlement,
       organizationName: location.organization_label,
     });
-  } catch {
-    // registration is best effort
+    if (typeof outcome === 'string' && outcome !== '') registrationError = outcome;
+  } catch (e) {
+    registrationError = e instanceof Error ? e.message : String(e);
   }
-  return { meta, orgProfile, specialistProfile, terminalConfig };
+  return { meta, orgProfile, specialistProfile, terminalConfig, registrationError };
 }

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { networkOutcome } from './sectionsLogic.js';
 import {
   applyDefaultLocation,
   applyLoaded,
@@ -259,7 +260,7 @@ describe('saveSetup', () => {
       registry_enabled: true,
     });
     expect(registered[0]).toMatchObject({ installId: 'install_1', organizationName: 'Школа №1', settlement: 'Казань' });
-    expect(data).toEqual({ meta: saved.installation_save_meta, orgProfile: saved.db_get_org_profile, specialistProfile: saved.db_get_specialist_profile, terminalConfig: saved.terminal_save_config });
+    expect(data).toEqual({ meta: saved.installation_save_meta, orgProfile: saved.db_get_org_profile, specialistProfile: saved.db_get_specialist_profile, terminalConfig: saved.terminal_save_config, registrationError: null });
   });
 
   it('stops at the failing step and ignores a failing registration', async () => {
@@ -276,6 +277,18 @@ describe('saveSetup', () => {
       },
     });
     expect(data.meta.install_id).toBe('install_1');
+  });
+
+  it('keeps what the registration came to without failing the save', async () => {
+    const outcomes = [
+      [async () => null, null],
+      [async () => 'Error: Failed to fetch', 'Error: Failed to fetch'],
+      [async () => { throw new Error('offline'); }, 'offline'],
+    ];
+    for (const [registerNode, expected] of outcomes) {
+      const data = await saveSetup(saveArgs(readyState(), 'ru'), { invoke: backend().invoke, registerNode });
+      expect([data.meta.install_id, data.registrationError]).toEqual(['install_1', expected]);
+    }
   });
 
   it('a failing command says what was written and what was not', async () => {
@@ -304,5 +317,34 @@ describe('saveSetup', () => {
     await expect(saveSetup(saveArgs(readyState(), 'intl'), { invoke, registerNode: async () => null })).rejects.toThrow(
       'profiles were not saved',
     );
+  });
+});
+
+describe('what a save did with a pasted code', () => {
+  const specialist = () => ({ ...readyState(), ...deriveSetup(readyState()) });
+  const manager = (scope) => {
+    const s = applyProfileRole(readyState(), scope === 'territorial' ? 'territorial_admin' : 'director');
+    return { ...s, ...deriveSetup(s) };
+  };
+
+  it.each([
+    ['specialist without a code', () => specialist(), null, null],
+    ['specialist, connected', () => ({ ...specialist(), parentIn: 'PARENT-AB12CD' }), null, ['connected', 'Подключён к руководителю.']],
+    ['director, connected', () => ({ ...manager('institution'), childIn: 'CHILD-AB12CD34EF' }), null, ['connected', 'Специалист подключён.']],
+    ['territorial, connected', () => ({ ...manager('territorial'), childIn: 'CHILD-AB12CD34EF' }), null, ['connected', 'Организация подключена.']],
+    ['territorial, blank code, offline', () => ({ ...manager('territorial'), childIn: '  ' }), 'Error: Failed to fetch', null],
+  ])('%s', (_, make, error, expected) => {
+    const outcome = networkOutcome(make(), error);
+    expect(outcome && [outcome.state, outcome.text]).toEqual(expected);
+  });
+
+  it('offline: saved and waiting, with the error, never "connected"', () => {
+    const s = { ...manager('territorial'), childIn: 'CHILD-AB12CD34EF' };
+    const outcome = networkOutcome(s, 'Error: Failed to fetch');
+    expect(outcome.state).toBe('waiting');
+    expect(outcome.text).toContain('Настройки сохранены');
+    expect(outcome.text).toContain('подключение не выполнено');
+    expect(outcome.text).toContain('(Error: Failed to fetch)');
+    expect(outcome.text).not.toContain('подключена');
   });
 });

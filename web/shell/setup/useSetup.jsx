@@ -23,6 +23,7 @@ import {
   setupProblem,
   stepProblem,
 } from './setupModel.js';
+import { networkOutcome } from './sectionsLogic.js';
 
 const resolve = (next, prev) => (typeof next === 'function' ? next(prev) : next);
 
@@ -34,6 +35,8 @@ export function useSetup({ settings = false } = {}) {
   const [loadFailed, setLoadFailed] = useState(false);
   const [busy, setBusy] = useState(false);
   const [error, setErrorState] = useState(null);
+  // What the last save did with a pasted code (see networkOutcome), or null.
+  const [network, setNetwork] = useState(null);
   const [loadRound, setLoadRound] = useState(0);
   const edition = currentEdition();
   const stateRef = useRef(state);
@@ -148,8 +151,12 @@ export function useSetup({ settings = false } = {}) {
         setErrorState(problem.message);
         throw Object.assign(new Error(problem.message), { step: problem.step });
       }
+      setNetwork(null);
       try {
-        return await saveSetup(saveArgs(s, edition), { invoke, registerNode: registerAndAttach });
+        const { registrationError, ...records } = await saveSetup(saveArgs(s, edition), { invoke, registerNode: registerAndAttach });
+        const outcome = networkOutcome({ ...s, ...deriveSetup(s) }, registrationError);
+        setNetwork(outcome);
+        return { ...records, network: outcome };
       } catch (e) {
         setErrorState(saveFailureText(e, describeBackendError));
         throw e;
@@ -166,6 +173,7 @@ export function useSetup({ settings = false } = {}) {
     reload,
     busy,
     error,
+    network,
     orgType: state.orgType,
     profileRole: state.profileRole,
     registryEnabled: state.registryEnabled,

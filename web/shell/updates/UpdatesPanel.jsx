@@ -1,6 +1,7 @@
 import React, { useEffect, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
 import { invoke } from '../../common/invoke.js';
+import RemoteLink from '../../common/RemoteLink.jsx';
 import { checkForTerminalUpdate, trustedDownloadUrl } from './updateCheck.js';
 import ProfileTransferHelp from './ProfileTransferHelp.jsx';
 
@@ -29,11 +30,7 @@ function Result({ result }) {
               )}
             </span>
           )}
-          {m.notes_url ? (
-            <a href={m.notes_url} target="_blank" rel="noreferrer">
-              {uiText('Что изменилось', "What's New")}
-            </a>
-          ) : null}
+          {m.notes_url ? <RemoteLink address={m.notes_url}>{uiText('Что изменилось', "What's New")}</RemoteLink> : null}
         </div>
         {download && m.sha256 ? (
           <p className="muted tiny update-sha256">

@@ -6,6 +6,7 @@ import ResearchContributionSection from '../../registry/ResearchContributionSect
 import FeedbackForm from '../feedback/FeedbackForm.jsx';
 import { ModuleHost } from '../loader/ModuleHost.jsx';
 import { appTitle } from '../loader/loaderLogic.js';
+import NetworkOutcome from '../setup/NetworkOutcome.jsx';
 import SetupSection from '../setup/SetupSection.jsx';
 import { onboardingSteps } from '../setup/setupRules.js';
 import { useSetup } from '../setup/useSetup.jsx';
@@ -44,7 +45,7 @@ export default function SettingsScreen({
 
   async function save() {
     try {
-      const data = await setup.save();
+      const { network: _network, ...data } = await setup.save();
       onSaved?.(data);
     } catch {
       // the setup shows why in its error line
@@ -113,6 +114,7 @@ export default function SettingsScreen({
               {panel ? null : (
                 <>
                   {setup.error ? <p className="error">{setup.error}</p> : null}
+                  <NetworkOutcome outcome={setup.network} />
                   <div className="workspace-actions terminal-settings-actions">
                     {setup.loadFailed ? (
                       <button type="button" className="secondary" onClick={setup.reload}>

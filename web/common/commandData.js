@@ -1,0 +1,62 @@
+// What a screen knows of one piece of back-end data: the last answer, the
+// error line of the last failed read, whether a read is under way, and which
+// read is the latest. A screen's data hook keeps this record through
+// commandReducer; an answer of a read that a later one overtook is dropped,
+// so a slow first read never overwrites the fresh one.
+import { errorText } from './invoke.js';
+
+export function initialCommandState(initialData = null) {
+  return { data: initialData, error: null, isLoading: false, seq: 0 };
+}
+
+// Actions: {type: 'start', seq}, {type: 'done', seq, data}, {type: 'failed', seq, error},
+// {type: 'set', update} (a local change: a value or a function of the data).
+export function commandReducer(state, action) {
+  switch (action.type) {
+    case 'start':
+      return { ...state, isLoading: true, error: null, seq: action.seq };
+    case 'done':
+      if (action.seq !== state.seq) return state;
+      return { ...state, data: action.data, isLoading: false, error: null };
+    case 'failed':
+      if (action.seq !== state.seq) return state;
+      return { ...state, isLoading: false, error: errorText(action.error) };
+    case 'set': {
+      const data = typeof action.update === 'function' ? action.update(state.data) : action.update;
+      return data === state.data ? state : { ...state, data };
+    }
+    default:
+      return state;
+  }
+}
+
+// The key a read is filed under, as text: ['cases', {kind: 'x'}] and an equal
+// key made anew are the same key.
+export function keyText(key) {
+  return JSON.stringify(Array.isArray(key) ? key : [key]);
+}
+
+// Whether a read filed under `key` is made stale by a write that names
+// `prefix`: every part of the prefix equals the key's part at its place.
+export function keyMatches(key, prefix) {
+  const k = Array.isArray(key) ? key : [key];
+  const p = Array.isArray(prefix) ? prefix : [prefix];
+  return p.length <= k.length && p.every((part, i) => JSON.stringify(part) === JSON.stringify(k[i]));
+}
+
+// In-place changes of a list held by a screen, so that a save does not need
+// the whole list read again. idOf gives an entry's id.
+export function upsertEntry(list, entry, idOf = (e) => e.id, { atStart = true } = {}) {
+  const items = Array.isArray(list) ? list : [];
+  const id = idOf(entry);
+  const at = items.findIndex((e) => idOf(e) === id);
+  if (at < 0) return atStart ? [entry, ...items] : [...items, entry];
+  const next = items.slice();
+  next[at] = { ...items[at], ...entry };
+  return next;
+}
+
+export function removeEntry(list, id, idOf = (e) => e.id) {
+  const items = Array.isArray(list) ? list : [];
+  return items.some((e) => idOf(e) === id) ? items.filter((e) => idOf(e) !== id) : items;
+}
