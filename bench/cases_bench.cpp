@@ -4,12 +4,16 @@
 // Two encrypted databases, each seeded once per run and removed at its end:
 // 10,000 cases with 3 participants and a 20 KB artifacts text each, 10,000
 // and then 100,000 reception requests; and 100,000 cases with one
-// participant and a 2 KB artifacts text each, for the case list at scale.
+// participant and a 20 KB artifacts text each (2 GB), for the case list at
+// scale.
 //
 // Each figure alternates bare query and command (A B A B ...) in the same
 // run, discards the first pair as a warm-up and reports the minimum and
-// median of each side and the median of the per-pair ratios. Peak memory
-// growth is measured once per command in a forked child.
+// median of each side and the median of the per-pair ratios (each pair's
+// command time over its own bare time). The bare side of a list is a plain
+// read of the rows the command reads: the same statement stepped to its end.
+// Peak memory growth is measured once per command in a forked child, with
+// no answer buffer kept from earlier calls (the cold case).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -20,8 +24,7 @@
 #include <vector>
 
 #include "core/ids.h"
-#include "lib/cases/artifact_labels.h"
-#include "lib/cases/case_list.h"
+#include "core/json_writer.h"
 #include "lib/dispatch.h"
 #include "measure.h"
 #include "support/test_db.h"
@@ -43,7 +46,7 @@ void must(const db::Status& s) {
 
 // About `bytes` of artifacts as the page writes them: title and kind, AI
 // analyses in Russian and English.
-std::string artifacts_for(int n, size_t bytes) {
+std::string artifacts_text(int n, size_t bytes) {
   Json doc = {{"situation_kind", "conflict"}, {"updated_at", "2026-01-01T10:00:00Z"}};
   std::string note =
       "Ученик испытывает трудности в общении со сверстниками; the pupil avoids group work. ";
@@ -55,6 +58,17 @@ std::string artifacts_for(int n, size_t bytes) {
   }
   doc["situation_title"] = "Ситуация № " + std::to_string(n);
   return doc.dump();
+}
+
+// The same text for each case with its own number in the title, built once.
+std::string artifacts_for(int n, size_t bytes) {
+  static const std::string kMark = "Ситуация № 0\"";
+  static size_t built_for = 0;
+  static std::string text;
+  if (built_for != bytes) text = artifacts_text(0, bytes), built_for = bytes;
+  std::string out = text;
+  out.replace(out.find(kMark), kMark.size(), "Ситуация № " + std::to_string(n) + "\"");
+  return out;
 }
 
 struct Seed {
@@ -126,6 +140,13 @@ struct Fixture {
     if (!r || !r->ok) throw std::runtime_error(std::string(name) + ": " + (r ? r->text : ""));
     return std::move(*r);
   }
+  // As the command bridge and kovrel-invoke call: the answer is sent, then
+  // its buffer handed back for the next long answer.
+  void send(std::string_view name, const Json& args = Json::object()) {
+    Reply r = call(name, args);
+    benchmark::DoNotOptimize(r.text.data());
+    json_writer::recycle_answer(std::move(r.text));
+  }
 
   int requests = 0;
 };
@@ -137,7 +158,7 @@ Fixture& work() {
   return *g_work;
 }
 Fixture& large() {
-  if (!g_large) g_large = std::make_unique<Fixture>(Seed{100000, 1, 2000, 0});
+  if (!g_large) g_large = std::make_unique<Fixture>(Seed{100000, 1, 20000, 0});
   return *g_large;
 }
 
@@ -192,74 +213,46 @@ void compare(benchmark::State& state, Bare&& bare, Command&& command) {
   state.counters["ratio_median"] = ratio[ratio.size() / 2];
 }
 
+// What the case list reads: its label rows in the list's order, with each
+// case's participant count.
 const std::string kSummariesSql =
-    "SELECT c.case_id, c.case_artifacts_json, c.y_level, c.x_stage, c.created_at, "
-    "c.updated_at, (SELECT COUNT(*) FROM pd_aliases a WHERE a.case_id = c.case_id) "
-    "FROM cases c ORDER BY c.updated_at DESC, c.created_at DESC";
+    "SELECT l.case_id, l.title, l.y_level, l.x_stage, l.created_at, l.updated_at, "
+    "(SELECT COUNT(*) FROM pd_aliases a WHERE a.case_id = l.case_id), l.kind, l.record_kind, "
+    "l.person_name_json FROM case_labels l "
+    "ORDER BY l.updated_at DESC, l.created_at DESC, l.case_rowid";
 
 const std::string kRequestColumns =
     "SELECT id, received_at, week_bucket, source, subject_shadow_id, topic_text, urgency, "
     "status, case_id, closed_at, close_reason, notes_local FROM request_log";
 
-void case_summaries(benchmark::State& s, Fixture& f) {
-  compare(
-      s, [&] { bare_query(f, kSummariesSql); }, [&] { f.call("db_list_case_summaries"); });
-  size_t answer = f.call("db_list_case_summaries").text.size();
-  s.counters["answer_MiB"] = answer / 1048576.0;
-  s.counters["peak_growth_MiB"] = peak_growth_mib([&] {
-    Reply r = f.call("db_list_case_summaries");
+// Peak growth of one call with no kept answer buffer (the first long answer
+// after a start).
+double cold_peak_growth(Fixture& f, std::string_view name) {
+  for (int i = 0; i < 4; ++i) benchmark::DoNotOptimize(json_writer::answer_buffer(0));
+  return peak_growth_mib([&] {
+    Reply r = f.call(name);
     benchmark::DoNotOptimize(r);
   });
+}
+
+void case_summaries(benchmark::State& s, Fixture& f) {
+  compare(
+      s, [&] { bare_query(f, kSummariesSql); }, [&] { f.send("db_list_case_summaries"); });
+  size_t answer = f.call("db_list_case_summaries").text.size();
+  s.counters["answer_MiB"] = answer / 1048576.0;
+  s.counters["peak_growth_MiB"] = cold_peak_growth(f, "db_list_case_summaries");
+  s.counters["bare_peak_growth_MiB"] = peak_growth_mib([&] { bare_query(f, kSummariesSql); });
+  s.counters["growth_per_answer"] = s.counters["peak_growth_MiB"] / s.counters["answer_MiB"];
 }
 void BM_CaseSummaries10k(benchmark::State& s) { case_summaries(s, work()); }
 void BM_CaseSummaries100k(benchmark::State& s) { case_summaries(s, large()); }
 
-// What the list would cost if a case's title and kind were columns of their
-// own: the same order pass and row reads, the labels from a narrow side table
-// instead of each case's whole artifacts text (built here only, from the
-// artifacts; no such table exists in the schema). Against the command.
-void BM_CaseSummariesWithLabelColumns(benchmark::State& s) {
+// The person cards (every case that is not a situation; all of them here)
+// against the same plain read.
+void BM_PersonCards10k(benchmark::State& s) {
   Fixture& f = work();
-  must(f.t.conn().exec(
-      "CREATE TEMP TABLE IF NOT EXISTS bench_labels (case_id TEXT PRIMARY KEY, title TEXT, "
-      "kind TEXT)"));
-  if (f.t.count("SELECT count(*) FROM temp.bench_labels") == 0) {
-    auto read = f.t.conn().prepare("SELECT case_id, case_artifacts_json FROM cases").value();
-    auto ins = f.t.conn().prepare("INSERT INTO temp.bench_labels VALUES (?1, ?2, ?3)").value();
-    while (read.step().value()) {
-      auto labels = artifact_labels(read.text(1));
-      ins.reset();
-      ins.bind(1, read.text(0)).bind(2, labels.title).bind(3, labels.kind);
-      must(ins.exec());
-    }
-  }
-  auto labelled = [&] {
-    auto& conn = f.t.conn();
-    auto order =
-        conn.prepare("SELECT rowid FROM cases ORDER BY updated_at DESC, created_at DESC").value();
-    std::vector<int64_t> rowids;
-    while (order.step().value()) rowids.push_back(order.int64(0));
-    auto row = conn.prepare(
-                       "SELECT c.case_id, l.title, l.kind, c.y_level, c.x_stage, c.created_at, "
-                       "c.updated_at, (SELECT COUNT(*) FROM pd_aliases a WHERE a.case_id = "
-                       "c.case_id) FROM cases c JOIN temp.bench_labels l ON l.case_id = "
-                       "c.case_id WHERE c.rowid = ?1")
-                   .value();
-    std::string out = "[";
-    for (int64_t id : rowids) {
-      row.reset();
-      row.bind(1, id);
-      if (!row.step().value()) continue;
-      CaseSummary cs{row.text(0), row.text(1), row.text(2), row.int64(7),
-                     row.text(3), row.text(4), row.text(5), row.text(6)};
-      if (out.size() > 1) out.push_back(',');
-      json_writer::put(out, cs);
-    }
-    out.push_back(']');
-    benchmark::DoNotOptimize(out);
-  };
   compare(
-      s, [&] { f.call("db_list_case_summaries"); }, labelled);
+      s, [&] { bare_query(f, kSummariesSql); }, [&] { f.send("db_list_person_cards"); });
 }
 
 void requests(benchmark::State& s, int rows) {
@@ -267,7 +260,9 @@ void requests(benchmark::State& s, int rows) {
   if (f.requests < rows) f.add_requests(rows - f.requests);
   compare(
       s, [&] { bare_query(f, kRequestColumns + " ORDER BY received_at DESC, id"); },
-      [&] { f.call("db_list_requests"); });
+      [&] { f.send("db_list_requests"); });
+  s.counters["answer_MiB"] = f.call("db_list_requests").text.size() / 1048576.0;
+  s.counters["peak_growth_MiB"] = cold_peak_growth(f, "db_list_requests");
 }
 void BM_Requests10k(benchmark::State& s) { requests(s, 10000); }
 void BM_Requests100k(benchmark::State& s) { requests(s, 100000); }
@@ -293,7 +288,7 @@ void BM_RequestsFiltered100k(benchmark::State& s) {
           sqlite3_bind_int64(st, 5, 1701000000);
         });
       },
-      [&] { f.call("db_list_requests", args); });
+      [&] { f.send("db_list_requests", args); });
 }
 
 // Every case's artifacts in turn, one call per case; the bare side keeps one
@@ -324,10 +319,7 @@ void BM_CaseArtifactsEach(benchmark::State& s) {
 // Each figure: a warm-up pair and 7 measured pairs.
 constexpr int kPairs = 8;
 BENCHMARK(BM_CaseSummaries10k)->UseManualTime()->Iterations(kPairs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CaseSummariesWithLabelColumns)
-    ->UseManualTime()
-    ->Iterations(kPairs)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersonCards10k)->UseManualTime()->Iterations(kPairs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Requests10k)->UseManualTime()->Iterations(kPairs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Requests100k)->UseManualTime()->Iterations(kPairs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RequestsFiltered100k)

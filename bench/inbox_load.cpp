@@ -1,26 +1,29 @@
 // Load and fault test of the inbox server, loopback only and bounded:
 //
-//   inbox_load LUA_SCRIPT [--posts N] [--fault-posts N] [--slow-clients N] [--dashboard-ms N]
-//   (--dashboard-ms 0: no dashboard)
+//   inbox_load [--posts N] [--fault-posts N] [--slow-clients N] [--dashboard-ms N]
+//   (--slow-clients 0: none; --dashboard-ms 0: no dashboard)
 //
 // Unlocks a fresh profile through the dispatcher (which starts the server),
 // seeds it with two years of one specialist's planning records and earlier
 // leads, then, while a dashboard runs through the dispatcher every 100 ms:
-//   1. load: wrk posts N leads over 32 connections while 50 slow clients
-//      drip headers or trickle bodies a byte every 250 ms;
-//   2. fault: wrk posts more leads while the database is locked and
+//   1. load: 32 clients post N leads, each post from a loopback address of
+//      its own turn (no address over the lead rate), while 400 slow clients
+//      of one other address (127.0.0.2) drip headers or trickle bodies a
+//      byte every 250 ms;
+//   2. fault: more leads are posted while the database is locked and
 //      unlocked again part-way;
 // and checks that every lead answered 200 is stored exactly once, that no
-// lead is stored twice, that no 5xx other than 503 (while locked) came, and
-// that the server dropped every slow client by its time limits. Before and
-// after, a bare loop inserts N of the same rows into the same encrypted
-// database through the SQLite interface, for comparison. Last, the viewer's
-// list of 100 leads is fetched over HTTP by a client that accepts Brotli,
-// interleaved with the same answer built in the process. Prints a Markdown
-// report; the exit status is 1 when a check failed.
+// lead is stored twice, that no 5xx other than 503 (while locked) came, that
+// the server dropped every slow client by its time limits, that the posts'
+// p99 latency stays within 200 ms and that the server stores at least twice
+// as many leads a second as the bare loop: before and after, a bare loop
+// inserts N of the same rows into the same encrypted database through the
+// SQLite interface, one commit each. Last, the viewer's list of 100 leads is
+// fetched over HTTP by a client that accepts Brotli, interleaved with the
+// same answer built in the process. Prints a Markdown report; the exit
+// status is 1 when a check failed.
 #include <brotli/encode.h>
 #include <fcntl.h>
-#include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,7 +43,9 @@
 #include <vector>
 
 #include "core/base64.h"
+#include "core/file_limit.h"
 #include "db/access.h"
+#include "lead_clients.h"
 #include "lib/dispatch.h"
 #include "lib/inbox/inbox_body.h"
 #include "lib/inbox/leads.h"
@@ -56,12 +61,15 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kConnections = 32;
-constexpr int kWrkThreads = 4;
-constexpr int kSlowClients = 50;  // by default
+constexpr int kSlowClients = 400;  // by default
+const std::string kSlowSource = "127.0.0.2";
+// Leads per client address: below the server's rate of 60 a minute.
+constexpr int kLeadsPerAddress = 50;
 constexpr auto kSlowGap = std::chrono::milliseconds(250);
 // The server's limit for a whole request, and what the slow clients may take beyond it.
 constexpr double kRequestLimitSeconds = 5.0, kDropSlackSeconds = 2.0;
 constexpr double kTargetP99Ms = 200;
+constexpr double kTargetRatio = 2;  // server throughput over the bare loop's
 // Two years of one specialist's work (about ten work-log entries a school
 // day), and the leads of earlier years.
 constexpr bench::PlanningSeed kProfile{300, 4000, 2000, 1500, 80};
@@ -114,85 +122,6 @@ struct DashboardLoop {
     if (thread.joinable()) thread.join();
   }
 };
-
-struct WrkRun {
-  int64_t requests = 0;
-  double seconds = 0;
-  int64_t socket_errors = 0, timeouts = 0;
-  double p50_ms = 0, p90_ms = 0, p99_ms = 0, max_ms = 0;
-  bool complete = true;
-  std::map<int, int64_t> statuses;
-  std::vector<std::string> ok_ids;
-};
-
-// Runs wrk until every thread has its quota of answers (then SIGINT makes it
-// report at once) or 300 s have passed.
-WrkRun run_wrk(const std::string& lua, int posts, const std::string& run,
-               const std::filesystem::path& out) {
-  const int quota = posts / kWrkThreads;
-  const auto marker = out.string() + ".done";
-  std::filesystem::remove(marker);
-  const std::string threads = "-t" + std::to_string(kWrkThreads);
-  const std::string conns = "-c" + std::to_string(kConnections);
-  const std::string quota_arg = std::to_string(quota);
-  pid_t child = fork();
-  if (child == 0) {
-    setenv("KOVREL_LOAD_OUT", out.c_str(), 1);
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, STDOUT_FILENO);
-    // Nothing of this process (the server's sockets, the slow clients') goes
-    // to wrk, whose event loop takes only descriptors below its own limit.
-    close_range(3, ~0U, 0);
-    execlp("wrk", "wrk", threads.c_str(), conns.c_str(), "-d300s", "--timeout", "10s", "-s",
-           lua.c_str(), "http://127.0.0.1:47831/api/inbox", "--", quota_arg.c_str(), run.c_str(),
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  bool interrupted = false;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (!interrupted) {
-      std::ifstream done(marker);
-      int lines = 0;
-      for (std::string l; std::getline(done, l);) ++lines;
-      if (lines >= kWrkThreads) {
-        kill(child, SIGINT);
-        interrupted = true;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::cerr << "wrk failed (is it installed?)\n";
-    std::exit(2);
-  }
-  WrkRun w;
-  std::ifstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream ls(line);
-    std::string first;
-    ls >> first;
-    if (first == "summary") {
-      int64_t duration_us, status_errors;
-      ls >> w.requests >> duration_us >> w.socket_errors >> w.timeouts >> status_errors;
-      w.seconds = duration_us / 1e6;
-    } else if (first == "latency_us") {
-      double p50, p90, p99, max;
-      ls >> p50 >> p90 >> p99 >> max;
-      w.p50_ms = p50 / 1e3, w.p90_ms = p90 / 1e3, w.p99_ms = p99 / 1e3, w.max_ms = max / 1e3;
-    } else if (first == "incomplete") {
-      w.complete = false;
-    } else if (!first.empty()) {
-      std::string id;
-      ls >> id;
-      int status = std::stoi(first);
-      ++w.statuses[status];
-      if (status == 200) w.ok_ids.push_back(id);
-    }
-  }
-  return w;
-}
 
 // Every id answered 200 is stored once; no name (unique per request) twice.
 struct Stored {
@@ -283,8 +212,9 @@ ViewerList time_viewer_list(Dispatcher& d, int rounds) {
   const std::string auth = "Basic " + base64_encode(kViewerLogin + ":" + kViewerPassword);
   AuthThrottle throttle;
   InboxRequest req{"GET", "/api/inbox/leads", auth, "", "127.0.0.1"};
-  httplib::Client client("127.0.0.1", 47831);
-  const httplib::Headers headers{{"Authorization", auth}, {"Accept-Encoding", "gzip, deflate, br"}};
+  const std::string get =
+      "GET /api/inbox/leads HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + auth +
+      "\r\nAccept-Encoding: gzip, deflate, br\r\n\r\n";
   auto ms_since = [](Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   };
@@ -293,7 +223,7 @@ ViewerList time_viewer_list(Dispatcher& d, int rounds) {
     InboxAnswer a = handle_inbox_request(req, *d.app.db, throttle);
     double in_process = ms_since(t0);
     t0 = Clock::now();
-    auto res = client.Get("/api/inbox/leads", headers);
+    auto res = bench::exchange("127.0.0.1", get);
     double http = ms_since(t0);
     std::vector<uint8_t> out(BrotliEncoderMaxCompressedSize(a.body.size()));
     size_t out_size = out.size();
@@ -303,7 +233,7 @@ ViewerList time_viewer_list(Dispatcher& d, int rounds) {
                           out.data());
     double brotli = ms_since(t0);
     v.ok = v.ok && a.status == 200 && res && res->status == 200 &&
-           !res->has_header("Content-Encoding") && res->body == a.body;
+           res->head.find("Content-Encoding") == std::string::npos && res->body == a.body;
     v.bytes = a.body.size();
     if (i == 0) continue;  // warm-up
     v.in_process_ms.push_back(in_process);
@@ -322,14 +252,9 @@ double percentile(std::vector<double> v, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << "usage: inbox_load LUA_SCRIPT [--posts N] [--fault-posts N] [--slow-clients N] "
-                 "[--dashboard-ms N]\n";
-    return 2;
-  }
-  std::string lua = argv[1];
+  raise_open_file_limit();  // it hosts the inbox server
   int posts = 10000, fault_posts = 4000, slow_clients = kSlowClients, dashboard_ms = 100;
-  for (int i = 2; i + 1 < argc; i += 2) {
+  for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
     if (a == "--posts") posts = std::atoi(argv[i + 1]);
     if (a == "--fault-posts") fault_posts = std::atoi(argv[i + 1]);
@@ -378,11 +303,11 @@ int main(int argc, char** argv) {
   const double bare_before = bare_insert_rate(d, posts);
 
   // 1. Load, with slow clients holding connections open all along.
-  bench::SlowClients slow(slow_clients, kSlowGap);
+  bench::SlowClients slow(slow_clients, kSlowGap, kSlowSource);
   slow.start();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // all of them connected
   dash.start();
-  WrkRun load = run_wrk(lua, posts, "load", dir / "load.txt");
+  bench::LeadPosts load = bench::post_leads(posts, kConnections, "load", 1, kLeadsPerAddress);
   dash.finish();
   slow.finish();
   const auto& sf = slow.figures();
@@ -390,16 +315,18 @@ int main(int argc, char** argv) {
       sf.seconds.empty() ? 0 : *std::max_element(sf.seconds.begin(), sf.seconds.end());
   Stored after_load = check_stored(d, load.ok_ids);
   const int64_t answered_ok = load.statuses[200];
-  check(load.complete, "every wrk thread received its quota of answers");
+  check(load.socket_errors == 0, "every post was answered");
   check(answered_ok == load.requests, "every load answer was 200");
   check(after_load.missing == 0, "every lead answered 200 is stored");
   check(after_load.doubled_names == 0, "no lead is stored twice");
-  check(after_load.rows >= answered_ok && after_load.rows - answered_ok <= kConnections,
-        "stored rows = answered + at most one in flight per connection");
+  check(after_load.rows >= answered_ok && after_load.rows - answered_ok <= load.socket_errors,
+        "stored rows = answered + at most the posts whose answer was lost");
   check(dash.failures.empty(), "the dashboard never failed");
-  check(sf.dropped > 0 && sf.completed == 0, "the server dropped slow clients before they ended");
-  check(slow_longest <= kRequestLimitSeconds + kDropSlackSeconds,
-        "every slow client was dropped by the time limits");
+  if (slow_clients > 0) {
+    check(sf.dropped > 0 && sf.completed == 0, "the server dropped slow clients before they ended");
+    check(slow_longest <= kRequestLimitSeconds + kDropSlackSeconds,
+          "every slow client was dropped by the time limits");
+  }
   auto slow_stored =
       with_db(*d.app.db, [](db::Connection& conn) -> std::expected<int64_t, std::string> {
         auto st = conn.prepare("SELECT count(*) FROM leads WHERE center_id = 'slow'");
@@ -409,6 +336,9 @@ int main(int argc, char** argv) {
       });
   check(slow_stored && *slow_stored == 0, "no lead of a slow client was stored");
   const double stored_rate = static_cast<double>(answered_ok) / load.seconds;
+  const double p50 = percentile(load.ms, 0.5), p90 = percentile(load.ms, 0.9),
+               p99 = percentile(load.ms, 0.99), max_ms = percentile(load.ms, 1.0);
+  check(p99 <= kTargetP99Ms, "lead p99 within the target");
   std::vector<double> dash_ms = dash.ms;
 
   // 2. Fault: the database is locked and unlocked while leads arrive.
@@ -421,7 +351,8 @@ int main(int argc, char** argv) {
     Reply r = d.call("db_unlock_profile", kUnlock);
     if (!r.ok) std::cerr << "re-unlock failed: " << r.text << "\n";
   });
-  WrkRun fault = run_wrk(lua, fault_posts, "fault", dir / "fault.txt");
+  bench::LeadPosts fault =
+      bench::post_leads(fault_posts, kConnections, "fault", 2, kLeadsPerAddress);
   faults.join();
   fault_dash.finish();
   std::vector<std::string> all_ok = load.ok_ids;
@@ -432,7 +363,7 @@ int main(int argc, char** argv) {
     if (status >= 500 && status != 503) other_5xx += n;
     if (status != 200 && status != 503) other += n;
   }
-  check(fault.complete, "every wrk thread received its quota of answers (fault run)");
+  check(fault.socket_errors == 0, "every post was answered (fault run)");
   check(fault.statuses[503] > 0, "leads posted while locked were answered 503");
   check(other_5xx == 0, "no 5xx other than 503");
   check(other == 0, "no answer other than 200 and 503");
@@ -449,6 +380,7 @@ int main(int argc, char** argv) {
   check(viewer.ok, "the viewer's list came over HTTP uncompressed, as built");
   const double bare_rate = (bare_before + bare_after) / 2;
   const double ratio = stored_rate / bare_rate;
+  check(ratio >= kTargetRatio, "the server stores at least twice the bare loop's rows a second");
 
   std::printf("| figure | value |\n|---|---|\n");
   std::printf("| lead POSTs (load run) | %lld over %d connections, %.2f s |\n",
@@ -456,23 +388,23 @@ int main(int argc, char** argv) {
   std::printf("| throughput | %.0f stored leads/s |\n", stored_rate);
   std::printf(
       "| latency p50 / p90 / p99 / max | %.1f / %.1f / %.1f / %.1f ms (p99 target <= %.0f: %s) |\n",
-      load.p50_ms, load.p90_ms, load.p99_ms, load.max_ms, kTargetP99Ms,
-      load.p99_ms <= kTargetP99Ms ? "met" : "NOT met");
+      p50, p90, p99, max_ms, kTargetP99Ms, p99 <= kTargetP99Ms ? "met" : "NOT met");
   std::printf(
-      "| slow clients (%d at a time, a byte every %lld ms) | %lld connections, %lld dropped "
-      "by the server (%lld answered 408, the rest cut within the request line), %lld sent whole, "
-      "%lld open at the end |\n",
-      slow_clients, static_cast<long long>(kSlowGap.count()), static_cast<long long>(sf.opened),
-      static_cast<long long>(sf.dropped), static_cast<long long>(sf.answered_408),
-      static_cast<long long>(sf.completed), static_cast<long long>(sf.open_at_end));
+      "| slow clients (%d at a time from %s, a byte every %lld ms) | %lld connections, %lld "
+      "dropped or refused by the server (%lld answered 408), %lld sent whole, %lld open at the "
+      "end |\n",
+      slow_clients, kSlowSource.c_str(), static_cast<long long>(kSlowGap.count()),
+      static_cast<long long>(sf.opened), static_cast<long long>(sf.dropped),
+      static_cast<long long>(sf.answered_408), static_cast<long long>(sf.completed),
+      static_cast<long long>(sf.open_at_end));
   std::printf(
       "| slow client connected until dropped: min / median / max | %.2f / %.2f / %.2f s |\n",
       sf.seconds.empty() ? 0 : *std::min_element(sf.seconds.begin(), sf.seconds.end()),
       percentile(sf.seconds, 0.5), slow_longest);
   std::printf("| bare insert loop, same database (before / after) | %.0f / %.0f rows/s |\n",
               bare_before, bare_after);
-  std::printf("| server / mean of the bare loops | %.2f (target >= 0.5: %s) |\n", ratio,
-              ratio >= 0.5 ? "met" : "NOT met");
+  std::printf("| server / mean of the bare loops | %.2f (target >= %.0f: %s) |\n", ratio,
+              kTargetRatio, ratio >= kTargetRatio ? "met" : "NOT met");
   std::printf("| dashboard (%s) alone, seeded profile | 20 runs, p50 %.1f ms, max %.1f ms |\n",
               dash.command.c_str(), percentile(idle_dash_ms, 0.5), percentile(idle_dash_ms, 1.0));
   std::printf(
@@ -487,21 +419,20 @@ int main(int argc, char** argv) {
       viewer.bytes, min_of(viewer.in_process_ms), percentile(viewer.in_process_ms, 0.5),
       min_of(viewer.http_ms), percentile(viewer.http_ms, 0.5), min_of(viewer.brotli_ms),
       percentile(viewer.brotli_ms, 0.5));
-  std::printf("| stored without an answer read (in flight when wrk stopped) | %lld |\n",
+  std::printf("| stored without an answer read | %lld |\n",
               static_cast<long long>(after_load.rows - answered_ok));
   std::printf("| fault run: 200 / 503 answers | %lld / %lld (lead lost or doubled: %lld) |\n",
               static_cast<long long>(fault.statuses[200]),
               static_cast<long long>(fault.statuses[503]),
               static_cast<long long>(after_fault.missing + after_fault.doubled_names));
-  for (const WrkRun* w : {&load, &fault}) {
+  for (const bench::LeadPosts* w : {&load, &fault}) {
     std::string counts;
     for (auto [status, n] : w->statuses)
       counts += " " + std::to_string(status) + ":" + std::to_string(n);
     std::printf("| answers by status (%s) |%s |\n", w == &load ? "load" : "fault", counts.c_str());
   }
-  std::printf("| socket errors / timeouts | %lld / %lld |\n",
-              static_cast<long long>(load.socket_errors + fault.socket_errors),
-              static_cast<long long>(load.timeouts + fault.timeouts));
+  std::printf("| posts without an answer | %lld |\n",
+              static_cast<long long>(load.socket_errors + fault.socket_errors));
   std::printf("\nchecks: %s\n", ok ? "all passed" : "FAILED");
   return ok ? 0 : 1;
 }

@@ -1,11 +1,14 @@
 // Cost of the schema runner on a keyed SQLCipher file: a fresh database (all
-// 34 migrations) and the up-to-date check that every unlock pays.
+// migrations), the up-to-date check that every unlock pays, and the first
+// unlock after an upgrade of a large profile, where migration 37 enters the
+// label rows of every case stored before (10,000 cases with 20 KB artifacts).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "db/migrations.h"
+#include "lib/cases/schema_functions.h"
 #include "support/test_db.h"
 
 namespace kovrel {
@@ -18,7 +21,7 @@ void BM_MigrateFreshDatabase(benchmark::State& state) {
     state.PauseTiming();
     auto conn = testing::open_keyed_test_database(dir / ("db" + std::to_string(n++)));
     state.ResumeTiming();
-    if (!db::migrate(conn)) std::abort();
+    if (!db::migrate(conn, schema_functions())) std::abort();
   }
 }
 BENCHMARK(BM_MigrateFreshDatabase)->Unit(benchmark::kMillisecond);
@@ -27,10 +30,40 @@ void BM_MigrateUpToDateDatabase(benchmark::State& state) {
   testing::TempDir dir;
   auto conn = testing::open_test_database(dir / "cases.sqlite");
   for (auto _ : state) {
-    if (!db::migrate(conn)) std::abort();
+    if (!db::migrate(conn, schema_functions())) std::abort();
   }
 }
 BENCHMARK(BM_MigrateUpToDateDatabase)->Unit(benchmark::kMicrosecond);
+
+void BM_Migration37Over10kCases(benchmark::State& state) {
+  testing::TempDir dir;
+  std::string artifacts =
+      "{\"record_kind\":\"situation\",\"situation_title\":\"Ссора\",\"text\":\"";
+  while (artifacts.size() < 20000) artifacts += "Ученик избегает групповой работы. ";
+  artifacts += "\"}";
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto conn = testing::open_keyed_test_database(dir / ("db" + std::to_string(n++)));
+    if (!db::migrate_to(conn, schema_functions(), 36)) std::abort();
+    if (!conn.exec("BEGIN")) std::abort();
+    auto ins = conn.prepare(
+                       "INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, "
+                       "executor_role, org_scale, created_at, updated_at, case_artifacts_json) "
+                       "VALUES (?1, ?1, 'X1', 'Y1', '[]', 'psychologist', 'Individual', '1', '1', "
+                       "?2)")
+                   .value();
+    for (int i = 0; i < 10000; ++i) {
+      ins.reset();
+      ins.bind(1, "case-" + std::to_string(i)).bind(2, artifacts);
+      if (!ins.exec()) std::abort();
+    }
+    if (!conn.exec("COMMIT")) std::abort();
+    state.ResumeTiming();
+    if (!db::migrate(conn, schema_functions())) std::abort();
+  }
+}
+BENCHMARK(BM_Migration37Over10kCases)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace kovrel

@@ -13,8 +13,17 @@ namespace {
 
 constexpr uint16_t kPort = 47831;
 
-int connect_inbox() {
+int connect_inbox(const std::string& source) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+    ::close(fd);
+    return -1;
+  }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(kPort);
@@ -72,7 +81,7 @@ void SlowClients::run() {
     for (size_t i = 0; i < conns.size(); ++i) {
       Conn& c = conns[i];
       if (c.fd < 0) {
-        c.fd = connect_inbox();
+        c.fd = connect_inbox(source_);
         if (c.fd < 0) continue;
         ++figures_.opened;
         c.opened = Clock::now();

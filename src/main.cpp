@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/file_limit.h"
 #include "core/state.h"
 #include "lib/dispatch.h"
 #include "shell/assets.h"
@@ -25,6 +26,8 @@ namespace {
 }
 
 int run(int argc, char** argv) {
+  // The inbox server's connection budget is a part of this limit.
+  raise_open_file_limit();
   shell::Builder builder = shell::default_builder(argc, argv);
   shell::add_plugin(builder, shell::shell_plugin());
   shell::add_plugin(builder, shell::dialog_plugin());

@@ -27,13 +27,15 @@
 #include <cstring>
 #include <deque>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 
+#include "core/file_limit.h"
+#include "core/json_writer.h"
 #include "lib/dispatch.h"
 #include "local_api/inbox_wiring.h"
-#include "local_api/plain_content.h"
 #include "payloads/request_json.h"
 #include "shell/app_context.h"
 #include "shell/asset_scan.h"
@@ -96,6 +98,19 @@ shell::Desktop desktop_for(TestDesktop& t) {
   return d;
 }
 
+// Bodies are sent as they are: the HTTP library compresses a plain body at
+// the highest Brotli quality whenever the client accepts it, which costs far
+// more than sending it over a local link; a body given as a content
+// provider of known length is never compressed.
+void set_plain_content(httplib::Response& res, std::string body, const std::string& content_type) {
+  if (body.empty()) return res.set_content(body, content_type);  // nothing to compress
+  auto text = std::make_shared<const std::string>(std::move(body));
+  res.set_content_provider(text->size(), content_type,
+                           [text](size_t offset, size_t length, httplib::DataSink& sink) {
+                             return sink.write(text->data() + offset, length);
+                           });
+}
+
 void send_json(httplib::Response& res, const Json& body, int status = 200) {
   res.status = status;
   set_plain_content(res, dump_compact(body), "application/json");
@@ -135,6 +150,7 @@ int main(int argc, char** argv) {
     }
   }
   prctl(PR_SET_PDEATHSIG, SIGTERM);
+  raise_open_file_limit();  // it hosts the inbox server
 
   auto table = shell::load_asset_folder(dist);
   if (!table) {
@@ -179,6 +195,7 @@ int main(int argc, char** argv) {
     if (!reply) return send_json(res, {{"err", "the call was not answered"}}, 500);
     if (!reply->ok) return send_json(res, {{"err", reply->text}});
     set_plain_content(res, "{\"ok\":" + reply->text + "}", "application/json");
+    json_writer::recycle_answer(std::move(reply->text));
   });
 
   server.Post("/__test/dialog", [&](const httplib::Request& req, httplib::Response& res) {

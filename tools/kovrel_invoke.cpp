@@ -13,6 +13,8 @@
 #include <string>
 
 #include "core/dialog_paths.h"
+#include "core/file_limit.h"
+#include "core/json_writer.h"
 #include "lib/dispatch.h"
 #include "local_api/inbox_wiring.h"
 #include "payloads/request_json.h"
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  raise_open_file_limit();  // it hosts the inbox server
   AppHandle app;
   install_inbox_server(app);
   std::ios::sync_with_stdio(false);
@@ -72,7 +75,10 @@ int main(int argc, char** argv) {
       if (!reply) {
         out = err(not_found(name));
       } else if (reply->ok) {
-        out = "{\"ok\":" + reply->text + "}";
+        // Written as it stands; its buffer then serves the next long answer.
+        std::cout << "{\"ok\":" << reply->text << "}\n" << std::flush;
+        json_writer::recycle_answer(std::move(reply->text));
+        continue;
       } else {
         out = err(reply->text);
       }

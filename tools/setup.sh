@@ -10,7 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin netpbm  # the page's raster pictures are drawn as SVG and converted at build time
-  xvfb xauth chromium curl wrk nodejs npm
+  xvfb xauth chromium curl nodejs npm
   fonts-noto-color-emoji  # the page's own texts carry emoji and symbols
   libreoffice-writer-nogui poppler-utils
 )

@@ -7,8 +7,10 @@
 //   xvfb-run -a node bench/page/dashboard_bench.mjs [build-dir] --window
 //   ... --data DIR     seeds DIR once and keeps it for the next runs
 //
-// First each source of the dashboard alone through the real dispatcher (a
-// pipe to kovrel-invoke), and the page's loader over the same pipe; with
+// First the first dashboard after an unlock (the page cache cold) against a
+// second load of the same dashboard (warm), pair by pair; then each source of
+// the dashboard alone through the real dispatcher (a pipe to kovrel-invoke),
+// and the page's loader over the same pipe; with
 // --window also the full load in the application's own window (WebKitGTK,
 // driven by WebKitWebDriver), timed by the page's clock from the click on a
 // period to the tiles shown.
@@ -71,6 +73,43 @@ async function prepare() {
   console.log(`seeded in ${((performance.now() - t0) / 1000).toFixed(1)} s: ${seeded.stdout.trim()}`);
   if (kept) mkdirSync(seededMark);
   return profile.slug;
+}
+
+// Lock, unlock, and time the month's dashboard (cold) and then the same
+// dashboard again (warm, the floor), RUNS pairs; the ratio is taken per pair.
+// The unlock itself (Argon2id) is not counted.
+async function firstAfterUnlock(slug) {
+  const pipe = startInvoke();
+  globalThis.window.webkit.messageHandlers.kovrel.postMessage = pipe.call;
+  const { invoke } = await import('../../web/common/invoke.js');
+  const { loadDashboardStats } = await import('../../web/registry/dashboards/specialistStats.js');
+  const cold = [];
+  const warm = [];
+  const ratios = [];
+  const sourceTimes = [];
+  for (let i = 0; i <= RUNS; i += 1) {
+    await invoke('db_lock');
+    await invoke('db_unlock_profile', { profileSlug: slug, password: PASSWORD });
+    const timings = {};
+    let t0 = performance.now();
+    await loadDashboardStats({ period: 'month', timings });
+    const c = performance.now() - t0;
+    t0 = performance.now();
+    await loadDashboardStats({ period: 'month' });
+    const w = performance.now() - t0;
+    if (i === 0) continue; // the warm-up pair
+    cold.push(c);
+    warm.push(w);
+    ratios.push(c / w);
+    sourceTimes.push(timings);
+  }
+  await pipe.stop();
+  console.log('\n| first dashboard after unlock (month) | median (range) |\n|---|---|');
+  console.log(`| first load, cold | ${range(cold)} |`);
+  console.log(`| second load, warm (floor) | ${range(warm)} |`);
+  console.log(`| ratio per pair | ${median(ratios).toFixed(2)}× (${Math.min(...ratios).toFixed(2)}–${Math.max(...ratios).toFixed(2)}) |`);
+  const names = Object.keys(sourceTimes[0] ?? {});
+  console.log(`\nsources of the cold loads, median ms: ${names.map((n) => `${n} ${median(sourceTimes.map((t) => t[n] ?? 0)).toFixed(0)}`).join(', ')}`);
 }
 
 async function sources(slug) {
@@ -216,6 +255,7 @@ async function inWindow() {
 
 try {
   const slug = await prepare();
+  await firstAfterUnlock(slug);
   await sources(slug);
   if (withWindow) await inWindow();
 } finally {

@@ -10,9 +10,11 @@
 // the list command alone from node over the same bridge endpoint; a name
 // typed in the card editor to its suggestions shown (5 searches); the backup
 // from the click on "Создать .vault.enc" through the save dialog and
-// save_vault_backup to the notice (5 runs), against the two commands called
-// directly (the export and the file write); and a CSV import of CSV_ROWS new
-// people from the file chosen to the notice. Medians are printed and written
+// registry_backup_to_file to the notice (5 runs), against that command called
+// directly from node (its floor) and the old road's two commands (the base64
+// export and save_vault_backup); the largest bridge message of the page's
+// backups; and a CSV import of CSV_ROWS new people from the file chosen to
+// the notice, against the same batches sent by node (its floor). Medians are printed and written
 // to test-results/bench/registry_page.json. Needs `make bench` (for
 // build/bench/seed_cases) and the built page in dist/.
 import fs from 'node:fs/promises';
@@ -143,6 +145,14 @@ async function measure(page, server, n, key) {
     });
   }
   const backupInPageMs = [];
+  // The largest message each way on the bridge during the page's backups.
+  const largest = { sent: 0, answer: 0 };
+  const sizes = (r) => {
+    if (!r.url().endsWith('/__invoke')) return;
+    largest.sent = Math.max(largest.sent, (r.request().postData() ?? '').length);
+    largest.answer = Math.max(largest.answer, Number(r.headers()['content-length'] ?? 0));
+  };
+  page.on('response', sizes);
   for (let k = 0; k < RUNS; k += 1) {
     await server.queueDialogs([target]);
     const before = await saveDialogs();
@@ -181,10 +191,17 @@ async function measure(page, server, n, key) {
     );
     backupInPageMs.push(await page.evaluate(() => Math.round(window.__backup.notice - window.__backup.click)));
   }
-  step(`backed up ${backupMs} (in the page ${backupInPageMs})`);
+  page.off('response', sizes);
+  step(`backed up ${backupMs} (in the page ${backupInPageMs}); largest messages ${JSON.stringify(largest)}`);
   if (process.env.KOVREL_BENCH_TRACE) console.error(JSON.stringify(await page.evaluate(() => window.__calls.slice(0, 4))));
   const exportMs = [];
   const writeMs = [];
+  const toFileMs = [];
+  for (let k = 0; k < RUNS; k += 1) {
+    await server.queueDialogs([target]);
+    await server.invoke('plugin:dialog|save', { options: { defaultPath: 'x.vault.enc' } });
+    toFileMs.push(await timed(() => server.invoke('registry_backup_to_file', { targetPath: target, recoveryKey: key })));
+  }
   for (let k = 0; k < RUNS; k += 1) {
     let data;
     exportMs.push(await timed(async () => (data = await server.invoke('registry_export_backup', { recoveryKey: key }))));
@@ -207,11 +224,41 @@ async function measure(page, server, n, key) {
     }, key));
   }
   const csv = csvRows(CSV_ROWS);
+  calls.length = 0;
+  // The page's own clock: from the file input's change event to the notice.
+  await page.evaluate(() => {
+    const mark = {};
+    window.__import = mark;
+    document.addEventListener('change', () => (mark.change = performance.now()), { capture: true, once: true });
+    const seen = new MutationObserver(() => {
+      if ([...document.querySelectorAll('.registry-screen .ok')].some((e) => e.textContent.startsWith('Добавлено:'))) {
+        mark.notice = performance.now();
+        seen.disconnect();
+      }
+    });
+    seen.observe(document.body, { childList: true, subtree: true, characterData: true });
+  });
   const importMs = await timed(async () => {
     await page.getByTestId('registry-csv-input').setInputFiles({ name: 'import.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) });
     await page.locator('.registry-screen .ok', { hasText: `Добавлено: ${CSV_ROWS}.` }).waitFor({ timeout: 900_000 });
   });
-  return { openMs, firstRowMs, inPageMs, openCalls, listCommandMs, searchMs, backupMs, backupInPageMs, exportMs, writeMs, backupBytes, importMs };
+  const importCalls = calls.filter((c) => c === 'db_insert_registry_subjects').length;
+  const importInPageMs = await page.evaluate(() => Math.round(window.__import.notice - window.__import.change));
+  // The floor: the same number of people in the same batches, sent by node.
+  const batches = [];
+  for (let i = 0; i < CSV_ROWS; i += 500) {
+    batches.push(
+      Array.from({ length: Math.min(500, CSV_ROWS - i) }, (_, j) => ({
+        case_id: `floor-${i + j}`,
+        case_artifacts_json: JSON.stringify({ record_kind: 'registry_subject', situation_title: `Пол Человек ${i + j}`, situation_kind: 'school', registry_profile: { full_name: `Пол Человек ${i + j}`, notes: `Заметка ${i + j}` } }),
+      })),
+    );
+  }
+  const passport = '{"x_stage":"X1_Intake","y_level":"Y1_Normal","m_modality":[],"executor_role":"psychologist","org_scale":"Individual","topic_tags":[]}';
+  const importFloorMs = await timed(async () => {
+    for (const subjects of batches) await server.invoke('db_insert_registry_subjects', { taxonomyPassportJson: passport, subjects });
+  });
+  return { openMs, firstRowMs, inPageMs, openCalls, listCommandMs, searchMs, backupMs, backupInPageMs, largest, toFileMs, exportMs, writeMs, backupBytes, importMs, importInPageMs, importCalls, importFloorMs };
 }
 
 async function main() {
@@ -237,12 +284,17 @@ async function main() {
       search_ms: median(m.searchMs),
       backup_from_page_ms: median(m.backupMs),
       backup_in_page_ms: median(m.backupInPageMs),
+      backup_to_file_command_ms: median(m.toFileMs),
+      backup_largest_message_bytes: m.largest,
       export_command_ms: median(m.exportMs),
       save_vault_backup_ms: median(m.writeMs),
       backup_bytes: m.backupBytes,
       csv_import_rows: CSV_ROWS,
       csv_import_ms: m.importMs,
-      runs: { first_row: m.firstRowMs, first_row_in_page: m.inPageMs, open: m.openMs, list_command: m.listCommandMs, search: m.searchMs, backup: m.backupMs, backup_in_page: m.backupInPageMs, export: m.exportMs, write: m.writeMs },
+      csv_import_in_page_ms: m.importInPageMs,
+      csv_import_commands: m.importCalls,
+      csv_import_floor_ms: m.importFloorMs,
+      runs: { first_row: m.firstRowMs, first_row_in_page: m.inPageMs, open: m.openMs, list_command: m.listCommandMs, search: m.searchMs, backup: m.backupMs, backup_in_page: m.backupInPageMs, backup_to_file: m.toFileMs, export: m.exportMs, write: m.writeMs },
       list_commands: m.openCalls,
     };
     console.log(JSON.stringify(result));

@@ -62,8 +62,20 @@ struct JsonText {
   std::string text;
 };
 
-// `s` as a JSON string: quotes, escapes, U+FFFD for invalid UTF-8.
+// `s` as a JSON string: quotes, escapes, U+FFFD for invalid UTF-8. Reserves
+// nothing: the answer's buffer is sized once for the whole answer.
 void put_string(std::string& out, std::string_view s);
+
+// The buffer a long answer is written into: empty, with at least
+// `expected_bytes` of room, taken from the buffers that earlier answers handed
+// back (recycle_answer), so a long list is written into memory that is
+// already allocated and touched instead of a string that grows by doubling
+// and faults in fresh pages on every call.
+std::string answer_buffer(size_t expected_bytes);
+// Hands an answer's text back once it has been sent (the command bridge,
+// kovrel-invoke and the e2e server do), so that the next long answer reuses
+// it. Short texts are simply freed; at most a few large buffers are kept.
+void recycle_answer(std::string&& text);
 
 template <class T>
 struct Writable : std::false_type {};
@@ -172,8 +184,7 @@ size_t size_hint(const R& r) {
 // The compact JSON text of a writable result.
 template <class T>
 std::string to_text(const T& v) {
-  std::string out;
-  out.reserve(size_hint(v));
+  std::string out = answer_buffer(size_hint(v));
   put(out, v);
   return out;
 }

@@ -133,6 +133,14 @@ std::expected<Statement, std::string> Connection::prepare(std::string_view sql) 
   return Statement(s);
 }
 
+Status Connection::install(const SqlFunction& f) {
+  int rc = sqlite3_create_function_v2(db_, f.name, f.nargs,
+                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                      nullptr, f.fn, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return std::unexpected(std::string(sqlite3_errmsg(db_)));
+  return {};
+}
+
 std::string Connection::errmsg() const { return sqlite3_errmsg(db_); }
 int64_t Connection::changes() const { return sqlite3_changes64(db_); }
 int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }

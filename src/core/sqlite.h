@@ -14,10 +14,20 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace kovrel::db {
 
 using Status = std::expected<void, std::string>;
+
+// A scalar SQL function that a connection's schema needs (its triggers call
+// it): deterministic and innocuous, UTF-8 arguments.
+struct SqlFunction {
+  const char* name;
+  int nargs;
+  void (*fn)(sqlite3_context*, int, sqlite3_value**);
+};
 
 class Statement {
  public:
@@ -85,6 +95,9 @@ class Connection {
 
   Status exec(const char* sql);  // one or more statements without parameters
   std::expected<Statement, std::string> prepare(std::string_view sql);
+
+  // Makes `f` callable from SQL on this connection.
+  Status install(const SqlFunction& f);
 
   std::string errmsg() const;
   int64_t changes() const;

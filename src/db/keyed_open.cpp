@@ -75,6 +75,8 @@ std::string display(const DbOpenError& e) {
       return "argon2 error: " + e.cause;
     case K::salt_missing:
       return "salt file missing for existing database";
+    case K::newer_schema:
+      return std::string(kNewerSchema);
   }
   return "database open failed";
 }
@@ -190,7 +192,9 @@ std::expected<Connection, DbOpenError> open_keyed_connection(const std::filesyst
 }
 
 std::expected<DbHandle, DbOpenError> open_database(const std::filesystem::path& db,
-                                                   std::string_view password, KeyScratch& s) {
+                                                   std::string_view password,
+                                                   std::span<const SqlFunction> functions,
+                                                   KeyScratch& s) {
   struct WipeOnExit {
     KeyScratch& s;
     ~WipeOnExit() { wipe_all(s); }
@@ -207,15 +211,21 @@ std::expected<DbHandle, DbOpenError> open_database(const std::filesystem::path& 
   if (auto r = derive_database_key(password, *salt, s.key); !r) return std::unexpected(r.error());
   auto conn = open_keyed_connection(db, s);
   if (!conn) return std::unexpected(conn.error());
-  if (auto r = migrate(*conn); !r) return std::unexpected(sqlite_error(r.error()));
+  // A schema of a later version is left exactly as it is: nothing is
+  // migrated or written.
+  auto newer = schema_is_newer(*conn);
+  if (!newer) return std::unexpected(sqlite_error(newer.error()));
+  if (*newer) return std::unexpected(DbOpenError{DbOpenError::Kind::newer_schema});
+  if (auto r = migrate(*conn, functions); !r) return std::unexpected(sqlite_error(r.error()));
   handle.conn = std::move(*conn);
   return handle;
 }
 
 std::expected<DbHandle, DbOpenError> open_database(const std::filesystem::path& db,
-                                                   std::string_view password) {
+                                                   std::string_view password,
+                                                   std::span<const SqlFunction> functions) {
   KeyScratch scratch;
-  return open_database(db, password, scratch);
+  return open_database(db, password, functions, scratch);
 }
 
 }  // namespace kovrel::db

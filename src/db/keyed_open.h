@@ -30,6 +30,7 @@ struct DbOpenError {
     sqlite,
     argon2,
     salt_missing,  // a non-empty database whose salt file is gone
+    newer_schema,  // schema_migrations records a version this build does not know
   };
   Kind kind;
   std::string cause;    // salt_io, sqlite, argon2: the failing layer's text
@@ -39,7 +40,8 @@ struct DbOpenError {
 
 // "invalid master password", "salt file IO error: {}", "malformed salt file
 // (expected {} bytes, got {})", "sqlite error: {}", "argon2 error: {}",
-// "salt file missing for existing database".
+// "salt file missing for existing database", and for newer_schema the
+// text to show as it is (db::kNewerSchema).
 std::string display(const DbOpenError& e);
 
 // The connection's page cache. Pages stay decrypted in it across commands,
@@ -80,9 +82,15 @@ std::expected<void, DbOpenError> derive_database_key(std::string_view password, 
 std::expected<Connection, DbOpenError> open_keyed_connection(const std::filesystem::path& db,
                                                              KeyScratch& scratch);
 
+// `functions`: the SQL functions the schema's triggers call (see
+// db::migrate). A database of a newer schema is refused (newer_schema) before
+// anything is written.
 std::expected<DbHandle, DbOpenError> open_database(const std::filesystem::path& db,
-                                                   std::string_view password, KeyScratch& scratch);
+                                                   std::string_view password,
+                                                   std::span<const SqlFunction> functions,
+                                                   KeyScratch& scratch);
 std::expected<DbHandle, DbOpenError> open_database(const std::filesystem::path& db,
-                                                   std::string_view password);
+                                                   std::string_view password,
+                                                   std::span<const SqlFunction> functions);
 
 }  // namespace kovrel::db

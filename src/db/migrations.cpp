@@ -4,7 +4,6 @@
 
 #include "core/ids.h"
 #include "db/schema_migrations.h"
-#include "lib/cases/registry_list.h"
 
 namespace kovrel::db {
 namespace {
@@ -45,14 +44,37 @@ Status apply_pending(Connection& conn, int last_version) {
 
 }  // namespace
 
-Status migrate_to(Connection& conn, int last_version) {
-  if (auto r = install_registry_list_function(conn); !r) return r;
+std::expected<bool, std::string> schema_is_newer(Connection& conn) {
+  auto st = conn.prepare(
+      "SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = "
+      "'schema_migrations')");
+  if (!st) return std::unexpected(st.error());
+  auto row = st->step();
+  if (!row) return std::unexpected(row.error());
+  if (!*row || st->int64(0) == 0) return false;
+  auto newest = conn.prepare("SELECT EXISTS (SELECT 1 FROM schema_migrations WHERE version > ?1)");
+  if (!newest) return std::unexpected(newest.error());
+  newest->bind(1, static_cast<int64_t>(kSchemaVersion));
+  auto found = newest->step();
+  if (!found) return std::unexpected(found.error());
+  return *found && newest->int64(0) != 0;
+}
+
+Status migrate_to(Connection& conn, std::span<const SqlFunction> functions, int last_version) {
+  for (const SqlFunction& f : functions) {
+    if (auto r = conn.install(f); !r) return r;
+  }
+  auto newer = schema_is_newer(conn);
+  if (!newer) return std::unexpected(newer.error());
+  if (*newer) return std::unexpected(std::string(kNewerSchema));
   if (auto r = conn.exec("BEGIN DEFERRED"); !r) return r;
   Status result = apply_pending(conn, std::min(last_version, kSchemaVersion));
   if (!result && conn.in_transaction()) (void)conn.exec("ROLLBACK");
   return result;
 }
 
-Status migrate(Connection& conn) { return migrate_to(conn, kSchemaVersion); }
+Status migrate(Connection& conn, std::span<const SqlFunction> functions) {
+  return migrate_to(conn, functions, kSchemaVersion);
+}
 
 }  // namespace kovrel::db

@@ -7,7 +7,7 @@ namespace {
 
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-constexpr std::array<Migration, 36> kMigrations{{
+constexpr std::array<Migration, 37> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -670,6 +670,56 @@ FROM (SELECT case_id, rowid, created_at, updated_at,
   registry_list_entry(case_id, case_artifacts_json, created_at, updated_at) AS entry FROM cases)
 WHERE case_id IS NOT NULL AND entry IS NOT NULL;
 UPDATE app_config SET schema_version = 36 WHERE id = 1 AND schema_version < 36;
+)sql"},
+
+    // The label columns: what the case list, the person cards and the
+    // dashboards show of each case (its stamps, level and stage, and the
+    // title, kind, record kind and registry name from its artifacts), in
+    // short rows kept by the triggers through case_label
+    // (src/lib/cases/case_labels.h), so those lists never read the
+    // artifacts texts. Keyed by the case's rowid, the case list's last
+    // order key; existing cases are entered here.
+    {37, "case_labels", R"sql(
+CREATE TABLE IF NOT EXISTS case_labels (
+  case_rowid INTEGER PRIMARY KEY,
+  case_id TEXT UNIQUE,
+  created_at TEXT,
+  updated_at TEXT,
+  y_level TEXT,
+  x_stage TEXT,
+  title TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  record_kind TEXT NOT NULL,
+  person_name_json TEXT
+);
+CREATE INDEX IF NOT EXISTS idx_case_labels_order
+  ON case_labels(updated_at DESC, created_at DESC, case_rowid);
+CREATE TRIGGER IF NOT EXISTS cases_labels_insert AFTER INSERT ON cases BEGIN
+  INSERT OR REPLACE INTO case_labels (case_rowid, case_id, created_at, updated_at, y_level,
+    x_stage, title, kind, record_kind, person_name_json)
+  VALUES (NEW.rowid, NEW.case_id, NEW.created_at, NEW.updated_at, NEW.y_level, NEW.x_stage,
+    case_label(NEW.case_artifacts_json, 0), case_label(NEW.case_artifacts_json, 1),
+    case_label(NEW.case_artifacts_json, 2), case_label(NEW.case_artifacts_json, 3));
+END;
+CREATE TRIGGER IF NOT EXISTS cases_labels_update
+AFTER UPDATE OF case_id, case_artifacts_json, created_at, updated_at, y_level, x_stage ON cases
+BEGIN
+  INSERT OR REPLACE INTO case_labels (case_rowid, case_id, created_at, updated_at, y_level,
+    x_stage, title, kind, record_kind, person_name_json)
+  VALUES (NEW.rowid, NEW.case_id, NEW.created_at, NEW.updated_at, NEW.y_level, NEW.x_stage,
+    case_label(NEW.case_artifacts_json, 0), case_label(NEW.case_artifacts_json, 1),
+    case_label(NEW.case_artifacts_json, 2), case_label(NEW.case_artifacts_json, 3));
+END;
+CREATE TRIGGER IF NOT EXISTS cases_labels_delete AFTER DELETE ON cases BEGIN
+  DELETE FROM case_labels WHERE case_rowid = OLD.rowid;
+END;
+INSERT OR REPLACE INTO case_labels (case_rowid, case_id, created_at, updated_at, y_level,
+  x_stage, title, kind, record_kind, person_name_json)
+SELECT rowid, case_id, created_at, updated_at, y_level, x_stage,
+  case_label(case_artifacts_json, 0), case_label(case_artifacts_json, 1),
+  case_label(case_artifacts_json, 2), case_label(case_artifacts_json, 3)
+FROM cases;
+UPDATE app_config SET schema_version = 37 WHERE id = 1 AND schema_version < 37;
 )sql"},
 }};
 

@@ -1,6 +1,6 @@
 // The numbered schema migrations, in order. An entry's number is its position
 // in the list counted from 1 and is part of the stored format: entries are
-// never removed or reordered, and a later change is appended as number 37.
+// never removed or reordered, and a later change is appended as number 38.
 #pragma once
 
 #include <span>

@@ -9,9 +9,10 @@ namespace kovrel {
 namespace {
 
 std::expected<void, std::string> unlock_path(const PathResult& path, const std::string& password,
+                                             std::span<const db::SqlFunction> functions,
                                              AppHandle& app, DbState& state) {
   if (!path) return std::unexpected(path.error());
-  auto opened = db::open_database(*path, password);
+  auto opened = db::open_database(*path, password, functions);
   if (!opened) {
     if (opened.error().kind == db::DbOpenError::Kind::invalid_master_password) {
       return std::unexpected(std::string(kInvalidPassword));
@@ -33,15 +34,17 @@ std::expected<void, std::string> unlock_path(const PathResult& path, const std::
 
 }  // namespace
 
-std::expected<void, std::string> db_unlock(const std::string& password, AppHandle& app,
-                                           DbState& state) {
-  return unlock_path(legacy_db_path(app), password, app, state);
+std::expected<void, std::string> db_unlock(const std::string& password,
+                                           std::span<const db::SqlFunction> functions,
+                                           AppHandle& app, DbState& state) {
+  return unlock_path(legacy_db_path(app), password, functions, app, state);
 }
 
 std::expected<void, std::string> db_unlock_profile(const std::string& slug,
-                                                   const std::string& password, AppHandle& app,
-                                                   DbState& state) {
-  return unlock_path(profile_db_path(app, slug), password, app, state);
+                                                   const std::string& password,
+                                                   std::span<const db::SqlFunction> functions,
+                                                   AppHandle& app, DbState& state) {
+  return unlock_path(profile_db_path(app, slug), password, functions, app, state);
 }
 
 std::expected<void, std::string> db_lock(DbState& state, AppHandle&) {

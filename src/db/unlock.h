@@ -7,19 +7,26 @@
 #pragma once
 
 #include <expected>
+#include <span>
 #include <string>
 
 #include "core/app_handle.h"
+#include "core/sqlite.h"
 
 namespace kovrel {
 
 inline constexpr const char* kInvalidPassword = "Invalid password";
 
-std::expected<void, std::string> db_unlock(const std::string& password, AppHandle& app,
-                                           DbState& state);
+// `functions`: the SQL functions the schema's triggers call (see
+// db::migrate). A profile of a newer schema is refused with db::kNewerSchema
+// and left as it was.
+std::expected<void, std::string> db_unlock(const std::string& password,
+                                           std::span<const db::SqlFunction> functions,
+                                           AppHandle& app, DbState& state);
 std::expected<void, std::string> db_unlock_profile(const std::string& slug,
-                                                   const std::string& password, AppHandle& app,
-                                                   DbState& state);
+                                                   const std::string& password,
+                                                   std::span<const db::SqlFunction> functions,
+                                                   AppHandle& app, DbState& state);
 // Closes the stored database. A running inbox server stays and answers that
 // the database is locked until the next unlock.
 std::expected<void, std::string> db_lock(DbState& state, AppHandle& app);

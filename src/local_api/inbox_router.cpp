@@ -5,6 +5,7 @@
 #include "core/ids.h"
 #include "core/text_rules.h"
 #include "core/utf8.h"
+#include "db/access.h"
 #include "lib/inbox/inbox_body.h"
 #include "lib/inbox/leads.h"
 #include "lib/inbox/site_portal.h"
@@ -48,6 +49,7 @@ InboxAnswer viewer_page() {
   InboxAnswer a;
   a.content_type = "text/html; charset=utf-8";
   a.body = std::string(inbox_viewer_html());
+  a.headers = viewer_security_headers();
   return a;
 }
 
@@ -91,7 +93,9 @@ InboxAnswer lead_list(const InboxRequest& req, DbState& state, AuthThrottle& thr
   return answer;
 }
 
-InboxAnswer lead_intake(const InboxRequest& req, DbState& state) {
+// The checks of a lead's body, which need no database: the lead to store,
+// or the answer that refuses it.
+std::variant<AcceptedLead, InboxAnswer> checked_lead(const InboxRequest& req) {
   if (!is_valid_utf8(req.body)) {
     return error_answer(400, "read body: stream did not contain valid UTF-8");
   }
@@ -99,14 +103,68 @@ InboxAnswer lead_intake(const InboxRequest& req, DbState& state) {
   if (!body) return error_answer(400, "invalid_json");
   auto lead = validate_inbox_body(*body);
   if (!lead) return error_answer(400, lead.error());
-  std::string id = new_uuid_v4();
+  return std::move(*lead);
+}
+
+std::string insert_error(const std::string& cause) {
+  return cause.starts_with("insert lead: ") ? cause : "insert lead: " + cause;
+}
+
+// Stores the run of lead intakes at the head of `reqs` (see
+// handle_inbox_requests); answers at least the first of them.
+std::vector<InboxAnswer> lead_intakes(std::span<const InboxRequest> reqs, DbState& state) {
+  size_t n = 0;
+  while (n < reqs.size() && is_lead_intake(reqs[n].method, reqs[n].target)) ++n;
+  std::vector<std::variant<AcceptedLead, InboxAnswer>> leads;
+  for (size_t i = 0; i < n; ++i) leads.push_back(checked_lead(reqs[i]));
+
+  std::vector<InboxAnswer> answers;
   auto stored = with_open_db<std::monostate>(
       state, [&](db::Connection& conn) -> std::variant<std::monostate, InboxAnswer> {
-        if (auto r = insert_lead(conn, id, *lead); !r) return error_answer(500, r.error());
+        const auto locked_at = std::chrono::steady_clock::now();
+        std::vector<size_t> inserted;  // indexes answered 200, undone if the commit fails
+        auto tx = in_transaction(conn, [&]() -> db::Status {
+          for (const auto& lead : leads) {
+            if (!answers.empty() &&
+                std::chrono::steady_clock::now() - locked_at >= kLeadRunBudget) {
+              break;
+            }
+            if (const auto* refused = std::get_if<InboxAnswer>(&lead)) {
+              answers.push_back(*refused);
+              continue;
+            }
+            std::string id = new_uuid_v4();
+            auto r = in_savepoint(
+                conn, [&] { return insert_lead(conn, id, std::get<AcceptedLead>(lead)); });
+            if (!r) {
+              answers.push_back(error_answer(500, insert_error(r.error())));
+              continue;
+            }
+            inserted.push_back(answers.size());
+            answers.push_back(json_answer(200, Json{{"lead_id", id}, {"ok", true}}));
+          }
+          return {};
+        });
+        if (!tx) {
+          // Nothing of the run was stored.
+          for (size_t i : inserted) answers[i] = error_answer(500, insert_error(tx.error()));
+          if (answers.empty()) return error_answer(500, insert_error(tx.error()));
+        }
         return std::monostate{};
       });
-  if (auto* early = std::get_if<InboxAnswer>(&stored)) return std::move(*early);
-  return json_answer(200, Json{{"lead_id", id}, {"ok", true}});
+  if (auto* early = std::get_if<InboxAnswer>(&stored)) {
+    // No database (or the transaction could not begin): every lead that
+    // passed its checks gets that answer.
+    answers.clear();
+    for (auto& lead : leads) {
+      if (auto* refused = std::get_if<InboxAnswer>(&lead)) {
+        answers.push_back(std::move(*refused));
+      } else {
+        answers.push_back(*early);
+      }
+    }
+  }
+  return answers;
 }
 
 }  // namespace
@@ -164,8 +222,19 @@ InboxAnswer handle_inbox_request(const InboxRequest& req, DbState& db, AuthThrot
     if (names(req.target, kViewerPath)) return viewer_page();
     if (names(req.target, kLeadsPath)) return lead_list(req, db, throttle);
   }
-  if (req.method == "POST" && req.target.starts_with(kIntakePrefix)) return lead_intake(req, db);
+  if (is_lead_intake(req.method, req.target)) return lead_intakes({&req, 1}, db).front();
   return error_answer(404, "not_found");
+}
+
+std::vector<InboxAnswer> handle_inbox_requests(std::span<const InboxRequest> reqs, DbState& db,
+                                               AuthThrottle& throttle) {
+  if (reqs.empty()) return {};
+  if (is_lead_intake(reqs.front().method, reqs.front().target)) return lead_intakes(reqs, db);
+  return {handle_inbox_request(reqs.front(), db, throttle)};
+}
+
+bool is_lead_intake(std::string_view method, std::string_view target) {
+  return method == "POST" && target.starts_with(kIntakePrefix);
 }
 
 }  // namespace kovrel

@@ -4,7 +4,9 @@
 // HTTP library: the server adapts requests and answers.
 #pragma once
 
+#include <chrono>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +40,24 @@ struct InboxAnswer {
 const std::vector<std::pair<std::string, std::string>>& cors_headers();
 
 InboxAnswer handle_inbox_request(const InboxRequest& req, DbState& db, AuthThrottle& throttle);
+
+// The longest a run of lead intakes keeps inserting under the DbState lock;
+// the commit follows, so that a run holds the lock well within 50 ms.
+inline constexpr std::chrono::milliseconds kLeadRunBudget{30};
+
+// Answers requests taken in arrival order from the head of the server's
+// queue, and gives the answers of a non-empty prefix of them. A request
+// other than a lead intake is answered alone. Lead intakes that follow one
+// another are stored in one transaction, each in a savepoint of its own, so
+// that the run costs one commit: an insert that fails answers its own 500
+// "insert lead: ..." and undoes nothing of the others; none is answered 200
+// before the commit. The run stops once it has held the lock for
+// kLeadRunBudget; the requests after it wait for the next call.
+std::vector<InboxAnswer> handle_inbox_requests(std::span<const InboxRequest> reqs, DbState& db,
+                                               AuthThrottle& throttle);
+
+// Whether a request goes to the lead intake (any POST under /api/inbox).
+bool is_lead_intake(std::string_view method, std::string_view target);
 
 // JSON answers: {"error":code,"ok":false}, and the compact text of `value`.
 InboxAnswer json_answer(int status, const Json& value);

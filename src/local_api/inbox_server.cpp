@@ -1,83 +1,208 @@
 #include "local_api/inbox_server.h"
 
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <microhttpd.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <list>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "core/file_limit.h"
 #include "local_api/announced_length.h"
-#include "local_api/connection_stream.h"
 #include "local_api/inbox_router.h"
-#include "local_api/plain_content.h"
+#include "local_api/lead_rate.h"
 #include "local_api/request_queue.h"
 
 namespace kovrel {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int kBacklog = 128;
-// Connections are read on a pool of their own, so a slow client holds one
-// reader, never the server thread. The pool is larger than the number of
-// slow clients one expects at once; each is dropped by its time limits.
-constexpr size_t kReaders = 64;
-// A request (headers and body, at most 64 KiB) must arrive within 5 s, with
-// no pause of more than 2 s; an answer must find room to be sent within 5 s.
-constexpr ConnectionLimits kLimits{milliseconds(5000), milliseconds(2000), milliseconds(5000)};
-
-// The connection that the current reader thread is serving.
-thread_local ConnectionStream* t_connection = nullptr;
+// A request (headers and body, at most 64 KiB) must arrive within 5 s of
+// the connection, with no pause of more than 2 s; it is then answered 408.
+constexpr milliseconds kWholeRequest{5000};
+constexpr milliseconds kIdle{2000};
+// The library's own inactivity limit, which ends a connection whose client
+// does not read its answer. Longer than the request limits, which come first.
+constexpr unsigned kInactivitySeconds = 6;
+// How often the HTTP thread looks for connections past their time limits.
+constexpr milliseconds kSweep{100};
+// The most requests handed to the server thread at once (a run of leads).
+constexpr size_t kMaxRun = 256;
 
 }  // namespace
 
-// Private representation: the HTTP layer (accept loop on `http_thread`,
-// connections read on its pool), the queue of complete requests, and the
-// server thread that answers them one at a time. `listening` is true from
-// the start until the server thread has answered its last request.
-struct InboxServer {
-  class Http : public httplib::Server {
-   public:
-    int socket() const { return svr_sock_; }
-
-   private:
-    // One request per connection, read with the server's limits; the
-    // connection is closed after the answer, so queued clients are served
-    // in the order they came and none is kept waiting by an idle one.
-    bool process_and_close_socket(socket_t sock) override {
-      int one = 1;
-      ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      ConnectionStream stream(sock, kLimits);
-      t_connection = &stream;
-      bool closed = false;
-      bool ok = process_request(stream, true, closed, nullptr);
-      t_connection = nullptr;
-      stream.close();
-      return ok;
-    }
+// One accepted connection, from its start to its close. A connection carries
+// one request: every answer closes it.
+struct InboxConnection {
+  enum class Stage {
+    reading,    // its request is arriving
+    waiting,    // complete, suspended, queued for the server thread
+    answering,  // its answer is handed to the library
+    cut,        // answered past the library and shut down
   };
-  Http http;
+  MHD_Connection* mhd = nullptr;
+  int fd = -1;
+  std::string peer;
+  uint32_t address = 0;  // the client's IPv4 address, for the budgets
+  Clock::time_point opened = Clock::now();
+  Stage stage = Stage::reading;
+  bool headers_done = false;
+  std::string target;  // as sent, from the request line
+  std::string method;
+  std::optional<std::string> authorization;
+  std::string body;
+  std::optional<InboxAnswer> answer;  // from the server thread; none: drop the connection
+  std::list<InboxConnection*>::iterator pos;
+};
+using Conn = InboxConnection;
+
+namespace {
+
+std::string peer_text(const sockaddr* addr) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (addr && addr->sa_family == AF_INET) {
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(addr)->sin_addr, text, sizeof text);
+  } else if (addr && addr->sa_family == AF_INET6) {
+    ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(addr)->sin6_addr, text,
+                sizeof text);
+  }
+  return text;
+}
+
+// Milliseconds since the client last sent data on `fd`.
+std::optional<milliseconds> quiet_for(int fd) {
+  tcp_info info{};
+  socklen_t len = sizeof info;
+  if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return std::nullopt;
+  return milliseconds(info.tcpi_last_data_recv);
+}
+
+bool client_gone(int fd) {
+  pollfd p{fd, POLLRDHUP, 0};
+  int r = ::poll(&p, 1, 0);
+  return r < 0 || (r > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)));
+}
+
+std::vector<std::pair<std::string, std::string>> answer_headers(const InboxAnswer& a) {
+  std::vector<std::pair<std::string, std::string>> h;
+  if (!a.content_type.empty()) h.emplace_back("Content-Type", a.content_type);
+  if (a.cors) {
+    for (const auto& kv : cors_headers()) h.push_back(kv);
+  }
+  for (const auto& kv : a.headers) h.push_back(kv);
+  return h;
+}
+
+}  // namespace
+
+// The connections held, in all and per client address. The accept thread
+// admits a connection only within both budgets and counts it; the HTTP
+// thread gives it back when the connection closes.
+struct ConnectionBudget {
+  size_t cap = 0;
+  std::mutex mu;
+  size_t total = 0;
+  std::unordered_map<uint32_t, unsigned> per_address;
+
+  bool admit(uint32_t address) {
+    std::lock_guard lock(mu);
+    unsigned& mine = per_address[address];
+    if (total >= cap || mine >= kConnectionsPerAddress) {
+      if (mine == 0) per_address.erase(address);
+      return false;
+    }
+    ++mine;
+    ++total;
+    return true;
+  }
+  void release(uint32_t address) {
+    std::lock_guard lock(mu);
+    auto it = per_address.find(address);
+    if (it == per_address.end()) return;
+    if (--it->second == 0) per_address.erase(it);
+    --total;
+  }
+};
+
+// Private representation: the listening socket and the thread that accepts
+// on it (`accept_thread`), the library instance driven by the HTTP thread
+// (`http_thread`), the queue of complete requests, and the server thread
+// that answers them. `listening` is true from the start until the server
+// thread has answered its last request.
+struct InboxServer {
+  MHD_Daemon* daemon = nullptr;
+  int listen_fd = -1;
+  int wake_fd = -1;         // for the HTTP thread: answers or connections are ready
+  int accept_stop_fd = -1;  // for the accept thread: stop
+  ConnectionBudget budget;
   RequestQueue queue;
   AuthThrottle throttle;
+  LeadRate lead_rate{kLeadsPerMinute};
   std::atomic<bool> listening{false};
+  std::atomic<bool> stopping{false};
+  std::thread accept_thread;
   std::thread http_thread;
   std::thread thread;
 
+  // Admitted connections on their way from the accept thread to the library.
+  std::mutex accepted_mu;
+  std::vector<std::pair<int, sockaddr_in>> accepted;
+
+  // HTTP thread only.
+  std::list<Conn*> conns;
+  size_t suspended = 0;
+
+  // Answers handed from the server thread to the HTTP thread.
+  std::mutex answers_mu;
+  std::vector<std::pair<Conn*, std::optional<InboxAnswer>>> answers;
+
   void stop() {
-    // stop() has no effect until the accept loop runs, so repeat it.
-    while (listening.load()) {
-      http.stop();
-      std::this_thread::sleep_for(milliseconds(2));
-    }
-    if (http_thread.joinable()) http_thread.join();
+    if (!daemon) return;
+    stopping = true;
+    uint64_t one = 1;
+    (void)!::write(accept_stop_fd, &one, sizeof one);
+    if (accept_thread.joinable()) accept_thread.join();
+    ::close(listen_fd);
+    listen_fd = -1;
+    queue.close();
     if (thread.joinable()) thread.join();
+    wake();
+    if (http_thread.joinable()) http_thread.join();
+    for (auto& [fd, addr] : accepted) ::close(fd);
+    MHD_stop_daemon(daemon);  // closes every connection
+    daemon = nullptr;
   }
-  ~InboxServer() { stop(); }
+  ~InboxServer() {
+    stop();
+    for (int fd : {listen_fd, wake_fd, accept_stop_fd}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+
+  void wake() const {
+    uint64_t one = 1;
+    (void)!::write(wake_fd, &one, sizeof one);
+  }
 };
 
 namespace {
@@ -88,186 +213,359 @@ std::string loopback_url(std::string_view path) {
   return "http://127.0.0.1:" + std::to_string(kInboxPort) + std::string(path);
 }
 
-void write_answer(httplib::Response& res, const InboxAnswer& a) {
-  res.status = a.status;
-  if (a.cors) {
-    for (const auto& [name, value] : cors_headers()) res.set_header(name, value);
-  }
-  for (const auto& [name, value] : a.headers) res.set_header(name, value);
-  if (!a.content_type.empty()) set_plain_content(res, a.body, a.content_type);
+Conn* conn_of(MHD_Connection* mc) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(mc, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  return info ? static_cast<Conn*>(info->socket_context) : nullptr;
 }
 
-bool cors_for(const httplib::Request& req) {
-  return !(req.method == "GET" && is_lead_list_target(req.target));
-}
-
-InboxAnswer refusal(const httplib::Request& req, int status, std::string_view code) {
+InboxAnswer refusal(const Conn& c, int status, std::string_view code) {
   InboxAnswer a = error_answer(status, code);
-  a.cors = cors_for(req);
+  a.cors = !(c.method == "GET" && is_lead_list_target(c.target));
   return a;
 }
 
-bool timed_out() { return t_connection && t_connection->timed_out(); }
-
-// Errors the HTTP library answers itself (malformed or incomplete request).
-std::string_view library_error_code(int status) {
-  if (timed_out()) return "request_timeout";
-  switch (status) {
-    case 404:
-      return "not_found";
-    case 413:
-      return "payload_too_large";
-    case 414:
-      return "uri_too_long";
-    case 500:
-      return "internal_error";
-    default:
-      return "bad_request";
+// Hands `a` to the library, which sends it and then closes the connection.
+MHD_Result send_answer(Conn& c, const InboxAnswer& a) {
+  MHD_Response* r = MHD_create_response_from_buffer(a.body.size(), const_cast<char*>(a.body.data()),
+                                                    MHD_RESPMEM_MUST_COPY);
+  if (!r) return MHD_NO;
+  for (const auto& [name, value] : answer_headers(a)) {
+    MHD_add_response_header(r, name.c_str(), value.c_str());
   }
+  MHD_add_response_header(r, MHD_HTTP_HEADER_CONNECTION, "close");
+  MHD_Result queued = MHD_queue_response(c.mhd, static_cast<unsigned>(a.status), r);
+  MHD_destroy_response(r);
+  c.stage = Conn::Stage::answering;
+  return queued;
 }
 
-bool is_routed_method(std::string_view m) {
-  for (std::string_view known : {"GET", "HEAD", "OPTIONS", "POST", "PUT", "PATCH", "DELETE"}) {
-    if (m == known) return true;
-  }
-  return false;
+// Answers a connection whose request the library is still reading (nothing
+// has been sent on it yet) and shuts it down: the library then finds it
+// closed and lets it go. For the time limits, which the library would end
+// without a word, and for a body that grows over the cap as it arrives.
+void cut(Conn& c, const InboxAnswer& a) {
+  const char* reason = MHD_get_reason_phrase_for(static_cast<unsigned>(a.status));
+  std::string raw = "HTTP/1.1 " + std::to_string(a.status) + " " + reason + "\r\n";
+  for (const auto& [name, value] : answer_headers(a)) raw += name + ": " + value + "\r\n";
+  raw += "Content-Length: " + std::to_string(a.body.size()) + "\r\nConnection: close\r\n\r\n";
+  raw += a.body;
+  (void)::send(c.fd, raw.data(), raw.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  ::shutdown(c.fd, SHUT_RDWR);
+  c.stage = Conn::Stage::cut;
 }
 
-// A request whose Content-Length is unusable (400) or over the cap (413) is
-// refused from its headers alone, before any of its body is read.
-std::optional<InboxAnswer> length_refusal(const httplib::Request& req) {
-  std::vector<std::string_view> values;
-  auto [first, last] = req.headers.equal_range("Content-Length");
-  for (auto it = first; it != last; ++it) values.push_back(it->second);
-  auto length = announced_length(values);
-  if (!length) return refusal(req, 400, "invalid_content_length");
-  if (*length && **length > kInboxBodyMax) return refusal(req, 413, "payload_too_large");
-  return std::nullopt;
-}
-
-// Reads a request body of at most kInboxBodyMax bytes (fixed length or
-// chunked); none when it is longer or cannot be read, with `refused` set.
-std::optional<std::string> read_capped_body(const httplib::Request& req,
-                                            const httplib::ContentReader& reader,
-                                            InboxAnswer& refused) {
-  std::string body;
-  bool over = false;
-  bool ok = reader([&](const char* data, size_t n) {
-    if (body.size() + n > kInboxBodyMax) {
-      over = true;
-      return false;
+// The HTTP thread's look at the connections whose request is still arriving.
+void enforce_time_limits(InboxServer& s) {
+  const auto now = Clock::now();
+  for (Conn* c : s.conns) {
+    if (c->stage != Conn::Stage::reading) continue;
+    auto quiet = quiet_for(c->fd);
+    if (now - c->opened >= kWholeRequest || (quiet && *quiet >= kIdle)) {
+      cut(*c, refusal(*c, 408, "request_timeout"));
     }
-    body.append(data, n);
-    return true;
-  });
-  if (ok) return body;
-  refused = over          ? refusal(req, 413, "payload_too_large")
-            : timed_out() ? refusal(req, 408, "request_timeout")
-                          : refusal(req, 400, "read body: the body could not be read");
-  return std::nullopt;
+  }
 }
 
-void install_routes(InboxServer& s) {
-  auto& http = s.http;
-  // A complete request goes to the server thread; this reader waits for the answer.
-  auto serve = [&s](const httplib::Request& req, httplib::Response& res, std::string body) {
-    auto first_auth = req.headers.equal_range("Authorization");
-    std::optional<std::string> authorization;
-    if (first_auth.first != first_auth.second) authorization = first_auth.first->second;
-    auto answer = s.queue.submit(QueuedRequest{req.method, req.target, std::move(authorization),
-                                               std::move(body), req.remote_addr},
-                                 [] { return t_connection && t_connection->client_gone(); });
-    // None: the client has gone (nobody reads this) or the server is stopping.
-    write_answer(res, answer ? *answer : refusal(req, 503, "unavailable"));
-  };
-  auto without_body = [serve](const httplib::Request& req, httplib::Response& res) {
-    serve(req, res, req.body);
-  };
-  auto with_body = [serve](const httplib::Request& req, httplib::Response& res,
-                           const httplib::ContentReader& reader) {
-    InboxAnswer refused;
-    auto body = read_capped_body(req, reader, refused);
-    if (!body) return write_answer(res, refused);
-    serve(req, res, std::move(*body));
-  };
-  // Every method and target reaches the router, which decides by the raw target.
-  const std::string any = "[\\s\\S]*";
-  http.Get(any, without_body);
-  http.Options(any, without_body);
-  http.Post(any, with_body);
-  http.Put(any, with_body);
-  http.Patch(any, with_body);
-  http.Delete(any, with_body);
+struct HeaderScan {
+  std::vector<std::string_view> lengths;
+  std::optional<std::string> authorization;
+};
 
-  http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    auto refused = length_refusal(req);
-    if (!refused) return httplib::Server::HandlerResponse::Unhandled;
-    write_answer(res, *refused);
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  // Before the client is told to send its body (this runs before the above).
-  http.set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response& res) {
-    auto refused = length_refusal(req);
-    if (!refused) return 100;
-    write_answer(res, *refused);
-    return refused->status;
-  });
-  http.set_error_handler(
-      httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
-        if (res.has_header("Content-Type")) return httplib::Server::HandlerResponse::Unhandled;
-        if (timed_out()) res.status = 408;
-        // The library refuses methods it does not know with 400: not found here.
-        if (res.status == 400 && !req.method.empty() && !is_routed_method(req.method)) {
-          res.status = 404;
+MHD_Result scan_header(void* cls, MHD_ValueKind, const char* key, const char* value) {
+  auto& scan = *static_cast<HeaderScan*>(cls);
+  if (!key) return MHD_YES;
+  if (::strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0) scan.lengths.emplace_back(value);
+  if (!scan.authorization && ::strcasecmp(key, MHD_HTTP_HEADER_AUTHORIZATION) == 0) {
+    scan.authorization = value ? value : "";
+  }
+  return MHD_YES;
+}
+
+std::optional<InboxAnswer> rate_refusal(InboxServer& s, const Conn& c, bool take) {
+  if (!is_lead_intake(c.method, c.target)) return std::nullopt;
+  auto wait = take ? s.lead_rate.take(c.peer) : s.lead_rate.blocked_for(c.peer);
+  if (!wait) return std::nullopt;
+  InboxAnswer a = refusal(c, 429, "rate_limited");
+  a.headers.emplace_back("Retry-After", std::to_string(*wait));
+  return a;
+}
+
+// The headers have arrived: a request refused from them alone is answered
+// at once, before any of its body is read.
+std::optional<InboxAnswer> head_refusal(InboxServer& s, Conn& c, MHD_Connection* mc) {
+  HeaderScan scan;
+  MHD_get_connection_values(mc, MHD_HEADER_KIND, scan_header, &scan);
+  c.authorization = std::move(scan.authorization);
+  auto length = announced_length(scan.lengths);
+  if (!length) return refusal(c, 400, "invalid_content_length");
+  if (*length && **length > kInboxBodyMax) return refusal(c, 413, "payload_too_large");
+  return rate_refusal(s, c, false);
+}
+
+// The request is complete: it goes to the server thread, and the connection
+// rests until its answer comes back.
+MHD_Result submit(InboxServer& s, Conn& c) {
+  if (auto refused = rate_refusal(s, c, true)) return send_answer(c, *refused);
+  Conn* conn = &c;
+  int fd = c.fd;
+  bool queued = s.queue.submit(
+      QueuedRequest{c.method, c.target, c.authorization, std::move(c.body), c.peer},
+      [fd] { return client_gone(fd); },
+      [&s, conn](std::optional<InboxAnswer> a) {
+        {
+          std::lock_guard lock(s.answers_mu);
+          s.answers.emplace_back(conn, std::move(a));
         }
-        write_answer(res, refusal(req, res.status, library_error_code(res.status)));
-        return httplib::Server::HandlerResponse::Handled;
-      }));
-  http.set_exception_handler(
-      [](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-        write_answer(res, refusal(req, 500, "internal_error"));
+        s.wake();
       });
+  if (!queued) return send_answer(c, refusal(c, 503, "unavailable"));
+  MHD_suspend_connection(c.mhd);
+  c.stage = Conn::Stage::waiting;
+  ++s.suspended;
+  return MHD_YES;
 }
 
-// The body of the server thread: answers the queued requests one after
-// another until the HTTP layer has stopped and the queue is empty.
+MHD_Result on_request(void* cls, MHD_Connection* mc, const char*, const char* method, const char*,
+                      const char* data, size_t* size, void**) {
+  auto& s = *static_cast<InboxServer*>(cls);
+  Conn* c = conn_of(mc);
+  if (!c || c->stage == Conn::Stage::cut) return MHD_NO;
+  if (c->stage == Conn::Stage::answering) {
+    // Back from the server thread; none: its client left, nobody to answer.
+    if (!c->answer) return MHD_NO;
+    InboxAnswer a = std::move(*c->answer);
+    c->answer.reset();
+    return send_answer(*c, a);
+  }
+  if (!c->headers_done) {
+    c->headers_done = true;
+    c->method = method;
+    if (auto refused = head_refusal(s, *c, mc)) return send_answer(*c, *refused);
+    return MHD_YES;
+  }
+  if (*size) {
+    if (c->body.size() + *size > kInboxBodyMax) {
+      cut(*c, refusal(*c, 413, "payload_too_large"));
+      return MHD_NO;
+    }
+    c->body.append(data, *size);
+    *size = 0;
+    return MHD_YES;
+  }
+  return submit(s, *c);
+}
+
+// The request line has arrived: its target, exactly as sent.
+void* on_uri(void*, const char* uri, MHD_Connection* mc) {
+  if (Conn* c = conn_of(mc)) c->target = uri ? uri : "";
+  return nullptr;
+}
+
+void on_connection(void* cls, MHD_Connection* mc, void** socket_context,
+                   MHD_ConnectionNotificationCode code) {
+  auto& s = *static_cast<InboxServer*>(cls);
+  if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+    auto* c = new Conn;
+    c->mhd = mc;
+    if (const auto* fd = MHD_get_connection_info(mc, MHD_CONNECTION_INFO_CONNECTION_FD)) {
+      c->fd = fd->connect_fd;
+    }
+    if (const auto* a = MHD_get_connection_info(mc, MHD_CONNECTION_INFO_CLIENT_ADDRESS)) {
+      c->peer = peer_text(a->client_addr);
+      if (a->client_addr && a->client_addr->sa_family == AF_INET) {
+        c->address = ntohl(reinterpret_cast<const sockaddr_in*>(a->client_addr)->sin_addr.s_addr);
+      }
+    }
+    c->pos = s.conns.insert(s.conns.end(), c);
+    *socket_context = c;
+  } else if (auto* c = static_cast<Conn*>(*socket_context)) {
+    s.budget.release(c->address);
+    s.conns.erase(c->pos);
+    delete c;
+    *socket_context = nullptr;
+  }
+}
+
+// The body of the accept thread: takes every connection as it comes, so
+// that the listening queue never fills up with one address's connections
+// while another address's wait behind them, and closes at once each one
+// over a budget; the others go to the HTTP thread.
+void accept_connections(InboxServer& s) {
+  for (;;) {
+    pollfd fds[2] = {{s.listen_fd, POLLIN, 0}, {s.accept_stop_fd, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
+      // The accept loop has failed: the server ends, and the next unlock
+      // starts another.
+      s.stopping = true;
+      s.wake();
+      return;
+    }
+    if (fds[1].revents) return;
+    std::vector<std::pair<int, sockaddr_in>> admitted;
+    for (;;) {
+      sockaddr_in addr{};
+      socklen_t len = sizeof addr;
+      int fd = ::accept4(s.listen_fd, reinterpret_cast<sockaddr*>(&addr), &len,
+                         SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        // No handle left (which the budget keeps away): wait a moment, so
+        // as not to spin; anything else: none left for now.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          std::this_thread::sleep_for(milliseconds(10));
+        }
+        break;
+      }
+      if (addr.sin_family != AF_INET || !s.budget.admit(ntohl(addr.sin_addr.s_addr))) {
+        ::close(fd);
+        continue;
+      }
+      admitted.emplace_back(fd, addr);
+    }
+    if (admitted.empty()) continue;
+    {
+      std::lock_guard lock(s.accepted_mu);
+      s.accepted.insert(s.accepted.end(), admitted.begin(), admitted.end());
+    }
+    s.wake();
+  }
+}
+
+// The admitted connections join the library.
+void add_connections(InboxServer& s) {
+  std::vector<std::pair<int, sockaddr_in>> ready;
+  {
+    std::lock_guard lock(s.accepted_mu);
+    ready.swap(s.accepted);
+  }
+  for (auto& [fd, addr] : ready) {
+    if (MHD_add_connection(s.daemon, fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) !=
+        MHD_YES) {
+      s.budget.release(ntohl(addr.sin_addr.s_addr));  // the library has closed it
+    }
+  }
+}
+
+// The answers of the server thread go back to their connections.
+void deliver_answers(InboxServer& s) {
+  uint64_t count;
+  (void)!::read(s.wake_fd, &count, sizeof count);
+  std::vector<std::pair<Conn*, std::optional<InboxAnswer>>> ready;
+  {
+    std::lock_guard lock(s.answers_mu);
+    ready.swap(s.answers);
+  }
+  for (auto& [c, answer] : ready) {
+    c->answer = std::move(answer);
+    c->stage = Conn::Stage::answering;
+    --s.suspended;
+    MHD_resume_connection(c->mhd);
+  }
+}
+
+// The body of the HTTP thread: runs the library on its own event loop,
+// together with the server thread's answers and the time limits, until the
+// server stops and no connection waits for an answer.
+void run_http(InboxServer& s) {
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(s.daemon, MHD_DAEMON_INFO_EPOLL_FD);
+  const int events = info ? info->epoll_fd : -1;
+  auto next_sweep = Clock::now();
+  while (!(s.stopping && s.suspended == 0)) {
+    MHD_UNSIGNED_LONG_LONG library_ms = 0;
+    auto wait =
+        std::chrono::ceil<milliseconds>(std::max(next_sweep - Clock::now(), Clock::duration(0)));
+    if (MHD_get_timeout(s.daemon, &library_ms) == MHD_YES) {
+      wait = std::min<milliseconds>(wait, milliseconds(library_ms));
+    }
+    pollfd fds[2] = {{events, POLLIN, 0}, {s.wake_fd, POLLIN, 0}};
+    int r = ::poll(fds, 2, static_cast<int>(wait.count()));
+    if (r < 0 && errno != EINTR) break;
+    if (r > 0 && (fds[1].revents & POLLIN)) {
+      deliver_answers(s);
+      add_connections(s);
+    }
+    MHD_run(s.daemon);
+    if (Clock::now() >= next_sweep) {
+      enforce_time_limits(s);
+      next_sweep = Clock::now() + kSweep;
+    }
+  }
+  s.queue.close();
+}
+
+// The body of the server thread: answers the queued requests in order until
+// the HTTP thread has stopped and the queue is empty.
 void serve_inbox_requests(InboxServer& s, DbStateRef db) {
-  s.queue.serve([&](const InboxRequest& r) { return handle_inbox_request(r, *db, s.throttle); });
+  s.queue.serve(
+      [&](std::span<const InboxRequest> run) {
+        return handle_inbox_requests(run, *db, s.throttle);
+      },
+      kMaxRun);
   db.reset();
   s.listening = false;
 }
 
+// The listening socket: all IPv4 interfaces, a backlog of 128, and only
+// SO_REUSEADDR (no SO_REUSEPORT), so that a port held by another process is
+// a bind failure.
+std::expected<int, std::string> open_listener(uint16_t port) {
+  auto failed = [port](int err) {
+    return std::unexpected("inbox server bind " + listen_address(port) + ": " +
+                           std::system_category().message(err));
+  };
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return failed(errno);
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(fd, kBacklog) != 0) {
+    int err = errno;
+    ::close(fd);
+    return failed(err);
+  }
+  return fd;
+}
+
 std::expected<std::shared_ptr<InboxServer>, std::string> start_inbox_server(DbStateRef db,
                                                                             uint16_t port) {
+  auto listener = open_listener(port);
+  if (!listener) return std::unexpected(listener.error());
   auto s = std::make_shared<InboxServer>();
-  auto& http = s->http;
-  http.new_task_queue = [] { return new httplib::ThreadPool(kReaders); };
-  // Only SO_REUSEADDR (no SO_REUSEPORT): a port held by another process is a bind failure.
-  http.set_socket_options([](socket_t fd) {
-    int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  });
-  http.set_payload_max_length(kInboxBodyMax);
-  install_routes(*s);
-
-  errno = 0;
-  if (!http.bind_to_port("0.0.0.0", port)) {
-    int err = errno;
-    std::string cause = err ? std::system_category().message(err) : "cannot listen";
-    return std::unexpected("inbox server bind " + listen_address(port) + ": " + cause);
-  }
-  ::listen(http.socket(), kBacklog);  // the library listens with a backlog of 5
-
+  s->listen_fd = *listener;  // closed with the server from here on
+  s->budget.cap = inbox_connection_cap(open_file_limit());
+  auto not_started = [&] {
+    return std::unexpected("inbox server bind " + listen_address(port) +
+                           ": the HTTP server could not be started");
+  };
+  s->wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  s->accept_stop_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (s->wake_fd < 0 || s->accept_stop_fd < 0) return not_started();
+  s->daemon = MHD_start_daemon(
+      MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_NO_LISTEN_SOCKET, 0, nullptr, nullptr,
+      on_request, s.get(),
+      // The accept thread's budgets are the ones that count; the library's
+      // own limits only guard them.
+      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(s->budget.cap + 1),
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, kConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
+      kInactivitySeconds, MHD_OPTION_NOTIFY_CONNECTION, on_connection, s.get(),
+      MHD_OPTION_URI_LOG_CALLBACK, on_uri, s.get(), MHD_OPTION_END);
+  if (!s->daemon) return not_started();
   s->listening = true;
   s->thread = std::thread(serve_inbox_requests, std::ref(*s), std::move(db));
-  s->http_thread = std::thread([server = s.get()] {
-    server->http.listen_after_bind();  // returns once every reader has finished
-    server->queue.close();
-  });
+  s->http_thread = std::thread(run_http, std::ref(*s));
+  s->accept_thread = std::thread(accept_connections, std::ref(*s));
   return s;
 }
 
 }  // namespace
+
+size_t inbox_connection_cap(size_t file_limit) {
+  return std::clamp<size_t>(file_limit / 2, 1, 4096);
+}
 
 std::expected<void, std::string> ensure_inbox_server(InboxServerState& inbox,
                                                      const DbStateRef& db) {

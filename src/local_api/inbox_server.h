@@ -1,8 +1,8 @@
 // The inbox HTTP server: started by the first successful unlock, listening
 // on all IPv4 interfaces, port 47831, and serving whichever database
-// DbState holds. Connections are read on a pool of their own with time
-// limits; complete requests are handled one after another on the server
-// thread.
+// DbState holds. One event-driven HTTP thread reads every connection within
+// its time limits and connection budgets; complete requests are handled one
+// after another on the server thread.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,17 @@
 namespace kovrel {
 
 inline constexpr uint16_t kInboxPort = 47831;
+// Connections one client address may hold at once; more are closed at once.
+inline constexpr unsigned kConnectionsPerAddress = 16;
+// Leads one sender address may post within any minute; more get 429
+// "rate_limited".
+inline constexpr int kLeadsPerMinute = 60;
+
+// Connections the server holds at once, for a process limit of
+// `file_limit` open handles: half of it, at most 4096, so that the
+// databases, the web view and the dialogs keep the other half whatever the
+// network does. Connections over it are closed at once.
+size_t inbox_connection_cap(size_t file_limit);
 
 // Starts the server unless InboxServerState holds one whose thread is still
 // listening; a record whose thread has ended is dropped and replaced. Takes

@@ -1,64 +1,50 @@
 #include "local_api/request_queue.h"
 
-#include <cassert>
-#include <chrono>
+#include <algorithm>
 
 namespace kovrel {
 
-// How often a waiting reader looks whether its client is still there.
-constexpr std::chrono::milliseconds kClientCheck{20};
-
-struct RequestQueue::Job {
-  enum class Stage { waiting, running, answered, abandoned };
-  QueuedRequest req;
-  Stage stage = Stage::waiting;
-  std::optional<InboxAnswer> answer;
-  std::condition_variable answered;
-};
-
-std::optional<InboxAnswer> RequestQueue::submit(QueuedRequest req,
-                                                const std::function<bool()>& client_gone) {
-  auto job = std::make_shared<Job>();
-  job->req = std::move(req);
-  std::unique_lock lock(mu_);
-  if (closed_) return std::nullopt;
-  jobs_.push_back(job);
+bool RequestQueue::submit(QueuedRequest req, ClientGone client_gone, Done done) {
+  std::lock_guard lock(mu_);
+  if (closed_) return false;
+  jobs_.push_back(
+      std::make_unique<Job>(Job{std::move(req), std::move(client_gone), std::move(done)}));
   arrived_.notify_one();
-  while (job->stage != Job::Stage::answered) {
-    job->answered.wait_for(lock, kClientCheck);
-    if (job->stage != Job::Stage::waiting) continue;
-    lock.unlock();
-    bool gone = client_gone();
-    lock.lock();
-    if (gone && job->stage == Job::Stage::waiting) {
-      job->stage = Job::Stage::abandoned;  // the server thread skips it
-      return std::nullopt;
-    }
-  }
-  return std::move(job->answer);
+  return true;
 }
 
-void RequestQueue::serve(const Handler& handle) {
+void RequestQueue::serve(const Handler& handle, size_t max_run) {
   std::unique_lock lock(mu_);
   for (;;) {
     arrived_.wait(lock, [&] { return closed_ || !jobs_.empty(); });
     if (jobs_.empty()) return;  // closed, and every request answered
-    std::shared_ptr<Job> job = std::move(jobs_.front());
-    jobs_.pop_front();
-    if (job->stage == Job::Stage::abandoned) continue;
-    assert(job->stage == Job::Stage::waiting);
-    job->stage = Job::Stage::running;
+    std::vector<std::unique_ptr<Job>> run;
+    while (!jobs_.empty() && run.size() < std::max<size_t>(1, max_run)) {
+      run.push_back(std::move(jobs_.front()));
+      jobs_.pop_front();
+    }
     lock.unlock();
-    InboxAnswer answer;
-    try {
-      answer = handle(job->req.view());
-    } catch (...) {
-      answer = error_answer(500, "internal_error");
+    std::erase_if(run, [](const std::unique_ptr<Job>& job) {
+      if (!job->client_gone()) return false;
+      job->done(std::nullopt);
+      return true;
+    });
+    size_t answered = 0;
+    if (!run.empty()) {
+      std::vector<InboxRequest> views;
+      for (const auto& job : run) views.push_back(job->req.view());
+      std::vector<InboxAnswer> answers;
+      try {
+        answers = handle(views);
+      } catch (...) {
+        answers = {error_answer(500, "internal_error")};
+      }
+      answered = std::clamp<size_t>(answers.size(), 1, run.size());
+      if (answers.empty()) answers.push_back(error_answer(500, "internal_error"));
+      for (size_t i = 0; i < answered; ++i) run[i]->done(std::move(answers[i]));
     }
     lock.lock();
-    job->answer = std::move(answer);
-    job->stage = Job::Stage::answered;
-    job->answered.notify_one();
+    for (size_t i = run.size(); i > answered; --i) jobs_.push_front(std::move(run[i - 1]));
   }
 }
 

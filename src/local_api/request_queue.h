@@ -1,17 +1,22 @@
 // Complete requests waiting for the inbox's one server thread, in arrival
-// order. Reader threads queue a request and wait for its answer; the server
-// thread runs the requests one at a time. A request whose client hangs up
-// before its turn is dropped unhandled: that client saw no answer and will
-// send again, and its lead must not be stored twice.
+// order. The HTTP thread queues a request with a callback for its answer and
+// goes on serving other connections; the server thread takes the requests
+// from the head of the queue, a run at a time, and answers them in order. A
+// request whose client hangs up before its turn is dropped unhandled: that
+// client saw no answer and will send again, and its lead must not be stored
+// twice.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "local_api/inbox_router.h"
 
@@ -33,23 +38,33 @@ struct QueuedRequest {
 
 class RequestQueue {
  public:
-  using Handler = std::function<InboxAnswer(const InboxRequest&)>;
+  // Called on the server thread with the request's answer, or with none when
+  // its client left before its turn (or the handler failed for it).
+  using Done = std::function<void(std::optional<InboxAnswer>)>;
+  using ClientGone = std::function<bool()>;
+  // Answers a non-empty prefix of the run it is given, in order; the rest
+  // go back to the head of the queue.
+  using Handler = std::function<std::vector<InboxAnswer>(std::span<const InboxRequest>)>;
 
-  // Reader side: queues `req` and waits for its answer. None when the queue
-  // is closed, or when `client_gone` turned true before the request's turn.
-  std::optional<InboxAnswer> submit(QueuedRequest req, const std::function<bool()>& client_gone);
+  // False when the queue is closed (nothing is queued then).
+  bool submit(QueuedRequest req, ClientGone client_gone, Done done);
 
-  // Server side: runs `handle` on each request in turn until close(); the
-  // requests queued by then are answered before it returns. An exception
-  // from `handle` answers that request with 500 "internal_error".
-  void serve(const Handler& handle);
+  // Server side: hands runs of at most `max_run` waiting requests to
+  // `handle` until close(); the requests queued by then are answered before
+  // it returns. An exception from `handle` answers the run's first request
+  // with 500 "internal_error".
+  void serve(const Handler& handle, size_t max_run);
   void close();
 
  private:
-  struct Job;
+  struct Job {
+    QueuedRequest req;
+    ClientGone client_gone;
+    Done done;
+  };
   std::mutex mu_;
   std::condition_variable arrived_;
-  std::deque<std::shared_ptr<Job>> jobs_;
+  std::deque<std::unique_ptr<Job>> jobs_;
   bool closed_ = false;
 };
 

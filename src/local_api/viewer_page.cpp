@@ -1,5 +1,7 @@
 #include "local_api/viewer_page.h"
 
+#include "core/csp_hash.h"
+
 namespace kovrel {
 namespace {
 
@@ -137,8 +139,35 @@ constexpr std::string_view kPage = R"html(<!DOCTYPE html>
 </html>
 )html";
 
+// The text between the first `open` and the `close` after it.
+std::string_view element_text(std::string_view html, std::string_view open,
+                              std::string_view close) {
+  size_t start = html.find(open);
+  if (start == std::string_view::npos) return {};
+  start += open.size();
+  size_t end = html.find(close, start);
+  return end == std::string_view::npos ? std::string_view{} : html.substr(start, end - start);
+}
+
 }  // namespace
 
 std::string_view inbox_viewer_html() { return kPage; }
+
+const std::vector<std::pair<std::string, std::string>>& viewer_security_headers() {
+  static const std::vector<std::pair<std::string, std::string>> kHeaders = [] {
+    const std::string policy =
+        "default-src 'none'; script-src " +
+        csp_sha256(element_text(kPage, "<script>", "</script>")) + "; style-src " +
+        csp_sha256(element_text(kPage, "<style>", "</style>")) +
+        "; connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+    return std::vector<std::pair<std::string, std::string>>{
+        {"Content-Security-Policy", policy},
+        {"X-Content-Type-Options", "nosniff"},
+        {"Referrer-Policy", "no-referrer"},
+        {"X-Frame-Options", "DENY"},
+    };
+  }();
+  return kHeaders;
+}
 
 }  // namespace kovrel

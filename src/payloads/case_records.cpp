@@ -7,6 +7,10 @@ Read<AliasInput> read_record<AliasInput>(const Json& v) {
   return read_with<AliasInput>(v, kAliasInput);
 }
 template <>
+Read<RegistrySubjectInput> read_record<RegistrySubjectInput>(const Json& v) {
+  return read_with<RegistrySubjectInput>(v, kRegistrySubjectInput);
+}
+template <>
 Read<CaseArtifactsUpdateInput> read_record<CaseArtifactsUpdateInput>(const Json& v) {
   return read_with<CaseArtifactsUpdateInput>(v, kCaseArtifactsUpdateInput);
 }

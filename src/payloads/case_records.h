@@ -18,6 +18,13 @@ struct AliasInput {
   std::string real_name;
 };
 
+// One registry subject of an import batch: its new case id and its first
+// artifacts (elements of `subjects`).
+struct RegistrySubjectInput {
+  std::string case_id;
+  std::string case_artifacts_json;
+};
+
 // The whole artifacts object of a case, as JSON text.
 struct CaseArtifactsUpdateInput {
   std::string case_artifacts_json;
@@ -66,6 +73,11 @@ inline constexpr FieldDesc kAliasFields[] = {
     field<&AliasInput::real_name>("real_name"),
 };
 
+inline constexpr FieldDesc kRegistrySubjectFields[] = {
+    field<&RegistrySubjectInput::case_id>("case_id"),
+    field<&RegistrySubjectInput::case_artifacts_json>("case_artifacts_json"),
+};
+
 inline constexpr FieldDesc kCaseArtifactsFields[] = {
     field<&CaseArtifactsUpdateInput::case_artifacts_json>("case_artifacts_json"),
 };
@@ -104,6 +116,8 @@ inline constexpr FieldDesc kIprStepUpdateFields[] = {
 };
 
 inline constexpr auto kAliasInput = record_table("AliasInput", kAliasFields);
+inline constexpr auto kRegistrySubjectInput =
+    record_table("RegistrySubjectInput", kRegistrySubjectFields);
 inline constexpr auto kCaseArtifactsUpdateInput =
     record_table("CaseArtifactsUpdateInput", kCaseArtifactsFields);
 inline constexpr auto kIprCreateInput = record_table("IprCreateInput", kIprCreateFields);
@@ -115,6 +129,8 @@ inline constexpr auto kIprStepUpdateInput =
 
 template <>
 Read<AliasInput> read_record<AliasInput>(const Json& v);
+template <>
+Read<RegistrySubjectInput> read_record<RegistrySubjectInput>(const Json& v);
 template <>
 Read<CaseArtifactsUpdateInput> read_record<CaseArtifactsUpdateInput>(const Json& v);
 template <>

@@ -1,12 +1,12 @@
 #include "shell/asset_scan.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
+
+#include "core/csp_hash.h"
 
 namespace kovrel::shell {
 namespace {
@@ -114,14 +114,7 @@ void each_tag(std::string_view html, std::string_view name, F&& on_tag) {
 
 }  // namespace
 
-std::string script_hash(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_sha256(), nullptr);
-  unsigned char b64[64];
-  int n = EVP_EncodeBlock(b64, digest, static_cast<int>(len));
-  return "'sha256-" + std::string(reinterpret_cast<char*>(b64), static_cast<size_t>(n)) + "'";
-}
+std::string script_hash(std::string_view bytes) { return csp_sha256(bytes); }
 
 std::optional<std::string> csp_from_html(std::string_view html) {
   std::optional<std::string> out;

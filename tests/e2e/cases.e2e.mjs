@@ -86,10 +86,21 @@ export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, in
     '[Родитель №1]',
   ]);
   await screenshot('new-case');
+  const saveCalls = [];
+  const onRequest = (r) => {
+    if (r.url().endsWith('/__invoke')) saveCalls.push(r.postDataJSON()?.cmd);
+  };
+  page.on('request', onRequest);
   await page.getByRole('button', { name: 'Создать дело' }).click();
 
-  // The saved case opens in its view.
+  // The saved case opens in its view; the list took the new row in place
+  // (no case list read), and the cards for the participants' links came from
+  // the narrow read (at the save, and again as the view opens, since no
+  // participant had a card).
   await page.getByRole('heading', { name: 'Конфликт в 7Б' }).waitFor();
+  await page.locator('.case-trace-row', { hasText: '[Родитель №1]' }).waitFor();
+  page.off('request', onRequest);
+  assert.deepEqual(saveCalls.filter((cmd) => /^db_list_(case_summaries|person_cards|registry_subjects)$/.test(cmd)), ['db_list_person_cards', 'db_list_person_cards']);
   const [summary] = await invoke('db_list_case_summaries');
   const caseId = summary.case_id;
   assert.equal(summary.participant_count, 3);

@@ -4,6 +4,7 @@
 // "—"); a manager's network roll-up in demo mode and from the service, with
 // what reached the service; the site widget snippets generated.
 import assert from 'node:assert/strict';
+import http from 'node:http';
 import { readHosts } from '../../web/common/hosts.js';
 import { emptyProgressNote, serializeSessionNote } from '../../web/cases/consultation/sessionNote.js';
 import { completeSpecialistSetup, until } from './fixtures.mjs';
@@ -44,15 +45,32 @@ const visit = (riskLevel, themes) =>
 async function postLeads(invoke, count = 203) {
   await until('the inbox server', async () => (await invoke('inbox_server_status')).running, 60_000);
   await invoke('site_portal_ensure', { organizationName: 'Школа №3', centerId: 'school-3' });
-  const post = async (i) => {
-    const res = await fetch(`${INBOX}/api/inbox`, {
-      method: 'POST',
-      headers: { 'content-type': 'application/json' },
-      body: JSON.stringify({ name: `Лид ${i}`, contact: `lead${i}@example.org`, center_id: 'school-3' }),
+  // From 32 loopback addresses in turn, as from the site's visitors: the
+  // server takes at most 60 leads a minute and 16 connections at once from
+  // one address.
+  const post = (i) =>
+    new Promise((resolve, reject) => {
+      const body = JSON.stringify({ name: `Лид ${i}`, contact: `lead${i}@example.org`, center_id: 'school-3' });
+      const req = http.request(
+        `${INBOX}/api/inbox`,
+        { method: 'POST', localAddress: `127.0.3.${1 + (i % 32)}`, headers: { 'content-type': 'application/json' } },
+        (res) => {
+          let text = '';
+          res.setEncoding('utf8');
+          res.on('data', (chunk) => (text += chunk));
+          res.on('end', () => {
+            try {
+              assert.equal(res.statusCode, 200, text);
+              resolve(JSON.parse(text).lead_id);
+            } catch (e) {
+              reject(e);
+            }
+          });
+        },
+      );
+      req.on('error', reject);
+      req.end(body);
     });
-    assert.equal(res.status, 200);
-    return (await res.json()).lead_id;
-  };
   const ids = [];
   for (let i = 0; i < count; i += 29) {
     ids.push(...(await Promise.all(Array.from({ length: Math.min(29, count - i) }, (_, k) => post(i + k)))));

@@ -74,15 +74,20 @@ async function addByHand(page) {
 }
 
 const CSV_IN = [
-  'Клиент;Пол;Возраст;Телефон;Заметки',
-  'Соколова Анна Петровна;ж;12;+7 900 111-22-33;уже в реестре',
-  'Орлов Пётр;м;9 лет;+7 (916) 123-45-67;"=HYPERLINK(""http://example.invalid"")"',
-  ';;;;строка без имени',
-  'Ким Алекс;другое;;;"две; части"',
+  'Клиент;Пол;Возраст;Класс;Телефон;Заметки',
+  'Соколова Анна Петровна;ж;12;7А;+7 900 111-22-33;уже в реестре',
+  'Орлов Пётр;м;9 лет;;+7 (916) 123-45-67;"=HYPERLINK(""http://example.invalid"")"',
+  ';;;;;строка без имени',
+  'Ким Алекс;другое;;;;"две; части"',
 ].join('\r\n');
 
 export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ page, baseURL, dataDir, invoke, queueDialogs, dialogLog, screenshot, startInstallation }) {
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: MODULES } });
+  // Every command the page sends, by name, with the size of its message.
+  const sent = [];
+  page.on('request', (r) => {
+    if (r.url().endsWith('/__invoke')) sent.push([r.postDataJSON()?.cmd, (r.postData() ?? '').length]);
+  });
   await openRegistry(page, baseURL);
   await wizardSetUp(page);
   const cfg = await invoke('terminal_get_config');
@@ -90,8 +95,16 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ pa
   assert.equal(cfg.enabled_modules.reception_journal, true);
 
   await addByHand(page);
+  // A quote never closed stops the import before anything is stored.
+  const unclosed = 'Клиент;Заметки\r\nОрлов Пётр;x\r\nКим Алекс;"начало\r\nконца нет\r\nЛи;y';
+  await page.getByTestId('registry-csv-input').setInputFiles({ name: 'broken.csv', mimeType: 'text/csv', buffer: Buffer.from(unclosed) });
+  await page.getByText('Строка 3: кавычка не закрыта — проверьте файл.').waitFor();
   await page.getByTestId('registry-csv-input').setInputFiles({ name: 'crm.csv', mimeType: 'text/csv', buffer: Buffer.from(`\uFEFF${CSV_IN}`) });
   await page.getByText('Добавлено: 2, пропущено дубликатов: 1, пустых строк: 1.').waitFor();
+  assert.deepEqual(await page.locator('.registry-import-skipped li').allTextContents(), [
+    'Строка 2: «Соколова Анна Петровна» — уже есть в реестре в том же классе или группе.',
+    'Строка 4: нет ФИО.',
+  ]);
   const rows = page.locator('.registry-rows .registry-row');
   assert.deepEqual(await rows.allTextContents(), ['Ким Алекс', 'Орлов Пётр', 'Соколова Анна Петровна']);
   await screenshot('list');
@@ -203,6 +216,10 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ pa
   const orlov = (await other.invoke('db_list_registry_subjects', { withNotes: true })).find((s) => s.registry_profile.full_name === 'Орлов Пётр');
   assert.equal(orlov.registry_profile.notes, '=HYPERLINK("http://example.invalid")');
   assert.equal(orlov.registry_profile.phone, '+7 (916) 123-45-67');
+  // The backups never crossed the page: only paths and keys were sent.
+  const names = new Set(sent.map(([cmd]) => cmd));
+  for (const cmd of ['registry_backup_to_file', 'registry_verify_backup_file', 'registry_restore_backup_file']) assert.ok(names.has(cmd), cmd);
+  for (const cmd of ['registry_export_backup', 'save_vault_backup', 'read_vault_backup_file', 'registry_verify_backup', 'registry_restore_backup']) assert.ok(!names.has(cmd), cmd);
   await screenshot('restored');
 }
 wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation.timeoutMs = 90_000;

@@ -60,22 +60,32 @@ std::string HttpReply::header(const std::string& name) const {
 
 Json HttpReply::json() const { return Json::parse(body, nullptr, false); }
 
-namespace {
-
-// A socket connected to the inbox server, or -1 (the test has failed).
-int connect_inbox() {
+int connect_inbox(const std::string& source) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(kInboxPort);
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   timeval tv{10, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+  int one = 1;  // the port is chosen at connect, as without the bind
+  ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     ::close(fd);
-    ADD_FAILURE() << "cannot connect to the inbox server";
     return -1;
   }
+  return fd;
+}
+
+namespace {
+
+int connect_or_fail(const std::string& source) {
+  int fd = connect_inbox(source);
+  if (fd < 0) ADD_FAILURE() << "cannot connect to the inbox server from " << source;
   return fd;
 }
 
@@ -103,8 +113,8 @@ std::string read_all(int fd) {
 }  // namespace
 
 DrippingClient::DrippingClient(std::string at_once, std::string dripped,
-                               std::chrono::milliseconds gap)
-    : fd_(connect_inbox()) {
+                               std::chrono::milliseconds gap, const std::string& source)
+    : fd_(connect_or_fail(source)) {
   if (fd_ < 0) return;
   send_all(fd_, at_once);
   thread_ = std::thread([this, dripped = std::move(dripped), gap] {
@@ -137,8 +147,10 @@ bool DrippingClient::dropped_within(std::chrono::milliseconds limit, std::string
   return true;
 }
 
-HttpReply send_raw(const std::string& raw) {
-  int fd = connect_inbox();
+HttpReply send_raw(const std::string& raw) { return send_raw_from("127.0.0.1", raw); }
+
+HttpReply send_raw_from(const std::string& source, const std::string& raw) {
+  int fd = connect_or_fail(source);
   if (fd < 0) return {};
   send_all(fd, raw);
   std::string in = read_all(fd);
@@ -166,6 +178,31 @@ HttpReply get(const std::string& target, const std::string& extra_headers) {
 
 HttpReply post(const std::string& target, const std::string& body) {
   return request("POST", target, body);
+}
+
+HttpReply post_from(const std::string& source, const std::string& target, const std::string& body) {
+  return send_raw_from(source, "POST " + target +
+                                   " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                   "Content-Type: application/json\r\nContent-Length: " +
+                                   std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+std::string lead(const std::string& name) {
+  return R"({"name":")" + name + R"(","contact":"+7 900","center_id":"school-12"})";
+}
+
+std::string error_body(const std::string& code) {
+  return R"({"error":")" + code + R"(","ok":false})";
+}
+
+std::string post_head(const std::string& length, const std::string& extra) {
+  return "POST /api/inbox HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: "
+         "application/json\r\n" +
+         extra + "Content-Length: " + length + "\r\n\r\n";
+}
+
+std::string post_head(size_t length, const std::string& extra) {
+  return post_head(std::to_string(length), extra);
 }
 
 std::string basic_header(const std::string& user, const std::string& password) {

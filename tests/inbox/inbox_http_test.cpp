@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/base64.h"
+#include "core/csp_hash.h"
 #include "inbox_fixture.h"
 #include "local_api/basic_auth.h"
 #include "local_api/inbox_server.h"
@@ -16,10 +17,6 @@ namespace {
 const std::string kLead = R"({"name":"Anna","contact":"+7 900","center_id":"school-12"})";
 const std::string kHealthOpen =
     R"({"db_unlocked":true,"ok":true,"service":"kovrel-terminal-inbox"})";
-
-std::string error_body(const std::string& code) {
-  return R"({"error":")" + code + R"(","ok":false})";
-}
 
 void expect_cors(const HttpReply& r, bool present, const std::string& what) {
   EXPECT_EQ(r.has("access-control-allow-origin"), present) << what;
@@ -86,6 +83,35 @@ TEST_F(InboxHttp, RoutingTable) {
   EXPECT_EQ(get("/inbox-viewer.html").header("content-type"), "text/html; charset=utf-8");
   EXPECT_EQ(get("/api/inbox/health").header("content-type"), "application/json");
   EXPECT_EQ(db->count("SELECT count(*) FROM leads"), 3);
+}
+
+// The page's own bytes, with headers that confine it: its inline script and
+// style sheet run by their hashes, nothing else does.
+TEST_F(InboxHttp, ViewerPageHeaders) {
+  HttpReply r = get("/inbox-viewer.html");
+  ASSERT_EQ(r.body, std::string(inbox_viewer_html()));
+  auto inner = [&](const std::string& open, const std::string& close) {
+    size_t from = r.body.find(open) + open.size();
+    return r.body.substr(from, r.body.find(close, from) - from);
+  };
+  const std::string policy = r.header("content-security-policy");
+  EXPECT_NE(policy.find("default-src 'none'"), std::string::npos) << policy;
+  EXPECT_NE(policy.find("script-src " + csp_sha256(inner("<script>", "</script>")) + ";"),
+            std::string::npos)
+      << policy;
+  EXPECT_NE(policy.find("style-src " + csp_sha256(inner("<style>", "</style>")) + ";"),
+            std::string::npos)
+      << policy;
+  EXPECT_NE(policy.find("connect-src 'self'"), std::string::npos) << policy;
+  EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos) << policy;
+  EXPECT_EQ(policy.find("unsafe"), std::string::npos) << policy;
+  EXPECT_EQ(r.header("x-content-type-options"), "nosniff");
+  EXPECT_EQ(r.header("referrer-policy"), "no-referrer");
+  EXPECT_EQ(r.header("x-frame-options"), "DENY");
+  EXPECT_EQ(r.header("content-type"), "text/html; charset=utf-8");
+  expect_cors(r, true, "viewer");
+  // The other answers carry none of them.
+  EXPECT_FALSE(get("/api/inbox/health").has("content-security-policy"));
 }
 
 TEST_F(InboxHttp, IntakeStoresOneNewLead) {

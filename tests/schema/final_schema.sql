@@ -94,6 +94,24 @@ CREATE TABLE case_intake_sections (
 -- index idx_case_intake_sections_case
 CREATE INDEX idx_case_intake_sections_case ON case_intake_sections(case_id, section_kind, version);
 
+-- table case_labels
+CREATE TABLE case_labels (
+  case_rowid INTEGER PRIMARY KEY,
+  case_id TEXT UNIQUE,
+  created_at TEXT,
+  updated_at TEXT,
+  y_level TEXT,
+  x_stage TEXT,
+  title TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  record_kind TEXT NOT NULL,
+  person_name_json TEXT
+);
+
+-- index idx_case_labels_order
+CREATE INDEX idx_case_labels_order
+  ON case_labels(updated_at DESC, created_at DESC, case_rowid);
+
 -- table case_pii
 CREATE TABLE case_pii (
   case_id TEXT PRIMARY KEY NOT NULL REFERENCES case_files(id) ON DELETE CASCADE,
@@ -171,6 +189,31 @@ CREATE INDEX idx_case_touches_task ON case_touches(task_id);
 
 -- index idx_case_touches_week_kind
 CREATE INDEX idx_case_touches_week_kind ON case_touches(week_bucket, activity_kind);
+
+-- trigger cases_labels_delete
+CREATE TRIGGER cases_labels_delete AFTER DELETE ON cases BEGIN
+  DELETE FROM case_labels WHERE case_rowid = OLD.rowid;
+END;
+
+-- trigger cases_labels_insert
+CREATE TRIGGER cases_labels_insert AFTER INSERT ON cases BEGIN
+  INSERT OR REPLACE INTO case_labels (case_rowid, case_id, created_at, updated_at, y_level,
+    x_stage, title, kind, record_kind, person_name_json)
+  VALUES (NEW.rowid, NEW.case_id, NEW.created_at, NEW.updated_at, NEW.y_level, NEW.x_stage,
+    case_label(NEW.case_artifacts_json, 0), case_label(NEW.case_artifacts_json, 1),
+    case_label(NEW.case_artifacts_json, 2), case_label(NEW.case_artifacts_json, 3));
+END;
+
+-- trigger cases_labels_update
+CREATE TRIGGER cases_labels_update
+AFTER UPDATE OF case_id, case_artifacts_json, created_at, updated_at, y_level, x_stage ON cases
+BEGIN
+  INSERT OR REPLACE INTO case_labels (case_rowid, case_id, created_at, updated_at, y_level,
+    x_stage, title, kind, record_kind, person_name_json)
+  VALUES (NEW.rowid, NEW.case_id, NEW.created_at, NEW.updated_at, NEW.y_level, NEW.x_stage,
+    case_label(NEW.case_artifacts_json, 0), case_label(NEW.case_artifacts_json, 1),
+    case_label(NEW.case_artifacts_json, 2), case_label(NEW.case_artifacts_json, 3));
+END;
 
 -- trigger cases_registry_list_delete
 CREATE TRIGGER cases_registry_list_delete AFTER DELETE ON cases BEGIN

@@ -1,6 +1,7 @@
 // The migration runner on real SQLCipher files: what runs, what is recorded,
 // and that a failed run leaves the database exactly as it was.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "core/ids.h"
 #include "db/migrations.h"
 #include "db/schema_migrations.h"
+#include "lib/cases/schema_functions.h"
 #include "schema_helpers.h"
 #include "support/test_db.h"
 
@@ -47,12 +49,12 @@ TEST(MigrationList, NumberedByPositionFromOne) {
 
 TEST_F(Runner, FreshDatabaseRecordsAllMigrationsWithTheirTime) {
   FixedClock clock(1700000000);
-  ASSERT_TRUE(db::migrate(conn));
-  EXPECT_EQ(versions(), range(1, 36));
+  ASSERT_TRUE(db::migrate(conn, schema_functions()));
+  EXPECT_EQ(versions(), range(1, 37));
   EXPECT_EQ(column(conn, "SELECT DISTINCT applied_at FROM schema_migrations"),
             std::vector<std::string>{"1700000000"});
   EXPECT_FALSE(conn.in_transaction());
-  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config WHERE id = 1"), "36");
+  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config WHERE id = 1"), "37");
   // The seed rows of the single-row tables.
   EXPECT_EQ(scalar(conn, "SELECT count(*) FROM org_profile"), "1");
   EXPECT_EQ(scalar(conn,
@@ -75,25 +77,48 @@ TEST_F(Runner, FreshDatabaseRecordsAllMigrationsWithTheirTime) {
 
 TEST_F(Runner, UpToDateDatabaseIsLeftUnchanged) {
   FixedClock clock(1700000000);
-  ASSERT_TRUE(db::migrate(conn));
-  exec_ok(conn, "INSERT INTO schema_migrations (version, applied_at) VALUES (37, '1'), (90, '2')");
+  ASSERT_TRUE(db::migrate(conn, schema_functions()));
   clock.set(1800000000);
-  ASSERT_TRUE(db::migrate(conn));
+  const int64_t changes = sqlite3_total_changes64(conn.raw());
+  ASSERT_TRUE(db::migrate(conn, schema_functions()));
+  EXPECT_EQ(sqlite3_total_changes64(conn.raw()), changes);
   EXPECT_EQ(scalar(conn, "SELECT count(*) FROM schema_migrations WHERE applied_at = '1700000000'"),
-            "36");
-  EXPECT_EQ(scalar(conn, "SELECT group_concat(version) FROM schema_migrations WHERE version > 36"),
-            "37,90");
+            "37");
 }
 
-TEST_F(Runner, DatabaseAtVersion20RunsExactly21To36) {
+// A database that records a migration this build does not know was written
+// by a later version: it is refused before anything is written, whatever
+// else it lacks.
+TEST_F(Runner, NewerDatabaseIsRefusedAndLeftUnchanged) {
+  FixedClock clock(1700000000);
+  ASSERT_TRUE(db::migrate_to(conn, schema_functions(), 20));
+  exec_ok(conn, "INSERT INTO schema_migrations (version, applied_at) VALUES (38, '1')");
+  clock.set(1800000000);
+  const int64_t changes = sqlite3_total_changes64(conn.raw());
+  auto r = db::migrate(conn, schema_functions());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), db::kNewerSchema);
+  EXPECT_FALSE(conn.in_transaction());
+  EXPECT_EQ(sqlite3_total_changes64(conn.raw()), changes);
+  EXPECT_EQ(scalar(conn, "SELECT group_concat(version) FROM schema_migrations WHERE version > 19"),
+            "20,38");
+  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "20");
+  EXPECT_EQ(scalar(conn, "SELECT count(*) FROM sqlite_master WHERE name = 'work_entries'"), "0");
+  // The migration the build knows last is not taken for newer.
+  exec_ok(conn, "DELETE FROM schema_migrations WHERE version = 38");
+  exec_ok(conn, "INSERT INTO schema_migrations (version, applied_at) VALUES (37, '1')");
+  EXPECT_TRUE(db::migrate(conn, schema_functions()));
+}
+
+TEST_F(Runner, DatabaseAtVersion20RunsExactly21To37) {
   FixedClock clock(1600000000);
-  ASSERT_TRUE(db::migrate_to(conn, 20));
+  ASSERT_TRUE(db::migrate_to(conn, schema_functions(), 20));
   EXPECT_EQ(versions(), range(1, 20));
   EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "20");
   EXPECT_EQ(scalar(conn, "SELECT count(*) FROM sqlite_master WHERE name = 'work_entries'"), "0");
 
   clock.set(1700000000);
-  ASSERT_TRUE(db::migrate(conn));
+  ASSERT_TRUE(db::migrate(conn, schema_functions()));
   EXPECT_EQ(column(conn,
                    "SELECT version FROM schema_migrations WHERE applied_at = '1600000000' "
                    "ORDER BY version"),
@@ -101,26 +126,26 @@ TEST_F(Runner, DatabaseAtVersion20RunsExactly21To36) {
   EXPECT_EQ(column(conn,
                    "SELECT version FROM schema_migrations WHERE applied_at = '1700000000' "
                    "ORDER BY version"),
-            range(21, 36));
-  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "36");
+            range(21, 37));
+  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "37");
 }
 
 TEST_F(Runner, MissingEarlierVersionRunsAgain) {
-  ASSERT_TRUE(db::migrate(conn));
+  ASSERT_TRUE(db::migrate(conn, schema_functions()));
   exec_ok(conn, "DELETE FROM schema_migrations WHERE version = 5");
-  ASSERT_TRUE(db::migrate(conn));
-  EXPECT_EQ(versions(), range(1, 36));
+  ASSERT_TRUE(db::migrate(conn, schema_functions()));
+  EXPECT_EQ(versions(), range(1, 37));
 }
 
 TEST_F(Runner, FailureMidRunRollsBackTheWholeRun) {
-  ASSERT_TRUE(db::migrate_to(conn, 20));
+  ASSERT_TRUE(db::migrate_to(conn, schema_functions(), 20));
   // A column that migration 24 adds already exists: 21 to 23 succeed, 24 fails.
   exec_ok(conn, "ALTER TABLE iprs ADD COLUMN audience_json TEXT");
   exec_ok(conn,
           "INSERT INTO group_sessions (session_id, title, session_date, created_at) "
           "VALUES ('g1', 'Group', '2024-01-10', '1700000000')");
 
-  auto r = db::migrate(conn);
+  auto r = db::migrate(conn, schema_functions());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "duplicate column name: audience_json");
   EXPECT_FALSE(conn.in_transaction());
@@ -145,7 +170,7 @@ TEST_F(Runner, FailureMidRunRollsBackTheWholeRun) {
 TEST_F(Runner, FailureOnFreshDatabaseLeavesItEmpty) {
   // A table of migration 10 already exists with other columns: its first copy fails.
   exec_ok(conn, "CREATE TABLE case_files (id TEXT PRIMARY KEY)");
-  auto r = db::migrate(conn);
+  auto r = db::migrate(conn, schema_functions());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "table case_files has no column named opened_at");
   EXPECT_EQ(column(conn, "SELECT name FROM sqlite_master ORDER BY name"),
@@ -155,7 +180,7 @@ TEST_F(Runner, FailureOnFreshDatabaseLeavesItEmpty) {
 TEST_F(Runner, FailedBeginIsReturnedWithoutRollback) {
   exec_ok(conn, "BEGIN");
   exec_ok(conn, "CREATE TABLE outer_work (x)");
-  auto r = db::migrate(conn);
+  auto r = db::migrate(conn, schema_functions());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "cannot start a transaction within a transaction");
   // The caller's own transaction is untouched.

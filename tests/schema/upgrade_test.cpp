@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/migrations.h"
+#include "lib/cases/schema_functions.h"
 #include "schema_helpers.h"
 #include "support/test_db.h"
 
@@ -23,11 +24,11 @@ class OldDatabase : public ::testing::Test {
   db::Connection conn = testing::open_keyed_test_database(dir / "cases.sqlite");
 
   void build_at(int version) {
-    auto r = db::migrate_to(conn, version);
+    auto r = db::migrate_to(conn, schema_functions(), version);
     ASSERT_TRUE(r) << r.error();
   }
   void upgrade(int version = db::kSchemaVersion) {
-    auto r = db::migrate_to(conn, version);
+    auto r = db::migrate_to(conn, schema_functions(), version);
     ASSERT_TRUE(r) << r.error();
   }
   void add_case(const std::string& id, const std::string& tags, const std::string& created_at) {
@@ -93,7 +94,7 @@ TEST_F(OldDatabase, UnreadableCreatedAtFailsTheRunAndKeepsVersion6) {
   build_at(6);
   add_case("c1", "[]", "1700000000");
   add_work_log("w1", "call", 10, "yesterday");
-  auto r = db::migrate(conn);
+  auto r = db::migrate(conn, schema_functions());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "NOT NULL constraint failed: case_touches.occurred_on");
   EXPECT_EQ(scalar(conn, "SELECT max(version) FROM schema_migrations"), "6");
@@ -242,7 +243,7 @@ TEST_F(OldDatabase, OldRowsReadDefaultsOfAddedColumns) {
                    "SELECT '[' || prevention_link || ']' || audience_json || "
                    "prevention_work_types_json FROM organization_programs"),
             "[]{}{}");
-  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "36");
+  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "37");
 }
 
 // The registry list of a database written before it had its own rows: every
@@ -264,6 +265,40 @@ TEST_F(OldDatabase, Migration36EntersTheRegistrySubjectsStoredBefore) {
                   R"(["r1","1700000001","1700000001",null,"Анна",null,null,"1"])"}));
   exec_ok(conn, R"(UPDATE cases SET case_artifacts_json = '{}' WHERE case_id = 'r2')");
   EXPECT_EQ(column(conn, "SELECT case_id FROM registry_list_entries"), Rows{"r1"});
+}
+
+// The label columns of a database written before them: every case stored
+// then is entered with what its artifacts say (nothing for malformed ones),
+// and every later write of a case keeps its row in step.
+TEST_F(OldDatabase, Migration37EntersTheLabelsOfTheCasesStoredBefore) {
+  build_at(36);
+  add_case("a", "[]", "1700000001");
+  add_case("b", "[]", "1700000002");
+  add_case("c", "[]", "1700000003");
+  exec_ok(conn, R"(UPDATE cases SET case_artifacts_json = CASE case_id )"
+                R"(WHEN 'a' THEN '{"situation_title":" Ссора ","situation_kind":"conflict",)"
+                R"("record_kind":"situation"}' )"
+                R"(WHEN 'b' THEN '{"record_kind":"registry_subject","registry_profile":)"
+                R"({"full_name":"Анна","phone":"1"}}' )"
+                R"(ELSE '{"situation_title":"broken"' END)");
+  upgrade();
+  const std::string labels =
+      "SELECT case_id || '|' || title || '|' || kind || '|' || record_kind || '|' || "
+      "coalesce(person_name_json, '-') || '|' || y_level || '|' || updated_at FROM case_labels "
+      "ORDER BY case_id";
+  EXPECT_EQ(column(conn, labels),
+            (Rows{"a|Ссора|conflict|situation|-|Y1|1700000001",
+                  "b|||registry_subject|\"Анна\"|Y1|1700000002", "c||||-|Y1|1700000003"}));
+  exec_ok(conn, R"(UPDATE cases SET case_artifacts_json = '{"situation_title":"Новое"}', )"
+                R"(y_level = 'Y3' WHERE case_id = 'c')");
+  exec_ok(conn, "DELETE FROM cases WHERE case_id = 'a'");
+  add_case("d", "[]", "1700000004");
+  EXPECT_EQ(column(conn, labels), (Rows{"b|||registry_subject|\"Анна\"|Y1|1700000002",
+                                        "c|Новое|||-|Y3|1700000003", "d||||-|Y1|1700000004"}));
+  EXPECT_EQ(scalar(conn,
+                   "SELECT count(*) FROM case_labels l JOIN cases c ON c.rowid = "
+                   "l.case_rowid AND c.case_id = l.case_id"),
+            "3");
 }
 
 }  // namespace

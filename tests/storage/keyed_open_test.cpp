@@ -5,6 +5,7 @@
 
 #include "app_dir.h"
 #include "core/ids.h"
+#include "lib/cases/schema_functions.h"
 
 namespace kovrel {
 namespace {
@@ -45,7 +46,7 @@ TEST(KeyedOpen, FreshOpenReopenWrongPasswordAndWiping) {
   const auto path = dir / "p" / "cases.sqlite";
   db::KeyScratch scratch;
 
-  auto fresh = db::open_database(path, "secret", scratch);
+  auto fresh = db::open_database(path, "secret", schema_functions(), scratch);
   ASSERT_TRUE(fresh) << db::display(fresh.error());
   EXPECT_TRUE(scratch.all_zero());
   EXPECT_EQ(fresh->path, path);
@@ -64,7 +65,7 @@ TEST(KeyedOpen, FreshOpenReopenWrongPasswordAndWiping) {
   EXPECT_NE(bytes.substr(0, 16), std::string("SQLite format 3\0", 16));
   EXPECT_EQ(bytes.find(kMarker), std::string::npos);
 
-  auto again = db::open_database(path, "secret", scratch);
+  auto again = db::open_database(path, "secret", schema_functions(), scratch);
   ASSERT_TRUE(again) << db::display(again.error());
   EXPECT_TRUE(scratch.all_zero());
   auto cache = again->conn.prepare("PRAGMA cache_size").value();
@@ -75,7 +76,7 @@ TEST(KeyedOpen, FreshOpenReopenWrongPasswordAndWiping) {
   again->conn = {};
 
   for (std::string_view wrong : {" secret", "Secret", ""}) {
-    auto r = db::open_database(path, wrong, scratch);
+    auto r = db::open_database(path, wrong, schema_functions(), scratch);
     ASSERT_FALSE(r) << "password '" << wrong << "' opened the database";
     EXPECT_EQ(r.error().kind, DbOpenError::Kind::invalid_master_password);
     EXPECT_EQ(db::display(r.error()), "invalid master password");
@@ -97,7 +98,7 @@ TEST(KeyedOpen, PlainSqliteFileIsRefusedAsWrongPassword) {
   }
   write_bytes(db::salt_path_for(path), "0123456789abcdef");
   db::KeyScratch scratch;
-  auto r = db::open_database(path, "secret", scratch);
+  auto r = db::open_database(path, "secret", schema_functions(), scratch);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, DbOpenError::Kind::invalid_master_password);
   EXPECT_TRUE(scratch.all_zero());
@@ -109,7 +110,7 @@ TEST(KeyedOpen, MalformedSaltIsReportedAndLeftAlone) {
     const auto path = dir / "cases.sqlite";
     const std::string salt(n, '\x5a');
     write_bytes(db::salt_path_for(path), salt);
-    auto r = db::open_database(path, "secret");
+    auto r = db::open_database(path, "secret", schema_functions());
     ASSERT_FALSE(r);
     EXPECT_EQ(db::display(r.error()),
               "malformed salt file (expected 16 bytes, got " + std::to_string(n) + ")");
@@ -122,7 +123,7 @@ TEST(KeyedOpen, LostSaltIsNotAWrongPassword) {
   TempDir dir;
   const auto path = dir / "cases.sqlite";
   write_bytes(path, std::string(4096, '\x17'));  // an existing database's bytes
-  auto r = db::open_database(path, "secret");
+  auto r = db::open_database(path, "secret", schema_functions());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, DbOpenError::Kind::salt_missing);
   EXPECT_EQ(db::display(r.error()), "salt file missing for existing database");
@@ -131,7 +132,7 @@ TEST(KeyedOpen, LostSaltIsNotAWrongPassword) {
   // An empty database file without a salt is a first open.
   const auto empty = dir / "empty.sqlite";
   write_bytes(empty, "");
-  auto first = db::open_database(empty, "secret");
+  auto first = db::open_database(empty, "secret", schema_functions());
   ASSERT_TRUE(first) << db::display(first.error());
   EXPECT_EQ(read_bytes(db::salt_path_for(empty)).size(), 16u);
 }
@@ -142,7 +143,7 @@ TEST(KeyedOpen, EngineFailureAfterDerivationWipesTheKey) {
   fs::create_directory(path);
   write_bytes(db::salt_path_for(path), "0123456789abcdef");
   db::KeyScratch scratch;
-  auto r = db::open_database(path, "secret", scratch);
+  auto r = db::open_database(path, "secret", schema_functions(), scratch);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, DbOpenError::Kind::sqlite);
   EXPECT_TRUE(db::display(r.error()).starts_with("sqlite error: ")) << db::display(r.error());

@@ -5,12 +5,14 @@
 
 #include "app_dir.h"
 #include "db/keyed_open.h"
+#include "db/migrations.h"
 #include "local_api/inbox_server.h"
 
 namespace kovrel {
 namespace {
 
 using testing::AppDir;
+using testing::read_bytes;
 using testing::write_bytes;
 namespace fs = std::filesystem;
 
@@ -38,6 +40,33 @@ TEST(Unlock, ProfileRoundTripThroughCommands) {
 
   EXPECT_EQ(a.ok("db_lock"), Json(nullptr));
   EXPECT_FALSE(a.app.db->db);
+}
+
+// A profile that a later version of the program migrated further is refused
+// with the text the gate shows, and nothing of it is written: its database
+// and salt stay byte for byte, and no database is stored.
+TEST(Unlock, ANewerProfileIsRefusedAndLeftAsItWas) {
+  AppDir a;
+  const Json args = {{"profileSlug", "later"}, {"password", "pw"}};
+  ASSERT_EQ(a.ok("db_unlock_profile", args), Json(nullptr));
+  ASSERT_TRUE(a.app.db->db->conn.exec(
+      "INSERT INTO schema_migrations (version, applied_at) VALUES (38, '1'); "
+      "DELETE FROM schema_migrations WHERE version = 37;"));
+  ASSERT_EQ(a.ok("db_lock"), Json(nullptr));
+  const fs::path db = a.profile("later") / "cases.sqlite";
+  const auto stored = read_bytes(db);
+  const auto salt = read_bytes(a.profile("later") / "cases.sqlite.salt");
+  const auto stamp = fs::last_write_time(db);
+
+  EXPECT_EQ(a.err("db_unlock_profile", args), db::kNewerSchema);
+  EXPECT_FALSE(a.app.db->db);
+  EXPECT_EQ(read_bytes(db), stored);
+  EXPECT_EQ(read_bytes(a.profile("later") / "cases.sqlite.salt"), salt);
+  EXPECT_EQ(fs::last_write_time(db), stamp);
+  EXPECT_FALSE(fs::exists(db.string() + "-journal"));
+  // The wrong password is still told apart first.
+  EXPECT_EQ(a.err("db_unlock_profile", {{"profileSlug", "later"}, {"password", "other"}}),
+            "Invalid password");
 }
 
 TEST(Unlock, OpenErrorsAreShownWithTheirTexts) {

@@ -7,6 +7,7 @@
 
 #include "core/ids.h"
 #include "db/migrations.h"
+#include "lib/cases/schema_functions.h"
 #include "local_api/inbox_wiring.h"
 
 namespace kovrel::testing {
@@ -23,7 +24,8 @@ db::Connection open_keyed_test_database(const std::filesystem::path& path) {
 
 db::Connection open_test_database(const std::filesystem::path& path) {
   auto conn = open_keyed_test_database(path);
-  if (auto r = db::migrate(conn); !r) throw std::runtime_error("migrate: " + r.error());
+  if (auto r = db::migrate(conn, schema_functions()); !r)
+    throw std::runtime_error("migrate: " + r.error());
   return conn;
 }
 

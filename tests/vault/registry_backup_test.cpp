@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "core/atomic_write.h"
 #include "core/base64.h"
+#include "core/dialog_paths.h"
+#include "db/terminal_config.h"
 #include "lib/vault/vault_file.h"
 #include "support/test_db.h"
 
@@ -205,6 +210,134 @@ TEST(RegistryRestore, BackupIsReadBeforeTheLock) {
   EXPECT_EQ(t.err("registry_verify_backup", Json::object()),
             "invalid args `base64Data` for command `registry_verify_backup`: command "
             "registry_verify_backup missing required key base64Data");
+}
+
+// The file commands: the back end seals and writes, reads and opens, and
+// the page passes only the chosen path and the typed key.
+class RegistryBackupFiles : public ::testing::Test {
+ protected:
+  void TearDown() override { shell::forget_dialog_paths(); }
+  void store_key_hash(const std::string& key) {
+    TerminalConfig cfg;
+    cfg.terminal_user_id = "u1";
+    cfg.edition = "ru";
+    cfg.mode = "specialist";
+    cfg.registry_enabled = true;
+    cfg.registry_vault_initialized = true;
+    cfg.registry_recovery_key_hash = vault::hash_recovery_key(vault::normalize_recovery_key(key));
+    ASSERT_TRUE(
+        write_file_atomic(terminal_config_path(t.app).value(), render_terminal_config(cfg)));
+  }
+  std::string granted(const std::string& name, shell::DialogUse use) {
+    auto p = (t.dir / name).string();
+    shell::remember_dialog_path(p, use);
+    return p;
+  }
+  static std::string slurp(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+  }
+  TestDb t;
+  std::string key = vault::generate_recovery_key();
+};
+
+TEST_F(RegistryBackupFiles, FilesWrittenEitherWayOpenWithTheOtherCommands) {
+  seed_case(t, "a", R"({"record_kind":"registry_subject","registry_profile":{"full_name":"Анна"}})",
+            "2");
+  seed_case(t, "b",
+            R"({"record_kind":"registry_subject","registry_profile":{"full_name":"Борис"}})", "1");
+  seed_case(t, "c", R"({"record_kind":"situation","situation_title":"Не в реестре"})", "3");
+  store_key_hash(key);
+  std::string path = granted("new.vault.enc", shell::DialogUse::save);
+  EXPECT_EQ(t.call("registry_backup_to_file", {{"targetPath", path}, {"recoveryKey", key}}).text,
+            "null");
+  shell::remember_dialog_path(path, shell::DialogUse::open);
+  std::string written = slurp(path);
+  ASSERT_TRUE(written.starts_with(vault::kMagic));
+  EXPECT_EQ(open_backup(base64_encode(written), key).subjects.size(), 2u);
+
+  // The old base64 commands open the new file...
+  std::string b64 = base64_encode(written);
+  Json verified = t.ok("registry_verify_backup", {{"base64Data", b64}, {"recoveryKey", key}});
+  EXPECT_EQ(verified["subject_count"], 2);
+  EXPECT_EQ(t.ok("registry_verify_backup_file", {{"sourcePath", path}, {"recoveryKey", key}}),
+            verified);
+  TestDb other;
+  EXPECT_EQ(other.call("registry_restore_backup", {{"base64Data", b64}, {"recoveryKey", key}}).text,
+            R"({"imported":2,"skipped":0})");
+
+  // ...and the new ones the file the page saved from the old export.
+  std::string old_path = granted("old.vault.enc", shell::DialogUse::save);
+  std::string exported = t.ok("registry_export_backup", {{"recoveryKey", key}});
+  ASSERT_TRUE(t.call("save_vault_backup", {{"targetPath", old_path}, {"base64Data", exported}}).ok);
+  shell::remember_dialog_path(old_path, shell::DialogUse::open);
+  EXPECT_EQ(t.ok("registry_verify_backup_file",
+                 {{"sourcePath", old_path}, {"recoveryKey", key}})["subject_count"],
+            2);
+  TestDb third;
+  EXPECT_EQ(
+      third.call("registry_restore_backup_file", {{"sourcePath", old_path}, {"recoveryKey", key}})
+          .text,
+      R"({"imported":2,"skipped":0})");
+  EXPECT_EQ(third.count("SELECT count(*) FROM case_files"), 2);
+  // Both files hold the same subjects in the same order.
+  auto names = [&](const std::string& file) {
+    std::vector<std::string> out;
+    for (auto& s : open_backup(base64_encode(file), key).subjects) out.push_back(s.case_id);
+    return out;
+  };
+  EXPECT_EQ(names(written), names(base64_decode(exported).value()));
+  EXPECT_EQ(names(written), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(RegistryBackupFiles, RefusalsWriteNothingAndKeepThePreviousFile) {
+  seed_case(t, "a", R"({"record_kind":"registry_subject","registry_profile":{"full_name":"Анна"}})",
+            "1");
+  std::string path = granted("kept.vault.enc", shell::DialogUse::save);
+  ASSERT_TRUE(write_file_atomic(path, "previous"));
+  auto backup = [&](const std::string& target, const std::string& typed) {
+    return t.err("registry_backup_to_file", {{"targetPath", target}, {"recoveryKey", typed}});
+  };
+  // No stored key yet.
+  EXPECT_EQ(backup(path, key), "recovery_key_not_set_up");
+  store_key_hash(key);
+  std::string other_key = vault::generate_recovery_key();
+  struct Case {
+    std::string target, typed, error;
+  };
+  const Case cases[] = {
+      {path, other_key, "wrong_recovery_key"},
+      {path, "1234", "invalid_recovery_key"},
+      {(t.dir / "not-chosen.vault.enc").string(), key, shell::kPathNotFromDialog},
+      {"  ", key, "target_path is empty"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(backup(c.target, c.typed), c.error) << c.target;
+  EXPECT_EQ(slurp(path), "previous");
+  EXPECT_FALSE(std::filesystem::exists(t.dir / "not-chosen.vault.enc"));
+  t.lock();
+  EXPECT_EQ(backup(path, key), "DB is locked");
+  EXPECT_EQ(slurp(path), "previous");
+}
+
+TEST_F(RegistryBackupFiles, VerifyAndRestoreReadOnlyChosenFiles) {
+  std::string b64 = make_backup(key, {{"s1", "1", "1", person("Имя")}});
+  std::string path = granted("in.vault.enc", shell::DialogUse::open);
+  ASSERT_TRUE(write_file_atomic(path, base64_decode(b64).value()));
+  std::string saved_only = granted("saved.vault.enc", shell::DialogUse::save);
+  ASSERT_TRUE(write_file_atomic(saved_only, base64_decode(b64).value()));
+  for (const char* cmd : {"registry_verify_backup_file", "registry_restore_backup_file"}) {
+    EXPECT_EQ(t.err(cmd, {{"sourcePath", saved_only}, {"recoveryKey", key}}),
+              shell::kPathNotFromDialog)
+        << cmd;
+    EXPECT_EQ(t.err(cmd, {{"sourcePath", path}, {"recoveryKey", vault::generate_recovery_key()}}),
+              vault::kDecryptionFailed)
+        << cmd;
+  }
+  EXPECT_EQ(t.count("SELECT count(*) FROM cases"), 0);
+  // Any key that opens the file restores it: the stored hash is not asked.
+  EXPECT_EQ(
+      t.call("registry_restore_backup_file", {{"sourcePath", path}, {"recoveryKey", key}}).text,
+      R"({"imported":1,"skipped":0})");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // is put; this table changes only when a chunk gains a folder.
 //
 //   folder                  chunk           loaded
-//   web/common/             mod-ai          with the entry (React goes here too)
+//   web/common/             mod-ai          with the entry (React and lvovich go here too)
 //   web/ai/workspace/       mod-ai          with the entry
 //   web/ai/client/          mod-ai          with the entry
 //   web/ai/word/            mod-ai          with the entry
@@ -62,7 +62,7 @@ export const chunkFolders = Object.freeze([
 
 // Packages bundled into a chunk rather than the entry script.
 export const chunkPackages = Object.freeze([
-  ['mod-ai', ['react', 'react-dom', 'scheduler']],
+  ['mod-ai', ['react', 'react-dom', 'scheduler', 'lvovich']],
   ['mod-documents', ['docx']],
 ]);
 

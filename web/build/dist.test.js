@@ -52,6 +52,7 @@ describe('chunk rule by folder', () => {
     ['/r/node_modules/react/index.js', 'mod-ai'],
     ['/r/node_modules/react-dom/client.js', 'mod-ai'],
     ['/r/node_modules/scheduler/index.js', 'mod-ai'],
+    ['/r/node_modules/lvovich/lib/index.js', 'mod-ai'],
     ['/r/node_modules/leaflet/dist/leaflet-src.js', null],
     ['C:\\r\\web\\cases\\consumer\\consumerHandoff.js', 'mod-consumer'],
   ])('%s goes to %s', (file, chunk) => {

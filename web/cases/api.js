@@ -4,9 +4,11 @@ import { invoke } from '../common/invoke.js';
 
 export const CASE_COMMANDS = Object.freeze({
   insertCase: 'db_insert_case',
+  insertRegistrySubjects: 'db_insert_registry_subjects',
   deleteCase: 'db_delete_case',
   listCaseSummaries: 'db_list_case_summaries',
   listRegistrySubjects: 'db_list_registry_subjects',
+  listPersonCards: 'db_list_person_cards',
   listCaseParticipants: 'db_list_case_participants',
   listCaseAliasesLocal: 'db_list_case_aliases_local',
   getCaseArtifacts: 'db_get_case_artifacts',
@@ -26,6 +28,13 @@ export function insertCase({ caseId, taxonomyPassportJson, notesSanitized, alias
   return invoke(CASE_COMMANDS.insertCase, args);
 }
 
+// subjects: {case_id, case_artifacts_json} in order, at most 500. Answers
+// {created, error}: error is the text of the subject that stopped the batch
+// (those before it are stored), or null.
+export function insertRegistrySubjects({ taxonomyPassportJson, subjects }) {
+  return invoke(CASE_COMMANDS.insertRegistrySubjects, { taxonomyPassportJson, subjects });
+}
+
 export function deleteCase(caseId) {
   return invoke(CASE_COMMANDS.deleteCase, { caseId });
 }
@@ -42,6 +51,14 @@ export const REGISTRY_LIST_ROW = Object.freeze(['case_id', 'created_at', 'update
 
 export function listRegistrySubjects({ withNotes = false } = {}) {
   return invoke(CASE_COMMANDS.listRegistrySubjects, withNotes ? { withNotes: true } : {});
+}
+
+// The person cards (cases whose record kind is not "situation"), for
+// matching participants: {case_id, situation_title, situation_kind,
+// record_kind, created_at, full_name} with full_name the stored registry
+// profile's (any JSON value; null when absent).
+export function listPersonCards() {
+  return invoke(CASE_COMMANDS.listPersonCards, {});
 }
 
 export function listCaseParticipants(caseId) {

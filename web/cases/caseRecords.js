@@ -5,6 +5,7 @@ import * as api from './api.js';
 import { loadCaseArtifacts, mergeCaseArtifacts } from './artifactsStore.js';
 import { artifactsText, mergeArtifacts } from './model/artifacts.js';
 import { defaultCaseKind } from './model/caseKinds.js';
+import { duplicateReason, hasNamesake, registryNameIndex } from './model/registryDuplicates.js';
 import { initialPassportDraft, taxonomyPassportJson } from './model/passport.js';
 import { normalizeRegistryProfile, registryCardTitle, registrySubjectTitle, isRegistrySubject } from './model/registry.js';
 import { newId } from './model/roles.js';
@@ -80,6 +81,20 @@ export async function listParticipantCards() {
   return cards;
 }
 
+// The cards participants are matched against, titled as listParticipantCards
+// titles them, from one narrow read (no artifacts): {case_id, title, kind}.
+export async function listPersonCards() {
+  const rows = (await api.listPersonCards()) ?? [];
+  return rows
+    .filter((row) => row.record_kind !== 'situation')
+    .map((row) => {
+      const registry = row.record_kind === 'registry_subject';
+      const name = typeof row.full_name === 'string' ? row.full_name.trim() : '';
+      const title = [registry ? name : '', row.situation_title].find(nonBlank) ?? (registry ? 'Без имени' : 'Без названия');
+      return { case_id: row.case_id, title, kind: registry ? 'registry' : 'lite' };
+    });
+}
+
 // One command gives every registry subject with the members of its stored
 // profile that the list, the suggestions and the import's duplicate test
 // read, so the registry opens at once however many people and cases the
@@ -130,27 +145,32 @@ export async function createCase({ caseId = newId(), passportJson = taxonomyPass
   return caseId;
 }
 
-// The person's case and its first artifacts (what merging the patch into a
-// new case's empty artifacts gives) are stored by one command in one
-// transaction: a failure stores nothing, and an import of thousands costs
-// one write each.
+// A registry subject's first artifacts: what merging its record into a new
+// case's empty artifacts gives.
+function registrySubjectArtifacts(profile, commercial) {
+  const stored = { ...profile, full_name: text(profile?.full_name).trim() };
+  return artifactsText(
+    mergeArtifacts({}, {
+      record_kind: 'registry_subject',
+      situation_title: registryCardTitle(stored),
+      situation_kind: defaultCaseKind(commercial),
+      registry_profile: stored,
+    }),
+  );
+}
+
+// The person's case and its first artifacts are stored by one command in one
+// transaction: a failure stores nothing.
 export async function createRegistrySubject(profile, commercial) {
   const fullName = text(profile?.full_name).trim();
   if (fullName === '') throw new Error('Укажите ФИО — без этого запись не попадёт в реестр.');
-  const stored = { ...profile, full_name: fullName };
   const caseId = newId();
-  const artifacts = mergeArtifacts({}, {
-    record_kind: 'registry_subject',
-    situation_title: registryCardTitle(stored),
-    situation_kind: defaultCaseKind(commercial),
-    registry_profile: stored,
-  });
   await api.insertCase({
     caseId,
     taxonomyPassportJson: taxonomyPassportJson(initialPassportDraft()),
     notesSanitized: '',
     aliases: [],
-    caseArtifactsJson: artifactsText(artifacts),
+    caseArtifactsJson: registrySubjectArtifacts(profile, commercial),
   });
   return caseId;
 }
@@ -166,37 +186,66 @@ export function deleteCase(caseId) {
   return api.deleteCase(caseId).then(() => undefined);
 }
 
-// The loaded list's names (trimmed, lower case) with their trimmed phones,
-// made once per import instead of once per imported row.
-function phonesByName(existing) {
-  const byName = new Map();
-  for (const row of existing ?? []) {
-    if (!row?.profile) continue;
-    const key = text(row.profile.full_name).trim().toLowerCase();
-    if (!byName.has(key)) byName.set(key, []);
-    byName.get(key).push(text(row.profile.phone).trim());
-  }
-  return byName;
-}
+// An import batch holds at most this many people, and stops growing past
+// about this many characters of artifacts (a single larger person goes alone).
+export const IMPORT_BATCH_PEOPLE = 500;
+const IMPORT_BATCH_CHARS = 512 * 1024;
 
-function isDuplicate(profile, name, byName) {
-  const phone = text(profile.phone).trim();
-  return (byName.get(name.toLowerCase()) ?? []).some((other) => phone === '' || other === '' || phone === other);
-}
-
-export async function importRegistryProfiles({ profiles, existing, commercial }) {
+// The people to create go to the back end in batches, in file order; each
+// batch is stored in one transaction with a savepoint per person. A person
+// who cannot be stored leaves nothing, those before stay, and the import
+// ends there with the failure's text.
+async function storeRegistryBatches(people, commercial) {
+  const passport = taxonomyPassportJson(initialPassportDraft());
   let created = 0;
-  let skipped = 0;
-  const byName = phonesByName(existing);
-  for (const profile of profiles ?? []) {
-    const name = text(profile?.full_name).trim();
-    if (name === '') continue;
-    if (isDuplicate(profile, name, byName)) {
-      skipped += 1;
-      continue;
+  let batch = [];
+  let chars = 0;
+  const flush = async () => {
+    if (batch.length === 0) return;
+    const answer = await api.insertRegistrySubjects({ taxonomyPassportJson: passport, subjects: batch });
+    created += Number(answer?.created ?? 0);
+    if (answer?.error) throw new Error(answer.error);
+    batch = [];
+    chars = 0;
+  };
+  for (const profile of people) {
+    const subject = { case_id: newId(), case_artifacts_json: registrySubjectArtifacts(profile, commercial) };
+    if (batch.length >= IMPORT_BATCH_PEOPLE || (batch.length > 0 && chars + subject.case_artifacts_json.length > IMPORT_BATCH_CHARS)) {
+      await flush();
     }
-    await createRegistrySubject(profile, commercial);
-    created += 1;
+    batch.push(subject);
+    chars += subject.case_artifacts_json.length;
   }
-  return { created, skipped, updated: 0 };
+  await flush();
+  return created;
+}
+
+// The profiles the duplicate test compares with: those of the loaded list,
+// each read whole (the list carries no birth dates) when a name of the file
+// is in the list, in one read.
+async function duplicateIndex(profiles, existing) {
+  const rows = existing ?? [];
+  const listed = registryNameIndex(rows.map((row) => row?.profile));
+  if (!(profiles ?? []).some((p) => hasNamesake(p, listed))) return listed;
+  const whole = new Map((await listRegistrySubjects({ withNotes: true })).map((row) => [row.case_id, row.profile]));
+  return registryNameIndex(rows.map((row) => whole.get(row?.case_id) ?? row?.profile));
+}
+
+// profiles in file order; lines: the file line of each (for the skipped
+// rows' list). `existing` does not grow during the run. skippedRows:
+// {line, full_name, reason} of every duplicate, reason one of
+// DUPLICATE_REASONS.
+export async function importRegistryProfiles({ profiles, lines = [], existing, commercial }) {
+  const byName = await duplicateIndex(profiles, existing);
+  const people = [];
+  const skippedRows = [];
+  (profiles ?? []).forEach((profile, i) => {
+    const name = text(profile?.full_name).trim();
+    if (name === '') return;
+    const reason = duplicateReason(profile, byName);
+    if (reason) skippedRows.push({ line: lines[i] ?? null, full_name: name, reason });
+    else people.push(profile);
+  });
+  const created = await storeRegistryBatches(people, commercial);
+  return { created, skipped: skippedRows.length, updated: 0, skippedRows };
 }

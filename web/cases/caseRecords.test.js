@@ -6,6 +6,7 @@ import {
   listCaseAliases,
   listCaseParticipants,
   listParticipantCards,
+  listPersonCards,
   listRegistrySubjects,
   listSituationCases,
 } from './caseRecords.js';
@@ -70,6 +71,14 @@ describe('case lists', () => {
     expect(rows.map((r) => [r.case_id, r.situation_title, r.situation_kind])).toEqual([['s1', 'Конфликт', 'conflict_bullying']]);
   });
 
+  it('gives the narrow person cards the same ids, kinds and titles in one command', async () => {
+    const whole = await listParticipantCards();
+    backend.calls.length = 0;
+    const narrow = await listPersonCards();
+    expect(narrow).toEqual(whole.map(({ case_id, kind, title }) => ({ case_id, kind, title })));
+    expect(backend.calls.map((c) => c.cmd)).toEqual(['db_list_person_cards']);
+  });
+
   it('lists every other case as a participant card', async () => {
     const cards = await listParticipantCards();
     expect(cards.map((c) => [c.case_id, c.kind, c.title])).toEqual([
@@ -98,26 +107,63 @@ describe('case lists', () => {
     expect(whole[0].profile).toMatchObject({ email: 'k@x', notes: 'n' });
   });
 
-  it('skips duplicates on import by name and phone', async () => {
-    const existing = [
-      { profile: { full_name: 'петров олег', phone: '+7 901' } },
-      { profile: { full_name: 'Иванов Иван', phone: '' } },
-      { profile: { full_name: 'Сидоров', phone: '1' } },
-      { profile: { full_name: ' сидоров ', phone: ' 2 ' } },
+  // A name alone is no duplicate: the birth date decides, or, where either
+  // has none, the class.
+  it.each([
+    ['the same name and birth date', { birth_date: '2011-05-04', grade_class: '9А' }, { birth_date: '2011-05-04', grade_class: '10Б' }, 'birth_date'],
+    ['the same date written the spreadsheet way', { birth_date: '2011-05-04' }, { birth_date: '4.5.2011' }, 'birth_date'],
+    ['the same name, another birth date, the same class', { birth_date: '2011-05-04', grade_class: '9А' }, { birth_date: '2018-01-09', grade_class: '9А' }, null],
+    ['a pupil of 2Г without a date beside a namesake of 9А', { birth_date: '2011-05-04', grade_class: '9А' }, { grade_class: '2Г' }, null],
+    ['no date on one side, the same class', { birth_date: '2011-05-04', grade_class: '9 а' }, { grade_class: '9А' }, 'grade_class'],
+    ['neither date nor class on either side', {}, { phone: '+7 1' }, 'nothing_else'],
+    ['another name', { full_name: 'Кузнецов Денис' }, {}, null],
+  ])('%s', async (_, stored, imported, reason) => {
+    const existing = [{ case_id: 'e1', profile: { ...emptyRegistryProfile(), full_name: 'кузнецов  дмитрий', ...stored } }];
+    const profile = { ...emptyRegistryProfile(), full_name: ' Кузнецов Дмитрий ', ...imported };
+    const result = await importRegistryProfiles({ profiles: [profile], lines: [7], existing, commercial: false });
+    expect(result.skippedRows).toEqual(reason ? [{ line: 7, full_name: 'Кузнецов Дмитрий', reason }] : []);
+    expect([result.created, result.skipped]).toEqual(reason ? [0, 1] : [1, 0]);
+  });
+
+  it('compares with the whole stored profiles (the list has no birth dates), read once and only when a name is shared', async () => {
+    backend.seedCase('r1', { artifacts: { record_kind: 'registry_subject', registry_profile: { full_name: 'Кузнецов Дмитрий', birth_date: '2011-05-04', grade_class: '9А' } } });
+    const existing = await listRegistrySubjects();
+    backend.calls.length = 0;
+    const people = [
+      { full_name: 'Кузнецов Дмитрий', birth_date: '2019-02-01', grade_class: '2Г' },
+      { full_name: 'Кузнецов Дмитрий', birth_date: '04.05.2011' },
     ];
-    const result = await importRegistryProfiles({
-      profiles: [
-        { full_name: 'Петров Олег', phone: '+7 900' },
-        { full_name: 'Иванов Иван', phone: '+7 555' },
-        { full_name: ' ', phone: '' },
-        // the second of two namesakes has this phone
-        { full_name: 'Сидоров', phone: '2' },
-        { full_name: 'Сидоров', phone: '3' },
-      ],
-      existing,
-      commercial: false,
+    const result = await importRegistryProfiles({ profiles: people, lines: [2, 3], existing, commercial: false });
+    expect(result).toMatchObject({ created: 1, skipped: 1, skippedRows: [{ line: 3, reason: 'birth_date' }] });
+    expect(backend.calls.map((c) => [c.cmd, c.args.withNotes ?? c.args.subjects?.length])).toEqual([
+      ['db_list_registry_subjects', true],
+      ['db_insert_registry_subjects', 1],
+    ]);
+    backend.calls.length = 0;
+    await importRegistryProfiles({ profiles: [{ full_name: 'Другой' }], existing, commercial: false });
+    expect(backend.calls.map((c) => c.cmd)).toEqual(['db_insert_registry_subjects']);
+  });
+
+  it('stores the people in file order in batches of at most 500', async () => {
+    const people = Array.from({ length: 1201 }, (_, i) => ({ ...emptyRegistryProfile(), full_name: `Ученик ${i}` }));
+    const result = await importRegistryProfiles({ profiles: people, existing: [], commercial: true });
+    expect(result).toMatchObject({ created: 1201, skipped: 0 });
+    const batches = backend.calls.filter((c) => c.cmd === 'db_insert_registry_subjects').map((c) => c.args.subjects);
+    expect(batches.map((b) => b.length)).toEqual([500, 500, 201]);
+    const names = batches.flat().map((s) => JSON.parse(s.case_artifacts_json).registry_profile.full_name);
+    expect(names).toEqual(people.map((p) => p.full_name));
+    expect(JSON.parse(batches[0][0].case_artifacts_json)).toMatchObject({ record_kind: 'registry_subject', situation_title: 'Ученик 0', situation_kind: 'individual_therapy' });
+  });
+
+  it('ends at the first person the back end could not store, keeping those before and sending no further batch', async () => {
+    const sent = [];
+    backend.handle('db_insert_registry_subjects', ({ subjects }) => {
+      sent.push(subjects.length);
+      return sent.length === 2 ? { created: 17, error: 'sqlite insert cases failed: disk I/O error' } : { created: subjects.length, error: null };
     });
-    expect(result).toEqual({ created: 2, skipped: 2, updated: 0 });
+    const people = Array.from({ length: 1600 }, (_, i) => ({ full_name: `Ученик ${i}` }));
+    await expect(importRegistryProfiles({ profiles: people, existing: [], commercial: false })).rejects.toThrow('sqlite insert cases failed: disk I/O error');
+    expect(sent).toEqual([500, 500]);
   });
 });
 

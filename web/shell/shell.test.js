@@ -29,6 +29,9 @@ describe('profile gate checks', () => {
   it('words the unlock failures and the name check', () => {
     expect(unlockFailureText('Invalid password')).toBe('Неверный мастер-пароль.');
     expect(unlockFailureText('inbox server bind 0.0.0.0:47831: in use')).toBe('Не удалось разблокировать БД. Проверьте права доступа.');
+    const newer = 'Этот профиль сохранён более новой версией программы: обновите её, чтобы открыть профиль.';
+    expect(unlockFailureText(newer)).toBe(newer);
+    expect(unlockFailureText(`Error: ${newer}`)).toBe(newer);
     expect(createCheck('  я ')).toBe('Введите имя профиля, минимум 2 символа.');
     expect(createCheck(' Ян ')).toBeNull();
     // 40 Cyrillic letters are the back end's 80 bytes; 41 are refused here, not after the press.

@@ -7,14 +7,26 @@
 #include "db/terminal_config.h"
 #include "db/unlock.h"
 #include "lib/bind.h"
+#include "lib/cases/schema_functions.h"
 
 namespace kovrel {
 
 namespace {
+// The unlocks with the SQL functions the schema's triggers call.
+std::expected<void, std::string> unlock(const std::string& password, AppHandle& app,
+                                        DbState& state) {
+  return db_unlock(password, schema_functions(), app, state);
+}
+std::expected<void, std::string> unlock_profile(const std::string& slug,
+                                                const std::string& password, AppHandle& app,
+                                                DbState& state) {
+  return db_unlock_profile(slug, password, schema_functions(), app, state);
+}
+
 constexpr CommandRow kProfileRows[] = {
-    {"db_unlock", bind<db_unlock, arg::Text<"password">, arg::App, arg::State>},
-    {"db_unlock_profile", bind<db_unlock_profile, arg::Text<"profileSlug">, arg::Text<"password">,
-                               arg::App, arg::State>},
+    {"db_unlock", bind<unlock, arg::Text<"password">, arg::App, arg::State>},
+    {"db_unlock_profile",
+     bind<unlock_profile, arg::Text<"profileSlug">, arg::Text<"password">, arg::App, arg::State>},
     {"db_lock", bind<db_lock, arg::State, arg::App>},
     {"db_list_profiles", bind<db_list_profiles, arg::App>},
     {"db_create_profile", bind<db_create_profile, arg::Text<"displayName">, arg::App>},

@@ -59,7 +59,8 @@ static std::expected<json_writer::JsonText, std::string> list_summaries(DbState&
     // One read transaction: the file is locked and checked once for the whole
     // walk, not once for each case's statement.
     return in_transaction(conn, [&]() -> Answer {
-      json_writer::JsonText list{"["};
+      json_writer::JsonText list{json_writer::answer_buffer(0)};
+      list.text.push_back('[');
       std::string tail;
       auto walked = for_each_case_in_list_order(
           conn, kRowSql, kTexts, [&](RowReader& r) -> std::expected<void, std::string> {
@@ -94,9 +95,165 @@ static std::expected<json_writer::JsonText, std::string> list_summaries(DbState&
   });
 }
 
+namespace {
+
+// The case list's rows from the label columns, in its order: the columns
+// stand where the old read of the cases table had them (an unreadable value
+// fails with the same text), the artifacts' place taken by the title.
+constexpr std::string_view kLabelRowsSql =
+    "SELECT l.case_id, l.title, l.y_level, l.x_stage, l.created_at, l.updated_at, "
+    "(SELECT COUNT(*) FROM pd_aliases a WHERE a.case_id = l.case_id), l.kind, l.record_kind, "
+    "l.person_name_json FROM case_labels l "
+    "ORDER BY l.updated_at DESC, l.created_at DESC, l.case_rowid";
+
+// The answer is sized once: after the first kSizingRows entries, for all
+// the rows at their average length and a sixteenth more, so a long list is
+// written into one buffer instead of one that grows by doubling.
+constexpr size_t kSizingRows = 256;
+
+size_t label_rows(db::Connection& conn) {
+  auto st = conn.prepare("SELECT count(*) FROM case_labels");
+  if (!st || !st->step().value_or(false)) return 0;
+  return static_cast<size_t>(st->int64(0));
+}
+
+void size_for_all(std::string& out, size_t written, size_t rows) {
+  if (written == 0 || rows <= written) return;
+  const size_t per_row = out.size() / written + 1;
+  out.reserve(per_row * rows + per_row * rows / 16 + 64);
+}
+
+// One label row, read in place: the views hold until the statement steps on.
+struct LabelRow {
+  std::string_view case_id, title, y_level, x_stage, created_at, updated_at, kind, record_kind;
+  int64_t participant_count = 0;
+};
+
+// Walks the label rows in the case list's order, calling `visit(row, st)`
+// (st for the row's further column 9, the registry name's JSON text).
+template <class Visit>
+std::expected<void, std::string> for_each_label_row(db::Connection& conn, const ListTexts& texts,
+                                                    Visit&& visit) {
+  auto st = conn.prepare(kLabelRowsSql);
+  if (!st) return std::unexpected(std::string(texts.prepare) + st.error());
+  for (;;) {
+    auto row = st->step();
+    if (!row) return std::unexpected(std::string(texts.row) + row.error());
+    if (!*row) return {};
+    RowReader r{*st};
+    LabelRow l;
+    l.case_id = r.text_view(0);
+    l.title = r.text_view(1);
+    l.y_level = r.text_view(2);
+    l.x_stage = r.text_view(3);
+    l.created_at = r.text_view(4);
+    l.updated_at = r.text_view(5);
+    l.participant_count = r.integer(6);
+    l.kind = r.text_view(7);
+    l.record_kind = r.text_view(8);
+    if (r.error) return std::unexpected(std::string(texts.row) + *r.error);
+    visit(l, *st);
+  }
+}
+
+void put_title(std::string& out, const LabelRow& l) {
+  if (l.title.empty()) {
+    json_writer::put_string(out, default_case_title(l.case_id));
+  } else {
+    json_writer::put_string(out, l.title);
+  }
+}
+
+// A CaseSummary's object, written from the row without building one.
+void put_summary(std::string& out, const LabelRow& l) {
+  const auto& key = json_writer::key_prefixes<CaseSummary>();
+  out += key[0];
+  json_writer::put_string(out, l.case_id);
+  out += key[1];
+  put_title(out, l);
+  out += key[2];
+  json_writer::put_string(out, l.kind);
+  out += key[3];
+  out += std::to_string(l.participant_count);
+  out += key[4];
+  json_writer::put_string(out, l.y_level);
+  out += key[5];
+  json_writer::put_string(out, l.x_stage);
+  out += key[6];
+  json_writer::put_string(out, l.created_at);
+  out += key[7];
+  json_writer::put_string(out, l.updated_at);
+  out += key[8];
+  json_writer::put_string(out, l.record_kind);
+  out.push_back('}');
+}
+
+}  // namespace
+
+// From the label columns alone: no case's artifacts text is read.
 std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState& state) {
-  return list_summaries(state,
-                        [](const CaseSummary&, std::string_view, std::string&) { return true; });
+  static constexpr ListTexts kTexts{
+      "sqlite prepare list cases failed: ", "sqlite query list cases failed: ",
+      "sqlite read list cases failed: "};
+  using Answer = std::expected<json_writer::JsonText, std::string>;
+  return with_db(state, [&](db::Connection& conn) -> Answer {
+    return in_transaction(conn, [&]() -> Answer {
+      const size_t rows = label_rows(conn);
+      json_writer::JsonText list{json_writer::answer_buffer(0)};
+      list.text.push_back('[');
+      size_t written = 0;
+      auto walked = for_each_label_row(conn, kTexts, [&](const LabelRow& l, const db::Statement&) {
+        if (list.text.size() > 1) list.text.push_back(',');
+        put_summary(list.text, l);
+        if (++written == kSizingRows) size_for_all(list.text, written, rows);
+      });
+      if (!walked) return std::unexpected(walked.error());
+      list.text.push_back(']');
+      return list;
+    });
+  });
+}
+
+std::expected<json_writer::JsonText, std::string> db_list_person_cards(DbState& state) {
+  static constexpr ListTexts kTexts{
+      "sqlite prepare list person cards failed: ", "sqlite query list person cards failed: ",
+      "sqlite read list person cards failed: "};
+  using Answer = std::expected<json_writer::JsonText, std::string>;
+  return with_db(state, [&](db::Connection& conn) -> Answer {
+    return in_transaction(conn, [&]() -> Answer {
+      const size_t rows = label_rows(conn);
+      json_writer::JsonText list{json_writer::answer_buffer(0)};
+      std::string& out = list.text;
+      out.push_back('[');
+      size_t seen = 0, written = 0;
+      auto walked = for_each_label_row(conn, kTexts, [&](const LabelRow& l, db::Statement& st) {
+        // Sized for every row at the cards' average: at most all are cards.
+        if (++seen == kSizingRows) size_for_all(out, written, rows);
+        if (l.record_kind == "situation") return;
+        ++written;
+        if (out.size() > 1) out.push_back(',');
+        out += "{\"case_id\":";
+        json_writer::put_string(out, l.case_id);
+        out += ",\"situation_title\":";
+        put_title(out, l);
+        out += ",\"situation_kind\":";
+        json_writer::put_string(out, l.kind);
+        out += ",\"record_kind\":";
+        json_writer::put_string(out, l.record_kind);
+        out += ",\"created_at\":";
+        json_writer::put_string(out, l.created_at);
+        out += ",\"full_name\":";
+        // Written as stored: a member of a profile the label scan found well-formed.
+        RowReader r{st};
+        std::string_view name = st.is_null(9) ? std::string_view() : r.text_view(9);
+        out += name.empty() ? std::string_view("null") : name;
+        out.push_back('}');
+      });
+      if (!walked) return std::unexpected(walked.error());
+      out.push_back(']');
+      return list;
+    });
+  });
 }
 
 // Without notes, the list entries that the triggers keep (short rows, in
@@ -123,7 +280,8 @@ std::expected<json_writer::JsonText, std::string> db_list_registry_subjects(
   return with_db(state, [&](db::Connection& conn) -> Answer {
     auto st = conn.prepare(kSql);
     if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
-    json_writer::JsonText list{"["};
+    json_writer::JsonText list{json_writer::answer_buffer(0)};
+    list.text.push_back('[');
     for (;;) {
       auto row = st->step();
       if (!row) return std::unexpected(std::string(kTexts.row) + row.error());

@@ -68,8 +68,18 @@ struct ResultFields<CaseAliasLocal> {
       field("role_no", &CaseAliasLocal::role_no), field("real_name", &CaseAliasLocal::real_name)};
 };
 
-// The answer as JSON text, written row by row.
+// The answer as JSON text, written row by row from the label columns
+// (lib/cases/case_labels.h), most recently updated first; a case without a
+// title is titled default_case_title.
 std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState& state);
+// The person cards (every case whose record kind is not "situation") for
+// matching participants to their cards, in the case list's order, from the
+// label columns alone:
+//   [{case_id, situation_title, situation_kind, record_kind, created_at, full_name}]
+// the first five as in the case list; full_name is a registry subject's
+// stored registry_profile.full_name as written there (any JSON value), null
+// when absent or for other cards.
+std::expected<json_writer::JsonText, std::string> db_list_person_cards(DbState& state);
 // The registry subjects (record kind "registry_subject") in the order of the
 // case list: the registry screen's list in one call. By default the entries
 // of lib/cases/registry_list.h (the case id, its stamps and the profile's

@@ -8,6 +8,7 @@
 #include "db/access.h"
 #include "db/audit.h"
 #include "db/sql_rows.h"
+#include "lib/cases/artifact_labels.h"
 #include "lib/cases/case_artifacts.h"
 #include "lib/cases/case_file_row.h"
 #include "lib/cases/passport.h"
@@ -26,7 +27,7 @@ std::expected<std::string, std::string> compact_list(const std::vector<std::stri
 }
 
 struct CaseRow {
-  const std::string& case_id;
+  std::string_view case_id;
   const PassportFields& passport;
   std::string m_modality, topic_tags;
   const std::string& passport_json;
@@ -74,6 +75,38 @@ db::Status insert_aliases(db::Connection& conn, const CaseRow& r,
   return {};
 }
 
+// The case row of a new case with this passport, no artifacts yet.
+std::expected<CaseRow, std::string> case_row(std::string_view case_id,
+                                             const PassportFields& passport,
+                                             const std::string& passport_json,
+                                             const std::string& notes) {
+  auto m_modality = compact_list(passport.m_modality, "m_modality");
+  if (!m_modality) return std::unexpected(m_modality.error());
+  auto topic_tags = compact_list(passport.topic_tags, "topic_tags");
+  if (!topic_tags) return std::unexpected(topic_tags.error());
+  return CaseRow{case_id,       passport, std::move(*m_modality), std::move(*topic_tags),
+                 passport_json, notes,    now_unix_text()};
+}
+
+// One subject of an import batch: its case row (the batch's passport and
+// stamp), and the case file under the same id, so plans and referrals accept
+// the case.
+db::Status insert_registry_subject(db::Connection& conn, const CaseRow& batch_row,
+                                   const payloads::RegistrySubjectInput& subject) {
+  const std::string& case_id = subject.case_id;
+  if (is_blank(case_id)) return std::unexpected(std::string("case_id is required"));
+  auto artifacts = storable_artifacts_text(subject.case_artifacts_json);
+  if (!artifacts) return std::unexpected(artifacts.error());
+  if (artifact_labels(*artifacts).record_kind != "registry_subject") {
+    return std::unexpected("case " + case_id + " is not a registry subject");
+  }
+  CaseRow row = batch_row;
+  row.case_id = case_id;
+  row.artifacts = *artifacts;
+  if (auto r = insert_case_row(conn, row); !r) return r;
+  return insert_case_file_for_case(conn, case_id, row.now, row.topic_tags, row.notes);
+}
+
 }  // namespace
 
 std::expected<void, std::string> db_insert_case(const std::string& case_id,
@@ -87,30 +120,54 @@ std::expected<void, std::string> db_insert_case(const std::string& case_id,
   for (const payloads::AliasInput& a : aliases) {
     if (!is_one_of(a.role, kAliasRoles)) return std::unexpected("unknown alias role: " + a.role);
   }
-  auto m_modality = compact_list(passport->m_modality, "m_modality");
-  if (!m_modality) return std::unexpected(m_modality.error());
-  auto topic_tags = compact_list(passport->topic_tags, "topic_tags");
-  if (!topic_tags) return std::unexpected(topic_tags.error());
-  CaseRow row{case_id,
-              *passport,
-              std::move(*m_modality),
-              std::move(*topic_tags),
-              taxonomy_passport_json,
-              notes_sanitized,
-              now_unix_text()};
+  auto row = case_row(case_id, *passport, taxonomy_passport_json, notes_sanitized);
+  if (!row) return std::unexpected(row.error());
   if (artifacts_json) {
     auto artifacts = storable_artifacts_text(*artifacts_json);
     if (!artifacts) return std::unexpected(artifacts.error());
-    row.artifacts = *artifacts;
+    row->artifacts = *artifacts;
   }
 
   return with_db(state, [&](db::Connection& conn) {
     return in_transaction(conn, [&]() -> db::Status {
-      if (auto r = insert_case_row(conn, row); !r) return r;
-      if (auto r = insert_aliases(conn, row, aliases); !r) return r;
+      if (auto r = insert_case_row(conn, *row); !r) return r;
+      if (auto r = insert_aliases(conn, *row, aliases); !r) return r;
       // The case file under the same id, so plans and referrals accept the case.
-      return insert_case_file_for_case(conn, case_id, row.now, row.topic_tags, notes_sanitized);
+      return insert_case_file_for_case(conn, case_id, row->now, row->topic_tags, notes_sanitized);
     });
+  });
+}
+
+std::expected<RegistryBatchResult, std::string> db_insert_registry_subjects(
+    const std::string& taxonomy_passport_json,
+    const std::vector<payloads::RegistrySubjectInput>& subjects, DbState& state) {
+  if (subjects.size() > kMaxRegistryBatch) {
+    return std::unexpected("a registry batch holds at most " + std::to_string(kMaxRegistryBatch) +
+                           " subjects, not " + std::to_string(subjects.size()));
+  }
+  auto passport = parse_passport_fields(taxonomy_passport_json);
+  if (!passport) return std::unexpected("invalid passport JSON: " + passport.error());
+  static const std::string kNoNotes;
+  auto row = case_row("", *passport, taxonomy_passport_json, kNoNotes);
+  if (!row) return std::unexpected(row.error());
+
+  using Answer = std::expected<RegistryBatchResult, std::string>;
+  return with_db(state, [&](db::Connection& conn) -> Answer {
+    RegistryBatchResult result;
+    auto run = in_transaction(conn, [&]() -> db::Status {
+      for (const payloads::RegistrySubjectInput& subject : subjects) {
+        auto stored = in_savepoint(
+            conn, [&]() -> db::Status { return insert_registry_subject(conn, *row, subject); });
+        if (!stored) {
+          result.error = stored.error();
+          break;
+        }
+        ++result.created;
+      }
+      return {};
+    });
+    if (!run) return std::unexpected(run.error());
+    return result;
   });
 }
 

@@ -55,12 +55,8 @@ void sql_registry_list_entry(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 }  // namespace
 
-db::Status install_registry_list_function(db::Connection& conn) {
-  int rc = sqlite3_create_function_v2(conn.raw(), "registry_list_entry", 4,
-                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                      nullptr, sql_registry_list_entry, nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return std::unexpected(std::string(sqlite3_errmsg(conn.raw())));
-  return {};
+db::SqlFunction registry_list_function() {
+  return {"registry_list_entry", 4, sql_registry_list_entry};
 }
 
 }  // namespace kovrel

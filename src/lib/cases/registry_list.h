@@ -31,9 +31,9 @@ std::optional<std::string> registry_list_entry(std::string_view case_id,
                                                std::string_view created_at,
                                                std::string_view updated_at);
 
-// Makes registry_list_entry(case_id, artifacts, created_at, updated_at)
-// callable from SQL on this connection (the triggers need it on every
-// connection that writes cases; the schema runner installs it).
-db::Status install_registry_list_function(db::Connection& conn);
+// registry_list_entry(case_id, artifacts, created_at, updated_at) for SQL
+// (the triggers need it on every connection that writes cases; the schema
+// runner installs it, see lib/cases/schema_functions.h).
+db::SqlFunction registry_list_function();
 
 }  // namespace kovrel

@@ -2,7 +2,6 @@
 
 #include "core/text_rules.h"
 #include "db/access.h"
-#include "lib/cases/artifact_labels.h"
 #include "lib/cases/case_list.h"
 #include "lib/cases/json_scan.h"
 #include "lib/planning/dashboard_common.h"
@@ -91,22 +90,31 @@ std::expected<DashboardCases, std::string> db_dashboard_cases(const std::string&
     return in_transaction(conn, [&]() -> Answer {
       DashboardCases out;
       std::vector<std::string> cards;
-      auto walked = for_each_case_in_list_order(
-          conn, "SELECT case_id, case_artifacts_json FROM cases WHERE rowid = ?1", kCaseTexts,
-          [&](RowReader& r) -> std::expected<void, std::string> {
-            std::string id = r.text(0);
-            const bool situation = artifact_labels(r.text_view(1)).record_kind == "situation";
-            if (r.error) return std::unexpected(std::string(kCaseTexts.row) + *r.error);
-            if (!situation) {
-              if (std::ssize(cards) < theme_cards) cards.push_back(std::move(id));
-              return {};
-            }
-            ++out.situation_count;
-            if (std::ssize(out.situation_ids) < report_cases) {
-              out.situation_ids.push_back(std::move(id));
-            }
-            return {};
-          });
+      // The record kinds from the label columns, in the case list's order:
+      // no case's artifacts text is read.
+      auto st = conn.prepare(
+          "SELECT case_id, record_kind FROM case_labels "
+          "ORDER BY updated_at DESC, created_at DESC, case_rowid");
+      if (!st) return std::unexpected(std::string(kCaseTexts.prepare) + st.error());
+      auto walked = [&]() -> std::expected<void, std::string> {
+        for (;;) {
+          auto row = st->step();
+          if (!row) return std::unexpected(std::string(kCaseTexts.row) + row.error());
+          if (!*row) return {};
+          RowReader r{*st};
+          std::string id = r.text(0);
+          const bool situation = r.text_view(1) == "situation";
+          if (r.error) return std::unexpected(std::string(kCaseTexts.row) + *r.error);
+          if (!situation) {
+            if (std::ssize(cards) < theme_cards) cards.push_back(std::move(id));
+            continue;
+          }
+          ++out.situation_count;
+          if (std::ssize(out.situation_ids) < report_cases) {
+            out.situation_ids.push_back(std::move(id));
+          }
+        }
+      }();
       if (!walked) return std::unexpected(walked.error());
       for (const auto& id : cards) {
         auto notes = query_list<std::string>(

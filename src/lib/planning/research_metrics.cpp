@@ -130,7 +130,7 @@ std::expected<ResearchMonthlyMetrics, std::string> compute(db::Connection& conn,
                "GROUP BY s.y_level");
   static const std::string kStages =
       sql_text(active_cases_cte(),
-               "SELECT c.x_stage, count(DISTINCT c.case_id) FROM cases c "
+               "SELECT c.x_stage, count(DISTINCT c.case_id) FROM case_labels c "
                "JOIN active a ON a.case_id = c.case_id GROUP BY c.x_stage");
   struct Breakdown {
     const std::string& sql;

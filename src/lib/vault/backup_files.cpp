@@ -16,10 +16,14 @@ struct Target {
   std::string bytes;
 };
 
+std::expected<std::filesystem::path, std::string> granted_target(const std::string& target_path) {
+  if (is_blank(target_path)) return std::unexpected(std::string("target_path is empty"));
+  return shell::granted_dialog_path(target_path, DialogUse::save);
+}
+
 std::expected<Target, std::string> checked_payload(const std::string& target_path,
                                                    const std::string& base64_data) {
-  if (is_blank(target_path)) return std::unexpected(std::string("target_path is empty"));
-  auto resolved = shell::granted_dialog_path(target_path, DialogUse::save);
+  auto resolved = granted_target(target_path);
   if (!resolved) return std::unexpected(resolved.error());
   auto bytes = base64_decode(base64_data);
   if (!bytes) return std::unexpected("invalid base64 payload: " + bytes.error());
@@ -27,12 +31,19 @@ std::expected<Target, std::string> checked_payload(const std::string& target_pat
 }
 
 // Errors name the path as the page sent it.
-std::expected<void, std::string> write_target(const std::string& target_path,
-                                              const Target& target) {
-  auto r = write_file_atomic(target.resolved, target.bytes);
+std::expected<void, std::string> write_to(const std::string& target_path,
+                                          const std::filesystem::path& resolved,
+                                          std::string_view bytes) {
+  auto r = write_file_atomic(resolved, bytes);
   if (!r) return std::unexpected("cannot write " + target_path + ": " + r.error());
   return {};
 }
+
+bool is_vault_bytes(std::string_view bytes) {
+  return bytes.size() >= 8 && bytes.substr(0, 4) == vault::kMagic;
+}
+
+constexpr const char* kNotAVault = "payload is not a valid registry vault backup";
 
 }  // namespace
 
@@ -40,19 +51,36 @@ std::expected<void, std::string> save_vault_backup(const std::string& target_pat
                                                    const std::string& base64_data) {
   auto target = checked_payload(target_path, base64_data);
   if (!target) return std::unexpected(target.error());
-  const std::string& bytes = target->bytes;
-  if (bytes.size() < 8 || bytes.compare(0, 4, vault::kMagic) != 0) {
-    return std::unexpected(std::string("payload is not a valid registry vault backup"));
-  }
-  return write_target(target_path, *target);
+  if (!is_vault_bytes(target->bytes)) return std::unexpected(std::string(kNotAVault));
+  return write_to(target_path, target->resolved, target->bytes);
 }
 
-std::expected<std::string, std::string> read_vault_backup_file(const std::string& source_path) {
+std::expected<void, std::string> check_vault_target(const std::string& target_path) {
+  auto resolved = granted_target(target_path);
+  if (!resolved) return std::unexpected(resolved.error());
+  return {};
+}
+
+std::expected<void, std::string> write_vault_file(const std::string& target_path,
+                                                  std::string_view bytes) {
+  auto resolved = granted_target(target_path);
+  if (!resolved) return std::unexpected(resolved.error());
+  if (!is_vault_bytes(bytes)) return std::unexpected(std::string(kNotAVault));
+  return write_to(target_path, *resolved, bytes);
+}
+
+std::expected<std::string, std::string> read_vault_file(const std::string& source_path) {
   if (is_blank(source_path)) return std::unexpected(std::string("source_path is empty"));
   auto resolved = shell::granted_dialog_path(source_path, DialogUse::open);
   if (!resolved) return std::unexpected(resolved.error());
   auto bytes = read_file(*resolved);
   if (!bytes) return std::unexpected("cannot read " + source_path + ": " + bytes.error());
+  return bytes;
+}
+
+std::expected<std::string, std::string> read_vault_backup_file(const std::string& source_path) {
+  auto bytes = read_vault_file(source_path);
+  if (!bytes) return std::unexpected(bytes.error());
   return base64_encode(*bytes);
 }
 
@@ -65,7 +93,7 @@ std::expected<void, std::string> save_docx(const std::string& target_path,
   if (bytes.size() < 4 || bytes.compare(0, 4, "PK\x03\x04") != 0) {
     return std::unexpected(std::string("payload is not a valid DOCX (ZIP signature missing)"));
   }
-  return write_target(target_path, *target);
+  return write_to(target_path, target->resolved, bytes);
 }
 
 }  // namespace kovrel

@@ -7,10 +7,15 @@
 #include "core/ids.h"
 #include "core/text_rules.h"
 #include "db/access.h"
+#include "db/terminal_config.h"
 #include "lib/cases/case_file_row.h"
+#include "lib/vault/backup_files.h"
 
 namespace kovrel {
 namespace {
+
+constexpr const char* kRecoveryKeyNotSetUp = "recovery_key_not_set_up";
+constexpr const char* kWrongRecoveryKey = "wrong_recovery_key";
 
 std::expected<std::string, std::string> decode(const std::string& base64_data) {
   auto bytes = base64_decode(base64_data);
@@ -84,8 +89,11 @@ std::expected<std::string, std::string> registry_recovery_key_hash(
   return vault::hash_recovery_key(normalized);
 }
 
-std::expected<std::string, std::string> registry_export_backup(const std::string& recovery_key,
-                                                               DbState& state) {
+namespace {
+
+// The registry sealed under the key: the vault file's bytes.
+std::expected<std::string, std::string> sealed_registry(const std::string& recovery_key,
+                                                        DbState& state) {
   return with_db(state, [&](db::Connection& conn) -> std::expected<std::string, std::string> {
     auto st = conn.prepare(
         "SELECT case_id, case_artifacts_json, created_at, updated_at FROM cases "
@@ -125,23 +133,15 @@ std::expected<std::string, std::string> registry_export_backup(const std::string
     auto file = vault::seal(payload, recovery_key);
     OPENSSL_cleanse(payload.data(), payload.size());
     payload = std::string();
-    if (!file) return std::unexpected(file.error());
-    return base64_encode(*file);
+    return file;
   });
 }
 
-std::expected<vault::VerifyResult, std::string> registry_verify_backup(
-    const std::string& base64_data, const std::string& recovery_key) {
-  auto bytes = decode(base64_data);
-  if (!bytes) return std::unexpected(bytes.error());
-  return vault::verify(*bytes, recovery_key);
-}
-
-std::expected<RegistryRestoreResult, std::string> registry_restore_backup(
-    const std::string& base64_data, const std::string& recovery_key, DbState& state) {
-  auto bytes = decode(base64_data);
-  if (!bytes) return std::unexpected(bytes.error());
-  auto plain = vault::open(*bytes, recovery_key);
+// Restores the subjects of a vault file's bytes.
+std::expected<RegistryRestoreResult, std::string> restore_registry(const std::string& bytes,
+                                                                   const std::string& recovery_key,
+                                                                   DbState& state) {
+  auto plain = vault::open(bytes, recovery_key);
   if (!plain) return std::unexpected(plain.error());
   auto payload = vault::parse_payload(*plain);
   if (!payload) return std::unexpected(payload.error());
@@ -188,6 +188,70 @@ std::expected<RegistryRestoreResult, std::string> registry_restore_backup(
         if (!failure.empty()) return std::unexpected(failure);
         return result;
       });
+}
+
+// The typed key must be the one whose hash the terminal stores: a backup
+// sealed under a mistyped key could never be opened.
+std::expected<void, std::string> check_stored_key(const std::string& recovery_key, AppHandle& app) {
+  auto hash = registry_recovery_key_hash(recovery_key);
+  if (!hash) return std::unexpected(hash.error());
+  auto cfg = terminal_get_config(app);
+  if (!cfg) return std::unexpected(cfg.error());
+  const std::optional<std::string>& stored =
+      *cfg ? (*cfg)->registry_recovery_key_hash : std::nullopt;
+  if (!*cfg || !(*cfg)->registry_vault_initialized || !stored || is_blank(*stored)) {
+    return std::unexpected(std::string(kRecoveryKeyNotSetUp));
+  }
+  if (trim_ws(*stored) != *hash) return std::unexpected(std::string(kWrongRecoveryKey));
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> registry_export_backup(const std::string& recovery_key,
+                                                               DbState& state) {
+  auto file = sealed_registry(recovery_key, state);
+  if (!file) return std::unexpected(file.error());
+  return base64_encode(*file);
+}
+
+std::expected<vault::VerifyResult, std::string> registry_verify_backup(
+    const std::string& base64_data, const std::string& recovery_key) {
+  auto bytes = decode(base64_data);
+  if (!bytes) return std::unexpected(bytes.error());
+  return vault::verify(*bytes, recovery_key);
+}
+
+std::expected<RegistryRestoreResult, std::string> registry_restore_backup(
+    const std::string& base64_data, const std::string& recovery_key, DbState& state) {
+  auto bytes = decode(base64_data);
+  if (!bytes) return std::unexpected(bytes.error());
+  return restore_registry(*bytes, recovery_key, state);
+}
+
+std::expected<void, std::string> registry_backup_to_file(const std::string& target_path,
+                                                         const std::string& recovery_key,
+                                                         AppHandle& app, DbState& state) {
+  // The path and the key are checked before the registry is read and sealed.
+  if (auto granted = check_vault_target(target_path); !granted) return granted;
+  if (auto key = check_stored_key(recovery_key, app); !key) return key;
+  auto file = sealed_registry(recovery_key, state);
+  if (!file) return std::unexpected(file.error());
+  return write_vault_file(target_path, *file);
+}
+
+std::expected<vault::VerifyResult, std::string> registry_verify_backup_file(
+    const std::string& source_path, const std::string& recovery_key) {
+  auto bytes = read_vault_file(source_path);
+  if (!bytes) return std::unexpected(bytes.error());
+  return vault::verify(*bytes, recovery_key);
+}
+
+std::expected<RegistryRestoreResult, std::string> registry_restore_backup_file(
+    const std::string& source_path, const std::string& recovery_key, DbState& state) {
+  auto bytes = read_vault_file(source_path);
+  if (!bytes) return std::unexpected(bytes.error());
+  return restore_registry(*bytes, recovery_key, state);
 }
 
 }  // namespace kovrel

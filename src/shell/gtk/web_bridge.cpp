@@ -8,6 +8,7 @@
 // reach the page with their keys in field order.
 #include <string>
 
+#include "core/json_writer.h"
 #include "payloads/request_json.h"
 #include "shell/gtk/gtk_shell.h"
 
@@ -74,6 +75,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
       // Sent as JSON text, decoded by the page script below: WebKit's reply
       // transport does not keep the order of object keys.
       JSCValue* value = jsc_value_new_string(js, r.text.c_str());
+      json_writer::recycle_answer(std::move(r.text));  // copied: the next long answer reuses it
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
     } else {

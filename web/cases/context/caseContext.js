@@ -6,7 +6,7 @@
 // contact data (registry profiles, website leads) never enter it.
 import * as api from '../api.js';
 import { loadCaseArtifacts } from '../artifactsStore.js';
-import { listParticipantCards } from '../caseRecords.js';
+import { listPersonCards } from '../caseRecords.js';
 import { caseKindLabel } from '../model/caseKinds.js';
 import { firstParticipantMarker, markerFor, storedAliasMarkerMap, withNameParts } from '../model/roles.js';
 import { pseudonymise } from '../model/sanitize.js';
@@ -78,7 +78,7 @@ const pick = (a, ...keys) => keys.map((k) => a?.[k]).find((v) => v !== undefined
 
 // aliases: {alias_id|aliasId, role, real_name|realName, role_no|roleNo}, in order.
 export async function buildParticipantLinks(aliases) {
-  const cards = await listParticipantCards();
+  const cards = await listPersonCards();
   const counts = new Map();
   const links = [];
   for (const a of aliases ?? []) {
@@ -104,7 +104,7 @@ export async function resolveParticipantLinks(caseId, artifacts, options = {}) {
   const stored = storedLinks(artifacts);
   if (stored.some((l) => !blank(l?.card_case_id))) return stored;
   try {
-    const [aliases, cards] = await Promise.all([options.aliases ? Promise.resolve(options.aliases) : readAliases(caseId), listParticipantCards()]);
+    const [aliases, cards] = await Promise.all([options.aliases ? Promise.resolve(options.aliases) : readAliases(caseId), listPersonCards()]);
     if (aliases.length === 0) return stored;
     return aliases.map((a) => {
       const link = { alias_id: a.alias_id, role: a.role, role_no: roleNo(a.role_no) };

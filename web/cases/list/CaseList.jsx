@@ -19,6 +19,8 @@ export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved,
   const [order, setOrder] = useState(DEFAULT_LIST_SORT);
   const [formOpen, setFormOpen] = useState(false);
   const loadSeq = useRef(0);
+  // The case just saved: its row is already in the list, so opening it reads nothing again.
+  const justSaved = useRef(null);
   const activeRef = useRef(activeCaseId);
   activeRef.current = activeCaseId;
 
@@ -40,70 +42,80 @@ export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved,
   }, [onCaseSelect]);
 
   useEffect(() => {
+    if (activeCaseId && activeCaseId === justSaved.current) return;
+    justSaved.current = null;
     load();
   }, [load, activeCaseId]);
 
-  if (activeCaseId) {
-    const row = rows.find((r) => r.case_id === activeCaseId);
-    return (
-      <CaseView
-        cfg={cfg}
-        caseId={activeCaseId}
-        titleHint={row?.situation_title}
-        kindHint={row?.situation_kind}
-        onBack={() => onCaseSelect?.(null)}
-        onNavigate={onNavigate}
-      />
-    );
-  }
+  // The list stays in the document, hidden, while a case is open: taking
+  // thousands of rows out of the document and building them again costs more
+  // than the case view itself.
+  const row = activeCaseId ? rows.find((r) => r.case_id === activeCaseId) : null;
+  const view = activeCaseId ? (
+    <CaseView
+      cfg={cfg}
+      caseId={activeCaseId}
+      titleHint={row?.situation_title}
+      kindHint={row?.situation_kind}
+      onBack={() => onCaseSelect?.(null)}
+      onNavigate={onNavigate}
+    />
+  ) : null;
 
   const texts = caseListTexts(commercial);
   return (
-    <section className="card workspace-panel case-list">
-      <h2>{texts.heading}</h2>
-      <p className="subtitle">{texts.lead}</p>
-      <div className="case-list-actions">
-        <button type="button" className="primary" onClick={() => setFormOpen((v) => !v)}>
-          {formOpen ? 'Скрыть' : '+ Новый кейс'}
-        </button>
-      </div>
-      {loading ? <p className="muted">Загрузка…</p> : null}
-      <ErrorLine message={error} />
-      {!loading && rows.length === 0 && !formOpen ? (
-        <p className="muted">Кейсов пока нет. Создайте первый — кнопка «Новый кейс».</p>
-      ) : null}
-      {rows.length > 0 ? (
-        <>
-          <ListSortControl options={listSortOptions()} value={order} onChange={setOrder} />
-          <ul className="case-rows">
-            {sortCaseSummaries(rows, order).map((r) => (
-              <li key={r.case_id}>
-                <button
-                  type="button"
-                  className="case-row"
-                  onClick={() => {
-                    setFormOpen(false);
-                    onCaseSelect?.(r.case_id);
-                  }}
-                >
-                  {r.situation_title}
-                </button>
-              </li>
-            ))}
-          </ul>
-        </>
-      ) : null}
-      {formOpen ? (
-        <NewCaseForm
-          commercial={commercial}
-          onSaved={(id) => {
-            onCaseSaved?.(id);
-            setFormOpen(false);
-            load();
-          }}
-          onCancel={() => setFormOpen(false)}
-        />
-      ) : null}
-    </section>
+    <>
+      {view}
+      <section className="card workspace-panel case-list" hidden={view !== null}>
+        <h2>{texts.heading}</h2>
+        <p className="subtitle">{texts.lead}</p>
+        <div className="case-list-actions">
+          <button type="button" className="primary" onClick={() => setFormOpen((v) => !v)}>
+            {formOpen ? 'Скрыть' : '+ Новый кейс'}
+          </button>
+        </div>
+        {loading ? <p className="muted">Загрузка…</p> : null}
+        <ErrorLine message={error} />
+        {!loading && rows.length === 0 && !formOpen ? (
+          <p className="muted">Кейсов пока нет. Создайте первый — кнопка «Новый кейс».</p>
+        ) : null}
+        {rows.length > 0 ? (
+          <>
+            <ListSortControl options={listSortOptions()} value={order} onChange={setOrder} />
+            <ul className="case-rows">
+              {sortCaseSummaries(rows, order).map((r) => (
+                <li key={r.case_id}>
+                  <button
+                    type="button"
+                    className="case-row"
+                    onClick={() => {
+                      setFormOpen(false);
+                      onCaseSelect?.(r.case_id);
+                    }}
+                  >
+                    {r.situation_title}
+                  </button>
+                </li>
+              ))}
+            </ul>
+          </>
+        ) : null}
+        {formOpen ? (
+          <NewCaseForm
+            commercial={commercial}
+            onSaved={(id, row) => {
+              // A load still under way must not put back a list without the new row.
+              loadSeq.current += 1;
+              setLoading(false);
+              setRows((list) => [row, ...list.filter((r) => r.case_id !== id)]);
+              justSaved.current = id;
+              onCaseSaved?.(id);
+              setFormOpen(false);
+            }}
+            onCancel={() => setFormOpen(false)}
+          />
+        ) : null}
+      </section>
+    </>
   );
 }

@@ -17,7 +17,7 @@ import {
 } from '../model/roles.js';
 import { sanitizeNotes } from '../model/sanitize.js';
 import ParticipantAliasList from './ParticipantAliasList.jsx';
-import { newCaseProblem, newCasePatch, saveFailureText, savedText } from './caseListLogic.js';
+import { newCaseProblem, newCasePatch, newCaseRow, saveFailureText, savedText } from './caseListLogic.js';
 
 const IDLE = { kind: 'idle' };
 
@@ -61,6 +61,10 @@ export default function NewCaseForm({ commercial, onSaved, onCancel }) {
     setStatus({ kind: 'saving' });
     try {
       const rows = aliasRows(participants);
+      // The cards are read while the case is inserted: the links do not
+      // depend on it. A failure is taken up where the links are awaited.
+      const links = buildParticipantLinks(rows);
+      links.catch(() => {});
       const caseId = await createCase({
         caseId: newId(),
         passportJson: taxonomyPassportJson(draft),
@@ -71,14 +75,14 @@ export default function NewCaseForm({ commercial, onSaved, onCancel }) {
             title,
             kind,
             sanitizedText: preview.sanitizedText,
-            links: await buildParticipantLinks(rows),
+            links: await links,
           }),
       });
       setStatus({
         kind: 'saved',
         message: savedText({ title: title.trim(), caseId, preview, typeLabels: PII_TYPE_LABELS }),
       });
-      onSaved?.(caseId);
+      onSaved?.(caseId, newCaseRow({ caseId, title, kind, participantCount: rows.length, passport: draft }));
     } catch (err) {
       setStatus({ kind: 'error', message: saveFailureText(err?.message ?? String(err)) });
     } finally {

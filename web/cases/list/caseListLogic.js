@@ -30,6 +30,23 @@ export const CONTENT_REQUIRED = 'Добавьте хотя бы одного у�
 export const DB_LOCKED_TEXT = 'БД заблокирована. Разблокируйте мастер-паролем и повторите.';
 
 // The check of a submission: a message, or null when it may be saved.
+// The case list's row of a case just saved, as the back end's summary gives
+// it, so that the list is updated in place instead of read again.
+export function newCaseRow({ caseId, title, kind, participantCount, passport, now = new Date() }) {
+  const stamp = String(Math.floor(now.getTime() / 1000));
+  return {
+    case_id: caseId,
+    situation_title: String(title ?? '').trim(),
+    situation_kind: String(kind ?? ''),
+    participant_count: participantCount,
+    y_level: String(passport?.y_level ?? ''),
+    x_stage: String(passport?.x_stage ?? ''),
+    created_at: stamp,
+    updated_at: stamp,
+    record_kind: 'situation',
+  };
+}
+
 export function newCaseProblem({ title, participants, sanitizedText }) {
   if (String(title ?? '').trim() === '') return TITLE_REQUIRED;
   if ((participants ?? []).length === 0 && String(sanitizedText ?? '').trim() === '') return CONTENT_REQUIRED;

@@ -37,6 +37,16 @@ export function installFakeCaseBackend({ delay = () => 0 } = {}) {
       });
       return null;
     },
+    db_insert_registry_subjects({ taxonomyPassportJson, subjects }) {
+      if (subjects.length > 500) throw new Error('a registry batch holds at most 500 subjects');
+      let created = 0;
+      for (const { case_id: caseId, case_artifacts_json: caseArtifactsJson } of subjects) {
+        if (cases.has(caseId)) return { created, error: 'sqlite insert cases failed: UNIQUE constraint failed: cases.case_id' };
+        handlers.db_insert_case({ caseId, taxonomyPassportJson, notesSanitized: '', aliases: [], caseArtifactsJson });
+        created += 1;
+      }
+      return { created, error: null };
+    },
     db_delete_case({ caseId }) {
       cases.delete(caseId);
       return null;
@@ -85,6 +95,16 @@ export function installFakeCaseBackend({ delay = () => 0 } = {}) {
           const isObject = p !== null && typeof p === 'object' && !Array.isArray(p);
           const members = LIST_FIELDS.map((k) => (isObject && k in p ? p[k] : null));
           return [s.case_id, s.created_at, s.updated_at, p === null ? s.situation_title : null, ...members];
+        });
+    },
+    db_list_person_cards() {
+      return handlers
+        .db_list_case_summaries()
+        .filter((s) => s.record_kind !== 'situation')
+        .map(({ case_id, situation_title, situation_kind, record_kind, created_at }) => {
+          const p = record_kind === 'registry_subject' ? JSON.parse(cases.get(case_id).artifacts).registry_profile : undefined;
+          const isObject = p !== null && typeof p === 'object' && !Array.isArray(p);
+          return { case_id, situation_title, situation_kind, record_kind, created_at, full_name: isObject && 'full_name' in p ? p.full_name : null };
         });
     },
     db_list_case_participants({ caseId }) {

@@ -35,6 +35,7 @@ const GENDER_READ = new Map([
 
 export const CSV_ERRORS = Object.freeze({
   empty: 'Файл пустой.',
+  unclosedQuote: (line) => `Строка ${line}: кавычка не закрыта — проверьте файл.`,
   noLines: 'Нет строк для импорта.',
   noNameColumn: 'Не найдена колонка «ФИО». Первая строка должна содержать заголовки (ФИО, Телефон, Email…).',
   allNameless: 'Все строки без ФИО — импортировать нечего.',
@@ -60,60 +61,98 @@ export function detectCsvDelimiter(line) {
   return ',';
 }
 
+// Plain runs between quotes and delimiters are taken as slices, and inside
+// quotes the walk jumps to the next quote, so a cell of megabytes is read in
+// one pass.
 export function splitCsvLine(line, delimiter) {
   const s = text(line);
   const cells = [];
-  let cell = '';
+  let parts = [];
+  let from = 0;
   let inside = false;
   for (let i = 0; i < s.length; i += 1) {
+    if (inside) {
+      const q = s.indexOf('"', i);
+      if (q < 0) break;
+      i = q;
+    }
     const ch = s[i];
     if (ch === '"') {
+      parts.push(s.slice(from, i));
       if (inside && s[i + 1] === '"') {
-        cell += '"';
+        parts.push('"');
         i += 1;
       } else {
         inside = !inside;
       }
-    } else if (ch === delimiter && !inside) {
-      cells.push(cell.trim());
-      cell = '';
-    } else {
-      cell += ch;
+      from = i + 1;
+    } else if (ch === delimiter) {
+      parts.push(s.slice(from, i));
+      cells.push(parts.join('').trim());
+      parts = [];
+      from = i + 1;
     }
   }
-  cells.push(cell.trim());
+  parts.push(s.slice(from));
+  cells.push(parts.join('').trim());
   return cells;
 }
 
-// The file cut into records at line breaks. A line break inside a quoted
+// The file cut into records at line breaks, each with the number of the
+// file line it starts on (the first line is 1). A line break inside a quoted
 // cell (one whose quote opened the cell, as this writer and spreadsheets
 // write notes with several lines) stays in the cell; a stray quote in the
-// middle of a cell never swallows the lines after it.
-export function splitCsvRecords(source, delimiter) {
+// middle of a cell never swallows the lines after it. `unclosedLine` is the
+// line of a quoted cell still open at the end of the text (null when none).
+export function scanCsvRecords(source, delimiter) {
   const s = text(source);
   const records = [];
   let start = 0;
-  let inside = false;
+  let startLine = 1;
+  let line = 1;
   let cellStart = true;
+  const push = (end) => records.push({ text: s.slice(start, end > start && s[end - 1] === '\r' ? end - 1 : end), line: startLine });
   for (let i = 0; i < s.length; i += 1) {
     const ch = s[i];
-    if (ch === '"') {
-      if (inside && s[i + 1] === '"') i += 1;
-      else if (inside) inside = false;
-      else if (cellStart) inside = true;
+    if (ch === '"' && cellStart) {
+      // A quoted cell: to its closing quote (a doubled quote is one quote of
+      // the text), counting the line breaks it holds.
+      const openedLine = line;
+      let j = i + 1;
+      for (;;) {
+        const q = s.indexOf('"', j);
+        const stop = q < 0 ? s.length : q;
+        for (let n = s.indexOf('\n', j); n >= 0 && n < stop; n = s.indexOf('\n', n + 1)) line += 1;
+        if (q < 0) {
+          push(s.length);
+          return { records, unclosedLine: openedLine };
+        }
+        if (s[q + 1] === '"') {
+          j = q + 2;
+          continue;
+        }
+        i = q;
+        break;
+      }
       cellStart = false;
-    } else if (ch === '\n' && !inside) {
-      records.push(s.slice(start, i > start && s[i - 1] === '\r' ? i - 1 : i));
+    } else if (ch === '\n') {
+      push(i);
+      line += 1;
       start = i + 1;
+      startLine = line;
       cellStart = true;
-    } else if (ch === delimiter && !inside) {
+    } else if (ch === delimiter) {
       cellStart = true;
-    } else if (!(cellStart && (ch === ' ' || ch === '\t') && ch !== delimiter)) {
+    } else if (!(cellStart && (ch === ' ' || ch === '\t'))) {
       cellStart = false;
     }
   }
-  records.push(s.slice(start));
-  return records;
+  push(s.length);
+  return { records, unclosedLine: null };
+}
+
+export function splitCsvRecords(source, delimiter) {
+  return scanCsvRecords(source, delimiter).records.map((r) => r.text);
 }
 
 export function normalizeCsvHeader(cell) {
@@ -143,10 +182,16 @@ export function parseCsvAge(value) {
   return n < 0 ? null : n;
 }
 
-// A cell written with a leading apostrophe so that a spreadsheet does not run
-// it as a formula reads back as the value itself.
+// The first characters after which the export writes an apostrophe: what a
+// spreadsheet would run as a formula, and the tab and carriage return that it
+// and this reader (which trims cells) would drop.
+const ESCAPED_START = /^'*[=+\-@\t\r]/;
+const BLANK_START = /^'*[\t\r]/;
+
+// A cell written with a leading apostrophe by the export reads back as the
+// value itself.
 function unescapeFormula(cell) {
-  return /^'+[=+\-@]/.test(cell) ? cell.slice(1) : cell;
+  return cell.startsWith("'") && ESCAPED_START.test(cell) ? cell.slice(1) : cell;
 }
 
 export function csvRowToProfile(cells, columns) {
@@ -160,26 +205,35 @@ export function csvRowToProfile(cells, columns) {
   return p;
 }
 
-const failed = (message) => ({ profiles: [], skippedEmpty: 0, errors: [message] });
+const failed = (message) => ({ profiles: [], lines: [], skippedEmpty: 0, emptyLines: [], errors: [message] });
 
+// `lines` gives the file line of each profile's row, `emptyLines` those of
+// the rows without a name, so the import can say which rows it left out.
 export function parseRegistryCsv(source) {
-  const body = text(source).replace(/^\uFEFF/, '').trim();
-  if (body === '') return failed(CSV_ERRORS.empty);
-  const firstLine = body.split(/\r?\n/, 1)[0];
+  const body = text(source).replace(/^\uFEFF/, '');
+  if (body.trim() === '') return failed(CSV_ERRORS.empty);
+  const firstLine = body.trimStart().split(/\r?\n/, 1)[0];
   const delimiter = detectCsvDelimiter(firstLine);
-  const lines = splitCsvRecords(body, delimiter).filter((l) => l.trim() !== '');
-  if (lines.length === 0) return failed(CSV_ERRORS.noLines);
-  const columns = mapCsvHeader(splitCsvLine(lines[0], delimiter));
+  const { records, unclosedLine } = scanCsvRecords(body, delimiter);
+  if (unclosedLine !== null) return failed(CSV_ERRORS.unclosedQuote(unclosedLine));
+  const rows = records.filter((r) => r.text.trim() !== '');
+  if (rows.length === 0) return failed(CSV_ERRORS.noLines);
+  const columns = mapCsvHeader(splitCsvLine(rows[0].text, delimiter));
   if (columns.full_name === undefined) return failed(CSV_ERRORS.noNameColumn);
   const profiles = [];
-  let skippedEmpty = 0;
-  for (const line of lines.slice(1)) {
-    const profile = csvRowToProfile(splitCsvLine(line, delimiter), columns);
-    if (profile.full_name.trim() === '') skippedEmpty += 1;
-    else profiles.push(profile);
+  const lines = [];
+  const emptyLines = [];
+  for (const row of rows.slice(1)) {
+    const profile = csvRowToProfile(splitCsvLine(row.text, delimiter), columns);
+    if (profile.full_name.trim() === '') {
+      emptyLines.push(row.line);
+    } else {
+      profiles.push(profile);
+      lines.push(row.line);
+    }
   }
-  const errors = profiles.length === 0 && skippedEmpty > 0 ? [CSV_ERRORS.allNameless] : [];
-  return { profiles, skippedEmpty, errors };
+  const errors = profiles.length === 0 && emptyLines.length > 0 ? [CSV_ERRORS.allNameless] : [];
+  return { profiles, lines, skippedEmpty: emptyLines.length, emptyLines, errors };
 }
 
 // A value a spreadsheet would run as a formula gets a leading apostrophe. A
@@ -188,7 +242,7 @@ export function parseRegistryCsv(source) {
 const PHONE_LIKE = /^[+-]?[\d\s().-]+$/;
 export function escapeCsvFormula(value) {
   const s = text(value);
-  if (!/^'*[=+\-@]/.test(s) || PHONE_LIKE.test(s)) return s;
+  if (!ESCAPED_START.test(s) || (!BLANK_START.test(s) && PHONE_LIKE.test(s))) return s;
   return `'${s}`;
 }
 
@@ -216,6 +270,25 @@ export function localDateStamp(now = new Date()) {
 
 export function registryCsvFileName(now = new Date()) {
   return `reestr-export-${localDateStamp(now)}.csv`;
+}
+
+// What the notice says of each row the import left out, in file order:
+// duplicates (skippedRows of the import, reasons of registryDuplicates.js)
+// and rows without a name (their lines).
+export function importSkippedLines(skippedRows, emptyLines, uiText) {
+  const why = {
+    birth_date: uiText('уже есть в реестре с той же датой рождения', 'already in the registry with the same birth date'),
+    grade_class: uiText('уже есть в реестре в том же классе или группе', 'already in the registry in the same class or group'),
+    nothing_else: uiText(
+      'уже есть в реестре, и ни дата рождения, ни класс их не различают',
+      'already in the registry, and neither a birth date nor a class tells them apart',
+    ),
+  };
+  const rows = [
+    ...(skippedRows ?? []).map((r) => ({ line: r.line, say: `«${r.full_name}» — ${why[r.reason] ?? r.reason}` })),
+    ...(emptyLines ?? []).map((line) => ({ line, say: uiText('нет ФИО', 'no full name') })),
+  ].sort((a, b) => (a.line ?? 0) - (b.line ?? 0));
+  return rows.map((r) => (r.line === null || r.line === undefined ? `${r.say}.` : `${uiText('Строка', 'Line')} ${r.line}: ${r.say}.`));
 }
 
 // The notice after an import.

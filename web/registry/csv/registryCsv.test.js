@@ -6,6 +6,7 @@ import {
   detectCsvDelimiter,
   escapeCsvFormula,
   importNotice,
+  importSkippedLines,
   mapCsvHeader,
   parseCsvAge,
   parseCsvGender,
@@ -53,9 +54,51 @@ describe('formula escaping on export', () => {
     ['+7 900 000-00-00', '+7 900 000-00-00'],
     ['+7 (916) 123-45-67', '+7 (916) 123-45-67'],
     ['-5', '-5'],
+    ['\tотступ', "'\tотступ"],
+    ['\r\nс новой строки', "'\r\nс новой строки"],
+    ['\t+7 900', "'\t+7 900"],
+    ["'\tуже", "''\tуже"],
     ['Иванов', 'Иванов'],
     ['a=b', 'a=b'],
   ])('%j is written as %j', (value, written) => expect(escapeCsvFormula(value)).toBe(written));
+});
+
+describe('cells that begin with a tab or a carriage return', () => {
+  it('come back into the same fields, blanks first', () => {
+    const people = [
+      subject({ full_name: 'Тест Табов', notes: '\tс отступом', address: '\r\nвторая строка', contact_person: "'\tапостроф", phone: '\t+7 900' }),
+    ];
+    const back = parseRegistryCsv(`\uFEFF${buildRegistryCsv(people)}`);
+    expect(back.errors).toEqual([]);
+    expect(back.profiles).toEqual(people.map((p) => p.profile));
+  });
+});
+
+describe('quoted cells', () => {
+  it('keep their line breaks and the file lines of the rows after them', () => {
+    const r = parseRegistryCsv('\n\nФИО;Заметки\n"Иванов";"раз\nдва\n""три"""\n;пусто\nПетров;x');
+    expect(r.errors).toEqual([]);
+    expect(r.profiles.map((p) => [p.full_name, p.notes])).toEqual([['Иванов', 'раз\nдва\n"три"'], ['Петров', 'x']]);
+    expect(r.lines).toEqual([4, 8]);
+    expect(r.emptyLines).toEqual([7]);
+  });
+
+  // N is the file line on which the open cell began.
+  it.each([
+    ['ФИО;Заметки\nИванов;"не закрыта\nПетров;x\nСидоров;y', 2],
+    ['\uFEFF\r\nФИО;Заметки\r\nИванов;"раз\r\nдва"\r\nПетров;"ещё', 5],
+    ['"ФИО;Заметки\nИванов;x', 1],
+    ['ФИО;Заметки\nИванов;"""цитата"" без конца', 2],
+  ])('a quote never closed stops the import: %j', (file, line) => {
+    expect(parseRegistryCsv(file)).toMatchObject({ profiles: [], errors: [`Строка ${line}: кавычка не закрыта — проверьте файл.`] });
+  });
+
+  it('read a cell of ten megabytes whole', () => {
+    const big = 'а'.repeat(5_000_000) + '\n' + '"'.repeat(2) + 'b'.repeat(5_000_000);
+    const r = parseRegistryCsv(`ФИО,Заметки\nИванов,"${big}"\nПетров,`);
+    expect(r.profiles.map((p) => p.notes.length)).toEqual([10_000_002, 0]);
+    expect(r.profiles[0].notes.slice(5_000_000, 5_000_003)).toBe('\n"b');
+  });
 });
 
 describe('reading spreadsheet files', () => {
@@ -125,4 +168,17 @@ describe('file name and notice', () => {
     [{ created: 3, skipped: 0 }, 0, 'Добавлено: 3.'],
     [{ created: 0, skipped: 2 }, 1, 'Добавлено: 0, пропущено дубликатов: 2, пустых строк: 1.'],
   ])('notice of %j', (result, empty, notice) => expect(importNotice(result, empty, both)).toBe(notice));
+  it('lists every row left out with its reason, in file order', () => {
+    const skipped = [
+      { line: 9, full_name: 'Кузнецов Дмитрий', reason: 'birth_date' },
+      { line: 3, full_name: 'Орлова Вера', reason: 'grade_class' },
+      { line: 12, full_name: 'Ким', reason: 'nothing_else' },
+    ];
+    expect(importSkippedLines(skipped, [5], both)).toEqual([
+      'Строка 3: «Орлова Вера» — уже есть в реестре в том же классе или группе.',
+      'Строка 5: нет ФИО.',
+      'Строка 9: «Кузнецов Дмитрий» — уже есть в реестре с той же датой рождения.',
+      'Строка 12: «Ким» — уже есть в реестре, и ни дата рождения, ни класс их не различают.',
+    ]);
+  });
 });

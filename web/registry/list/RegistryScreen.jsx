@@ -19,7 +19,7 @@ import {
 import { listSortOptions, sortRegistrySubjects } from '../../cases/model/listSort.js';
 import { emptyRegistryProfile, genderLabel, genderOptions, normalizeGender, searchRegistryByName } from '../../cases/model/registry.js';
 import { isCommercial } from '../../cases/model/roles.js';
-import { buildRegistryCsv, importNotice, parseRegistryCsv, registryCsvFileName } from '../csv/registryCsv.js';
+import { buildRegistryCsv, importNotice, importSkippedLines, parseRegistryCsv, registryCsvFileName } from '../csv/registryCsv.js';
 import RegistryVaultPanel from '../vault/RegistryVaultPanel.jsx';
 import RegistryWizard from '../wizard/RegistryWizard.jsx';
 import { clearRegistryWizardDismissed, isRegistryWizardDismissed, markRegistryWizardDismissed } from '../wizard/wizardModel.js';
@@ -69,6 +69,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState(null);
   const [notice, setNotice] = useState(null);
+  const [skippedLines, setSkippedLines] = useState([]);
   const [editorOpen, setEditorOpen] = useState(false);
   const [profile, setProfile] = useState(emptyRegistryProfile);
   const [editingId, setEditingId] = useState(null);
@@ -88,6 +89,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
     setLoading(true);
     setError(null);
     setNotice(null);
+    setSkippedLines([]);
     try {
       const list = await listRegistrySubjects();
       if (seq === loadSeq.current) setSubjects(list);
@@ -194,6 +196,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
   // order. One export at a time: a double click writes one file.
   const [exportCsv, exporting] = useBusyAction(async () => {
     setNotice(null);
+    setSkippedLines([]);
     try {
       const full = await listRegistrySubjects({ withNotes: true });
       downloadRegistryCsv(full, registryCsvFileName());
@@ -209,6 +212,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
     if (!file || importing) return;
     setImporting(true);
     setNotice(null);
+    setSkippedLines([]);
     setError(null);
     try {
       const parsed = parseRegistryCsv(await file.text());
@@ -220,9 +224,10 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
         setError(uiText('В файле нет строк с ФИО для импорта.', 'No rows with full name found in file for import.'));
         return;
       }
-      const result = await importRegistryProfiles({ profiles: parsed.profiles, commercial, existing: subjects, skipDuplicates: true });
+      const result = await importRegistryProfiles({ profiles: parsed.profiles, lines: parsed.lines, commercial, existing: subjects });
       await load();
       setNotice(importNotice(result, parsed.skippedEmpty, uiText));
+      setSkippedLines(importSkippedLines(result.skippedRows, parsed.emptyLines, uiText));
     } catch (err) {
       setError(errorText(err));
     } finally {
@@ -392,6 +397,13 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
           </p>
         </div>
         <ErrorLine message={notice} className="ok" />
+        {notice && skippedLines.length > 0 ? (
+          <ul className="registry-import-skipped muted tiny" aria-label={uiText('Пропущенные строки', 'Skipped rows')}>
+            {skippedLines.map((line, i) => (
+              <li key={`${i}:${line}`}>{line}</li>
+            ))}
+          </ul>
+        ) : null}
         {loading && subjects.length === 0 ? <p className="muted">{uiText('Загрузка…', 'Loading…')}</p> : null}
         {!loading && subjects.length === 0 ? (
           <p className="muted">

@@ -72,42 +72,35 @@ export async function keyGate(typed, cfg) {
 
 // Whether a file was written. The vault is sealed before the dialog opens;
 // a cancelled dialog writes nothing.
+// The back end seals the registry and writes the file where the dialog
+// points, so the backup never crosses the bridge.
 export async function exportVaultBackup(key) {
-  const base64Data = await api.exportBackup(key);
   const targetPath = await saveDialog({ defaultPath: vaultBackupFileName(), filters: [VAULT_FILTER] });
   if (typeof targetPath !== 'string') return false;
-  await api.saveVaultBackup(targetPath, base64Data);
+  await api.backupToFile(targetPath, key);
   return true;
 }
 
-// The chosen file's bytes as base64, or null when the dialog was cancelled.
+// The chosen file, as the path the open dialog returned, or none.
 export async function pickVaultBackupFile() {
   const sourcePath = await openDialog({ multiple: false, filters: [VAULT_FILTER] });
-  if (typeof sourcePath !== 'string') return null;
-  return api.readVaultBackupFile(sourcePath);
+  return typeof sourcePath === 'string' ? sourcePath : null;
 }
 
 async function pickedOrFail() {
-  const data = await pickVaultBackupFile();
-  if (data === null) throw new Error(VAULT_TEXTS.notChosen);
-  return data;
+  const path = await pickVaultBackupFile();
+  if (path === null) throw new Error(VAULT_TEXTS.notChosen);
+  return path;
 }
 
 export async function verifyVaultBackup(key) {
-  return api.verifyBackup(await pickedOrFail(), key);
+  return api.verifyBackupFile(await pickedOrFail(), key);
 }
 
 export async function restoreVaultBackup(key) {
-  return api.restoreBackup(await pickedOrFail(), key);
+  return api.restoreBackupFile(await pickedOrFail(), key);
 }
 
-// Restoring with a key this terminal does not store: the typed key is
-// checked against the chosen file by the back end's verification, and only a
-// key that opens the file goes on. On a computer that knows no key yet (a new
-// installation, a reset configuration) that key is remembered (its hash
-// stored; onConfigSaved receives the saved configuration before the restore
-// runs). With a key already set up, the typed key only opens this file: the
-// stored hash stays, so later backups are sealed as before.
 export async function restoreWithExistingKey(typed, cfg, onConfigSaved) {
   const key = String(typed ?? '').trim();
   if (key === '') throw new Error(VAULT_TEXTS.keyMissing);
@@ -116,8 +109,8 @@ export async function restoreWithExistingKey(typed, cfg, onConfigSaved) {
   } catch {
     throw new Error(VAULT_TEXTS.wrongKey);
   }
-  const data = await pickedOrFail();
-  await api.verifyBackup(data, key);
+  const path = await pickedOrFail();
+  await api.verifyBackupFile(path, key);
   if (!isVaultReady(cfg)) onConfigSaved(await saveRecoveryKeyHash({ cfg, recoveryKey: key }));
-  return api.restoreBackup(data, key);
+  return api.restoreBackupFile(path, key);
 }

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeCaseBackend } from '../../cases/testing/fakeCaseBackend.js';
 import { createRegistrySubject } from '../../cases/caseRecords.js';
-import { VAULT_TEXTS, keyGate, restoreWithExistingKey, vaultBackupFileName } from './vault.js';
+import { VAULT_TEXTS, exportVaultBackup, keyGate, restoreVaultBackup, restoreWithExistingKey, vaultBackupFileName, verifyVaultBackup } from './vault.js';
 
 // The hash command as the back end answers it: only the hex digits count.
 const hashOf = (key) => {
@@ -19,7 +19,6 @@ beforeEach(() => {
   dialogs = [];
   backend.handle('registry_recovery_key_hash', ({ recoveryKey }) => hashOf(recoveryKey));
   backend.handle('plugin:dialog|open', () => dialogs.shift() ?? null);
-  backend.handle('read_vault_backup_file', ({ sourcePath }) => `bytes of ${sourcePath}`);
 });
 afterEach(() => backend.uninstall());
 
@@ -42,11 +41,11 @@ describe('restoring with a key this installation does not know yet', () => {
       saved.push(input);
       return input;
     });
-    backend.handle('registry_verify_backup', ({ recoveryKey }) => {
+    backend.handle('registry_verify_backup_file', ({ recoveryKey }) => {
       if (hashOf(recoveryKey) !== ready.registry_recovery_key_hash) throw new Error('decryption failed — wrong recovery key or corrupted file');
       return { ok: true, subject_count: 2, exported_at: '1' };
     });
-    backend.handle('registry_restore_backup', () => ({ imported: 2, skipped: 0 }));
+    backend.handle('registry_restore_backup_file', () => ({ imported: 2, skipped: 0 }));
   });
 
   it('checks the key against the chosen file, then stores its hash and restores', async () => {
@@ -58,7 +57,7 @@ describe('restoring with a key this installation does not know yet', () => {
     expect(saved[0]).toMatchObject({ registry_enabled: true, registry_vault_initialized: true, registry_recovery_key_hash: hashOf(KEY) });
     expect(configs).toEqual([saved[0]]);
     expect(backend.calls.map((c) => c.cmd).filter((c) => c.startsWith('registry_'))).toEqual([
-      'registry_recovery_key_hash', 'registry_verify_backup', 'registry_recovery_key_hash', 'registry_restore_backup',
+      'registry_recovery_key_hash', 'registry_verify_backup_file', 'registry_recovery_key_hash', 'registry_restore_backup_file',
     ]);
   });
 
@@ -70,7 +69,7 @@ describe('restoring with a key this installation does not know yet', () => {
     expect(saved).toEqual([]);
     expect(configs).toEqual([]);
     expect(backend.calls.map((c) => c.cmd).filter((c) => c.startsWith('registry_'))).toEqual([
-      'registry_recovery_key_hash', 'registry_verify_backup', 'registry_restore_backup',
+      'registry_recovery_key_hash', 'registry_verify_backup_file', 'registry_restore_backup_file',
     ]);
   });
 
@@ -82,6 +81,35 @@ describe('restoring with a key this installation does not know yet', () => {
     dialogs.push(path);
     await expect(restoreWithExistingKey(key, {}, () => {})).rejects.toThrow(message);
     expect(saved).toEqual([]);
+  });
+});
+
+// The file stays in the back end: the page sends the chosen path and the
+// key, and gets back only the result.
+describe('the three roads on files', () => {
+  beforeEach(() => {
+    backend.handle('plugin:dialog|save', () => dialogs.shift() ?? null);
+    backend.handle('registry_backup_to_file', () => null);
+    backend.handle('registry_verify_backup_file', () => ({ ok: true, subject_count: 3, exported_at: '5' }));
+    backend.handle('registry_restore_backup_file', () => ({ imported: 3, skipped: 0 }));
+  });
+  const sent = () => backend.calls.filter((c) => !c.cmd.startsWith('plugin:')).map((c) => [c.cmd, c.args]);
+
+  it.each([
+    ['create', () => exportVaultBackup(KEY), '/media/usb/r.vault.enc', true, ['registry_backup_to_file', { targetPath: '/media/usb/r.vault.enc', recoveryKey: KEY }]],
+    ['verify', () => verifyVaultBackup(KEY), '/media/usb/v.vault.enc', { ok: true, subject_count: 3, exported_at: '5' }, ['registry_verify_backup_file', { sourcePath: '/media/usb/v.vault.enc', recoveryKey: KEY }]],
+    ['restore', () => restoreVaultBackup(KEY), '/media/usb/v.vault.enc', { imported: 3, skipped: 0 }, ['registry_restore_backup_file', { sourcePath: '/media/usb/v.vault.enc', recoveryKey: KEY }]],
+  ])('%s passes only the path and the key', async (_, road, path, result, command) => {
+    dialogs.push(path);
+    expect(await road()).toEqual(result);
+    expect(sent()).toEqual([command]);
+  });
+
+  it('a cancelled dialog sends nothing', async () => {
+    expect(await exportVaultBackup(KEY)).toBe(false);
+    await expect(verifyVaultBackup(KEY)).rejects.toThrow(VAULT_TEXTS.notChosen);
+    await expect(restoreVaultBackup(KEY)).rejects.toThrow(VAULT_TEXTS.notChosen);
+    expect(sent()).toEqual([]);
   });
 });
 

@@ -8,6 +8,8 @@ export const PREVIEW_NOTICE =
 export const LIST_FAILED_PREFIX = 'Не удалось прочитать список профилей: ';
 export const WRONG_PASSWORD = 'Неверный мастер-пароль.';
 export const UNLOCK_FAILED = 'Не удалось разблокировать БД. Проверьте права доступа.';
+// The back end's answer for a profile a later version of the program wrote; shown as it is.
+export const NEWER_PROFILE = 'Этот профиль сохранён более новой версией программы: обновите её, чтобы открыть профиль.';
 export const DELETE_QUESTION =
   'Вы действительно хотите полностью удалить этот рабочий профиль и все его зашифрованные данные на этом компьютере? Восстановить их будет невозможно.';
 
@@ -27,7 +29,9 @@ export function createCheck(name) {
 }
 
 export function unlockFailureText(errText) {
-  return String(errText).includes('Invalid password') ? WRONG_PASSWORD : UNLOCK_FAILED;
+  const text = String(errText);
+  if (text.includes('Invalid password')) return WRONG_PASSWORD;
+  return text.includes(NEWER_PROFILE) ? NEWER_PROFILE : UNLOCK_FAILED;
 }
 
 export function phaseFor(entry) {

@@ -1,0 +1,24 @@
+#include "core/file_limit.h"
+
+#include <sys/resource.h>
+
+#include <limits>
+
+namespace kovrel {
+
+void raise_open_file_limit() {
+  rlimit lim{};
+  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur >= lim.rlim_max) return;
+  lim.rlim_cur = lim.rlim_max;
+  (void)::setrlimit(RLIMIT_NOFILE, &lim);
+}
+
+size_t open_file_limit() {
+  rlimit lim{};
+  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) {
+    return std::numeric_limits<size_t>::max();
+  }
+  return static_cast<size_t>(lim.rlim_cur);
+}
+
+}  // namespace kovrel

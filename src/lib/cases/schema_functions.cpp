@@ -1,0 +1,19 @@
+#include "lib/cases/schema_functions.h"
+
+#include <array>
+
+#include "db/migrations.h"
+#include "lib/cases/case_labels.h"
+#include "lib/cases/registry_list.h"
+
+namespace kovrel {
+
+std::span<const db::SqlFunction> schema_functions() {
+  static const std::array<db::SqlFunction, 2> kFunctions = {registry_list_function(),
+                                                            case_label_function()};
+  return kFunctions;
+}
+
+db::Status migrate_schema(db::Connection& conn) { return db::migrate(conn, schema_functions()); }
+
+}  // namespace kovrel

@@ -1,0 +1,329 @@
+// The inbox server against one client address that tries to stall it,
+// exhaust it or flood it: the address's connections beyond its budget are
+// closed at once, the server's connections in all stay well below the file
+// limit, its leads beyond the rate get 429, and meanwhile other addresses'
+// leads, case saves and unlocks go through. Leads that arrive together are
+// stored in one transaction, a savepoint each.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "cases/case_fixtures.h"
+#include "inbox_fixture.h"
+#include "local_api/inbox_router.h"
+#include "local_api/inbox_server.h"
+#include "local_api/lead_rate.h"
+
+namespace kovrel::testing {
+namespace {
+
+using namespace std::chrono;
+using InboxBudgets = InboxServerTest;
+
+TEST_F(InboxBudgets, DribblersOfOneAddressDelayNoOtherAddress) {
+  const std::string body = lead("slow");
+  std::vector<std::unique_ptr<DrippingClient>> slow;
+  for (int i = 0; i < 40; ++i) {
+    if (i % 2) {
+      slow.push_back(std::make_unique<DrippingClient>(
+          "", post_head(body.size(), "X-Pad: " + std::string(300, 'a') + "\r\n"), milliseconds(100),
+          "127.0.0.2"));
+    } else {
+      slow.push_back(std::make_unique<DrippingClient>(
+          post_head(body.size()), body + std::string(300, ' '), milliseconds(100), "127.0.0.2"));
+    }
+  }
+  std::this_thread::sleep_for(milliseconds(300));
+  int connected = 0;
+  for (const auto& c : slow) connected += c->still_connected() ? 1 : 0;
+  EXPECT_EQ(connected, static_cast<int>(kConnectionsPerAddress));
+
+  for (int i = 0; i < 3; ++i) {
+    HttpReply r;
+    EXPECT_LT(time_of([&] { r = post("/api/inbox", lead("quick")); }), milliseconds(1000));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_LT(time_of([&] {
+                r = send_raw_from("127.0.0.3",
+                                  "GET /api/inbox/health HTTP/1.1\r\n"
+                                  "Host: x\r\nConnection: close\r\n\r\n");
+              }),
+              milliseconds(1000));
+    EXPECT_EQ(r.status, 200);
+  }
+  EXPECT_EQ(db->count("SELECT count(*) FROM leads"), 3);
+}
+
+TEST_F(InboxBudgets, FloodOfOneAddressIsRefusedWithoutLosingALead) {
+  std::mutex mu;
+  std::vector<std::string> stored_ids;
+  int limited = 0;
+  std::vector<std::string> other;
+  std::vector<std::thread> flood;
+  for (int t = 0; t < 4; ++t) {
+    flood.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        HttpReply r = post_from("127.0.0.2", "/api/inbox",
+                                lead("flood-" + std::to_string(t) + "-" + std::to_string(i)));
+        std::lock_guard lock(mu);
+        if (r.status == 200) {
+          stored_ids.push_back(r.json()["lead_id"]);
+        } else if (r.status == 429 && r.body == error_body("rate_limited")) {
+          ++limited;
+          int wait = std::stoi(r.header("retry-after"));
+          EXPECT_GE(wait, 1);
+          EXPECT_LE(wait, 60);
+          EXPECT_EQ(r.header("access-control-allow-origin"), "*");
+        } else {
+          other.push_back(std::to_string(r.status) + " " + r.body);
+        }
+      }
+    });
+  }
+  for (int i = 0; i < 5; ++i) {
+    HttpReply r;
+    EXPECT_LT(time_of([&] { r = post_from("127.0.0.3", "/api/inbox", lead("other")); }),
+              milliseconds(1000));
+    EXPECT_EQ(r.status, 200) << r.body;
+  }
+  for (auto& t : flood) t.join();
+  EXPECT_TRUE(other.empty()) << other.front();
+  EXPECT_EQ(stored_ids.size(), static_cast<size_t>(kLeadsPerMinute));
+  EXPECT_EQ(limited, 80 - kLeadsPerMinute);
+
+  // Every lead answered 200 is stored, once; nothing else of the flood is.
+  std::set<std::string> ids;
+  auto st = db->conn().prepare("SELECT id FROM leads WHERE name LIKE 'flood-%'").value();
+  while (st.step().value()) ids.insert(st.text(0));
+  EXPECT_EQ(ids, std::set<std::string>(stored_ids.begin(), stored_ids.end()));
+  EXPECT_EQ(db->count("SELECT count(DISTINCT name) FROM leads"),
+            db->count("SELECT count(*) FROM leads WHERE name LIKE 'flood-%'") + 1);
+
+  EXPECT_EQ(post_from("127.0.0.2", "/api/inbox", lead("again")).status, 429);
+  EXPECT_EQ(post_from("127.0.0.4", "/api/inbox", lead("fourth")).status, 200);
+  // Only leads count: the address may still read the health check.
+  EXPECT_EQ(send_raw_from("127.0.0.2",
+                          "GET /api/inbox/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+                .status,
+            200);
+}
+
+// Holds `addresses` x `per_address` idle connections to the server, from
+// 127.0.<block>.1 on, re-opening each one the server closes, until killed.
+// It runs in a child process (forked before any thread starts), so that its
+// sockets count against a file limit of their own; it starts when a byte
+// arrives on `go`.
+pid_t start_attacker(int block, int addresses, int per_address, int go) {
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  rlimit lim{};
+  ::getrlimit(RLIMIT_NOFILE, &lim);
+  lim.rlim_cur = lim.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &lim);
+  char byte;
+  if (::read(go, &byte, 1) != 1) ::_exit(0);
+  std::vector<int> fds(static_cast<size_t>(addresses * per_address), -1);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(kInboxPort);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (;;) {
+    for (size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i] >= 0) {
+        pollfd p{fds[i], POLLIN | POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) == 0) continue;
+        ::close(fds[i]);
+      }
+      int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      from.sin_addr.s_addr = htonl((127u << 24) | (static_cast<uint32_t>(block) << 8) |
+                                   static_cast<uint32_t>(1 + static_cast<int>(i) / per_address));
+      int one = 1;
+      ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
+      ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
+      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+      fds[i] = fd;
+    }
+    ::usleep(20'000);
+  }
+}
+
+// Handles open in this process; the largest number when none is left to look.
+size_t open_handles() {
+  std::error_code ec;
+  std::filesystem::directory_iterator it("/proc/self/fd", ec);
+  if (ec) return SIZE_MAX;
+  size_t n = 0;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) ++n;
+  return n;
+}
+
+// A lead from 127.0.0.1 gets an answer, or its connection is closed, within
+// a second: nothing waits on the attackers.
+bool answered_or_closed_within_a_second(const std::string& body) {
+  int fd = connect_inbox("127.0.0.1");
+  if (fd < 0) return true;  // refused outright
+  std::string raw = post_head(body.size()) + body;
+  (void)::send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
+  pollfd p{fd, POLLIN | POLLRDHUP, 0};
+  bool seen = ::poll(&p, 1, 1000) > 0;
+  ::close(fd);
+  return seen;
+}
+
+TEST(InboxFileBudget, ThousandsOfIdleConnectionsUnderALowFileLimit) {
+  int go_one[2], go_many[2];
+  ASSERT_EQ(::pipe(go_one), 0);
+  ASSERT_EQ(::pipe(go_many), 0);
+  // One address with 2,000 connections; then 80 addresses with 20 each,
+  // more than the whole file limit.
+  pid_t one_address = start_attacker(1, 1, 2000, go_one[0]);
+  pid_t many = start_attacker(2, 80, 20, go_many[0]);
+  ASSERT_GT(one_address, 0);
+  ASSERT_GT(many, 0);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_NOFILE, &saved);
+  rlimit low{1024, saved.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  {
+    TestDb t;
+    ASSERT_TRUE(start_inbox_server_when_free(t.app));
+    const Json unlock = {{"profileSlug", "school"}, {"password", "master-password"}};
+    ASSERT_EQ(t.call("db_unlock_profile", unlock).text, "null");
+
+    ASSERT_EQ(::write(go_one[1], "1", 1), 1);
+    std::this_thread::sleep_for(milliseconds(500));
+    for (int i = 0; i < 3; ++i) {
+      HttpReply r;
+      EXPECT_LT(time_of([&] { r = post("/api/inbox", lead("during")); }), milliseconds(1000));
+      EXPECT_EQ(r.status, 200);
+    }
+    insert_case(t, "case-1");
+
+    ASSERT_EQ(::write(go_many[1], "1", 1), 1);
+    // The server fills its budget and holds there, far from the limit.
+    size_t most = 0;
+    auto until = steady_clock::now() + seconds(5);
+    for (bool full = false; steady_clock::now() < until;) {
+      most = std::max(most, open_handles());
+      if (!full && most >= inbox_connection_cap(1024)) {
+        full = true;
+        until = std::min(until, steady_clock::now() + milliseconds(500));
+      }
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    EXPECT_GE(most, inbox_connection_cap(1024));
+    EXPECT_LT(most, inbox_connection_cap(1024) + 64);
+    insert_case(t, "case-2");
+    t.lock();
+    EXPECT_EQ(t.call("db_unlock_profile", unlock).text, "null");
+    EXPECT_EQ(t.ok("db_list_case_summaries").size(), 2u);
+    EXPECT_TRUE(answered_or_closed_within_a_second(lead("refused-or-served")));
+    EXPECT_LT(open_handles(), inbox_connection_cap(1024) + 64);
+
+    ::kill(one_address, SIGKILL);
+    ::kill(many, SIGKILL);
+    ::waitpid(one_address, nullptr, 0);
+    ::waitpid(many, nullptr, 0);
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_EQ(post("/api/inbox", lead("after")).status, 200);
+    EXPECT_EQ(t.count("SELECT count(*) FROM leads WHERE name = 'during'"), 3);
+    EXPECT_EQ(t.count("SELECT count(*) FROM leads WHERE name = 'after'"), 1);
+    stop_inbox_server(*t.app.inbox);
+  }
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  for (int fd : {go_one[0], go_one[1], go_many[0], go_many[1]}) ::close(fd);
+}
+
+TEST(LeadRuns, OneTransactionAndASavepointEach) {
+  TestDb t;
+  t.exec(
+      "CREATE TRIGGER refuse_lead BEFORE INSERT ON leads WHEN NEW.name = 'refused' "
+      "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+  int commits = 0;
+  sqlite3_commit_hook(
+      t.conn().raw(),
+      [](void* n) {
+        ++*static_cast<int*>(n);
+        return 0;
+      },
+      &commits);
+  const std::vector<std::string> bodies = {lead("a"), lead("b"), lead("refused"), "{", lead("c")};
+  std::vector<InboxRequest> reqs;
+  for (const auto& b : bodies) reqs.push_back({"POST", "/api/inbox", std::nullopt, b, "10.0.0.1"});
+  reqs.push_back({"GET", "/api/inbox/health", std::nullopt, "", "10.0.0.1"});
+  const std::string last = lead("d");
+  reqs.push_back({"POST", "/api/inbox/leads", std::nullopt, last, "10.0.0.1"});
+  AuthThrottle throttle;
+
+  auto run = handle_inbox_requests(reqs, *t.app.db, throttle);
+  ASSERT_EQ(run.size(), 5u);  // the run ends before the health check
+  std::vector<int> statuses;
+  for (const auto& a : run) statuses.push_back(a.status);
+  EXPECT_EQ(statuses, (std::vector<int>{200, 200, 500, 400, 200}));
+  EXPECT_TRUE(run[2].body.starts_with(R"({"error":"insert lead: )")) << run[2].body;
+  EXPECT_NE(run[2].body.find("refused by the test"), std::string::npos) << run[2].body;
+  EXPECT_EQ(run[3].body, error_body("invalid_json"));
+  EXPECT_EQ(commits, 1);
+  // Stored in arrival order, each under the id it was answered with.
+  auto st = t.conn().prepare("SELECT id, name FROM leads ORDER BY rowid").value();
+  std::vector<std::string> names;
+  for (size_t i : {0u, 1u, 4u}) {
+    ASSERT_TRUE(st.step().value());
+    EXPECT_EQ(run[i].body, R"({"lead_id":")" + st.text(0) + R"(","ok":true})");
+    names.push_back(st.text(1));
+  }
+  EXPECT_FALSE(st.step().value());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
+
+  std::span<const InboxRequest> rest(reqs.begin() + 5, reqs.end());
+  auto health = handle_inbox_requests(rest, *t.app.db, throttle);
+  ASSERT_EQ(health.size(), 1u);
+  EXPECT_EQ(health[0].status, 200);
+  EXPECT_EQ(handle_inbox_requests(rest.subspan(1), *t.app.db, throttle).at(0).status, 200);
+  EXPECT_EQ(commits, 2);
+
+  // No database: every lead that passed its checks answers "db_locked".
+  t.lock();
+  auto locked = handle_inbox_requests(std::span(reqs).first(4), *t.app.db, throttle);
+  std::vector<std::string> locked_bodies;
+  for (const auto& a : locked) locked_bodies.push_back(a.body);
+  EXPECT_EQ(locked_bodies,
+            (std::vector<std::string>{error_body("db_locked"), error_body("db_locked"),
+                                      error_body("db_locked"), error_body("invalid_json")}));
+}
+
+TEST(LeadRate, SlidingMinutePerAddress) {
+  LeadRate::Clock::time_point now{};
+  LeadRate rate(3, [&] { return now; });
+  EXPECT_FALSE(rate.take("10.0.0.1"));
+  now += seconds(20);
+  EXPECT_FALSE(rate.take("10.0.0.1"));
+  EXPECT_FALSE(rate.take("10.0.0.1"));
+  EXPECT_EQ(rate.take("10.0.0.1"), 40);  // the first leaves the window at 60 s
+  EXPECT_EQ(rate.blocked_for("10.0.0.1"), 40);
+  EXPECT_FALSE(rate.take("10.0.0.2"));  // another address is not affected
+  now += seconds(40);
+  EXPECT_FALSE(rate.blocked_for("10.0.0.1"));
+  EXPECT_FALSE(rate.take("10.0.0.1"));
+  EXPECT_EQ(rate.take("10.0.0.1"), 20);  // refusals were not counted
+}
+
+}  // namespace
+}  // namespace kovrel::testing

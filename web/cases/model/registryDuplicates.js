@@ -1,0 +1,59 @@
+// When an imported person is already in the registry: the same full name
+// and the same birth date, or, where either has no birth date, the same
+// class or group. A name alone never makes a duplicate: two pupils of one
+// name in different classes are two people.
+
+const text = (v) => (v === null || v === undefined ? '' : String(v));
+const nameKey = (v) => text(v).trim().toLowerCase().replace(/\s+/g, ' ');
+const classKey = (v) => text(v).trim().toLowerCase().replace(/\s+/g, '');
+
+// Dates as the form stores them (YYYY-MM-DD) and as spreadsheets write them
+// (D.M.YYYY or D/M/YYYY) compare as one; any other text compares as written.
+export function birthDateKey(value) {
+  const s = text(value).trim();
+  const iso = s.match(/^(\d{4})-(\d{1,2})-(\d{1,2})$/);
+  if (iso) return `${iso[1]}-${iso[2].padStart(2, '0')}-${iso[3].padStart(2, '0')}`;
+  const local = s.match(/^(\d{1,2})[./](\d{1,2})[./](\d{4})$/);
+  if (local) return `${local[3]}-${local[2].padStart(2, '0')}-${local[1].padStart(2, '0')}`;
+  return s.toLowerCase();
+}
+
+// The registry's people by name, made once per import.
+export function registryNameIndex(profiles) {
+  const byName = new Map();
+  for (const p of profiles ?? []) {
+    if (!p) continue;
+    const key = nameKey(p.full_name);
+    if (key === '') continue;
+    if (!byName.has(key)) byName.set(key, []);
+    byName.get(key).push({ date: birthDateKey(p.birth_date), cls: classKey(p.grade_class) });
+  }
+  return byName;
+}
+
+export const DUPLICATE_REASONS = Object.freeze({
+  birthDate: 'birth_date',
+  gradeClass: 'grade_class',
+  nothingElse: 'nothing_else',
+});
+
+// Why `profile` duplicates someone of the index (a DUPLICATE_REASONS value),
+// or null when it does not.
+export function duplicateReason(profile, byName) {
+  const others = byName.get(nameKey(profile?.full_name));
+  if (!others) return null;
+  const date = birthDateKey(profile.birth_date);
+  const cls = classKey(profile.grade_class);
+  for (const other of others) {
+    if (date !== '' && other.date !== '') {
+      if (date === other.date) return DUPLICATE_REASONS.birthDate;
+    } else if (cls === other.cls) {
+      return cls === '' ? DUPLICATE_REASONS.nothingElse : DUPLICATE_REASONS.gradeClass;
+    }
+  }
+  return null;
+}
+
+export function hasNamesake(profile, byName) {
+  return byName.has(nameKey(profile?.full_name));
+}
