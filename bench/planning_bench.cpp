@@ -83,7 +83,9 @@ Json previous_month() {
   int y = std::stoi(today.substr(0, 4)), m = std::stoi(today.substr(5, 2)) - 1;
   if (m == 0) y -= 1, m = 12;
   const std::string month = std::to_string(y) + (m < 10 ? "-0" : "-") + std::to_string(m);
-  return {{"periodStart", month + "-01"}, {"periodEnd", month + "-31"}};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  const int last = m == 2 ? (leap ? 29 : 28) : (m == 4 || m == 6 || m == 9 || m == 11) ? 30 : 31;
+  return {{"periodStart", month + "-01"}, {"periodEnd", month + "-" + std::to_string(last)}};
 }
 
 // All time, as the dashboard tile asks for it.

@@ -176,7 +176,8 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
   const chats = remote.received(CHAT);
   assert.equal(chats.length, 1);
   assertNothingIdentifying(chats, FIXTURE);
-  assert.match(chats[0].message, /\[Клиент\] поссорилась с подругой; мама \[Контакт\] просит перезвонить \[Телефон\] или написать \[Email\]/);
+  // The registry person is the case's first participant, a school's student.
+  assert.match(chats[0].message, /\[Ученик №1\] поссорилась с подругой; мама \[Контакт\] просит перезвонить \[Телефон\] или написать \[Email\]/);
 }
 
 // The automatic work entry of a visit codes the case for the journals: the

@@ -13,6 +13,7 @@ import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
+import { readProfilePeople } from '../../web/common/privacy/knownPeople.js';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
@@ -61,6 +62,12 @@ export const FAKE_PLAN_ROWS = [
 
 const rowMarkers = (rows) => rows.map((cells) => `[ROW]${cells.join(' | ')}[/ROW]`).join('\n');
 
+// The markers a text names people by, each once, as a service answering
+// about them would repeat them.
+export function markersIn(text) {
+  return [...new Set(String(text ?? '').match(/\[(?:Ученик|Родитель|Учитель|Лицо|Клиент|Партнёр) №\d+\]|\[Имя\]|\[Дата рождения\]/g) ?? [])];
+}
+
 // The default answer of the chat path for each kind of request.
 export function fakeChatAnswer(body, n) {
   const session_id = `fake-session-${n}`;
@@ -107,7 +114,9 @@ export function fakeChatAnswer(body, n) {
       structured: { protocol, strengths: ['любознательность'], risks: ['тревожность'] },
     };
   }
-  return { ok: true, reply: `Ответ консультанта (${body?.consultant_sub ?? 'general'}): опишите, что изменилось за неделю.`, session_id };
+  const named = markersIn(body?.message);
+  const echo = named.length > 0 ? ` Упомянуты: ${named.join(', ')}.` : '';
+  return { ok: true, reply: `Ответ консультанта (${body?.consultant_sub ?? 'general'}): опишите, что изменилось за неделю.${echo}`, session_id };
 }
 
 export function fakeParseAnswer(body) {
@@ -117,6 +126,15 @@ export function fakeParseAnswer(body) {
     status: 200,
     body: { ok: true, text: `Текст документа «${body.filename}» (${bytes} байт).`, structured: { filename: body.filename, bytes } },
   };
+}
+
+// Every request any fake of this run received, for the check the runner
+// makes after each test (a test's own reset() does not clear it).
+const journal = [];
+
+// The requests received since the last call, forgotten by the journal.
+export function takeJournal() {
+  return journal.splice(0);
 }
 
 export async function startRemoteFake() {
@@ -166,7 +184,9 @@ export async function startRemoteFake() {
           body = text;
         }
       }
-      requests.push({ method: req.method, path: url.pathname, query: url.searchParams, body, headers: req.headers });
+      const record = { method: req.method, path: url.pathname, query: url.searchParams, body, headers: req.headers };
+      requests.push(record);
+      journal.push(record);
       const json = (status, value) => {
         res.writeHead(status, { ...cors, 'Content-Type': 'application/json' });
         res.end(JSON.stringify(value));
@@ -244,24 +264,34 @@ function stringsOf(value, out = []) {
 }
 
 // A name part is looked for by its stem, so that inflected forms count
-// ("Иванова" finds "Ивановой").
+// ("Иванова" finds "Ивановой"); ё and е are one letter.
 function stemOf(part) {
   return part.length >= 5 ? part.slice(0, -1) : part;
 }
 
-// Every place where a real name, phone number or e-mail address of the
-// fixture ({names, phones, emails}) appears in the given bodies: names whole
-// and by each part of four letters or more, phones by their last ten digits
-// within one text whatever the punctuation, e-mails whole; letter case ignored.
-export function identifyingLeaks(bodies, { names = [], phones = [], emails = [] } = {}) {
+const folded = (s) => s.toLowerCase().replace(/ё/g, 'е');
+
+// The forms a birth date is written in: ISO, and day.month.year.
+function dateForms(iso) {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(iso ?? '').trim());
+  return m ? [`${m[1]}-${m[2]}-${m[3]}`, `${m[3]}.${m[2]}.${m[1]}`] : [];
+}
+
+// Every place where a real name, phone number, e-mail address or birth date
+// of the fixture ({names, phones, emails, birthDates}) appears in the given
+// bodies: names whole and by the stem of each part of four letters or more,
+// phones by their last ten digits within one text whatever the punctuation,
+// e-mails whole, birth dates in ISO and day.month.year form; letter case
+// ignored.
+export function identifyingLeaks(bodies, { names = [], phones = [], emails = [], birthDates = [] } = {}) {
   const leaks = [];
   bodies.forEach((body, index) => {
     for (const text of stringsOf(body)) {
-      const lower = text.toLowerCase();
+      const lower = folded(text);
       const digits = text.replace(/\D+/g, '');
       for (const name of names) {
         const parts = [name, ...name.split(/[\s-]+/).filter((p) => p.length >= 4).map(stemOf)];
-        const hit = parts.find((p) => lower.includes(p.toLowerCase()));
+        const hit = parts.find((p) => lower.includes(folded(p)));
         if (hit) leaks.push({ body: index, kind: 'name', value: name, found: hit, in: text.slice(0, 200) });
       }
       for (const phone of phones) {
@@ -270,6 +300,9 @@ export function identifyingLeaks(bodies, { names = [], phones = [], emails = [] 
       }
       for (const email of emails) {
         if (lower.includes(email.toLowerCase())) leaks.push({ body: index, kind: 'email', value: email, in: text.slice(0, 200) });
+      }
+      for (const date of birthDates) {
+        if (dateForms(date).some((f) => text.includes(f))) leaks.push({ body: index, kind: 'birth date', value: date, in: text.slice(0, 200) });
       }
     }
   });
@@ -283,6 +316,40 @@ export function assertNothingIdentifying(bodies, fixture) {
     throw new Error(`identifying data left the machine:\n${leaks.map((l) => `  body ${l.body}: ${l.kind} ${l.value} in ${JSON.stringify(l.in)}`).join('\n')}`);
   }
   if (bodies.length === 0) throw new Error('no request bodies were received to check');
+}
+
+// The identifiers of every person an installation's records name (read
+// through its commands, as the page's guard reads them), in the fixture
+// shape of identifyingLeaks.
+export async function installationPeople(invoke) {
+  const { people } = await readProfilePeople(invoke);
+  const all = (key) => [...new Set(people.flatMap((p) => p[key] ?? []).filter((v) => typeof v === 'string' && v.trim() !== ''))];
+  return { names: all('names'), phones: all('phones'), emails: all('emails'), birthDates: all('birthDates') };
+}
+
+// The check after each test: no body any fake received during the test
+// names a person of the test's installations. Gives the failure text, or
+// null when the bodies are clean.
+export async function leaksOfTest(requests, invokes) {
+  const bodies = requests.map((r) => r.body).filter((b) => b !== null && b !== undefined);
+  if (bodies.length === 0) return null;
+  const fixture = { names: [], phones: [], emails: [], birthDates: [] };
+  for (const invoke of invokes) {
+    let found;
+    try {
+      found = await installationPeople(invoke);
+    } catch (e) {
+      // A data folder with no profile at all names nobody.
+      const profiles = await invoke('db_list_profiles').catch(() => null);
+      if (Array.isArray(profiles) && profiles.length === 0) continue;
+      return `the people of the test's data folder could not be read to check ${bodies.length} remote request bodies: ${e?.message ?? e}`;
+    }
+    for (const key of Object.keys(fixture)) fixture[key].push(...found[key]);
+  }
+  const leaks = identifyingLeaks(bodies, fixture);
+  if (leaks.length === 0) return null;
+  const paths = requests.filter((r) => r.body !== null && r.body !== undefined).map((r) => r.path);
+  return `identifying data left the machine:\n${leaks.map((l) => `  body ${l.body} (${paths[l.body]}): ${l.kind} ${l.value}${l.found ? ` (as ${l.found})` : ''} in ${JSON.stringify(l.in)}`).join('\n')}`;
 }
 
 // Carries a page's requests to a remote base (the product API of the page as

@@ -20,6 +20,9 @@
 // page call naming a command or an argument key the dispatcher does not have
 // fails the test, unless the test sets callsUnknownCommands (the bridge's own
 // error test does).
+// After each test, every body the remote fakes received during it is checked
+// against the names, phones, e-mails and birth dates of every person of the
+// test's data folders (read through their commands); a hit fails the test.
 // A screenshot of every test lands in test-results/e2e/. The last line reads
 // "e2e: N passed, M failed"; the exit status is non-zero when a test failed.
 import { spawn } from 'node:child_process';
@@ -28,6 +31,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
+import { leaksOfTest, takeJournal } from './remote-fake.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -139,6 +143,7 @@ async function runTest(browser, shim, file, name, fn, setup = {}) {
   };
   const started = Date.now();
   let error = null;
+  takeJournal();
   try {
     await withTimeout(Promise.resolve().then(() => fn(t)), fn.timeoutMs ?? TEST_TIMEOUT_MS, name);
   } catch (e) {
@@ -147,6 +152,11 @@ async function runTest(browser, shim, file, name, fn, setup = {}) {
   // The page named a command or an argument key the dispatcher does not have.
   const violations = [server, ...others].flatMap((s) => s.stderr().split('\n')).filter((l) => l.startsWith('contract violation: '));
   if (!error && violations.length && !fn.callsUnknownCommands) error = new Error(violations.join('\n'));
+  // Requests still on their way when the test ended count too.
+  await new Promise((r) => setTimeout(r, 200));
+  const leaks = await leaksOfTest(takeJournal(), [t.invoke, ...others.map((o) => serverTools(o).invoke)]);
+  if (leaks && !error) error = new Error(leaks);
+  else if (leaks) error = new Error(`${error?.stack ?? error}\n${leaks}`);
   await page.screenshot({ path: `${shot}.png`, fullPage: true }).catch(() => {});
   await context.close().catch(() => {});
   for (const other of others) await other.stop();

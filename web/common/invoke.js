@@ -13,11 +13,33 @@ export function hasBridge() {
 
 export const NO_BRIDGE_MESSAGE = 'command bridge is not available';
 
+// Listeners told of every command that succeeded, with its arguments and
+// answer (the privacy guard learns new names this way).
+const doneListeners = new Set();
+
+export function onCommandDone(listener) {
+  doneListeners.add(listener);
+  return () => doneListeners.delete(listener);
+}
+
+function told(command, args) {
+  return (result) => {
+    for (const listener of doneListeners) {
+      try {
+        listener(command, args, result);
+      } catch {
+        // A listener's fault never changes the command's answer.
+      }
+    }
+    return result;
+  };
+}
+
 export function invoke(command, args = {}, options) {
   const b = bridge();
   if (!b) return Promise.reject(new Error(NO_BRIDGE_MESSAGE));
   try {
-    return Promise.resolve(b.postMessage({ cmd: command, args, options }));
+    return Promise.resolve(b.postMessage({ cmd: command, args, options })).then(told(command, args));
   } catch (e) {
     return Promise.reject(e);
   }

@@ -1,12 +1,22 @@
 // The one way the page talks to outside services: a JSON request with a time
 // limit, and one rule that turns any failure into the text a screen shows.
 // Local work never waits on the network longer than the limit.
+//
+// Every request with a body names its guarded fields (`guard`: the top-level
+// keys that carry typed text or case content); the privacy guard replaces
+// every known person's name, birth date, phone and e-mail address in them,
+// and every first name, before anything is sent. Fields the caller leaves
+// out (ids, keys, the organisation's fixed records) pass unchanged. While the
+// profile's names cannot be read, a request with guarded fields is refused
+// with a "privacy" failure and nothing is sent.
+import { PrivacyGuardUnavailable, guardBody } from './privacy/guard.js';
 
 export const NETWORK_TIMEOUT_MS = 5000;
 
 // A failed remote call. kind is "timeout" (the limit passed), "network" (no
-// answer at all), "status" (an answer refusing the request) or "answer" (an
-// answer that could not be read); the message is the technical cause.
+// answer at all), "status" (an answer refusing the request), "answer" (an
+// answer that could not be read) or "privacy" (not sent: the guard could not
+// read the profile's names); the message is the technical cause.
 export class RemoteFailure extends Error {
   constructor(kind, message, { status, name } = {}) {
     super(message);
@@ -45,11 +55,13 @@ async function readJson(res) {
 // One request under the limit, its answer read by read(res) (also under the
 // limit). Resolves with {ok, status, body} whatever the status; rejects only
 // when there is no answer within the limit.
-async function remoteCall(url, { method = 'GET', body, headers = {}, fetchImpl = globalThis.fetch, timeoutMs = NETWORK_TIMEOUT_MS }, read) {
+async function remoteCall(url, { method = 'GET', body, guard, headers = {}, fetchImpl = globalThis.fetch, timeoutMs = NETWORK_TIMEOUT_MS }, read) {
+  if (body !== undefined && !Array.isArray(guard)) throw new TypeError(`remote request to ${url} does not name its guarded fields`);
   if (typeof fetchImpl !== 'function') throw new RemoteFailure('network', 'fetch is not available in this environment');
+  const outgoing = body === undefined ? undefined : await guarded(body, guard);
   return withTimeLimit(async (signal) => {
     const init = { method, headers, signal };
-    if (body !== undefined) init.body = JSON.stringify(body);
+    if (outgoing !== undefined) init.body = JSON.stringify(outgoing);
     let res;
     try {
       res = await fetchImpl(url, init);
@@ -60,6 +72,15 @@ async function remoteCall(url, { method = 'GET', body, headers = {}, fetchImpl =
     const status = res.status;
     return { ok: status >= 200 && status < 300, status, body: await read(res) };
   }, timeoutMs);
+}
+
+async function guarded(body, fields) {
+  try {
+    return await guardBody(body, fields);
+  } catch (e) {
+    if (e instanceof PrivacyGuardUnavailable) throw new RemoteFailure('privacy', e.message, { name: e.name });
+    throw e;
+  }
 }
 
 // One request with a JSON answer: body is null when the answer is no JSON.
@@ -118,6 +139,10 @@ const FAILURE_TEXTS = {
   network: ['Нет связи с сервером', 'No connection to the server'],
   status: ['Сервер отклонил запрос', 'The server refused the request'],
   answer: ['Сервер прислал непонятный ответ', 'The server sent an unreadable answer'],
+  privacy: [
+    'Запрос не отправлен: не удалось загрузить список людей профиля, без него нельзя скрыть имена',
+    "Nothing was sent: the list of the profile's people could not be loaded, and names cannot be hidden without it",
+  ],
 };
 
 const russian = (ru) => ru;

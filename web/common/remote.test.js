@@ -14,7 +14,7 @@ describe('remote calls', () => {
       calls.push({ url, init });
       return { status: 422, json: async () => ({ error: 'bad' }) };
     };
-    const reply = await postJson('https://api.test/x', { a: 1 }, { fetchImpl });
+    const reply = await postJson('https://api.test/x', { a: 1 }, { fetchImpl, guard: [] });
     expect(reply).toEqual({ ok: false, status: 422, body: { error: 'bad' } });
     expect(calls[0].init.method).toBe('POST');
     expect(calls[0].init.body).toBe('{"a":1}');

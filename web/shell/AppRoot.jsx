@@ -4,6 +4,7 @@ import React, { Suspense, lazy, useCallback, useEffect, useState } from 'react';
 import { EducatorFreeMode } from '../ai/screens.jsx';
 import { LoadingCard } from '../common/fields.jsx';
 import { errorText, invoke } from '../common/invoke.js';
+import { startKnownPeople } from '../common/privacy/knownPeople.js';
 import { runMonthlyResearchUpload } from '../registry/reporting/research.js';
 import { isEducatorLiteConfig, isTerritorialManagerConfig } from '../common/catalogue/modules.js';
 import { headerKind, importSharedCase, isWorkspaceReady } from './bootLogic.js';
@@ -104,6 +105,9 @@ export default function AppRoot() {
     body = (
       <ProfileGate
         onAuthorized={() => {
+          // Every person of the profile becomes known to the outgoing guard
+          // before any request of the workspace can leave.
+          startKnownPeople();
           setAuthorized(true);
           setLoad({ kind: 'loading' });
         }}

@@ -3,7 +3,7 @@
 // with the lecture or the checkpoint's quiz.
 import React, { useEffect, useRef, useState } from 'react';
 import { currentEdition, uiText } from '../../common/edition.js';
-import { pseudonymise } from '../../cases/model/sanitize.js';
+import { outgoingFreeText } from '../../common/privacy/outgoing.js';
 import { aiChat } from '../client/aiClient.js';
 import { useRequestGuard } from '../client/useRequestGuard.jsx';
 import DictationButton from '../dictation/DictationButton.jsx';
@@ -121,7 +121,7 @@ export default function AcademyScreen() {
     setAvatar('thinking');
     const shown = guard.share();
     try {
-      const reply = await aiChat(professorRequest(pseudonymise(text), lectureContext(selected, edition), edition));
+      const reply = await aiChat(professorRequest(await outgoingFreeText(text), lectureContext(selected, edition), edition));
       if (shown()) addAndSpeak(replyEntry(reply.reply, NO_ANSWER, edition));
     } catch {
       if (!shown()) return;

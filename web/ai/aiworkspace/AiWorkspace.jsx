@@ -8,7 +8,7 @@ import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { TabPanel, Tabs } from '../../common/Tabs.jsx';
 import { useAttachment } from '../../cases/aipanel/useAttachment.jsx';
-import { pseudonymise } from '../../cases/model/sanitize.js';
+import { outgoingFreeText } from '../../common/privacy/outgoing.js';
 import { aiChat, aiErrorText, requestArchitectHandoff } from '../client/aiClient.js';
 import { attachmentStatusText, wrongFileText } from '../client/documentFiles.js';
 import {
@@ -113,9 +113,9 @@ function Chips({ label, items, selected, onChoose }) {
 export default function AiWorkspace(props) {
   const { enabled = true, installId, terminalUserId, onAiError, onHandoffToArchitect } = props;
   // What the user typed or attached leaves the machine pseudonymised: by the
-  // host's rule (a case's marker map) or, without one, phones, e-mail
-  // addresses and the like replaced.
-  const outgoing = props.sanitizeOutgoing ?? (async (text) => pseudonymise(text));
+  // host's rule (a case's marker map) or, without one, the profile's people
+  // by their markers and phones, e-mail addresses and the like replaced.
+  const outgoing = props.sanitizeOutgoing ?? outgoingFreeText;
   const lock = props.architectCategoryLock ?? null;
   const [tab, setTab] = useState(props.fixedMode ?? 'consultant');
   const [subMode, setSubMode] = useState('case');

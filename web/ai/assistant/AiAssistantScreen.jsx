@@ -6,7 +6,7 @@ import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { TabPanel, Tabs } from '../../common/Tabs.jsx';
 import { outgoingCaseText } from '../../cases/context/caseContext.js';
-import { pseudonymise } from '../../cases/model/sanitize.js';
+import { outgoingFreeText } from '../../common/privacy/outgoing.js';
 import { aiChat } from '../client/aiClient.js';
 import { CONSULTANT_SUBMODES } from '../client/protocols.js';
 import { useRequestGuard } from '../client/useRequestGuard.jsx';
@@ -78,9 +78,10 @@ export default function AiAssistantScreen({ documentContext = '', terminalUserId
   const guard = useRequestGuard();
   const tabsId = useId();
   // The typed text leaves the machine pseudonymised: with the active case's
-  // marker map (a failed read of its names sends nothing), else with phones,
-  // e-mail addresses and the like replaced.
-  const outgoing = (text) => (caseId ? outgoingCaseText(caseId, text) : Promise.resolve(pseudonymise(text)));
+  // marker map (a failed read of its names sends nothing), else with the
+  // profile's people by their markers and phones, e-mail addresses and the
+  // like replaced.
+  const outgoing = (text) => (caseId ? outgoingCaseText(caseId, text) : outgoingFreeText(text));
 
   const context = assistantContext(
     { documentContext, caseId, token },

@@ -15,6 +15,10 @@ export const CONSUMER_BRIDGE_PATH = '/api/terminal/consumer/bridge';
 
 export const EDUCATOR_RATE_LIMITED = 'educator_rate_limited';
 
+// The fields of a chat request that carry typed text or case content: the
+// outgoing guard looks at these; mode, ids and flags pass as they are.
+export const AI_CHAT_GUARDED = Object.freeze(['message', 'context', 'attachments', 'text']);
+
 // The "lang" the screens send: "ru" in the Russian edition, else "en".
 export function aiLang(edition = currentEdition()) {
   return edition === 'ru' ? 'ru' : 'en';
@@ -70,7 +74,7 @@ function isObject(value) {
 export async function aiChat(options, deps = {}) {
   const sessionId = readAiSessionId(deps.storage);
   const body = buildAiChatRequest(options, sessionId, deps.edition);
-  const { body: reply } = await postJsonRaw(AI_CHAT_PATH, body, deps);
+  const { body: reply } = await postJsonRaw(AI_CHAT_PATH, body, { ...deps, guard: AI_CHAT_GUARDED });
   if (!isObject(reply) || reply.ok !== true) throw new Error(failureOf(reply, 'ai_chat_failed'));
   const returned = typeof reply.session_id === 'string' && reply.session_id !== '' ? reply.session_id : null;
   if (returned) storeAiSessionId(returned, deps.storage);
@@ -90,7 +94,7 @@ export async function aiChat(options, deps = {}) {
 export async function requestArchitectHandoff(lang = 'ru', deps = {}) {
   const sessionId = readAiSessionId(deps.storage);
   const body = { mode: 'architect', message: '', action: 'fix_in_architect', session_id: sessionId, lang: lang ?? 'ru' };
-  const { body: reply } = await postJsonRaw(AI_CHAT_PATH, body, deps);
+  const { body: reply } = await postJsonRaw(AI_CHAT_PATH, body, { ...deps, guard: AI_CHAT_GUARDED });
   if (!isObject(reply) || reply.ok !== true) throw new Error(failureOf(reply, 'handoff_failed'));
   return {
     reply: answerText(reply),
@@ -101,7 +105,7 @@ export async function requestArchitectHandoff(lang = 'ru', deps = {}) {
 
 export async function fetchConsumerBridge({ consumerApp, childInviteCode, terminalUserId } = {}, deps = {}) {
   const body = { consumer_app: consumerApp, child_invite_code: childInviteCode, terminal_user_id: terminalUserId };
-  const { body: reply } = await postJsonRaw(CONSUMER_BRIDGE_PATH, body, { timeoutMs: NETWORK_TIMEOUT_MS, ...deps });
+  const { body: reply } = await postJsonRaw(CONSUMER_BRIDGE_PATH, body, { timeoutMs: NETWORK_TIMEOUT_MS, ...deps, guard: [] });
   if (!isObject(reply) || reply.ok !== true || !present(reply.bridge)) throw new Error('bridge_failed');
   return reply.bridge;
 }
@@ -110,7 +114,7 @@ export async function fetchConsumerBridge({ consumerApp, childInviteCode, termin
 // text extraction; gives the answer's text and structured data as they come.
 export async function parseDocument(file, deps = {}) {
   const bytes = new Uint8Array(await file.arrayBuffer());
-  const reply = await postApiJson(DOCUMENT_PARSE_PATH, { filename: file.name, content_base64: bytesToBase64(bytes) }, deps);
+  const reply = await postApiJson(DOCUMENT_PARSE_PATH, { filename: file.name, content_base64: bytesToBase64(bytes) }, { ...deps, guard: ['filename'] });
   return { text: reply.text, structured: reply.structured };
 }
 

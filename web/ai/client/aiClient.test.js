@@ -240,11 +240,11 @@ describe('postApiJson and document parsing', () => {
     [{ status: 200, body: { ok: false } }, 'HTTP 200'],
     [{ status: 200, body: { ok: false, error: 'unsupported_format' } }, 'unsupported_format'],
   ])('%j fails with %s', async (answer, message) => {
-    await expect(postApiJson('/api/x', {}, { fetchImpl: scriptedFetch(answer) })).rejects.toThrow(new Error(message));
+    await expect(postApiJson('/api/x', {}, { fetchImpl: scriptedFetch(answer), guard: [] })).rejects.toThrow(new Error(message));
   });
 
   it('counts an answer without ok as success in the 200 range', async () => {
-    await expect(postApiJson('/api/x', {}, { fetchImpl: scriptedFetch({ status: 201, body: { value: 1 } }) })).resolves.toEqual({ value: 1 });
+    await expect(postApiJson('/api/x', {}, { fetchImpl: scriptedFetch({ status: 201, body: { value: 1 } }), guard: [] })).resolves.toEqual({ value: 1 });
   });
 
   it('sends the file name and its bytes in base64, an empty file as an empty text', async () => {

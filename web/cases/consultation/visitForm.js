@@ -2,7 +2,7 @@
 // and orders of "Сохранить" and "Сохранить черновик" with the automatic
 // workload entry, what an AI answer changes, the matched website lead and
 // the durations of a case.
-import { pseudonymise } from '../model/sanitize.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
 import { problemKeyLabel } from '../taxonomy/catalogues.js';
 import { emptySessionTags, sessionTagsHasAny, tagListLabels } from '../taxonomy/sessionTags.js';
 import { emptyProgressNote, hasDraftNotes, hasProgressContent, parseSessionNote, serializeSessionNote } from './sessionNote.js';

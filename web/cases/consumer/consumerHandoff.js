@@ -10,7 +10,7 @@ export async function fetchSharedCase({ terminalUserId, bridgeCode, sharedCaseTo
   const reply = await postJson(
     `${apiBase}/api/terminal/consumer/shared-case`,
     { terminal_user_id: terminalUserId, bridge_code: bridgeCode, shared_case_token: sharedCaseToken },
-    options,
+    { ...options, guard: [] },
   );
   const answer = reply.body;
   if (answer?.ok === true && answer.handoff) return answer.handoff;

@@ -9,7 +9,10 @@ import { loadCaseArtifacts } from '../artifactsStore.js';
 import { listPersonCards } from '../caseRecords.js';
 import { caseKindLabel } from '../model/caseKinds.js';
 import { firstParticipantMarker, markerFor, storedAliasMarkerMap, withNameParts } from '../model/roles.js';
-import { pseudonymise } from '../model/sanitize.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
+import { registryPersonMarker } from '../../common/privacy/markers.js';
+import { profileIsCommercial } from '../../common/privacy/knownPeople.js';
+import { contactsIn } from '../../common/privacy/people.js';
 import { withLeadNames } from './leadContext.js';
 import { caseExpertiseSection, collectExpertResults, expertProtocolLabel, expertResultText } from './expertResults.js';
 import { localDateOf } from '../../common/localDate.js';
@@ -37,13 +40,28 @@ async function readAliases(caseId) {
   return aliasRowsOf(await api.listCaseAliasesLocal(caseId));
 }
 
-const outgoingNames = (aliases) => withNameParts(storedAliasMarkerMap(aliases));
+const commercialOf = (options) => (typeof options?.commercial === 'boolean' ? options.commercial : profileIsCommercial());
+
+// A registry case's person is its first participant: the student of a
+// school, the client of a centre. Its contact person has no role number.
+export function registryNames(artifacts, commercial) {
+  const names = new Map();
+  const profile = isObject(artifacts?.registry_profile) ? artifacts.registry_profile : null;
+  const full = text(profile?.full_name).trim();
+  if (full !== '') names.set(full, registryPersonMarker(commercial === true));
+  for (const contact of contactsIn(profile?.contact_person).names) if (!names.has(contact)) names.set(contact, '[Контакт]');
+  return names;
+}
+
+const outgoingNames = (aliases, artifacts, commercial) => withNameParts(new Map([...registryNames(artifacts, commercial), ...storedAliasMarkerMap(aliases)]));
 
 // The map from each participant's real name (and each part of it) to its
-// marker, for texts that leave the machine. Rejects when the names cannot be
-// read, so no caller sends a text it could not pseudonymise.
-export async function caseMarkerMap(caseId) {
-  return outgoingNames(await readAliases(caseId));
+// marker, for texts that leave the machine; a registry case's person and
+// contact person included. Rejects when the names cannot be read, so no
+// caller sends a text it could not pseudonymise.
+export async function caseMarkerMap(caseId, options = {}) {
+  const [aliases, artifacts] = await Promise.all([readAliases(caseId), blank(caseId) ? {} : loadCaseArtifacts(caseId)]);
+  return outgoingNames(aliases, artifacts, commercialOf(options));
 }
 
 // How a case is coded in the journals: the marker of its first participant
@@ -55,8 +73,8 @@ export async function caseCoding(caseId) {
 }
 
 // A typed text of a case as it may leave the machine.
-export async function outgoingCaseText(caseId, value) {
-  return pseudonymise(value, await caseMarkerMap(caseId));
+export async function outgoingCaseText(caseId, value, options = {}) {
+  return pseudonymise(value, await caseMarkerMap(caseId, options));
 }
 
 const normalise = (s) => text(s).trim().toLowerCase().replace(/\s+/g, ' ');
@@ -198,10 +216,23 @@ export function externalSignalsSection(artifacts) {
   return `--- ВНЕШНИЕ СИГНАЛЫ (Mirtavo / Ruvo) ---\n${blocks.join('\n\n')}`;
 }
 
+// A registry case is titled with the person's full name: the AI sees the
+// person's marker instead, the class and age after it.
+function titleForAi(a, commercial) {
+  const profile = isObject(a.registry_profile) ? a.registry_profile : null;
+  if (!profile || blank(profile.full_name)) return a.situation_title;
+  const full = text(profile.full_name).trim();
+  const marker = registryPersonMarker(commercial === true);
+  const title = text(a.situation_title).trim();
+  if (title.startsWith(marker)) return title;
+  return title.startsWith(full) ? `${marker}${title.slice(full.length)}` : marker;
+}
+
 export function caseHeaderSection(artifacts, commercial) {
   const a = artifacts ?? {};
   const lines = [];
-  if (!blank(a.situation_title)) lines.push(`Кейс: ${a.situation_title}`);
+  const title = titleForAi(a, commercial);
+  if (!blank(title)) lines.push(`Кейс: ${title}`);
   if (!blank(a.situation_kind)) lines.push(`Тип: ${caseKindLabel(a.situation_kind, commercial === true)}`);
   if (!blank(a.situation_notes_append)) lines.push(`Доп. контекст:\n${cut(text(a.situation_notes_append).trim(), 2000)}`);
   if (!blank(a.situation_synthesis?.text)) lines.push(`Синтез по ситуации:\n${cut(text(a.situation_synthesis.text).trim(), 2000)}`);
@@ -210,11 +241,11 @@ export function caseHeaderSection(artifacts, commercial) {
 
 // Free texts are pseudonymised before they are cut, so a cut cannot leave
 // a fragment of a phone number too short to be recognised.
-function cleanArtifacts(a, names) {
+function cleanArtifacts(a, names, commercial) {
   const clean = (v) => (typeof v === 'string' ? pseudonymise(v, names) : v);
   return {
     ...a,
-    situation_title: clean(a.situation_title),
+    situation_title: clean(titleForAi(a, commercial)),
     situation_notes_append: clean(a.situation_notes_append),
     situation_synthesis: isObject(a.situation_synthesis) ? { ...a.situation_synthesis, text: clean(a.situation_synthesis.text) } : a.situation_synthesis,
     external_links: Array.isArray(a.external_links)
@@ -231,11 +262,11 @@ export async function buildCaseContext(caseId, options = {}) {
   try {
     const [digest, artifacts, aliases] = await Promise.all([caseAiContext(caseId), loadCaseArtifacts(caseId), readAliases(caseId)]);
     // A case made from a website lead is titled with the lead's name.
-    const names = withLeadNames(outgoingNames(aliases), artifacts?.ruvo_lead);
+    const names = withLeadNames(outgoingNames(aliases, artifacts, commercial), artifacts?.ruvo_lead);
     const markers = new Map(aliases.map((a) => [a.alias_id, markerFor(a.role, a.role_no)]));
     const links = await resolveParticipantLinks(caseId, artifacts, { aliases });
     const cards = await participantCardsDigest(links, { names });
-    const a = cleanArtifacts(artifacts, names);
+    const a = cleanArtifacts(artifacts, names, commercial);
     const sections = [
       caseHeaderSection(a, commercial),
       markers.size > 0 ? `Участники дела: ${[...markers.values()].join(', ')}` : '',

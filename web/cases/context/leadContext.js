@@ -2,7 +2,7 @@
 // lead's name and contact never leave the machine, and the free texts of the
 // enquiry are pseudonymised (the lead's own name included).
 import { withNameParts } from '../model/roles.js';
-import { pseudonymise } from '../model/sanitize.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
 
 function parseIntake(value) {
   if (value !== null && typeof value === 'object' && !Array.isArray(value)) return value;

@@ -3,7 +3,8 @@
 // keeps it anonymous is that its title and context name participants only by
 // their markers.
 import { buildCaseContext, caseMarkerMap, CONTEXT_LIMIT } from './caseContext.js';
-import { pseudonymise } from '../model/sanitize.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
+import { guardText } from '../../common/privacy/guard.js';
 import { base64ToText, textToBase64 } from '../../common/base64.js';
 
 export const SUPERVISION_FORMAT = 'kovrel_case_supervision';
@@ -15,11 +16,13 @@ export function encodeSupervisionRecord(record) {
 }
 
 // The record of a case: its context built as for a commercial case (no
-// external signals), its title pseudonymised. Rejects when the participants'
-// names cannot be read.
+// external signals), its title pseudonymised; both then pass the outgoing
+// guard, as every text that leaves does. Rejects when the participants'
+// names, or the profile's, cannot be read.
 export async function supervisionRecord(caseId, title) {
-  const [names, context] = await Promise.all([caseMarkerMap(caseId), buildCaseContext(caseId, { commercial: true })]);
-  const shownTitle = pseudonymise(String(title ?? '').trim(), names);
+  const [names, built] = await Promise.all([caseMarkerMap(caseId), buildCaseContext(caseId, { commercial: true })]);
+  const shownTitle = await guardText(pseudonymise(String(title ?? '').trim(), names));
+  const context = await guardText(built);
   return {
     format: SUPERVISION_FORMAT,
     version: 1,

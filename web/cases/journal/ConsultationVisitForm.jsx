@@ -26,7 +26,7 @@ import {
   visitRecord,
 } from '../consultation/visitForm.js';
 import { appendDictated, caseAiContext, caseCoding, caseMarkerMap } from '../context/caseContext.js';
-import { pseudonymise } from '../model/sanitize.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
 import { CatalogPicker } from '../pickers/CatalogPickers.jsx';
 import { uploadCustomThemes } from '../pickers/customThemes.js';
 import { CollapsibleStep } from './journalParts.jsx';
@@ -311,7 +311,8 @@ export default function ConsultationVisitForm({
 
   const profile = caseArtifacts?.registry_profile ?? null;
   const lead = useMatchedLead(caseId, String(profile?.contact_person ?? ''));
-  const names = useMemo(() => visitOutgoingNames(caseNames, profile, lead), [caseNames, profile, lead]);
+  const coParticipant = form.pairMeta?.coParticipant ?? '';
+  const names = useMemo(() => visitOutgoingNames(caseNames, profile, lead, coParticipant), [caseNames, profile, lead, coParticipant]);
 
   const documentContext = useMemo(
     () => visitDocumentContext({ form, visits, caseArtifacts, caseContext, lead, names }),

@@ -5,14 +5,17 @@ import { priorVisitsDigest, visitContextText } from '../consultation/sessionNote
 import { collectExpertResults, expertProtocolLabel } from '../context/expertResults.js';
 import { leadContextBlock } from '../context/leadContext.js';
 import { withNameParts } from '../model/roles.js';
-import { pseudonymise } from '../model/sanitize.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
+import { contactsIn } from '../../common/privacy/people.js';
 
 const text = (v) => String(v ?? '').trim();
 
 // The case's participant markers, the registry person's name and contact
-// person, and the matched lead's name and contact.
-export function visitOutgoingNames(caseNames, profile, lead) {
+// person, the matched lead's name and contact, and the names written in a
+// pair visit's "second participant" field.
+export function visitOutgoingNames(caseNames, profile, lead, coParticipant = '') {
   const people = new Map();
+  for (const name of contactsIn(coParticipant).names) people.set(name, '[Участник]');
   if (text(profile?.full_name) !== '') people.set(text(profile.full_name), '[Клиент]');
   if (text(lead?.name) !== '') people.set(text(lead.name), '[Заявитель]');
   const out = new Map([...withNameParts(people), ...(caseNames ?? new Map())]);

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { initialVisitState } from '../consultation/visitForm.js';
-import { pseudonymise } from '../model/sanitize.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
 import { visitDocumentContext, visitOutgoingNames } from './visitContext.js';
 
 beforeEach(() => {

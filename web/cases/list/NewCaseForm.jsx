@@ -15,7 +15,7 @@ import {
   newParticipant,
   participantRoles,
 } from '../model/roles.js';
-import { sanitizeNotes } from '../model/sanitize.js';
+import { sanitizeNotes } from '../../common/privacy/sanitize.js';
 import ParticipantAliasList from './ParticipantAliasList.jsx';
 import { newCaseProblem, newCasePatch, newCaseRow, saveFailureText, savedText } from './caseListLogic.js';
 

@@ -4,14 +4,9 @@
 // share.
 import { randomUuid } from '../../common/ids.js';
 
-export const ROLE_LABELS = Object.freeze({
-  student: Object.freeze({ marker: 'Ученик', school: 'Ученик', commercial: 'Клиент' }),
-  parent: Object.freeze({ marker: 'Родитель', school: 'Родитель', commercial: 'Родитель / законный представитель' }),
-  teacher: Object.freeze({ marker: 'Учитель', school: 'Учитель', commercial: 'Коллега / куратор' }),
-  other: Object.freeze({ marker: 'Лицо', school: 'Другое лицо', commercial: 'Участник' }),
-  client: Object.freeze({ marker: 'Клиент', school: 'Клиент', commercial: 'Клиент' }),
-  partner: Object.freeze({ marker: 'Партнёр', school: 'Партнёр', commercial: 'Партнёр' }),
-});
+import { ROLE_LABELS, markerFor, roleEntry } from '../../common/privacy/markers.js';
+
+export { ROLE_LABELS, markerFor };
 
 export const ROLE_KEYS = Object.freeze(Object.keys(ROLE_LABELS));
 
@@ -26,10 +21,6 @@ export const PII_TYPE_LABELS = Object.freeze({
   Organization: 'Организация',
   Address: 'Адрес',
 });
-
-function roleEntry(role) {
-  return Object.hasOwn(ROLE_LABELS, role) ? ROLE_LABELS[role] : null;
-}
 
 export function isCommercial(config) {
   return config?.org_type === 'commercial';
@@ -48,12 +39,6 @@ export function participantRoles(commercial) {
 // The role a participant added by hand starts with.
 export function defaultParticipantRole(commercial) {
   return commercial ? 'client' : 'student';
-}
-
-export function markerFor(role, roleNo) {
-  const entry = roleEntry(role);
-  const label = entry ? entry.marker : String(role ?? '');
-  return `[${label} №${roleNo}]`;
 }
 
 export function newId() {

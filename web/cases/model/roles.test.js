@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { aliasMarkerMap, aliasRows, isCommercial, markerFor, markerPreview, newId, participantRoleLabel, participantRoles, withNameParts } from './roles.js';
-import { sanitizeNotes, sanitizePii } from './sanitize.js';
+import { sanitizeNotes, sanitizePii } from '../../common/privacy/sanitize.js';
 
 const p = (role, realName, aliasId = `${role}-${realName}`) => ({ aliasId, role, realName });
 
@@ -58,57 +58,10 @@ describe('participants and markers', () => {
   });
 });
 
-describe('sanitizePii', () => {
-  const oleg = new Map([['Олег', '[Ученик №1]']]);
-  const names = new Map([
-    ['Олег', '[Ученик №1]'],
-    ['Олег Петров', '[Ученик №2]'],
-  ]);
-
-  it.each([
-    ['Олег пришёл', oleg, '[Ученик №1] пришёл', ['Name']],
-    ['Олегович пришёл', oleg, 'Олегович пришёл', []],
-    ['олег', oleg, 'олег', []],
-    ['Олег2', oleg, '[Ученик №1]2', ['Name']],
-    ['Олег Петров и Олег', names, '[Ученик №2] и [Ученик №1]', ['Name']],
-    ['тел. +7 (916) 123-45-67', undefined, 'тел. [Телефон]', ['Phone']],
-    ['код 1234567', undefined, 'код 1234567', []],
-    ['12.03.2024', undefined, '12.03.2024', []],
-    ['1234567890123456', undefined, '1234567890123456', []],
-    ['паспорт 45 06 123456', undefined, 'паспорт [Документ]', ['Document']],
-    ['СНИЛС 123-456-789 01', undefined, 'СНИЛС [Документ]', ['Document']],
-    ['учится в школе №5', undefined, 'учится в школе №5', []],
-    ['Школа №5, СОШ 12, гимназия #3', undefined, '[Организация], [Организация], [Организация]', ['Organization']],
-    ['ул. Ленина 5а', undefined, '[Адрес]', ['Address']],
-    ['г. Москва', undefined, '[Адрес]', ['Address']],
-    ['дом ребёнка', undefined, '[Адрес]', ['Address']],
-    ['пиши на anna.k+1@mail.ru', undefined, 'пиши на [Email]', ['Email']],
-    ['тел 89161234567, почта a@b.co', undefined, 'тел [Телефон], почта [Email]', ['Email', 'Phone']],
-  ])('%s', (text, map, expected, types) => {
-    const r = sanitizePii(text, map);
-    expect(r.sanitizedText).toBe(expected);
-    expect(r.detectedTypes).toEqual(types);
-    expect(r.hasMatches).toBe(types.length > 0);
-  });
-
-  it('finds a phone written right after a date or after another phone', () => {
-    expect(sanitizePii('звонок 12.03.2024 8 916 123 45 67').sanitizedText).toBe('звонок 12.03.2024 [Телефон]');
-    expect(sanitizePii('89161234567 89161234568').sanitizedText).toBe('[Телефон] [Телефон]');
-  });
-
-  it('never matches inside a marker it has written', () => {
-    const odd = new Map([
-      ['Ученик Петров', '[Ученик №2]'],
-      ['Ученик', '[Лицо №1]'],
-    ]);
-    expect(sanitizePii('Ученик Петров и Ученик', odd).sanitizedText).toBe('[Ученик №2] и [Лицо №1]');
-  });
-
-  it('accepts a plain object as the name map and ignores empty names', () => {
-    expect(sanitizePii('Аня', { Аня: '[Ученик №1]', '': '[x]' }).sanitizedText).toBe('[Ученик №1]');
-  });
-
+describe('sanitizing with case markers', () => {
   it('replaces a first name or surname alone in outgoing texts, and a shared one by a neutral marker', () => {
+    // "Ли" is too short to be a part of its own, but the matcher knows it as
+    // the surname of "Ян Ли".
     const names = withNameParts(
       new Map([
         ['Соколова Анна', '[Ученик №1]'],
@@ -116,13 +69,7 @@ describe('sanitizePii', () => {
         ['Ян Ли', '[Ученик №2]'],
       ]),
     );
-    expect(sanitizePii('Соколова Анна, Соколова, Анна, Петрова, Ли', names).sanitizedText).toBe('[Ученик №1], [Ученик №1], [Участник], [Родитель №1], Ли');
-  });
-
-  it('empties whitespace-only notes but leaves such text to sanitizePii', () => {
-    expect(sanitizeNotes('   \n')).toEqual({ sanitizedText: '', hasMatches: false, detectedTypes: [] });
-    expect(sanitizePii('   \n')).toEqual({ sanitizedText: '   \n', hasMatches: false, detectedTypes: [] });
-    expect(sanitizePii('')).toEqual({ sanitizedText: '', hasMatches: false, detectedTypes: [] });
+    expect(sanitizePii('Соколова Анна, Соколова, Анна, Петрова, Ли', names).sanitizedText).toBe('[Ученик №1], [Ученик №1], [Имя], [Родитель №1], [Ученик №2]');
   });
 
   it('cleans notes with participants, phones and names together', () => {

@@ -2,7 +2,7 @@
 // start it and do not wait; it never fails and retries nothing.
 import { postApiJson } from '../../ai/client/remoteApi.js';
 import { NETWORK_TIMEOUT_MS } from '../../common/remote.js';
-import { sanitizePii } from '../model/sanitize.js';
+import { sanitizePii } from '../../common/privacy/sanitize.js';
 import { CUSTOM_THEMES_PATH, customThemesUploadBody } from '../taxonomy/themeSelection.js';
 
 // Own wordings are typed free text: they pass through the sanitizer (with the
@@ -15,7 +15,7 @@ export async function uploadCustomThemes(input, deps = {}) {
   const body = customThemesUploadBody({ ...rest, customThemes });
   if (body === null) return;
   try {
-    await postApiJson(CUSTOM_THEMES_PATH, body, { timeoutMs: NETWORK_TIMEOUT_MS, contentType: 'application/json', ...deps });
+    await postApiJson(CUSTOM_THEMES_PATH, body, { timeoutMs: NETWORK_TIMEOUT_MS, contentType: 'application/json', ...deps, guard: ['custom_themes'] });
   } catch {
     // Nothing is shown: the wordings are a hint for the catalogue, not data.
   }

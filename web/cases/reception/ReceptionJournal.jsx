@@ -4,7 +4,7 @@
 // website-lead prefill, the AI structuring and the consultation plan.
 import React, { Suspense, lazy, useCallback, useEffect, useRef, useState } from 'react';
 import ArchitectSectionPanel from '../../ai/architect/ArchitectSectionPanel.jsx';
-import { AI_CHAT_PATH } from '../../ai/client/aiClient.js';
+import { AI_CHAT_GUARDED, AI_CHAT_PATH } from '../../ai/client/aiClient.js';
 import { postJsonRaw } from '../../ai/client/remoteApi.js';
 import { DictationButton } from '../../ai/dictation/DictationButton.jsx';
 import { currentEdition, uiText } from '../../common/edition.js';
@@ -29,7 +29,7 @@ import { rememberLeadCase } from '../consultation/leadCases.js';
 import { withLeadNames } from '../context/leadContext.js';
 import { appendDictated, buildCaseContext, caseMarkerMap } from '../context/caseContext.js';
 import { newId } from '../model/roles.js';
-import { pseudonymise } from '../model/sanitize.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
 import { CatalogPicker } from '../pickers/CatalogPickers.jsx';
 import { uploadCustomThemes } from '../pickers/customThemes.js';
 import { emptyTagList } from '../taxonomy/sessionTags.js';
@@ -261,7 +261,7 @@ export default function ReceptionJournal({
       edition: currentEdition(),
       names: withLeadNames(markers, leadMark),
     });
-    const { body: answer } = await postJsonRaw(AI_CHAT_PATH, body);
+    const { body: answer } = await postJsonRaw(AI_CHAT_PATH, body, { guard: AI_CHAT_GUARDED });
     return answer;
   };
 

@@ -4,7 +4,7 @@
 import { currentEdition, uiText } from '../../common/edition.js';
 import { localDate } from '../../common/localDate.js';
 import { GENDER_LABELS } from '../model/registry.js';
-import { pseudonymise } from '../model/sanitize.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
 import { problemKeyLabel, problemKeyMap } from '../taxonomy/catalogues.js';
 import { tagListSummary } from '../taxonomy/sessionTags.js';
 import { normalizeThemeSelection, themeSelectionText, themesForProblemKeys } from '../taxonomy/themeSelection.js';

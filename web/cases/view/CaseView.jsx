@@ -17,7 +17,7 @@ import { buildSupervisionToken } from '../context/supervisionToken.js';
 import { newAiAnalysisEntry, situationNotesPatch, situationReportPatch } from '../model/artifacts.js';
 import { caseKindLabel } from '../model/caseKinds.js';
 import { isCommercial, markerFor, storedAliasMarkerMap } from '../model/roles.js';
-import { sanitizeNotes } from '../model/sanitize.js';
+import { sanitizeNotes } from '../../common/privacy/sanitize.js';
 import { TextWindow, TokenWindow } from './CaseWindows.jsx';
 import {
   copilotContext,

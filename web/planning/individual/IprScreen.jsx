@@ -9,7 +9,7 @@ import { listRegistrySubjects, loadRegistryProfile } from '../../cases/caseRecor
 import { loadCaseArtifacts } from '../../cases/artifactsStore.js';
 import { sortPlans, sortRegistrySubjects, listSortOptions } from '../../cases/model/listSort.js';
 import { isCommercial, markerFor, withNameParts } from '../../cases/model/roles.js';
-import { pseudonymise } from '../../cases/model/sanitize.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
 import RegistryPersonPicker from '../../cases/pickers/RegistryPersonPicker.jsx';
 import ListSortControl from '../../common/ListSortControl.jsx';
 import { errorText } from '../../common/invoke.js';

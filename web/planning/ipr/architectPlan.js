@@ -80,7 +80,7 @@ export async function requestArchitectPlan(caseId, { endpoint = hosts.architectU
   const fallback = (notice) => ({ document: demoIprPlan(id, now()), source: 'local-fallback', notice });
   let reply;
   try {
-    reply = await postJsonForText(endpoint, { case_id: id, client_mode: 'demo', anonymized_context: anonymizedContext ?? '' }, { timeoutMs, fetchImpl });
+    reply = await postJsonForText(endpoint, { case_id: id, client_mode: 'demo', anonymized_context: anonymizedContext ?? '' }, { timeoutMs, fetchImpl, guard: ['anonymized_context'] });
   } catch (err) {
     return fallback(`Worker unreachable (${err?.message ?? String(err)}); used local demo plan.`);
   }

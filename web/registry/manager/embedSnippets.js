@@ -138,6 +138,7 @@ export async function fetchRuvoWidgets(p = {}, { fetchImpl = globalThis.fetch, w
   try {
     const reply = await postJson(`${apiBase}/api/terminal/ruvo/widgets`, widgetsRequestBody(p), {
       fetchImpl,
+      guard: [],
       headers: { 'Content-Type': 'application/json' },
     });
     if (reply.body === null) throw new Error(`HTTP ${reply.status}: the answer is no JSON`);

@@ -39,7 +39,7 @@ export function buildTicket({ terminalUserId, category, message, title, win = gl
 // Resolves once the API has accepted the ticket; rejects with the remote
 // call's failure otherwise.
 export async function sendTicket(ticket, options = {}) {
-  const reply = await postJson(`${apiBase}/api/support/ticket`, ticket, options);
+  const reply = await postJson(`${apiBase}/api/support/ticket`, ticket, { ...options, guard: ['message'] });
   requireAccepted(reply, (r) => r.ok);
 }
 

@@ -2,8 +2,9 @@
 // markers. The text is kept as a list of pieces; a replacement becomes a
 // protected piece that no later rule looks at, so markers are never matched
 // again and a short name cannot match inside the marker of a longer one.
+// Names are found in every grammatical form by the person matcher.
+import { buildPersonMatcher, redactNames } from './names.js';
 
-const LETTER = /[A-Za-zА-Яа-яЁё]/;
 const WORD_CHAR = /[A-Za-z0-9_]/;
 
 // An address starts where its run of address characters starts: without the
@@ -67,25 +68,6 @@ function matchesOf(pattern, text, marker, neighbourOk = () => true) {
   return hits;
 }
 
-function nameHits(name, marker) {
-  return (text) => {
-    const hits = [];
-    let from = 0;
-    for (;;) {
-      const start = text.indexOf(name, from);
-      if (start < 0) break;
-      const end = start + name.length;
-      if (!isAt(LETTER, text, start - 1) && !isAt(LETTER, text, end)) {
-        hits.push({ start, end, marker });
-        from = end;
-      } else {
-        from = start + 1;
-      }
-    }
-    return hits;
-  };
-}
-
 const noWordAround = (text, start, end) => !isAt(WORD_CHAR, text, start - 1) && !isAt(WORD_CHAR, text, end);
 
 const digitCount = (s) => s.replace(/\D/g, '').length;
@@ -138,9 +120,34 @@ function phoneHits(text) {
 function nameEntries(names) {
   const entries = names instanceof Map ? [...names.entries()] : Object.entries(names ?? {});
   return entries
-    .filter(([name, marker]) => typeof name === 'string' && name !== '' && marker != null)
-    .map(([name, marker], order) => ({ name, marker: String(marker), order }))
-    .sort((a, b) => b.name.length - a.name.length || a.order - b.order);
+    .filter(([name, marker]) => typeof name === 'string' && name.trim() !== '' && marker != null)
+    .map(([name, marker]) => ({ names: [name.trim()], marker: String(marker) }));
+}
+
+// One matcher per map: screens pass the same map for every text of a case.
+const matchers = new WeakMap();
+
+function matcherOf(names) {
+  const key = names !== null && typeof names === 'object' ? names : null;
+  if (key && matchers.has(key)) return matchers.get(key);
+  const matcher = buildPersonMatcher(nameEntries(names));
+  if (key) matchers.set(key, matcher);
+  return matcher;
+}
+
+// The map's names in any form by their markers (and other first names by
+// "[Имя]"); no later rule matches inside a marker.
+function replaceNames(pieces, matcher) {
+  let changed = false;
+  for (const piece of pieces) {
+    if (piece.done) continue;
+    const { text } = redactNames(matcher, piece.text);
+    if (text !== piece.text) {
+      piece.text = text;
+      changed = true;
+    }
+  }
+  return changed;
 }
 
 export function sanitizePii(text, names = new Map()) {
@@ -152,11 +159,7 @@ export function sanitizePii(text, names = new Map()) {
     if (changed && !detected.includes(type)) detected.push(type);
   };
 
-  let named = false;
-  for (const { name, marker } of nameEntries(names)) {
-    if (replaceIn(pieces, nameHits(name, marker))) named = true;
-  }
-  record('Name', named);
+  record('Name', replaceNames(pieces, matcherOf(names)));
   record('Email', replaceIn(pieces, (t) => matchesOf(EMAIL, t, '[Email]')));
   let documents = false;
   for (const shape of DOCUMENT_SHAPES) {
@@ -172,6 +175,22 @@ export function sanitizePii(text, names = new Map()) {
     hasMatches: detected.length > 0,
     detectedTypes: detected,
   };
+}
+
+// A run of digits glued to letters is part of an id ("40c9-8123-…"), not a
+// phone number.
+const ID_CHAR = /[A-Za-zА-Яа-яЁё0-9_]/;
+const standsAlone = (text) => (h) => !isAt(ID_CHAR, text, h.start - 1) && !isAt(ID_CHAR, text, h.end);
+
+// E-mail addresses, document numbers and phone numbers alone, for texts
+// whose names are already replaced (the outgoing guard's last step).
+export function maskContacts(text) {
+  if (typeof text !== 'string' || text === '') return text;
+  const pieces = [{ text, done: false }];
+  replaceIn(pieces, (t) => matchesOf(EMAIL, t, '[Email]'));
+  for (const shape of DOCUMENT_SHAPES) replaceIn(pieces, (t) => matchesOf(shape, t, '[Документ]', noWordAround));
+  replaceIn(pieces, (t) => phoneHits(t).filter(standsAlone(t)));
+  return pieces.map((p) => p.text).join('');
 }
 
 export function sanitizeNotes(text, names = new Map()) {

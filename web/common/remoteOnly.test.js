@@ -1,0 +1,35 @@
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { describe, expect, it } from 'vitest';
+
+const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const REMOTE = path.join(web, 'common', 'remote.js');
+const SENDERS = /\bfetch\s*\(|\bXMLHttpRequest\b|\bsendBeacon\b|\bnew\s+WebSocket\b|\bEventSource\b/;
+
+function pageSources(dir, out = []) {
+  for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+    const full = path.join(dir, entry.name);
+    if (entry.isDirectory()) {
+      if (entry.name !== 'build' && entry.name !== 'public' && entry.name !== 'node_modules') pageSources(full, out);
+    } else if (/\.(m?js|jsx)$/.test(entry.name) && !/\.test\.(m?js|jsx)$/.test(entry.name) && !/(^|[\\/])testing[\\/]/.test(path.relative(web, full))) {
+      out.push(full);
+    }
+  }
+  return out;
+}
+
+describe('the one way out', () => {
+  it('leaves every request to a remote host to remote.js', () => {
+    const offenders = pageSources(web)
+      .filter((file) => file !== REMOTE)
+      .flatMap((file) =>
+        fs
+          .readFileSync(file, 'utf8')
+          .split('\n')
+          .map((line, i) => ({ file: path.relative(web, file), line: i + 1, text: line.trim() }))
+          .filter(({ text }) => !text.startsWith('//') && !text.startsWith('*') && SENDERS.test(text)),
+      );
+    expect(offenders).toEqual([]);
+  });
+});
