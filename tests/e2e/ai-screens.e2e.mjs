@@ -197,6 +197,37 @@ export async function theWorkspacesThreeModesAndTwoWordDocuments({ page, baseURL
   assert.match(texts['plan.docx'], /Заключение/);
 }
 
+// Choosing another tab while a request runs keeps its answer, the answer's
+// buttons and the error line; the educator switch (below) still voids it.
+export async function aTabChangeWhileARequestRunsKeepsItsAnswer({ page, baseURL, invoke }) {
+  remote.reset();
+  await setUp(invoke);
+  await routeApiToFake(page);
+  await signIn(page, baseURL);
+  await openSection(page, 'ИИ-Помощник');
+  await page.getByRole('button', { name: /Открыть рабочее пространство ИИ/ }).click();
+  const ws = page.locator('.ai-workspace');
+  await ws.getByRole('tab', { name: 'Эксперт' }).click();
+  await ws.getByLabel('Комментарий').fill('Проверьте программу занятий');
+  remote.script(CHAT, { delayMs: 800, body: { ok: true, reply: 'Экспертиза пришла после смены вкладки.', raw_text: 'Экспертиза пришла после смены вкладки.' } });
+  const late = page.waitForResponse((r) => r.url().endsWith(CHAT));
+  await ws.getByRole('button', { name: 'Запустить экспертизу' }).click();
+  await ws.getByRole('tab', { name: 'Архитектор' }).click();
+  await late;
+  await ws.getByText('Экспертиза пришла после смены вкладки.').waitFor();
+  await ws.getByRole('button', { name: 'Сохранить DOCX' }).waitFor();
+  await ws.getByRole('tab', { name: 'Спросить' }).click();
+  assert.equal(await ws.getByText('Экспертиза пришла после смены вкладки.').count(), 1);
+
+  // A failure's line stays across a tab change too.
+  remote.script(CHAT, { status: 500, body: { ok: false, error: 'model_unavailable' } });
+  await ws.getByLabel('Сообщение').fill('Вопрос');
+  await ws.getByRole('button', { name: 'Отправить', exact: true }).click();
+  await ws.getByText('model_unavailable').waitFor();
+  await ws.getByRole('tab', { name: 'Эксперт' }).click();
+  assert.equal(await ws.getByText('model_unavailable').count(), 1);
+}
+
 export async function anEducatorUsesTheFreeModeUnderItsDailyLimit({ page, baseURL, invoke, screenshot }) {
   remote.reset();
   await setUp(invoke, { workspace_preset: 'educator_lite', enabled_modules: { ai_consultant_lite: true } });

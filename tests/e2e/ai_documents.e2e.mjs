@@ -179,7 +179,7 @@ export async function uploadCardReadsTheFileOnThisComputer({ page, baseURL, scre
   assert.deepEqual(remote.received(), []);
 }
 
-export async function dictationAppendsSpeechOrSaysItIsMissing({ page, context, baseURL }) {
+export async function dictationAppendsSpeechOrShowsNothingWhereItIsMissing({ page, context, baseURL }) {
   // A web view with a recognition that hears one phrase.
   await context.addInitScript(() => {
     window.SpeechRecognition = class {
@@ -200,14 +200,16 @@ export async function dictationAppendsSpeechOrSaysItIsMissing({ page, context, b
   await page.waitForFunction(() => document.querySelector('textarea').value === 'Пришла мама. Жалобы на сон');
   assert.equal(await page.evaluate(() => window.__dictationLang), 'ru-RU');
 
-  // Without speech recognition the button is replaced by a note and the field still works.
+  // Without speech recognition nothing is shown beside the field, and the field still works.
   await context.addInitScript(() => {
     delete window.SpeechRecognition;
     delete window.webkitSpeechRecognition;
   });
   await page.reload();
-  await page.getByText('Голосовой ввод не поддерживается в этом браузере.').waitFor();
+  await page.getByLabel('Заметки').waitFor();
+  assert.equal(await page.getByText('Голосовой ввод не поддерживается в этом браузере.').count(), 0);
   assert.equal(await page.getByRole('button', { name: 'Надиктовать' }).count(), 0);
+  assert.equal(await page.locator('.dictation, .dictation-unsupported').count(), 0);
   await page.getByLabel('Заметки').fill('Печатаю сама');
   assert.equal(await page.getByLabel('Заметки').inputValue(), 'Печатаю сама');
 }

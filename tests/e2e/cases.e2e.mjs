@@ -121,7 +121,7 @@ export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, in
   await panel.getByText('Результат сгенерирован. Применить к документу?').waitFor();
   await screenshot('copilot');
   await panel.getByRole('button', { name: 'Применить к форме' }).click();
-  const conclusion = page.getByLabel('Итоговое заключение');
+  const conclusion = page.getByLabel('Итоговое заключение', { exact: true });
   await conclusion.waitFor();
   assert.match(await conclusion.inputValue(), /Продолжить сопровождение/);
 
@@ -173,11 +173,21 @@ export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, in
   assert.match(record.context_text, /\[Ученик №1\]/);
   assertNothingIdentifying([record], FIXTURE);
 
+  // An edit followed at once by a reload is kept: each edit is merged
+  // without a wait (the reload comes well inside the old 300 ms pause).
+  await conclusion.focus();
+  await page.keyboard.press('Control+End');
+  await page.keyboard.type(' Итог.');
+  const edited = `${typed} Итог.`;
+  assert.equal(await conclusion.inputValue(), edited);
+  await page.waitForTimeout(120);
+
   // After a reload the case is listed and opens with its conclusion.
   await openCases(page, baseURL);
+  assert.equal((await artifactsOf(invoke, caseId)).situation_report?.text, edited);
   await page.getByRole('button', { name: 'Конфликт в 7Б' }).click();
-  await page.getByLabel('Итоговое заключение').waitFor();
-  assert.equal(await page.getByLabel('Итоговое заключение').inputValue(), typed);
+  await page.getByLabel('Итоговое заключение', { exact: true }).waitFor();
+  assert.equal(await page.getByLabel('Итоговое заключение', { exact: true }).inputValue(), edited);
   await screenshot('case-again');
   await fs.rm(target, { force: true });
 }
@@ -213,7 +223,7 @@ export async function overlappingArtifactsWritesOfOneCaseKeepBothChanges({ page,
   });
   await openCases(page, baseURL);
   await page.getByRole('button', { name: 'Параллельные правки' }).click();
-  const conclusion = page.getByLabel('Итоговое заключение');
+  const conclusion = page.getByLabel('Итоговое заключение', { exact: true });
   await conclusion.waitFor();
 
   // The notes' write reads the artifacts first; that read is held back while

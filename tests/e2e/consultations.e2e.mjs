@@ -258,3 +258,27 @@ export async function aVisitsWorkEntryCodesTheCaseInJournal4b({ page, baseURL, i
   assert.ok(!/Василиса|Журавл/.test(text), `4Б names the pupil: ${text}`);
 }
 aVisitsWorkEntryCodesTheCaseInJournal4b.timeoutMs = 90_000;
+
+// Enter in the name field is refused with its reason while the start button
+// is disabled: first the acknowledgement, then a blank name; then it starts.
+export async function enterInTheNewPseudonymFieldSaysWhyItIsRefused({ page, baseURL, invoke }) {
+  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: { reception_journal: true, consultation_journal: true } } });
+  await page.goto(`${baseURL}/?edition=ru`);
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Войти' }).click();
+  await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Консультации' }).click();
+  const pseudonym = page.getByLabel('Новый псевдоним');
+  await pseudonym.fill('7А, тревожность');
+  assert.equal(await page.getByRole('button', { name: 'Начать визит' }).isDisabled(), true);
+  await pseudonym.press('Enter');
+  await page.getByText('Подтвердите, что понимаете ограничения упрощённого режима.').waitFor();
+  await page.getByLabel('Понимаю: не ввожу полные персональные данные — только псевдоним или метку.').check();
+  await pseudonym.fill('   ');
+  await pseudonym.press('Enter');
+  await page.getByText('Укажите короткое название — как вы узнаете клиента в работе.').waitFor();
+  assert.deepEqual(await invoke('db_list_case_summaries'), []);
+  await pseudonym.fill('7А, тревожность');
+  await pseudonym.press('Enter');
+  await page.getByRole('heading', { name: '7А, тревожность' }).waitFor();
+  assert.equal((await invoke('db_list_case_summaries')).length, 1);
+}

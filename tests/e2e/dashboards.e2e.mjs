@@ -113,7 +113,9 @@ export async function specialistDashboardMatchesAHandCountedFixture({ page, base
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { enabled_modules: { reception_journal: true, consultation_journal: true, ipr: true } } });
   await postLeads(invoke);
   await seedWork(invoke);
-  const active = (await invoke('db_dashboard_l1')).active_cases_count;
+  // The fixture's two cases are active case files but no situation cases, so
+  // no case is in work: the tile counts the group sessions alone.
+  assert.equal((await invoke('db_dashboard_l1')).active_cases_count > 0, true);
 
   await openWorkspace(page, baseURL);
   await page.getByRole('heading', { name: 'Specialist Dashboard' }).waitFor();
@@ -122,7 +124,7 @@ export async function specialistDashboardMatchesAHandCountedFixture({ page, base
   const month = await tileValues(page);
   assert.deepEqual(month, {
     coverage: ['3', 'Total for the month'],
-    risk_groups: [String(2 + active), 'Under Monitoring'],
+    risk_groups: ['2', 'Under Monitoring'],
     crisis: ['2', 'Elevated Risk'],
     minutes: ['150', 'for the month'],
     referrals: ['0', 'Referrals'],
@@ -136,7 +138,7 @@ export async function specialistDashboardMatchesAHandCountedFixture({ page, base
   // All time: the group session of 2001 counts, and the minutes are the work
   // log's over all time, not this week's (which the touches table holds: 0).
   await page.getByRole('button', { name: 'All time' }).click();
-  await until('the all-time figures', async () => (await tileValues(page)).risk_groups?.[0] === String(3 + active));
+  await until('the all-time figures', async () => (await tileValues(page)).risk_groups?.[0] === '3');
   assert.deepEqual((await tileValues(page)).minutes, ['150', 'for all time']);
 
   // A source that fails shows "—" with a hint, never 0.

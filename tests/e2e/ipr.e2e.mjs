@@ -140,7 +140,7 @@ export async function anIprWithItsCardAndRiskSpheresToWordAndBack({ page, baseUR
   await screenshot('ipr-profile');
 
   // Social support: a ready action and an own one.
-  await page.getByRole('button', { name: '🤝 Social Support' }).click();
+  await page.getByRole('tab', { name: '🤝 Social Support' }).click();
   await page.getByLabel('2.1. Сопровождение семьи: быстрый выбор').selectOption('Медиация');
   const family = page.locator('.ipr-category', { hasText: '2.1. Сопровождение семьи' });
   await family.getByLabel('Исполнитель').fill('Социальный педагог');
@@ -148,7 +148,7 @@ export async function anIprWithItsCardAndRiskSpheresToWordAndBack({ page, baseUR
   await page.locator('.ipr-category', { hasText: '2.6. Организация досуга' }).getByLabel('Трудовое действие *').fill('Запись в секцию самбо');
 
   // The decision.
-  await page.getByRole('button', { name: '📊 Reports & Summary' }).click();
+  await page.getByRole('tab', { name: '📊 Reports & Summary' }).click();
   await page.getByLabel('Решение по итогам сопровождения *').selectOption('extended');
   await page.getByLabel('Продлить на срок (количество месяцев)').fill('3');
   await page.getByLabel('Заключительное текстовое резюме').fill('Посещает школу, конфликтов меньше.');

@@ -54,7 +54,7 @@ export async function aGroupPlanTableEditedTrimmedAndReopenedIntact({ page, base
   await page.getByText('Пока нет планов. Создайте первый — укажите название и заполните таблицу строк.').waitFor();
   await page.getByRole('button', { name: 'Создать план' }).click();
   await page.getByRole('heading', { name: 'Новый план' }).waitFor();
-  assert.equal(await page.getByRole('button', { name: 'Вкладка 2: Отчёт по занятию' }).isDisabled(), true);
+  assert.equal(await page.getByRole('tab', { name: 'Вкладка 2: Отчёт по занятию' }).isDisabled(), true);
 
   // A blank title stops the save on the page.
   await page.getByRole('button', { name: 'Сохранить', exact: true }).click();
@@ -175,7 +175,7 @@ async function seedFigures(invoke) {
 
 const FIXTURE = { names: ['Ольга Петрова', 'Василиса Журавлёва', 'Тимофей Горбунов'], phones: ['+7 (916) 123-45-67'], emails: [] };
 
-export async function anAnnualReportDraftedFromTheProfilesFigures({ page, baseURL, invoke, screenshot }) {
+export async function anAnnualReportDraftedFromTheProfilesFigures({ page, baseURL, invoke, queueDialogs, dialogLog, screenshot }) {
   remote.reset();
   await setUpSchool(invoke);
   await seedFigures(invoke);
@@ -184,9 +184,12 @@ export async function anAnnualReportDraftedFromTheProfilesFigures({ page, baseUR
   await page.getByRole('heading', { name: 'Аналитический отчет за год (Форма 5)' }).waitFor();
 
   const section = (n) => page.locator('.annual-report textarea').nth(n);
-  const draft = (b) => ({ body: { ok: true, reply: `Черновик: ${b.message}` } });
+  const draft = (b) => ({ delayMs: 400, body: { ok: true, reply: `Черновик: ${b.message}` } });
   remote.script(CHAT, draft, draft, draft, draft);
   await page.getByRole('button', { name: 'Сгенерировать черновики разделов' }).click();
+  // While step 1 runs both step buttons read busy.
+  await page.getByRole('button', { name: 'Генерация...' }).waitFor();
+  assert.equal(await page.getByRole('button', { name: 'Сборка...' }).isDisabled(), true);
   await page.getByText("Разделы заполнены. Вы можете отредактировать их и запустить 'Финальную сборку'.").waitFor();
   assert.match(await section(0).inputValue(), /^Черновик: Напиши раздел 'Анализ работы с учащимися'/);
   assert.match(await section(3).inputValue(), /^Черновик: Напиши раздел 'Общие выводы/);
@@ -221,6 +224,38 @@ export async function anAnnualReportDraftedFromTheProfilesFigures({ page, baseUR
   assert.match(assembly.message, /Родители и педагоги:\nМоя правка\n/);
   assertNothingIdentifying([assembly], FIXTURE);
   await screenshot('assembled');
+
+  // Leaving the section and coming back finds the four texts again; none of
+  // them was put in web storage.
+  const texts = async () => Promise.all([0, 1, 2, 3].map((n) => section(n).inputValue()));
+  const before = await texts();
+  const rail = page.locator('aside.workspace-sidebar');
+  await rail.getByRole('button', { name: 'Дашборд' }).click();
+  await page.locator('.annual-report').waitFor({ state: 'detached' });
+  await rail.getByRole('button', { name: 'Годовой отчет' }).click();
+  await section(3).waitFor();
+  assert.deepEqual(await texts(), before);
+  const stored = await page.evaluate(() => [localStorage, sessionStorage].flatMap((s) => Object.keys(s).map((k) => s.getItem(k))).join('\n'));
+  assert.ok(!stored.includes('Моя правка') && !stored.includes('Сводный текст отчёта.'), stored);
+
+  // Drafts that would replace written texts are asked about first (sections
+  // 1 and 3 would get the drafts they hold already, 2 and 4 lose the edit and
+  // the assembly): "no" keeps every text, "yes" puts the drafts in.
+  remote.reset();
+  remote.script(CHAT, draft, draft, draft, draft, draft, draft, draft, draft);
+  await queueDialogs({ answers: [false] });
+  await page.getByRole('button', { name: 'Сгенерировать черновики разделов' }).click();
+  await page.getByText('Ответ ИИ не подставлен: тексты разделов оставлены как были.').waitFor();
+  assert.deepEqual(await texts(), before);
+  const asked = (await dialogLog()).messages.filter((m) => m.question);
+  assert.deepEqual(
+    asked.map((m) => m.message),
+    ['Заменить текст разделов 2, 4 ответом ИИ? Написанное там сейчас будет потеряно.'],
+  );
+  await queueDialogs({ answers: [true] });
+  await page.getByRole('button', { name: 'Сгенерировать черновики разделов' }).click();
+  await page.getByText("Разделы заполнены. Вы можете отредактировать их и запустить 'Финальную сборку'.").waitFor();
+  assert.match(await section(1).inputValue(), /^Черновик: Напиши раздел 'Анализ работы с педагогами/);
 }
 
 // The follow-up update of a new plan refused once: the plan stands, the card

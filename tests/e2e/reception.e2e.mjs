@@ -156,3 +156,34 @@ export async function receptionCardLeadsAndHandoff({ page, baseURL, invoke, queu
   assertNothingIdentifying(sent, FIXTURE);
   assert.ok(!JSON.stringify(sent).includes('555-44-33') && !JSON.stringify(sent).includes('olga.smirnova'), 'the lead contact left the machine');
 }
+
+// While the card's records load, its fields take no typing (the load resets
+// the draft); once loaded, what is typed stays.
+export async function theCardTakesTypingOnlyOnceItsRecordsHaveLoaded({ page, baseURL, invoke }) {
+  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', org_type: 'commercial' } });
+  const caseId = await newCase(invoke, 'case-slow-load', 'Зарема Хасанова');
+  let release;
+  const held = new Promise((r) => {
+    release = r;
+  });
+  await page.route('**/__invoke', async (route) => {
+    if (route.request().postDataJSON()?.cmd === 'db_list_session_records') {
+      const response = await route.fetch();
+      await held;
+      await route.fulfill({ response });
+      return;
+    }
+    await route.continue();
+  });
+  await open(page, baseURL, caseId);
+  const notes = page.getByLabel('Описание проблемы.. (заметки)');
+  await notes.waitFor();
+  assert.equal(await notes.isDisabled(), true);
+  assert.equal(await page.getByLabel('Итог: Описание проблемы..').isDisabled(), true);
+  assert.equal(await page.getByLabel('Возраст (лет)').isDisabled(), true);
+  release();
+  await until('the loaded card', async () => !(await notes.isDisabled()));
+  await notes.fill('Тревога перед сменой работы.');
+  await page.waitForTimeout(200);
+  assert.equal(await notes.inputValue(), 'Тревога перед сменой работы.');
+}

@@ -14,9 +14,12 @@
 // A file may export e2eSetup (run once before its tests; it may answer
 // { distDir } to serve another build of the page) and e2eTeardown. A test
 // that needs more than the common time limit says so in its timeoutMs
-// property (the office-suite checks do). A page call naming a command or an
-// argument key the dispatcher does not have fails the test, unless the test
-// sets callsUnknownCommands (the bridge's own error test does).
+// property (the office-suite checks do); one that needs other browser
+// context options gives them in its contextOptions property (the
+// accessibility scan injects its checker past the page's script policy). A
+// page call naming a command or an argument key the dispatcher does not have
+// fails the test, unless the test sets callsUnknownCommands (the bridge's own
+// error test does).
 // After each test, every body the remote fakes received during it is checked
 // against the names, phones, e-mails and birth dates of every person of the
 // test's data folders (read through their commands); a hit fails the test.
@@ -115,7 +118,7 @@ function safeName(text) {
 
 async function runTest(browser, shim, file, name, fn, setup = {}) {
   const server = await startServer(setup.distDir);
-  const context = await browser.newContext({ viewport: { width: 1180, height: 760 } });
+  const context = await browser.newContext({ viewport: { width: 1180, height: 760 }, ...(fn.contextOptions ?? {}) });
   const page = await context.newPage();
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));

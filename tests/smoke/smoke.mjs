@@ -516,6 +516,8 @@ async function receptionRoad(ui) {
   await ui.type(field('New Pseudonym'), '8Б, адаптация');
   await ui.click(button('Start visit'));
   const card = '//div[contains(@class,"reception-form")]';
+  // The card's fields take typing once its records have loaded.
+  await ui.find(`${card}//label[span[normalize-space()="Context / Source"]]//textarea[not(@disabled)]`, 15_000);
   await ui.type(`${card}//label[span[normalize-space()="Context / Source"]]//textarea`, 'Пришла с мамой по совету классного руководителя.');
   await ui.type(`${card}//label[span[normalize-space()="Risks / Red Flags"]]//textarea`, 'Плохо спит перед контрольными.');
   await ui.click(`${card}//button[normalize-space()="Save"]`);

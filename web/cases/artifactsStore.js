@@ -57,49 +57,55 @@ export function settledCaseArtifacts(caseId) {
   return tails.get(caseKey(caseId)) ?? Promise.resolve();
 }
 
-// A field saved as the user types (the final conclusion): each change
-// restarts a short wait; when it ends, the latest value is merged through the
-// case's queue. The patch is built from the latest value when its turn comes,
-// so the stored text always ends equal to the last typed text. flush() merges
-// at once (before an export, when the screen closes); dispose() flushes and
-// stops. A failed merge stays pending and is tried again by the next change,
-// flush or dispose.
-export function createDebouncedMerge(caseId, patchForValue, { delayMs = 400, onSaved, onError } = {}) {
+// A field saved as the user types (the final conclusion): every change is
+// merged through the case's queue at once, with no wait, so an edit followed
+// by closing or reloading the window is already on its way. Changes that
+// arrive while this field's merge still waits for its turn ride on it: the
+// patch is built from the latest value when the turn comes, so at most one
+// merge of the field waits and the stored text always ends equal to the last
+// typed text. flush() resolves once the latest value is merged (before an
+// export); dispose() flushes and stops. A failed merge stays pending and is
+// tried again by the next change, flush or dispose.
+export function createLatestValueMerge(caseId, patchForValue, { onSaved, onError } = {}) {
   let latest;
   let pending = false;
-  let timer = null;
+  let waiting = null;
   let disposed = false;
 
-  const clear = () => {
-    if (timer !== null) clearTimeout(timer);
-    timer = null;
-  };
-
-  const flush = () => {
-    clear();
-    if (!pending) return settledCaseArtifacts(caseId);
-    pending = false;
-    return updateCaseArtifacts(caseId, () => patchForValue(latest)).then(
+  const merge = () => {
+    if (waiting) return waiting;
+    const run = updateCaseArtifacts(caseId, () => {
+      // This merge's turn: later changes queue the next one.
+      waiting = null;
+      if (!pending) return null;
+      pending = false;
+      return patchForValue(latest);
+    }).then(
       (merged) => {
         onSaved?.(merged);
         return merged;
       },
       (err) => {
+        // A read that failed before the turn began leaves this merge waiting.
+        if (waiting === run) waiting = null;
         // Kept pending, so the next change, flush or dispose tries again.
         pending = true;
         onError?.(err);
         return undefined;
       },
     );
+    waiting = run;
+    return run;
   };
+
+  const flush = () => (pending ? merge() : settledCaseArtifacts(caseId));
 
   return {
     push(value) {
       if (disposed) return;
       latest = value;
       pending = true;
-      clear();
-      timer = setTimeout(flush, delayMs);
+      merge();
     },
     flush,
     dispose() {

@@ -1,5 +1,5 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createDebouncedMerge, mergeCaseArtifacts, updateCaseArtifacts } from './artifactsStore.js';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { createLatestValueMerge, mergeCaseArtifacts, settledCaseArtifacts, updateCaseArtifacts } from './artifactsStore.js';
 import { situationReportPatch } from './model/artifacts.js';
 import { installFakeCaseBackend } from './testing/fakeCaseBackend.js';
 
@@ -69,7 +69,7 @@ describe('per-case artifacts queue', () => {
   });
 });
 
-describe('debounced conclusion merge', () => {
+describe('conclusion merged as it is typed', () => {
   let backend;
   beforeEach(() => {
     backend = installFakeCaseBackend({ delay: (cmd) => (cmd === 'db_get_case_artifacts' ? 3 : 6) });
@@ -78,7 +78,7 @@ describe('debounced conclusion merge', () => {
   afterEach(() => backend.uninstall());
 
   it('ends with the last typed text however the keystrokes and writes interleave', async () => {
-    const saver = createDebouncedMerge('c1', (text) => situationReportPatch(text), { delayMs: 2 });
+    const saver = createLatestValueMerge('c1', (text) => situationReportPatch(text));
     const typed = 'Итоговое заключение по делу';
     for (let i = 1; i <= typed.length; i += 1) {
       saver.push(typed.slice(0, i));
@@ -87,25 +87,45 @@ describe('debounced conclusion merge', () => {
     await saver.dispose();
     expect(backend.artifacts('c1').situation_report.text).toBe(typed);
     expect(backend.artifacts('c1').situation_title).toBe('T');
+    // Keystrokes that came while a merge waited rode on it: far fewer writes than keys.
+    const writes = backend.calls.filter((c) => c.cmd === 'db_update_case_artifacts').length;
+    expect(writes).toBeGreaterThan(0);
+    expect(writes).toBeLessThan(typed.length);
+  });
+
+  it('sends each edit at once, with no timer to wait for', async () => {
+    const saver = createLatestValueMerge('c1', (text) => situationReportPatch(text));
+    saver.push('Встреча с классом в пятницу.');
+    // The read of the merge is asked for before any timer could run (the
+    // window may close right after the keystroke).
+    for (let i = 0; i < 10; i += 1) await Promise.resolve();
+    expect(backend.calls.filter((c) => c.cmd === 'db_get_case_artifacts')).toHaveLength(1);
+    await settledCaseArtifacts('c1');
+    expect(backend.artifacts('c1').situation_report.text).toBe('Встреча с классом в пятницу.');
   });
 
   it('keeps a failed save pending and writes it on the next flush', async () => {
-    vi.useFakeTimers();
-    try {
-      const errors = [];
-      const saver = createDebouncedMerge('c1', (text) => situationReportPatch(text), { delayMs: 50, onError: (e) => errors.push(e.message) });
-      backend.fail('db_update_case_artifacts');
-      saver.push('v1');
-      await vi.advanceTimersByTimeAsync(100);
-      expect(errors).toEqual(['db_update_case_artifacts failed']);
-      expect(saver.pending).toBe(true);
-      backend.heal('db_update_case_artifacts');
-      const done = saver.flush();
-      await vi.advanceTimersByTimeAsync(20);
-      await done;
-      expect(backend.artifacts('c1').situation_report.text).toBe('v1');
-    } finally {
-      vi.useRealTimers();
-    }
+    const errors = [];
+    const saver = createLatestValueMerge('c1', (text) => situationReportPatch(text), { onError: (e) => errors.push(e.message) });
+    backend.fail('db_update_case_artifacts');
+    saver.push('v1');
+    await settledCaseArtifacts('c1');
+    expect(errors).toEqual(['db_update_case_artifacts failed']);
+    expect(saver.pending).toBe(true);
+    backend.heal('db_update_case_artifacts');
+    await saver.flush();
+    expect(backend.artifacts('c1').situation_report.text).toBe('v1');
+    expect(saver.pending).toBe(false);
+  });
+
+  it('tries again after a read that failed before its turn', async () => {
+    backend.fail('db_get_case_artifacts');
+    const saver = createLatestValueMerge('c1', (text) => situationReportPatch(text));
+    saver.push('v1');
+    await settledCaseArtifacts('c1');
+    backend.heal('db_get_case_artifacts');
+    saver.push('v2');
+    await saver.flush();
+    expect(backend.artifacts('c1').situation_report.text).toBe('v2');
   });
 });

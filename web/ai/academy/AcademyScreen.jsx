@@ -29,7 +29,7 @@ import { createProfessorSpeech } from './professorSpeech.js';
 
 function Outline({ selected, onSelect }) {
   return (
-    <nav className="academy-outline">
+    <nav className="academy-outline" aria-label={uiText('Программа курса', 'Course Program')}>
       <h3>{uiText('Программа курса', 'Course Program')}</h3>
       {courseOutline.map((item, i) =>
         item.isHeader ? (
@@ -154,6 +154,7 @@ export default function AcademyScreen() {
   return (
     <div className="academy-frame">
       <section className="card workspace-panel academy">
+        <h2 className="sr-only">{uiText('Академия', 'Academy')}</h2>
         <Outline selected={selected} onSelect={setSelected} />
         <div className="academy-chat">
           <div className="academy-professor">

@@ -1,11 +1,12 @@
 // The AI workspace: Ask (consultant sub-modes), Expert (a protocol over the
 // attached material) and Architect (a document kind), with the architect
 // hand-off and Word saving; narrowed to the educator and supervisor forms.
-import React, { useState } from 'react';
+import React, { useId, useState } from 'react';
 import { documentKindLabel } from '../../common/documentKinds.js';
 import { currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
+import { TabPanel, Tabs } from '../../common/Tabs.jsx';
 import { useAttachment } from '../../cases/aipanel/useAttachment.jsx';
 import { outgoingFreeText } from '../../common/privacy/outgoing.js';
 import { aiChat, aiErrorText, requestArchitectHandoff } from '../client/aiClient.js';
@@ -84,6 +85,12 @@ function messageTexts(view) {
   return [uiText('Сообщение', 'Message'), uiText('Вопрос или задача…', 'Question or task...')];
 }
 
+// The two sides of the educator switch and the mode each selects.
+const EDUCATOR_SIDES = [
+  ['case', 'consultant'],
+  ['groupPlan', 'architect'],
+];
+
 function Chips({ label, items, selected, onChoose }) {
   return (
     <div className="ai-chips" role="group" aria-label={label}>
@@ -121,6 +128,7 @@ export default function AiWorkspace(props) {
   const [handingOff, setHandingOff] = useState(false);
   const [error, setError] = useState('');
   const guard = useRequestGuard();
+  const tabsId = useId();
   const word = useWordExport();
   const edition = currentEdition();
   const view = workspaceView(props, { tab, category, stage, attachedText: '' }, edition);
@@ -137,7 +145,10 @@ export default function AiWorkspace(props) {
   if (!enabled) return null;
 
   // A reset voids a request under way, so its answer is not shown on the
-  // side the user has left.
+  // side the user has left. A tab of the tab row, a protocol chip or a
+  // sub-mode chip is no reset: the reply, its buttons, the error line and a
+  // request under way stay (an expert reply can be saved from the architect
+  // tab).
   const moveOn = () => {
     guard.void();
     setSending(false);
@@ -202,6 +213,7 @@ export default function AiWorkspace(props) {
   const [messageLabel, placeholder] = messageTexts(full);
   const hintText = hint(props, full);
   const educatorSide = full.mode === 'architect' ? 'groupPlan' : 'case';
+  const hasTabRow = full.educator || (full.fullForm && !full.fixedDisplay);
 
   return (
     <section className="card ai-workspace">
@@ -218,150 +230,137 @@ export default function AiWorkspace(props) {
         </div>
       ) : null}
       {full.educator ? (
-        <div className={`ai-educator-switch side-${educatorSide}`} role="tablist" aria-label={uiText('Режим педагога', 'Educator mode')}>
-          {[
-            ['case', 'consultant'],
-            ['groupPlan', 'architect'],
-          ].map(([side, mode]) => (
-            <button
-              key={side}
-              type="button"
-              role="tab"
-              aria-selected={educatorSide === side}
-              className={educatorSide === side ? 'ai-educator-option active' : 'ai-educator-option'}
-              onClick={() => {
-                setTab(mode);
-                resetDocument();
-              }}
-            >
-              {EDUCATOR_MODE_LABELS[side]}
-            </button>
-          ))}
+        <Tabs
+          id={tabsId}
+          className={`ai-educator-switch side-${educatorSide}`}
+          label={uiText('Режим педагога', 'Educator mode')}
+          items={EDUCATOR_SIDES.map(([side]) => ({ id: side, label: EDUCATOR_MODE_LABELS[side] }))}
+          selected={educatorSide}
+          onSelect={(side) => {
+            setTab(EDUCATOR_SIDES.find(([s]) => s === side)[1]);
+            resetDocument();
+          }}
+          tabClassName={(_, active) => (active ? 'ai-educator-option active' : 'ai-educator-option')}
+        >
           <span className="ai-educator-marker" aria-hidden="true" />
-        </div>
+        </Tabs>
       ) : null}
       {full.fullForm && !full.fixedDisplay ? (
-        <div className="ai-tabs" role="tablist">
-          {[
-            ['consultant', uiText('Спросить', 'Ask')],
-            ['expert', uiText('Эксперт', 'Expert')],
-            ['architect', uiText('Архитектор', 'Architect')],
-          ].map(([id, label]) => (
-            <button
-              key={id}
-              type="button"
-              role="tab"
-              aria-selected={tab === id}
-              className={tab === id ? 'ai-tab active' : 'ai-tab'}
-              onClick={() => {
-                if (tab !== id) moveOn();
-                setTab(id);
-              }}
-            >
-              {label}
-            </button>
-          ))}
-        </div>
+        <Tabs
+          id={tabsId}
+          className="ai-tabs"
+          label={uiText('Режим ИИ', 'AI mode')}
+          items={[
+            { id: 'consultant', label: uiText('Спросить', 'Ask') },
+            { id: 'expert', label: uiText('Эксперт', 'Expert') },
+            { id: 'architect', label: uiText('Архитектор', 'Architect') },
+          ]}
+          selected={tab}
+          onSelect={setTab}
+          tabClassName={(_, active) => (active ? 'ai-tab active' : 'ai-tab')}
+        />
       ) : null}
-      {full.educator ? <p className="muted ai-educator-hint">{EDUCATOR_MODE_HINTS[educatorSide]}</p> : null}
-      {full.fullForm && full.mode === 'expert' ? (
-        <Chips label={uiText('Протокол экспертизы', 'Expertise protocol')} items={CASE_EXPERTISE_PROTOCOLS} selected={protocol} onChoose={setProtocol} />
-      ) : null}
-      {full.fullForm && full.mode === 'architect' ? (
-        <div className="ai-architect-picker">
-          {!category ? (
-            <>
-              <span className="muted">{uiText('Категория документа', 'Document category')}</span>
-              <Chips
-                label={uiText('Категория документа', 'Document category')}
-                items={DOCUMENT_CATEGORIES}
-                selected={null}
-                onChoose={(id) => {
-                  moveOn();
-                  setCategory(id);
-                  setStage(null);
-                  setReply(null);
-                }}
-              />
-            </>
-          ) : !stage ? (
-            <>
-              <span>{stageQuestion(lock, category)}</span>
-              <Chips
-                label={uiText('Формат документа', 'Document format')}
-                items={DOCUMENT_STAGES}
-                selected={null}
-                onChoose={(id) => {
-                  moveOn();
-                  setStage(id);
-                  setReply(null);
-                }}
-              />
-              {!lock ? (
-                <button type="button" className="linkish" onClick={() => setCategory(null)}>
-                  {'← '}
-                  {uiText('Другая категория', 'Another category')}
+      <TabPanel tabsId={hasTabRow ? tabsId : null} selected={full.educator ? educatorSide : tab} className="ai-workspace-body">
+        {full.educator ? <p className="muted ai-educator-hint">{EDUCATOR_MODE_HINTS[educatorSide]}</p> : null}
+        {full.fullForm && full.mode === 'expert' ? (
+          <Chips label={uiText('Протокол экспертизы', 'Expertise protocol')} items={CASE_EXPERTISE_PROTOCOLS} selected={protocol} onChoose={setProtocol} />
+        ) : null}
+        {full.fullForm && full.mode === 'architect' ? (
+          <div className="ai-architect-picker">
+            {!category ? (
+              <>
+                <span className="muted">{uiText('Категория документа', 'Document category')}</span>
+                <Chips
+                  label={uiText('Категория документа', 'Document category')}
+                  items={DOCUMENT_CATEGORIES}
+                  selected={null}
+                  onChoose={(id) => {
+                    moveOn();
+                    setCategory(id);
+                    setStage(null);
+                    setReply(null);
+                  }}
+                />
+              </>
+            ) : !stage ? (
+              <>
+                <span>{stageQuestion(lock, category)}</span>
+                <Chips
+                  label={uiText('Формат документа', 'Document format')}
+                  items={DOCUMENT_STAGES}
+                  selected={null}
+                  onChoose={(id) => {
+                    moveOn();
+                    setStage(id);
+                    setReply(null);
+                  }}
+                />
+                {!lock ? (
+                  <button type="button" className="linkish" onClick={() => setCategory(null)}>
+                    {'← '}
+                    {uiText('Другая категория', 'Another category')}
+                  </button>
+                ) : null}
+              </>
+            ) : (
+              <div className="ai-row">
+                <strong>{documentKindLabel(full.documentKind)}</strong>
+                <button type="button" className="secondary" onClick={resetDocument}>
+                  {uiText('Сменить тип документа', 'Change document type')}
                 </button>
-              ) : null}
-            </>
-          ) : (
-            <div className="ai-row">
-              <strong>{documentKindLabel(full.documentKind)}</strong>
-              <button type="button" className="secondary" onClick={resetDocument}>
-                {uiText('Сменить тип документа', 'Change document type')}
+              </div>
+            )}
+          </div>
+        ) : null}
+        {full.supervisor ? (
+          <p className="muted">
+            {uiText(
+              'Контекст дашборда (без персональных данных). Спросите о нагрузке, приоритетах или интерпретации сводки.',
+              'Dashboard context (without personal data). Ask about workload, priorities, or summary interpretation.',
+            )}
+          </p>
+        ) : null}
+        {full.fullForm && full.mode === 'consultant' ? (
+          <Chips label={uiText('Режим консультанта', 'Consultant mode')} items={CONSULTANT_SUBMODES} selected={subMode} onChoose={setSubMode} />
+        ) : null}
+        {full.fullForm && (full.mode === 'expert' || full.mode === 'architect') ? (
+          <div className="ai-attach">
+            <label className={attachment.uploading ? 'ai-file disabled' : 'ai-file'}>
+              <input type="file" accept=".docx,.pdf" className="sr-only" disabled={attachment.uploading} onChange={attachment.pick} />
+              <span>{attachment.uploading ? uiText('Загрузка…', 'Loading...') : uiText('Прикрепить файл', 'Attach file')}</span>
+            </label>
+            {attachment.text ? (
+              <button type="button" className="secondary" onClick={attachment.clear}>
+                {uiText('Убрать файл', 'Remove file')}
               </button>
-            </div>
-          )}
-        </div>
-      ) : null}
-      {full.supervisor ? (
-        <p className="muted">
-          {uiText(
-            'Контекст дашборда (без персональных данных). Спросите о нагрузке, приоритетах или интерпретации сводки.',
-            'Dashboard context (without personal data). Ask about workload, priorities, or summary interpretation.',
-          )}
-        </p>
-      ) : null}
-      {full.fullForm && full.mode === 'consultant' ? (
-        <Chips label={uiText('Режим консультанта', 'Consultant mode')} items={CONSULTANT_SUBMODES} selected={subMode} onChoose={setSubMode} />
-      ) : null}
-      {full.fullForm && (full.mode === 'expert' || full.mode === 'architect') ? (
-        <div className="ai-attach">
-          <label className={attachment.uploading ? 'ai-file disabled' : 'ai-file'}>
-            <input type="file" accept=".docx,.pdf" className="sr-only" disabled={attachment.uploading} onChange={attachment.pick} />
-            <span>{attachment.uploading ? uiText('Загрузка…', 'Loading...') : uiText('Прикрепить файл', 'Attach file')}</span>
+            ) : null}
+            {attachment.status ? <span className="muted ai-attach-status">{attachment.status}</span> : null}
+          </div>
+        ) : null}
+        {showMessage ? (
+          <label className="field">
+            <span>{messageLabel}</span>
+            <textarea rows={3} value={message} placeholder={placeholder} onChange={(e) => setMessage(e.target.value)} />
           </label>
-          {attachment.text ? (
-            <button type="button" className="secondary" onClick={attachment.clear}>
-              {uiText('Убрать файл', 'Remove file')}
+        ) : null}
+        <div className="ai-row">
+          <button type="button" className="primary" disabled={sending || workspaceRequest(full, { message, protocol, subMode }) === null} onClick={send}>
+            {sending ? '…' : full.mode === 'expert' ? uiText('Запустить экспертизу', 'Run expertise') : uiText('Отправить', 'Send')}
+          </button>
+          {actions.handoff ? (
+            <button type="button" className="secondary" disabled={handingOff} onClick={handoff}>
+              {handingOff ? '…' : uiText('Создать документ на основе экспертизы', 'Create a document based on expertise')}
             </button>
           ) : null}
-          {attachment.status ? <span className="muted ai-attach-status">{attachment.status}</span> : null}
+          {actions.save ? (
+            <button type="button" className="secondary" disabled={word.busy} onClick={save}>
+              {word.busy ? '…' : uiText('Сохранить DOCX', 'Save DOCX')}
+            </button>
+          ) : null}
         </div>
-      ) : null}
-      {showMessage ? (
-        <label className="field">
-          <span>{messageLabel}</span>
-          <textarea rows={3} value={message} placeholder={placeholder} onChange={(e) => setMessage(e.target.value)} />
-        </label>
-      ) : null}
-      <div className="ai-row">
-        <button type="button" className="primary" disabled={sending || workspaceRequest(full, { message, protocol, subMode }) === null} onClick={send}>
-          {sending ? '…' : full.mode === 'expert' ? uiText('Запустить экспертизу', 'Run expertise') : uiText('Отправить', 'Send')}
-        </button>
-        {actions.handoff ? (
-          <button type="button" className="secondary" disabled={handingOff} onClick={handoff}>
-            {handingOff ? '…' : uiText('Создать документ на основе экспертизы', 'Create a document based on expertise')}
-          </button>
-        ) : null}
-        {actions.save ? (
-          <button type="button" className="secondary" disabled={word.busy} onClick={save}>
-            {word.busy ? '…' : uiText('Сохранить DOCX', 'Save DOCX')}
-          </button>
-        ) : null}
-      </div>
-      <ErrorLine message={error || word.error} />
-      {reply?.reply ? <pre className="ai-answer">{reply.reply}</pre> : null}
+        <ErrorLine message={error || word.error} />
+        {reply?.reply ? <pre className="ai-answer">{reply.reply}</pre> : null}
+      </TabPanel>
     </section>
   );
 }

@@ -1,9 +1,10 @@
 // The specialist's free dialogue with the AI: a consultant sub-mode, an
 // optional supervision token as context, one question and its answer.
-import React, { useState } from 'react';
+import React, { useId, useState } from 'react';
 import { currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
+import { TabPanel, Tabs } from '../../common/Tabs.jsx';
 import { outgoingCaseText } from '../../cases/context/caseContext.js';
 import { outgoingFreeText } from '../../common/privacy/outgoing.js';
 import { aiChat } from '../client/aiClient.js';
@@ -75,6 +76,7 @@ export default function AiAssistantScreen({ documentContext = '', terminalUserId
   const [token, setToken] = useState(null);
   const [workspaceOpen, setWorkspaceOpen] = useState(false);
   const guard = useRequestGuard();
+  const tabsId = useId();
   // The typed text leaves the machine pseudonymised: with the active case's
   // marker map (a failed read of its names sends nothing), else with the
   // profile's people by their markers and phones, e-mail addresses and the
@@ -114,39 +116,43 @@ export default function AiAssistantScreen({ documentContext = '', terminalUserId
       <h2>{uiText('ИИ-Помощник', 'AI Assistant')}</h2>
       <p className="muted">{uiText('Свободный диалог с ИИ в одном из режимов ниже.', 'Free dialogue with AI in one of the modes below.')}</p>
       {caseId ? <p className="muted tiny ai-assistant-case">{uiText('Контекст дела: ', 'Case context: ') + caseId}</p> : null}
-      <div className="ai-tabs" role="tablist" aria-label="Режим консультанта">
-        {CONSULTANT_SUBMODES.map((m) => (
-          <button
-            key={m.id}
-            type="button"
-            role="tab"
-            aria-selected={m.id === subMode}
-            className={m.id === subMode ? 'ai-tab active' : 'ai-tab dimmed'}
-            onClick={() => setSubMode(m.id)}
-          >
-            <span className="ai-tab-label">{m.label}</span>
-            <span className="ai-tab-hint">{m.hint}</span>
+      <Tabs
+        id={tabsId}
+        className="ai-tabs"
+        label="Режим консультанта"
+        items={CONSULTANT_SUBMODES.map((m) => ({
+          id: m.id,
+          label: (
+            <>
+              <span className="ai-tab-label">{m.label}</span>
+              <span className="ai-tab-hint">{m.hint}</span>
+            </>
+          ),
+        }))}
+        selected={subMode}
+        onSelect={setSubMode}
+        tabClassName={(_, active) => (active ? 'ai-tab active' : 'ai-tab dimmed')}
+      />
+      <TabPanel tabsId={tabsId} selected={subMode}>
+        <p className="ai-submode-text">{uiText(...ASSISTANT_SUBMODE_TEXTS[subMode])}</p>
+        {subMode === 'supervision' ? <TokenArea token={token} onToken={setToken} onError={setError} /> : null}
+        <label className="field">
+          <span>{uiText('Сообщение', 'Message')}</span>
+          <textarea
+            rows={4}
+            value={message}
+            placeholder={uiText('Опишите вопрос или ситуацию без ФИО…', 'Describe the question or situation without full name…')}
+            onChange={(e) => setMessage(e.target.value)}
+          />
+        </label>
+        <div className="ai-row">
+          <button type="button" className="primary" disabled={!canSendMessage(message, busy)} onClick={send}>
+            {busy ? '…' : uiText('Отправить', 'Send')}
           </button>
-        ))}
-      </div>
-      <p className="ai-submode-text">{uiText(...ASSISTANT_SUBMODE_TEXTS[subMode])}</p>
-      {subMode === 'supervision' ? <TokenArea token={token} onToken={setToken} onError={setError} /> : null}
-      <label className="field">
-        <span>{uiText('Сообщение', 'Message')}</span>
-        <textarea
-          rows={4}
-          value={message}
-          placeholder={uiText('Опишите вопрос или ситуацию без ФИО…', 'Describe the question or situation without full name…')}
-          onChange={(e) => setMessage(e.target.value)}
-        />
-      </label>
-      <div className="ai-row">
-        <button type="button" className="primary" disabled={!canSendMessage(message, busy)} onClick={send}>
-          {busy ? '…' : uiText('Отправить', 'Send')}
-        </button>
-      </div>
-      <ErrorLine message={error} />
-      {answer ? <pre className="ai-answer">{answer}</pre> : null}
+        </div>
+        <ErrorLine message={error} />
+        {answer ? <pre className="ai-answer">{answer}</pre> : null}
+      </TabPanel>
       <div className="ai-assistant-workspace">
         {workspaceOpen ? (
           <LazyAiWorkspace documentContext={context} terminalUserId={terminalUserId} sanitizeOutgoing={outgoing} />

@@ -1,9 +1,9 @@
 // Speech into a text field: the host decides what to do with the recognised
 // text (every host appends it). Where the web view has no speech recognition
-// the button is replaced by a short note, and the host's field works as before.
+// nothing is shown, and the host's field works as before.
 import React, { useEffect, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
-import { createDictation, DICTATION_LANG, DICTATION_TEXTS, speechRecognitionConstructor } from './dictation.js';
+import { createDictation, DICTATION_LANG, speechRecognitionConstructor } from './dictation.js';
 
 export function useDictation(onText, lang = DICTATION_LANG) {
   const textAction = useRef(onText);
@@ -25,7 +25,7 @@ export function useDictation(onText, lang = DICTATION_LANG) {
 
 export function DictationButton({ onText, disabled = false, className = 'ob-btn secondary' }) {
   const { listening, error, start, supported } = useDictation(onText);
-  if (!supported) return <span className="muted small dictation-unsupported">{DICTATION_TEXTS.unsupported}</span>;
+  if (!supported) return null;
   return (
     <span className="dictation">
       <button type="button" className={className} disabled={disabled} aria-pressed={listening} onClick={start}>

@@ -1,10 +1,11 @@
 // The AI assistant block under a card: one conversation about the card, a
 // pending plan or report that the host applies, saves as Word or discards.
 // The panel stores nothing itself; the host's callbacks decide what is kept.
-import React, { useRef, useState } from 'react';
+import React, { useId, useRef, useState } from 'react';
 import { documentKindFor } from '../../common/documentKinds.js';
 import { currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
+import { TabPanel, Tabs } from '../../common/Tabs.jsx';
 import { errorText } from '../../common/invoke.js';
 import { aiAnswerText, aiChat, aiErrorText } from '../../ai/client/aiClient.js';
 import { structuringPrompt } from '../../ai/client/protocols.js';
@@ -34,8 +35,11 @@ const asIs = async (text) => text;
 export default function AiSectionPanel(props) {
   const { terminalUserId, category, documentContext, cardSaved, onApplyResult, onAnalysisSaved } = props;
   const outgoing = props.sanitizeOutgoing ?? asIs;
+  // The panel's heading sits one level below its host's (h4 unless told).
+  const Heading = `h${props.headingLevel ?? 4}`;
   const settings = panelSettings(props);
   const tabs = panelTabs(settings);
+  const tabsId = useId();
   const [mode, setMode] = useState(() => firstMode(settings));
   const [input, setInput] = useState('');
   const attachment = useAttachment({ wrongType: wrongFileText(), statusOf: attachmentStatusText });
@@ -129,71 +133,68 @@ export default function AiSectionPanel(props) {
   const showResult = pending !== null && pending.reply?.requires_user_input !== true;
   return (
     <div className="ai-panel">
-      <h4>✨ {uiText('ИИ-Помощник', 'AI Assistant')}</h4>
+      <Heading>✨ {uiText('ИИ-Помощник', 'AI Assistant')}</Heading>
       {tabs.length > 0 ? (
-        <div className="ai-panel-tabs" role="tablist">
-          {tabs.map((t) => (
-            <button
-              key={t.mode}
-              type="button"
-              role="tab"
-              aria-selected={t.mode === mode}
-              className={t.mode === mode ? 'ai-panel-tab active' : 'ai-panel-tab'}
-              onClick={() => chooseTab(t.mode)}
-            >
-              {t.label}
-            </button>
+        <Tabs
+          id={tabsId}
+          className="ai-panel-tabs"
+          label={uiText('Режим ИИ-помощника', 'AI assistant mode')}
+          items={tabs.map((t) => ({ id: t.mode, label: t.label }))}
+          selected={mode}
+          onSelect={chooseTab}
+          tabClassName={(_, active) => (active ? 'ai-panel-tab active' : 'ai-panel-tab')}
+        />
+      ) : null}
+      <TabPanel tabsId={tabs.length > 0 ? tabsId : null} selected={mode} className="ai-panel-body">
+        <div className="ai-panel-hint muted">
+          {modeHint(settings, mode).map((line) => (
+            <div key={line}>{line}</div>
           ))}
         </div>
-      ) : null}
-      <div className="ai-panel-hint muted">
-        {modeHint(settings, mode).map((line) => (
-          <div key={line}>{line}</div>
-        ))}
-      </div>
-      <textarea
-        className="ai-panel-input"
-        rows={3}
-        value={input}
-        disabled={generating}
-        placeholder={modePlaceholder(settings, mode)}
-        aria-label={uiText('Запрос к ИИ', 'Request to AI')}
-        onChange={(e) => setInput(e.target.value)}
-      />
-      <div className="ai-panel-attach">
-        <label className={uploading || generating ? 'ai-panel-file disabled' : 'ai-panel-file'}>
-          <input
-            type="file"
-            accept=".docx,.pdf"
-            className="sr-only"
-            disabled={uploading || generating}
-            onChange={attachment.pick}
-          />
-          📎 {uploading ? uiText('Загрузка...', 'Uploading...') : uiText('Прикрепить файл (.docx / .pdf)', 'Attach file (.docx / .pdf)')}
-        </label>
-        {attachment.status ? (
-          <span className="ai-panel-attach-status muted">
-            {attachment.status}{' '}
-            <button type="button" className="btn-ghost" aria-label="✕" onClick={attachment.clear}>
-              ✕
-            </button>
-          </span>
+        <textarea
+          className="ai-panel-input"
+          rows={3}
+          value={input}
+          disabled={generating}
+          placeholder={modePlaceholder(settings, mode)}
+          aria-label={uiText('Запрос к ИИ', 'Request to AI')}
+          onChange={(e) => setInput(e.target.value)}
+        />
+        <div className="ai-panel-attach">
+          <label className={uploading || generating ? 'ai-panel-file disabled' : 'ai-panel-file'}>
+            <input
+              type="file"
+              accept=".docx,.pdf"
+              className="sr-only"
+              disabled={uploading || generating}
+              onChange={attachment.pick}
+            />
+            📎 {uploading ? uiText('Загрузка...', 'Uploading...') : uiText('Прикрепить файл (.docx / .pdf)', 'Attach file (.docx / .pdf)')}
+          </label>
+          {attachment.status ? (
+            <span className="ai-panel-attach-status muted">
+              {attachment.status}{' '}
+              <button type="button" className="btn-ghost" aria-label="✕" onClick={attachment.clear}>
+                ✕
+              </button>
+            </span>
+          ) : null}
+        </div>
+        <button type="button" className="primary ai-panel-run" disabled={generating} onClick={run}>
+          🚀 {generating ? uiText('Генерация...', 'Generating...') : uiText('Запустить (ИИ)', 'Run (AI)')}
+        </button>
+        <ErrorLine message={error} />
+        {conversation.length > 0 ? (
+          <ol className="ai-panel-conversation">
+            {conversation.map((m, i) => (
+              <li key={i} className={m.sender === 'ai' ? 'ai-msg ai' : 'ai-msg user'}>
+                <strong>{m.sender === 'ai' ? uiText('ИИ', 'AI') : uiText('Вы', 'You')}:</strong>
+                <div className="ai-msg-text">{m.text}</div>
+              </li>
+            ))}
+          </ol>
         ) : null}
-      </div>
-      <button type="button" className="primary ai-panel-run" disabled={generating} onClick={run}>
-        🚀 {generating ? uiText('Генерация...', 'Generating...') : uiText('Запустить (ИИ)', 'Run (AI)')}
-      </button>
-      <ErrorLine message={error} />
-      {conversation.length > 0 ? (
-        <ol className="ai-panel-conversation">
-          {conversation.map((m, i) => (
-            <li key={i} className={m.sender === 'ai' ? 'ai-msg ai' : 'ai-msg user'}>
-              <strong>{m.sender === 'ai' ? uiText('ИИ', 'AI') : uiText('Вы', 'You')}:</strong>
-              <div className="ai-msg-text">{m.text}</div>
-            </li>
-          ))}
-        </ol>
-      ) : null}
+      </TabPanel>
       {showResult ? (
         <div className="ai-panel-result">
           <p>{uiText('Результат сгенерирован. Применить к документу?', 'Result generated. Apply to document?')}</p>

@@ -34,6 +34,18 @@ export function clientPage(entries, page, size = CONSULTATION_PAGE_SIZE) {
   return { page: shown, pageCount: count, rows: entries.slice(shown * size, shown * size + size) };
 }
 
+export const BLANK_PSEUDONYM = 'Укажите короткое название — как вы узнаете клиента в работе.';
+export const ACK_NEEDED = ['Подтвердите, что понимаете ограничения упрощённого режима.', 'Confirm that you understand the limitations of the simplified mode.'];
+
+// Why a quick start of a pseudonym is refused (the message to show), or null
+// when it may start: with the registry off the acknowledgement comes first,
+// then a name that is not blank.
+export function quickStartRefusal({ name, registryOn, acknowledged }) {
+  if (!registryOn && !acknowledged) return uiText(...ACK_NEEDED);
+  if (text(name).trim() === '') return BLANK_PSEUDONYM;
+  return null;
+}
+
 // "Consultation" and "reception" of the case view: on unless switched off.
 export function journalModules(cfg) {
   const m = cfg?.enabled_modules ?? {};

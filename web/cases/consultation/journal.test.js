@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { serializeSessionNote } from './sessionNote.js';
-import { caseViewSubtitle, caseViewTitle, clientPage, journalModules, selectionAfterLoad, visibleClients, visitTileDate, visitTileMinutes } from './journal.js';
+import { caseViewSubtitle, caseViewTitle, clientPage, journalModules, quickStartRefusal, selectionAfterLoad, visibleClients, visitTileDate, visitTileMinutes } from './journal.js';
 
 beforeEach(() => {
   globalThis.window = { location: { search: '?edition=ru' } };
@@ -62,5 +62,21 @@ describe('case view', () => {
     expect(selectionAfterLoad(newVisit, null, [])).toBe(newVisit);
     const chosen = { kind: 'visit', entryId: 'v1' };
     expect(selectionAfterLoad(chosen, three.slice(1), three)).toBe(chosen);
+  });
+});
+
+describe('quick start of a pseudonym', () => {
+  const ACK = 'Подтвердите, что понимаете ограничения упрощённого режима.';
+  const BLANK = 'Укажите короткое название — как вы узнаете клиента в работе.';
+  it.each([
+    [{ name: '7А, тревожность', registryOn: false, acknowledged: false }, ACK],
+    [{ name: '', registryOn: false, acknowledged: false }, ACK],
+    [{ name: '   ', registryOn: false, acknowledged: true }, BLANK],
+    [{ name: '   ', registryOn: true, acknowledged: false }, BLANK],
+    [{ name: undefined, registryOn: true, acknowledged: false }, BLANK],
+    [{ name: ' 7А ', registryOn: false, acknowledged: true }, null],
+    [{ name: '7А', registryOn: true, acknowledged: false }, null],
+  ])('%j is refused with %j', (input, refusal) => {
+    expect(quickStartRefusal(input)).toBe(refusal);
   });
 });

@@ -1,10 +1,12 @@
 // Expert conclusions of a case: the focus (whole case or one participant),
 // the situation synthesis, the expert panel that runs one protocol, and the
 // case's expert documents.
-import React, { useCallback, useEffect, useRef, useState } from 'react';
+import React, { useCallback, useEffect, useId, useRef, useState } from 'react';
+import { Dialog } from '../../common/Dialog.jsx';
 import { currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
+import { TabPanel, Tabs } from '../../common/Tabs.jsx';
 import { aiChat, aiErrorText, aiLang } from '../../ai/client/aiClient.js';
 import { WRONG_FILE_TEXT } from '../../ai/client/documentFiles.js';
 import { expertPrompt } from '../../ai/client/protocols.js';
@@ -166,6 +168,7 @@ export function CaseExpertisePanel({ cfg, caseId, onSaved }) {
   const [participants, setParticipants] = useState([]);
   const [context, setContext] = useState('');
   const [focus, setFocus] = useState('');
+  const tabsId = useId();
   const [synthesizing, setSynthesizing] = useState(false);
   const [confirm, setConfirm] = useState(null);
   const [error, setError] = useState(null);
@@ -230,44 +233,38 @@ export function CaseExpertisePanel({ cfg, caseId, onSaved }) {
   return (
     <div className="case-expertise-panel">
       {several ? (
-        <div className="expertise-focus" role="tablist" aria-label="Фокус экспертизы">
-          <button type="button" role="tab" aria-selected={focus === ''} onClick={() => setFocus('')}>
-            Общее по делу
+        <Tabs
+          id={tabsId}
+          className="expertise-focus"
+          label="Фокус экспертизы"
+          items={[{ id: '', label: 'Общее по делу' }, ...participants.map((p) => ({ id: p.alias_id, label: markerFor(p.role, p.role_no) }))]}
+          selected={focus}
+          onSelect={setFocus}
+        />
+      ) : null}
+      <TabPanel tabsId={several ? tabsId : null} selected={focus} className="expertise-focus-panel">
+        {!commercial && several ? (
+          <button type="button" className="secondary" disabled={synthesizing} onClick={synthesize}>
+            {synthesizing ? 'ИИ анализирует…' : 'Синтез по ситуации (ИИ)'}
           </button>
-          {participants.map((p) => (
-            <button
-              key={p.alias_id}
-              type="button"
-              role="tab"
-              aria-selected={focus === p.alias_id}
-              onClick={() => setFocus(p.alias_id)}
-            >
-              {markerFor(p.role, p.role_no)}
-            </button>
-          ))}
-        </div>
-      ) : null}
-      {!commercial && several ? (
-        <button type="button" className="secondary" disabled={synthesizing} onClick={synthesize}>
-          {synthesizing ? 'ИИ анализирует…' : 'Синтез по ситуации (ИИ)'}
-        </button>
-      ) : null}
-      {several && String(artifacts.situation_synthesis?.text ?? '').trim() !== '' ? (
-        <details>
-          <summary>Сохранённый синтез по ситуации</summary>
-          <pre>{artifacts.situation_synthesis.text}</pre>
-        </details>
-      ) : null}
-      {confirm ? <p className="ok">{confirm}</p> : null}
-      <ErrorLine message={error} />
-      <ExpertPanel
-        terminalUserId={cfg?.terminal_user_id}
-        documentContext={expertDocumentContext(context, label)}
-        protocols={expertiseProtocols(commercial)}
-        saved={focus ? participantExpert(artifacts, focus) : (artifacts.expert ?? {})}
-        outgoing={(text) => outgoingCaseText(caseId, text)}
-        onSave={saveResult}
-      />
+        ) : null}
+        {several && String(artifacts.situation_synthesis?.text ?? '').trim() !== '' ? (
+          <details>
+            <summary>Сохранённый синтез по ситуации</summary>
+            <pre>{artifacts.situation_synthesis.text}</pre>
+          </details>
+        ) : null}
+        {confirm ? <p className="ok">{confirm}</p> : null}
+        <ErrorLine message={error} />
+        <ExpertPanel
+          terminalUserId={cfg?.terminal_user_id}
+          documentContext={expertDocumentContext(context, label)}
+          protocols={expertiseProtocols(commercial)}
+          saved={focus ? participantExpert(artifacts, focus) : (artifacts.expert ?? {})}
+          outgoing={(text) => outgoingCaseText(caseId, text)}
+          onSave={saveResult}
+        />
+      </TabPanel>
     </div>
   );
 }
@@ -316,13 +313,8 @@ export default function ExpertiseView({ cfg, caseId }) {
       ) : null}
       {docError ? <p className="error">{docError}</p> : null}
       {opened ? (
-        <div className="case-window-backdrop" role="presentation" onClick={() => setOpened(null)}>
-          <div
-            className="case-window"
-            role="dialog"
-            aria-label={`${opened.stem}.docx · ${opened.title}`}
-            onClick={(e) => e.stopPropagation()}
-          >
+        <Dialog className="case-window" label={`${opened.stem}.docx · ${opened.title}`} onClose={() => setOpened(null)} closeOnBackdrop>
+          <div className="case-window-body">
             <div className="case-window-head">
               <h3>
                 {opened.stem}.docx · {opened.title}
@@ -338,7 +330,7 @@ export default function ExpertiseView({ cfg, caseId }) {
               </button>
             </div>
           </div>
-        </div>
+        </Dialog>
       ) : null}
     </div>
   );

@@ -1,7 +1,8 @@
 // One consultation client: the head, the mode tabs, and in "Приёмы" the
 // visit strip over the visit form with the reception card block.
-import React, { useCallback, useEffect, useRef, useState } from 'react';
+import React, { useCallback, useEffect, useId, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
+import { TabPanel } from '../../common/Tabs.jsx';
 import { loadCaseArtifacts } from '../artifactsStore.js';
 import { listSessionRecords } from '../consultation/api.js';
 import { caseViewSubtitle, caseViewTitle, journalModules, selectionAfterLoad, summaryFilled } from '../consultation/journal.js';
@@ -39,6 +40,7 @@ export default function ConsultationCaseView({ cfg, caseId, onBack }) {
   const terminalUserId = cfg?.terminal_user_id;
   const [artifacts, setArtifacts] = useState(null);
   const [mode, setMode] = useState('visits');
+  const tabsId = useId();
   const [visits, setVisits] = useState(null);
   const [selection, setSelection] = useState(NEW_VISIT);
   const [newToken, setNewToken] = useState(0);
@@ -124,28 +126,30 @@ export default function ConsultationCaseView({ cfg, caseId, onBack }) {
   return (
     <div className="consultation-case workspace-panel">
       {head}
-      <ConsultationModeNav mode={mode} onChange={setMode} summaryFilled={filled} />
-      {mode === 'visits' ? (
-        <section className="card consultation-visits">
-          <VisitStrip visits={modules.consultation ? visits ?? [] : []} selection={selection} onSelect={choose} />
-          {modules.consultation ? (
-            <ConsultationVisitForm
-              caseId={caseId}
-              terminalUserId={terminalUserId}
-              commercial={commercial}
-              embedded
-              hideEntryList
-              externalEntryId={selection.kind === 'visit' ? selection.entryId : ''}
-              forceNewSessionToken={newToken}
-              onEntriesChange={entriesChanged}
-              onSavedEntryIdChange={savedIdChanged}
-              renderIntakeBlock={intakeBlock}
-            />
-          ) : null}
-        </section>
-      ) : null}
-      {mode === 'expertise' ? <ExpertiseView cfg={cfg} caseId={caseId} /> : null}
-      {mode === 'summary' ? <CaseSummaryView cfg={cfg} caseId={caseId} onSaved={readSummary} /> : null}
+      <ConsultationModeNav id={tabsId} mode={mode} onChange={setMode} summaryFilled={filled} />
+      <TabPanel tabsId={tabsId} selected={mode} className="consultation-mode-panel">
+        {mode === 'visits' ? (
+          <section className="card consultation-visits">
+            <VisitStrip visits={modules.consultation ? visits ?? [] : []} selection={selection} onSelect={choose} />
+            {modules.consultation ? (
+              <ConsultationVisitForm
+                caseId={caseId}
+                terminalUserId={terminalUserId}
+                commercial={commercial}
+                embedded
+                hideEntryList
+                externalEntryId={selection.kind === 'visit' ? selection.entryId : ''}
+                forceNewSessionToken={newToken}
+                onEntriesChange={entriesChanged}
+                onSavedEntryIdChange={savedIdChanged}
+                renderIntakeBlock={intakeBlock}
+              />
+            ) : null}
+          </section>
+        ) : null}
+        {mode === 'expertise' ? <ExpertiseView cfg={cfg} caseId={caseId} /> : null}
+        {mode === 'summary' ? <CaseSummaryView cfg={cfg} caseId={caseId} onSaved={readSummary} /> : null}
+      </TabPanel>
     </div>
   );
 }

@@ -8,7 +8,7 @@ import { errorText } from '../../common/invoke.js';
 import ListPager from '../../common/ListPager.jsx';
 import ListSortControl from '../../common/ListSortControl.jsx';
 import { listParticipantCards } from '../caseRecords.js';
-import { INITIAL_CLIENT_SORT, clientPage, visibleClients } from '../consultation/journal.js';
+import { INITIAL_CLIENT_SORT, clientPage, quickStartRefusal, visibleClients } from '../consultation/journal.js';
 import { listSortOptions } from '../model/listSort.js';
 import { isRegistryEnabled } from '../model/registry.js';
 import { isCommercial } from '../model/roles.js';
@@ -17,8 +17,6 @@ import { pickerSubjects } from '../pickers/registryPicker.js';
 import ConsultationCaseView from './ConsultationCaseView.jsx';
 import { createConsultationCase } from './consultationCases.js';
 import './journal.css';
-
-const ACK_NEEDED = ['Подтвердите, что понимаете ограничения упрощённого режима.', 'Confirm that you understand the limitations of the simplified mode.'];
 
 function useClientList(active) {
   const [cards, setCards] = useState([]);
@@ -76,13 +74,16 @@ export default function ConsultationJournal({ cfg, activeCaseId, onCaseSelect, o
     }
   });
 
+  // Also reached by Enter in the name field: the start button is disabled
+  // while a start is refused, and a disabled button would swallow the key.
   const submit = (e) => {
     e.preventDefault();
-    if (!registryOn && !ack) {
-      setStartError(uiText(...ACK_NEEDED));
+    if (starting) return;
+    const refusal = quickStartRefusal({ name, registryOn, acknowledged: ack });
+    if (refusal !== null) {
+      setStartError(refusal);
       return;
     }
-    if (name.trim() === '') return;
     start();
   };
 
@@ -157,6 +158,9 @@ export default function ConsultationJournal({ cfg, activeCaseId, onCaseSelect, o
               disabled={starting}
               placeholder={commercial ? uiText('Первичная консультация, март', 'Initial consultation, March') : uiText('7А, тревожность', '7A, anxiety')}
               onChange={(e) => setName(e.target.value)}
+              onKeyDown={(e) => {
+                if (e.key === 'Enter' && !e.nativeEvent.isComposing) submit(e);
+              }}
             />
           </label>
           <button type="submit" className="primary" disabled={starting || name.trim() === '' || (!registryOn && !ack)}>

@@ -1,8 +1,9 @@
 // A new consultation client: a case named by a short pseudonym.
 import { createCase } from '../caseRecords.js';
+import { BLANK_PSEUDONYM } from '../consultation/journal.js';
 import { defaultCaseKind } from '../model/caseKinds.js';
 
-export const BLANK_PSEUDONYM = 'Укажите короткое название — как вы узнаете клиента в работе.';
+export { BLANK_PSEUDONYM };
 
 // Resolves with the new case id. A failed artifacts write removes the new
 // case again (createCase), so a retry makes no second case.

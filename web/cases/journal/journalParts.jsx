@@ -2,35 +2,41 @@
 // the collapsible step of the visit form.
 import React, { useEffect, useState } from 'react';
 import { uiText } from '../../common/edition.js';
+import { Tabs } from '../../common/Tabs.jsx';
 import { CONSULTATION_MODES, visitTileDate, visitTileMinutes } from '../consultation/journal.js';
 
-export function ConsultationModeNav({ mode, onChange, summaryFilled = false }) {
+export function ConsultationModeNav({ id, mode, onChange, summaryFilled = false }) {
   return (
-    <div className="consultation-modes" role="tablist" aria-label={uiText('Раздел консультации', 'Consultation section')}>
-      {CONSULTATION_MODES.map((m) => {
-        const cls = ['consultation-mode', m.id === mode ? 'active' : '', m.id === 'summary' && summaryFilled ? 'filled' : ''].filter(Boolean).join(' ');
-        return (
-          <button key={m.id} type="button" role="tab" aria-selected={m.id === mode} className={cls} onClick={() => onChange(m.id)}>
+    <Tabs
+      id={id}
+      className="consultation-modes"
+      label={uiText('Раздел консультации', 'Consultation section')}
+      items={CONSULTATION_MODES.map((m) => ({
+        id: m.id,
+        label: (
+          <>
             <strong>{uiText(...m.label)}</strong>
             <span className="muted small">{uiText(...m.hint)}</span>
-          </button>
-        );
-      })}
-    </div>
+          </>
+        ),
+      }))}
+      selected={mode}
+      onSelect={onChange}
+      tabClassName={(m, active) => ['consultation-mode', active ? 'active' : '', m.id === 'summary' && summaryFilled ? 'filled' : ''].filter(Boolean).join(' ')}
+    />
   );
 }
 
 export function VisitStrip({ visits, selection, onSelect }) {
   const isNew = selection.kind === 'new-visit';
   return (
-    <div className="visit-strip" role="list">
+    <div className="visit-strip" role="group" aria-label={uiText('Приёмы', 'Visits')}>
       {visits.map((v) => {
         const active = !isNew && selection.entryId === v.entry_id;
         return (
           <button
             key={v.entry_id}
             type="button"
-            role="listitem"
             className={active ? 'visit-tile active' : 'visit-tile'}
             aria-current={active ? 'true' : undefined}
             onClick={() => onSelect({ kind: 'visit', entryId: v.entry_id })}
@@ -42,7 +48,6 @@ export function VisitStrip({ visits, selection, onSelect }) {
       })}
       <button
         type="button"
-        role="listitem"
         className={isNew ? 'visit-tile visit-tile-add active' : 'visit-tile visit-tile-add'}
         aria-current={isNew ? 'true' : undefined}
         onClick={() => onSelect({ kind: 'new-visit' })}

@@ -46,6 +46,7 @@ import {
   intakeAiBody,
   intakeNotesText,
   leadOptionLabel,
+  formLocks,
   leadToApply,
   openLeads,
   primaryRecord,
@@ -98,14 +99,14 @@ export function SessionRecordCard({ record, expanded = false, commercial = false
   );
 }
 
-function NotesBlock({ label, hint, notesKey, resultKey, draft, edit, busy, saving, onGenerate, full }) {
+function NotesBlock({ label, hint, notesKey, resultKey, draft, edit, busy, saving, locked, onGenerate, full }) {
   return (
     <div className={`intake-notes-block${full ? ' full' : ''}`}>
       <div>
         <label className="field">
           <span>{`${label} (${uiText('заметки', 'notes')})`}</span>
           <span className="muted tiny">{hint}</span>
-          <textarea rows={5} value={draft[notesKey] ?? ''} onChange={(e) => edit(notesKey, e.target.value)} />
+          <textarea rows={5} value={draft[notesKey] ?? ''} disabled={locked} onChange={(e) => edit(notesKey, e.target.value)} />
         </label>
         <div className="row">
           <DictationButton disabled={busy || saving} onText={(t) => edit(notesKey, appendDictated(draft[notesKey], t), true)} />
@@ -116,7 +117,7 @@ function NotesBlock({ label, hint, notesKey, resultKey, draft, edit, busy, savin
       </div>
       <label className="field">
         <span>{`${uiText('Итог: ', 'Result: ')}${label}`}</span>
-        <textarea rows={5} value={draft[resultKey] ?? ''} onChange={(e) => edit(resultKey, e.target.value)} />
+        <textarea rows={5} value={draft[resultKey] ?? ''} disabled={locked} onChange={(e) => edit(resultKey, e.target.value)} />
       </label>
     </div>
   );
@@ -157,6 +158,7 @@ export default function ReceptionJournal({
   // The full history can be opened from the primary card.
   const [showAll, setShowAll] = useState(false);
   const saving = status.kind === 'saving';
+  const locks = formLocks(status);
   const savingRef = useRef(false);
   const caseRef = useRef(caseId);
   caseRef.current = caseId;
@@ -378,7 +380,7 @@ export default function ReceptionJournal({
         options={REQUESTER_KINDS}
         value={draft.contactedBy}
         onChange={(v) => edit('contactedBy', v)}
-        disabled={saving}
+        disabled={locks.controls}
       />
       <fieldset className="intake-subject">
         <legend>{uiText('Объект консультирования', 'Subject of Consultation')}</legend>
@@ -390,7 +392,7 @@ export default function ReceptionJournal({
         </p>
         <label className="field">
           <span>{INTAKE_FIELD_LABELS.concernSubjectGender}</span>
-          <select value={subjectGenderValue(draft.concernSubjectGender)} disabled={saving} onChange={(e) => edit('concernSubjectGender', e.target.value)}>
+          <select value={subjectGenderValue(draft.concernSubjectGender)} disabled={locks.controls} onChange={(e) => edit('concernSubjectGender', e.target.value)}>
             {subjectGenderOptions().map((o) => (
               <option key={o.id} value={o.id}>
                 {o.label}
@@ -407,7 +409,7 @@ export default function ReceptionJournal({
             step={1}
             value={draft.concernSubjectAge}
             placeholder={uiText('Например: 42', 'e.g. 42')}
-            disabled={saving}
+            disabled={locks.controls}
             onChange={(e) => edit('concernSubjectAge', e.target.value)}
           />
         </label>
@@ -420,7 +422,7 @@ export default function ReceptionJournal({
         options={CONCERN_KINDS}
         value={draft.concernFor}
         onChange={(v) => edit('concernFor', v)}
-        disabled={saving}
+        disabled={locks.controls}
       />
       <PresetChoiceField
         label={INTAKE_FIELD_LABELS.initiative}
@@ -429,7 +431,7 @@ export default function ReceptionJournal({
         value={draft.initiative}
         onChange={(v) => edit('initiative', v)}
         customPlaceholder={uiText('Свой вариант инициативы…', 'Custom initiative options...')}
-        disabled={saving}
+        disabled={locks.controls}
       />
       <NotesBlock
         full
@@ -440,7 +442,8 @@ export default function ReceptionJournal({
         draft={draft}
         edit={edit}
         busy={aiBusy.primaryDescription === true}
-        saving={saving}
+        saving={locks.controls}
+        locked={locks.fields}
         onGenerate={() => structure('primaryDescription')}
       />
       <NotesBlock
@@ -451,7 +454,8 @@ export default function ReceptionJournal({
         draft={draft}
         edit={edit}
         busy={aiBusy.riskNotes === true}
-        saving={saving}
+        saving={locks.controls}
+        locked={locks.fields}
         onGenerate={() => structure('riskNotes')}
       />
       <div className="intake-reasons">
@@ -467,12 +471,12 @@ export default function ReceptionJournal({
           hideFormatsAndMethods
           value={{ themes: draft.problemThemes ?? emptyTagList(), formats: emptyTagList(), methods: emptyTagList(), techniques: emptyTagList() }}
           onChange={(tags) => edit('problemThemes', tags.themes)}
-          disabled={saving}
+          disabled={locks.controls}
           aiAction={
             <button
               type="button"
               className="secondary"
-              disabled={saving || reasonsBusy || (draft.primaryDescription.trim() === '' && draft.riskNotes.trim() === '')}
+              disabled={locks.controls || reasonsBusy || (draft.primaryDescription.trim() === '' && draft.riskNotes.trim() === '')}
               onClick={suggestReasons}
             >
               {reasonsBusy ? uiText('ИИ подбирает…', 'AI picking…') : uiText('Подставить причины (ИИ)', 'Suggest reasons (AI)')}
@@ -488,7 +492,7 @@ export default function ReceptionJournal({
       {FREE_FIELDS.map(([key, ru, en]) => (
         <label key={key} className={`field${key === 'goals' ? ' full' : ''}`}>
           <span>{INTAKE_FIELD_LABELS[key]}</span>
-          <textarea rows={4} value={draft[key] ?? ''} placeholder={uiText(ru, en)} onChange={(e) => edit(key, e.target.value)} />
+          <textarea rows={4} value={draft[key] ?? ''} placeholder={uiText(ru, en)} disabled={locks.fields} onChange={(e) => edit(key, e.target.value)} />
         </label>
       ))}
     </div>
@@ -515,7 +519,7 @@ export default function ReceptionJournal({
       ) : null}
       {structured ? structuredFields : freeFields}
       <div className="row reception-actions">
-        <button type="button" className="ob-btn primary" disabled={saving} onClick={save}>
+        <button type="button" className="ob-btn primary" disabled={locks.controls} onClick={save}>
           {saving
             ? uiText('Сохраняем…', 'Saving…')
             : nextIsPrimary

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  formLocks,
   applyIntakeStructure,
   applyLead,
   applyReasonsSuggestion,
@@ -129,5 +130,17 @@ describe('AI structuring of the card', () => {
     const fresh = applyReasonsSuggestion(notes, result, true);
     expect(fresh.draft.problemThemes.catalog).toEqual(['DEV_EMO']);
     expect(fresh.notice).toBe('Причины обращения подставлены — проверьте галочки.');
+  });
+});
+
+describe('what the form lets the user touch', () => {
+  it.each([
+    ['loading', { fields: true, controls: true }],
+    ['saving', { fields: false, controls: true }],
+    ['idle', { fields: false, controls: false }],
+    ['saved', { fields: false, controls: false }],
+    ['error', { fields: false, controls: false }],
+  ])('%s', (kind, locks) => {
+    expect(formLocks({ kind })).toEqual(locks);
   });
 });

@@ -19,6 +19,15 @@ const text = (v) => (typeof v === 'string' ? v : v == null ? '' : String(v));
 const blank = (v) => text(v).trim() === '';
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
+// What the form lets the user touch. While the records load nothing is
+// editable (the load resets the draft, which would wipe what was typed, and
+// may replace the form by the saved card); while a save runs the text fields
+// stay editable and the choices and buttons wait.
+export function formLocks(status) {
+  const loading = status?.kind === 'loading';
+  return { fields: loading, controls: loading || status?.kind === 'saving' };
+}
+
 export function primaryRecord(records) {
   return (records ?? []).find((r) => Number(r?.session_no) === 0) ?? null;
 }

@@ -10,7 +10,7 @@ import { DictationButton } from '../../ai/dictation/DictationButton.jsx';
 import { exportAiDocument } from '../../ai/word/wordExport.js';
 import AiSectionPanel from '../aipanel/AiSectionPanel.jsx';
 import { listIprs, listSessionRecords } from '../api.js';
-import { createDebouncedMerge, loadCaseArtifacts, mergeCaseArtifacts } from '../artifactsStore.js';
+import { createLatestValueMerge, loadCaseArtifacts, mergeCaseArtifacts } from '../artifactsStore.js';
 import { listCaseAliases } from '../caseRecords.js';
 import { appendDictated, buildCaseContext, outgoingCaseText } from '../context/caseContext.js';
 import { buildSupervisionToken } from '../context/supervisionToken.js';
@@ -66,8 +66,8 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
   const [viewer, setViewer] = useState(null);
 
   const merge = (patch) => mergeCaseArtifacts(caseId, patch);
-  // The conclusion is stored as it is typed, through the case's queue.
-  const saver = useMemo(() => createDebouncedMerge(caseId, (text) => situationReportPatch(text), { delayMs: 300 }), [caseId]);
+  // The conclusion is stored as it is typed: each edit merged at once through the case's queue.
+  const saver = useMemo(() => createLatestValueMerge(caseId, (text) => situationReportPatch(text)), [caseId]);
   useEffect(() => () => void saver.dispose(), [saver]);
 
   useEffect(() => {

@@ -1,12 +1,13 @@
 // The case view's two windows: the supervision token and a text viewer.
 import React from 'react';
+import { Dialog } from '../../common/Dialog.jsx';
 import { uiText } from '../../common/edition.js';
 import { TOKEN_WINDOW_TEXT } from './caseViewLogic.js';
 
 function Window({ title, onClose, className, children }) {
   return (
-    <div className={`case-window-backdrop ${className}`} role="presentation">
-      <div className="case-window" role="dialog" aria-modal="true" aria-label={title}>
+    <Dialog className={`case-window ${className}`} label={title} onClose={onClose}>
+      <div className="case-window-body">
         <div className="case-window-head">
           <h3>{title}</h3>
           <button type="button" className="btn-ghost" aria-label={uiText('Закрыть', 'Close')} onClick={onClose}>
@@ -20,7 +21,7 @@ function Window({ title, onClose, className, children }) {
           </button>
         </div>
       </div>
-    </div>
+    </Dialog>
   );
 }
 
@@ -28,7 +29,7 @@ export function TokenWindow({ token, onClose }) {
   return (
     <Window title={uiText('Токен для супервизии', 'Supervision Token')} onClose={onClose} className="case-token-window">
       <p>{uiText(...TOKEN_WINDOW_TEXT)}</p>
-      <textarea className="mono" rows={6} readOnly value={token} onClick={(e) => e.currentTarget.select()} />
+      <textarea className="mono" rows={6} readOnly value={token} aria-label={uiText('Токен для супервизии', 'Supervision Token')} onClick={(e) => e.currentTarget.select()} />
     </Window>
   );
 }

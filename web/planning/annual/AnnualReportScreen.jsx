@@ -1,12 +1,14 @@
 // The annual analytical report: AI drafts of the four sections from the
 // specialist's figures, editing by hand, a final assembly, and a free chat.
-// The texts live only while the screen is shown.
-import React, { useRef, useState } from 'react';
+// The texts are kept in memory for the whole unlocked session (annualDrafts),
+// and replacing a text the user wrote is asked about first.
+import React, { useEffect, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
 import { errorText } from '../../common/invoke.js';
 import AiSectionPanel from '../../cases/aipanel/AiSectionPanel.jsx';
 import { askAnnualReportAi } from './annualAi.js';
-import { SECTIONS, assemblyMessage, failureStatus, panelContext, reportContext } from './annualReport.js';
+import { KEPT_STATUS, annualDrafts, assemblyInputs, discardQuestion, discardedSections } from './annualDrafts.js';
+import { SECTIONS, assemblyMessage, failureStatus, panelContext, reportContext, stepButtonTexts } from './annualReport.js';
 import { readReportFigures } from './api.js';
 import '../planning.css';
 
@@ -23,17 +25,25 @@ async function named(part, work) {
 }
 
 export default function AnnualReportScreen({ terminalUserId }) {
-  const [sections, setSections] = useState(['', '', '', '']);
+  const [sections, setSections] = useState(() => annualDrafts.texts);
+  const latest = useRef(sections);
+  latest.current = sections;
+  useEffect(() => annualDrafts.keep(sections), [sections]);
+
+  // Whether `next` may replace the texts: yes when it discards nothing
+  // written, else the user's answer.
+  const mayReplace = async (next, inputs) => {
+    const lost = discardedSections(latest.current, next, inputs);
+    return lost.length === 0 || (await window.confirm(discardQuestion(lost))) === true;
+  };
   const [busy, setBusy] = useState(false);
-  const [step, setStep] = useState(null);
   const [status, setStatus] = useState(null);
   const running = useRef(false);
 
-  const run = async (which, work) => {
+  const run = async (work) => {
     if (running.current) return;
     running.current = true;
     setBusy(true);
-    setStep(which);
     try {
       await work();
     } catch (err) {
@@ -41,7 +51,6 @@ export default function AnnualReportScreen({ terminalUserId }) {
     } finally {
       running.current = false;
       setBusy(false);
-      setStep(null);
     }
   };
 
@@ -52,12 +61,16 @@ export default function AnnualReportScreen({ terminalUserId }) {
     });
 
   const drafts = () =>
-    run('drafts', async () => {
+    run(async () => {
       setStatus('ИИ генерирует разделы...');
       const context = await figures();
       const answers = await Promise.all(
         SECTIONS.map((s) => named(uiText(...s.label), () => askAnnualReportAi(uiText(...s.draft), { context, terminalUserId }))),
       );
+      if (!(await mayReplace(answers))) {
+        setStatus(uiText(...KEPT_STATUS));
+        return;
+      }
       setSections(answers);
       setStatus(
         uiText(
@@ -68,10 +81,16 @@ export default function AnnualReportScreen({ terminalUserId }) {
     });
 
   const assemble = () =>
-    run('assembly', async () => {
+    run(async () => {
       setStatus(uiText('Причесывание и финальная сборка...', 'Refining and final assembly...'));
+      const sent = latest.current;
       const context = await figures();
-      const answer = await named(uiText(...ASSEMBLY_PART), () => askAnnualReportAi(assemblyMessage(sections), { context, terminalUserId }));
+      const answer = await named(uiText(...ASSEMBLY_PART), () => askAnnualReportAi(assemblyMessage(sent), { context, terminalUserId }));
+      const now = latest.current;
+      if (!(await mayReplace([now[0], now[1], now[2], answer], assemblyInputs(sent, now)))) {
+        setStatus(uiText(...KEPT_STATUS));
+        return;
+      }
       setSections((s) => [s[0], s[1], s[2], answer]);
       setStatus(
         uiText(
@@ -81,6 +100,7 @@ export default function AnnualReportScreen({ terminalUserId }) {
       );
     });
 
+  const buttons = stepButtonTexts(busy);
   const setSection = (i, text) => setSections((s) => s.map((t, k) => (k === i ? text : t)));
 
   return (
@@ -103,7 +123,7 @@ export default function AnnualReportScreen({ terminalUserId }) {
           )}
         </p>
         <button type="button" className="primary" disabled={busy} onClick={drafts}>
-          {step === 'drafts' ? uiText('Генерация...', 'Generating...') : uiText('Сгенерировать черновики разделов', 'Generate section drafts')}
+          {buttons.drafts}
         </button>
         {status ? <p className="annual-status" role="status">{status}</p> : null}
       </section>
@@ -131,7 +151,7 @@ export default function AnnualReportScreen({ terminalUserId }) {
           )}
         </p>
         <button type="button" className="primary" disabled={busy} onClick={assemble}>
-          {step === 'assembly' ? uiText('Сборка...', 'Assembling...') : uiText('Запустить финальную сборку', 'Run Final Assembly')}
+          {buttons.assembly}
         </button>
       </section>
       <section className="card workspace-panel step">
@@ -147,7 +167,10 @@ export default function AnnualReportScreen({ terminalUserId }) {
           category="consultation"
           documentContext={panelContext(sections)}
           cardSaved
-          onApplyResult={async (_stage, text) => setSection(3, text)}
+          onApplyResult={async (_stage, text) => {
+            const now = latest.current;
+            if (await mayReplace([now[0], now[1], now[2], text])) setSection(3, text);
+          }}
           planButtonLabel={uiText('Создать план (ИИ)', 'Create plan (AI)')}
           reportButtonLabel={uiText('Сгенерировать отчёт', 'Generate report')}
           showExpertiseButton

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { annualAnswer, annualRequestBody, assemblyMessage, failureStatus, panelContext, reportContext, schoolYearPeriod } from './annualReport.js';
+import { annualAnswer, annualRequestBody, assemblyMessage, failureStatus, panelContext, reportContext, schoolYearPeriod, stepButtonTexts } from './annualReport.js';
+import { annualDrafts, assemblyInputs, createDraftKeeper, discardQuestion, discardedSections } from './annualDrafts.js';
 import { readReportFigures } from './api.js';
 
 beforeEach(() => {
@@ -116,5 +117,50 @@ describe('annual report requests and texts', () => {
       'Анализ работы с учащимися:\na\n\nАнализ работы с педагогами и родителями:\nb\n\nОрганизационно-методическая и экспертная работа:\nc\n\nОбщие выводы:\nd',
     );
     expect(failureStatus('Анализ работы с учащимися', 'quota')).toBe('Ошибка: раздел «Анализ работы с учащимися»: quota');
+  });
+});
+
+describe('step buttons', () => {
+  it.each([
+    ['?edition=ru', false, 'Сгенерировать черновики разделов', 'Запустить финальную сборку'],
+    ['?edition=ru', true, 'Генерация...', 'Сборка...'],
+    ['?edition=intl', true, 'Generating...', 'Assembling...'],
+  ])('%s busy %s: both buttons read their busy texts while either step runs', (search, busy, drafts, assembly) => {
+    globalThis.window = { location: { search } };
+    expect(stepButtonTexts(busy)).toEqual({ drafts, assembly });
+  });
+});
+
+describe('section texts kept for the session', () => {
+  it('a keeper holds four texts across screens, in memory only', () => {
+    const writes = [];
+    const storage = { setItem: (k, v) => writes.push([k, v]), getItem: () => null };
+    globalThis.window = { location: { search: '?edition=ru' }, localStorage: storage, sessionStorage: storage };
+    const keeper = createDraftKeeper();
+    expect(keeper.texts).toEqual(['', '', '', '']);
+    keeper.keep(['Учащиеся: 40 консультаций', '', 'Методическая работа', undefined, 'лишний']);
+    // The screen goes away and comes back: the same texts.
+    expect(keeper.texts).toEqual(['Учащиеся: 40 консультаций', '', 'Методическая работа', '']);
+    expect(Object.isFrozen(keeper.texts)).toBe(true);
+    keeper.clear();
+    expect(keeper.texts).toEqual(['', '', '', '']);
+    expect(writes).toEqual([]);
+    expect(annualDrafts.texts).toEqual(['', '', '', '']);
+  });
+
+  it.each([
+    ['empty sections take the drafts silently', ['', ' ', '', ''], ['a', 'b', 'c', 'd'], [], []],
+    ['written sections are named', ['моё', '', 'тоже моё', ''], ['a', 'b', 'c', 'd'], [], [1, 3]],
+    ['a section left as it is discards nothing', ['моё', '', '', ''], ['моё', 'b', 'c', 'd'], [], []],
+    ['the assembly polishes what it was sent', ['a', 'b', 'c', 'выводы'], ['a', 'b', 'c', 'сборка'], [true, true, true, true], []],
+    ['an edit made while the assembly ran is named', ['a', 'b', 'c', 'правка'], ['a', 'b', 'c', 'сборка'], [true, true, true, false], [4]],
+  ])('%s', (_, current, next, inputs, lost) => {
+    expect(discardedSections(current, next, inputs)).toEqual(lost);
+  });
+
+  it('the assembly inputs are the sections that still read as sent, and the question names them', () => {
+    expect(assemblyInputs(['a', 'b', 'c', 'd'], ['a', 'B', 'c', 'd'])).toEqual([true, false, true, true]);
+    expect(discardQuestion([1, 3])).toBe('Заменить текст разделов 1, 3 ответом ИИ? Написанное там сейчас будет потеряно.');
+    expect(discardQuestion([4])).toBe('Заменить текст раздела 4 ответом ИИ? Написанное там сейчас будет потеряно.');
   });
 });

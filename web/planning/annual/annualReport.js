@@ -57,6 +57,16 @@ export const panelContext = (sections) => joined(sections, (s) => s.contextLabel
 
 export const assemblyMessage = (sections) => `${uiText(...ASSEMBLY_MESSAGE)}\n\n${assemblyText(sections)}`;
 
+// The texts of the two step buttons: while either step runs both read busy.
+export function stepButtonTexts(busy) {
+  return busy
+    ? { drafts: uiText('Генерация...', 'Generating...'), assembly: uiText('Сборка...', 'Assembling...') }
+    : {
+        drafts: uiText('Сгенерировать черновики разделов', 'Generate section drafts'),
+        assembly: uiText('Запустить финальную сборку', 'Run Final Assembly'),
+      };
+}
+
 // The status of a failed step, naming the part that failed.
 export function failureStatus(partLabel, message) {
   return `Ошибка: ${uiText('раздел', 'section')} «${partLabel}»: ${message}`;

@@ -1,6 +1,7 @@
 // The slot dialog of the calendar (Russian in both editions): a new slot or
 // series, or the edit of one stored slot.
 import React from 'react';
+import { Dialog } from '../../common/Dialog.jsx';
 import { DateInput, ErrorLine, SelectField, useBusyAction } from '../../common/fields.jsx';
 import { canSave, CONSULTATION_STATUSES, dialogStatus, MAX_REPEAT_WEEKS, priceFieldLabel, SLOT_TYPES } from './calendarLogic.js';
 
@@ -30,8 +31,8 @@ export default function SlotDialog({ editing, fields, cases, error, onChange, on
     if (canSave(fields)) save();
   };
   return (
-    <div className="calendar-dialog-backdrop">
-      <form className="calendar-dialog" role="dialog" aria-label={editing ? 'Редактировать сеанс' : 'Запланировать новый сеанс'} onSubmit={submit}>
+    <Dialog className="calendar-dialog-window" label={editing ? 'Редактировать сеанс' : 'Запланировать новый сеанс'} onClose={onClose}>
+      <form className="calendar-dialog" onSubmit={submit}>
         <div className="calendar-dialog-head">
           <h3>{editing ? 'Редактировать сеанс' : 'Запланировать новый сеанс'}</h3>
           <button type="button" className="btn-ghost" aria-label="Закрыть" onClick={onClose}>
@@ -105,6 +106,6 @@ export default function SlotDialog({ editing, fields, cases, error, onChange, on
           </button>
         </div>
       </form>
-    </div>
+    </Dialog>
   );
 }

@@ -1,10 +1,11 @@
 // The journal of group-session plans and the editor of one plan: passport,
 // plan rows, report, and the AI panel on each tab.
-import React, { useMemo, useRef, useState } from 'react';
+import React, { useId, useMemo, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import ListSortControl from '../../common/ListSortControl.jsx';
+import { TabPanel, Tabs } from '../../common/Tabs.jsx';
 import AiSectionPanel from '../../cases/aipanel/AiSectionPanel.jsx';
 import { listSortOptions, sortGroupSessions } from '../../cases/model/listSort.js';
 import { isCommercial } from '../../cases/model/roles.js';
@@ -35,6 +36,7 @@ export default function GroupWorkScreen({ terminalUserId, cfg }) {
   const [order, setOrder] = useState('created_desc');
   const [editorOpen, setEditorOpen] = useState(false);
   const [tab, setTab] = useState('plan');
+  const tabsId = useId();
   const [form, setForm] = useState(() => newGroupSessionForm());
   const [artifacts, setArtifacts] = useState({});
   const [table, setTable] = useState(() => emptyPlanTable(headers));
@@ -144,6 +146,7 @@ export default function GroupWorkScreen({ terminalUserId, cfg }) {
   const panel = (stage) => (
     <AiSectionPanel
       key={stage}
+      headingLevel={3}
       terminalUserId={terminalUserId}
       category="group"
       documentContext={context}
@@ -228,103 +231,109 @@ export default function GroupWorkScreen({ terminalUserId, cfg }) {
         </div>
       </div>
       <ErrorLine message={info} className="ok" />
-      <div className="planning-tabs">
-        <button type="button" className={tab === 'plan' ? 'primary' : 'secondary'} onClick={() => setTab('plan')}>
-          {uiText('Вкладка 1: План занятия', 'Tab 1: Session Plan')}
-        </button>
-        <button type="button" className={tab === 'report' ? 'primary' : 'secondary'} disabled={!cardSaved} onClick={() => setTab('report')}>
-          {uiText('Вкладка 2: Отчёт по занятию', 'Tab 2: Session Report')}
-        </button>
-      </div>
-      {tab === 'plan' ? (
-        <>
-          {panel('plan')}
-          <div className="planning-block gw-passport">
-            <h3>{uiText('Паспорт', 'Passport')}</h3>
-            <label className="field">
-              <span>{uiText('Название плана', 'Plan title')}</span>
-              <input
-                type="text"
-                value={form.title}
-                placeholder={
-                  commercial
-                    ? uiText('Например: Группа поддержки, весна', 'e.g. Support group, Spring')
-                    : uiText('Например: Профилактика тревожности, 7А', 'e.g. Anxiety prevention, 7A')
-                }
-                onChange={(e) => change({ title: e.target.value })}
-              />
-            </label>
-            <div className="planning-row">
+      <Tabs
+        id={tabsId}
+        className="planning-tabs"
+        label={uiText('Вкладки плана', 'Plan tabs')}
+        items={[
+          { id: 'plan', label: uiText('Вкладка 1: План занятия', 'Tab 1: Session Plan') },
+          { id: 'report', label: uiText('Вкладка 2: Отчёт по занятию', 'Tab 2: Session Report'), disabled: !cardSaved },
+        ]}
+        selected={tab}
+        onSelect={setTab}
+        tabClassName={(_, active) => (active ? 'primary' : 'secondary')}
+      />
+      <TabPanel tabsId={tabsId} selected={tab}>
+        {tab === 'plan' ? (
+          <>
+            {panel('plan')}
+            <div className="planning-block gw-passport">
+              <h3>{uiText('Паспорт', 'Passport')}</h3>
               <label className="field">
-                <span>{uiText('Дата начала (ориентир)', 'Start date (estimate)')}</span>
-                <input type="date" value={form.session_date} onChange={(e) => change({ session_date: e.target.value })} />
-              </label>
-              <label className="field">
-                <span>{uiText('Длительность (мин)', 'Duration (min)')}</span>
+                <span>{uiText('Название плана', 'Plan title')}</span>
                 <input
-                  type="number"
-                  min={1}
-                  value={form.duration_minutes}
-                  onChange={(e) => change({ duration_minutes: Number.parseInt(e.target.value, 10) || 0 })}
+                  type="text"
+                  value={form.title}
+                  placeholder={
+                    commercial
+                      ? uiText('Например: Группа поддержки, весна', 'e.g. Support group, Spring')
+                      : uiText('Например: Профилактика тревожности, 7А', 'e.g. Anxiety prevention, 7A')
+                  }
+                  onChange={(e) => change({ title: e.target.value })}
+                />
+              </label>
+              <div className="planning-row">
+                <label className="field">
+                  <span>{uiText('Дата начала (ориентир)', 'Start date (estimate)')}</span>
+                  <input type="date" value={form.session_date} onChange={(e) => change({ session_date: e.target.value })} />
+                </label>
+                <label className="field">
+                  <span>{uiText('Длительность (мин)', 'Duration (min)')}</span>
+                  <input
+                    type="number"
+                    min={1}
+                    value={form.duration_minutes}
+                    onChange={(e) => change({ duration_minutes: Number.parseInt(e.target.value, 10) || 0 })}
+                  />
+                </label>
+              </div>
+              {!commercial ? (
+                <WorkTypePicker
+                  value={form.workTypes}
+                  disabled={busy}
+                  onChange={(workTypes) => change({ workTypes, prevention_work_types_json: serializeWorkTypes(workTypes) })}
+                />
+              ) : null}
+              <label className="field">
+                <span>{uiText('Тема / фокус', 'Theme / Focus')}</span>
+                <input
+                  type="text"
+                  value={form.theme}
+                  placeholder={uiText('Кратко: цель занятия', 'Briefly: session goal')}
+                  onChange={(e) => change({ theme: e.target.value })}
                 />
               </label>
             </div>
-            {!commercial ? (
-              <WorkTypePicker
-                value={form.workTypes}
-                disabled={busy}
-                onChange={(workTypes) => change({ workTypes, prevention_work_types_json: serializeWorkTypes(workTypes) })}
-              />
-            ) : null}
-            <label className="field">
-              <span>{uiText('Тема / фокус', 'Theme / Focus')}</span>
-              <input
-                type="text"
-                value={form.theme}
-                placeholder={uiText('Кратко: цель занятия', 'Briefly: session goal')}
-                onChange={(e) => change({ theme: e.target.value })}
-              />
-            </label>
-          </div>
-          <div className="planning-block">
-            <h3>{uiText('План', 'Plan')}</h3>
-            <PlanRowsEditor table={table} onChange={changeTable} disabled={busy} />
-          </div>
-        </>
-      ) : (
-        <>
-          {panel('report')}
-          <div className="planning-block">
-            <h3>{uiText('Отчёт', 'Report')}</h3>
-            <p className="muted tiny">
-              {uiText(
-                'Характеристика группы, заметки и результаты. Поля заполняются автоматически при генерации отчета.',
-                'Group description, notes, and results. Fields are populated automatically during report generation.',
-              )}
-            </p>
-            <div className="planning-row">
-              <label className="field">
-                <span>{uiText('Характеристика группы и заметки', 'Group description and notes')}</span>
-                <textarea
-                  rows={8}
-                  value={form.notes}
-                  placeholder={uiText('Например: Группа была активна, но двое участников...', 'e.g. The group was active, but two participants...')}
-                  onChange={(e) => change({ notes: e.target.value })}
-                />
-              </label>
-              <label className="field">
-                <span>{uiText('Итоги и решения (результат)', 'Outcomes and resolutions (results)')}</span>
-                <textarea
-                  rows={8}
-                  value={form.report_text}
-                  placeholder={uiText('Например: Цель достигнута, рекомендована повторная встреча...', 'e.g. Goal achieved, follow-up session recommended...')}
-                  onChange={(e) => change({ report_text: e.target.value })}
-                />
-              </label>
+            <div className="planning-block">
+              <h3>{uiText('План', 'Plan')}</h3>
+              <PlanRowsEditor table={table} onChange={changeTable} disabled={busy} />
             </div>
-          </div>
-        </>
-      )}
+          </>
+        ) : (
+          <>
+            {panel('report')}
+            <div className="planning-block">
+              <h3>{uiText('Отчёт', 'Report')}</h3>
+              <p className="muted tiny">
+                {uiText(
+                  'Характеристика группы, заметки и результаты. Поля заполняются автоматически при генерации отчета.',
+                  'Group description, notes, and results. Fields are populated automatically during report generation.',
+                )}
+              </p>
+              <div className="planning-row">
+                <label className="field">
+                  <span>{uiText('Характеристика группы и заметки', 'Group description and notes')}</span>
+                  <textarea
+                    rows={8}
+                    value={form.notes}
+                    placeholder={uiText('Например: Группа была активна, но двое участников...', 'e.g. The group was active, but two participants...')}
+                    onChange={(e) => change({ notes: e.target.value })}
+                  />
+                </label>
+                <label className="field">
+                  <span>{uiText('Итоги и решения (результат)', 'Outcomes and resolutions (results)')}</span>
+                  <textarea
+                    rows={8}
+                    value={form.report_text}
+                    placeholder={uiText('Например: Цель достигнута, рекомендована повторная встреча...', 'e.g. Goal achieved, follow-up session recommended...')}
+                    onChange={(e) => change({ report_text: e.target.value })}
+                  />
+                </label>
+              </div>
+            </div>
+          </>
+        )}
+      </TabPanel>
       <ErrorLine message={error} className="ai-error" />
     </section>
   );

@@ -2,7 +2,8 @@
 // risk-sphere checklist, the planned support actions, the result of the
 // support. The editor keeps no copy of the card: it draws the card it is given
 // and reports every edit as a new card; the screen stores it on "Save IEP".
-import React, { useState } from 'react';
+import React, { useId, useState } from 'react';
+import { TabPanel, Tabs } from '../../common/Tabs.jsx';
 import AiSectionPanel from '../../cases/aipanel/AiSectionPanel.jsx';
 import { appendDictated } from '../../cases/context/caseContext.js';
 import { DictationButton } from '../../ai/dictation/DictationButton.jsx';
@@ -162,6 +163,7 @@ export default function IprCardEditor({
 }) {
   const card = data ?? {};
   const [tab, setTab] = useState('profile');
+  const tabsId = useId();
   const [open, setOpen] = useState({ demographics: true });
   const toggle = (id) => setOpen((o) => ({ ...o, [id]: !o[id] }));
   const { counts, index, level } = riskCounts(card);
@@ -191,16 +193,20 @@ export default function IprCardEditor({
     <div className="ipr-card-editor">
       <TracesStrip visits={caseVisits} artifacts={caseArtifacts} />
       <div className="ipr-tabs">
-        {TABS.map(([id, label]) => (
-          <button key={id} type="button" className={id === tab ? 'primary' : 'secondary'} onClick={() => setTab(id)}>
-            {label}
-          </button>
-        ))}
+        <Tabs
+          id={tabsId}
+          className="ipr-tab-row"
+          label="Разделы карты"
+          items={TABS.map(([id, label]) => ({ id, label }))}
+          selected={tab}
+          onSelect={setTab}
+          tabClassName={(_, active) => (active ? 'primary' : 'secondary')}
+        />
         <RiskPill index={index} level={level} />
       </div>
 
       {tab === 'profile' ? (
-        <div className="ipr-tab">
+        <TabPanel tabsId={tabsId} selected={tab} className="ipr-tab">
           <Section id="demographics" title="1.1. Social Demographics" open={open.demographics === true} onToggle={toggle}>
             <div className="ipr-fields">
               {DEMOGRAPHIC_FIELDS.map((f) => (
@@ -243,11 +249,11 @@ export default function IprCardEditor({
               </Section>
             );
           })}
-        </div>
+        </TabPanel>
       ) : null}
 
       {tab === 'actions' ? (
-        <div className="ipr-tab">
+        <TabPanel tabsId={tabsId} selected={tab} className="ipr-tab">
           {panel('plan', 'Создать план сопровождения (ИИ)', (_text, segments) => applyPlanAnswer(card, segments))}
           <p className="muted">
             Трудовые действия и мероприятия по направлениям работы. Нажмите «＋ Добавить» в соответствующей категории.
@@ -292,11 +298,11 @@ export default function IprCardEditor({
               </section>
             );
           })}
-        </div>
+        </TabPanel>
       ) : null}
 
       {tab === 'reports' ? (
-        <div className="ipr-tab">
+        <TabPanel tabsId={tabsId} selected={tab} className="ipr-tab">
           {panel('report', 'Создать отчет (ИИ)', (text, segments) => applyReportAnswer(card, text, segments))}
           <section className="card ipr-conclusions">
             <h4>Результат социального сопровождения (Форма № 3)</h4>
@@ -383,7 +389,7 @@ export default function IprCardEditor({
               }}
             />
           </section>
-        </div>
+        </TabPanel>
       ) : null}
     </div>
   );

@@ -228,13 +228,15 @@ export function buildIprCardContext(card, now = new Date()) {
 
 // ---- Applying AI answers -------------------------------------------------
 
-// The gender of a fill answer: a text beginning with "жен" or "female" is
-// female, one beginning with "муж" or "male" male; anything else is no
-// answer (null), and the card's field stays as it was.
+// The gender of a fill answer, anywhere in the lower-cased text ("Пол:
+// женский" too): "жен" or "female" is female, else "муж" or "male" is male
+// (female is tried first, since "female" contains "male"); anything else,
+// such as "не указан", is no answer (null), and the card's field stays as it
+// was.
 export function genderFromAnswer(text) {
-  const t = String(text ?? '').trim().toLowerCase();
-  if (t.startsWith('жен') || t.startsWith('female')) return 'female';
-  if (t.startsWith('муж') || t.startsWith('male')) return 'male';
+  const t = String(text ?? '').toLowerCase();
+  if (t.includes('жен') || t.includes('female')) return 'female';
+  if (t.includes('муж') || t.includes('male')) return 'male';
   return null;
 }
 

@@ -164,13 +164,20 @@ describe('AI answers applied to the card', () => {
     ['Female', 'female'],
     ['мужской', 'male'],
     ['Male', 'male'],
-    ['Не указан', 'male-kept'],
-    ['ж', 'male-kept'],
-    ['unknown', 'male-kept'],
+    ['Пол: женский', 'female'],
+    ['Пол: МУЖСКОЙ', 'male'],
+    ['Gender: female', 'female'],
+    ['sex: male', 'male'],
+    ['Не указан', 'kept'],
+    ['ж', 'kept'],
+    ['unknown', 'kept'],
   ])('gender %j', (answer, expected) => {
-    expect(genderFromAnswer(answer) ?? 'kept').toBe(expected === 'male-kept' ? 'kept' : expected);
-    const card = applyFillAnswer({ demographics: { gender: 'male' } }, { gender: answer });
-    expect(card.demographics.gender).toBe(expected === 'male-kept' ? 'male' : expected);
+    expect(genderFromAnswer(answer) ?? 'kept').toBe(expected);
+    // A field that held either value keeps it when the answer names none.
+    for (const before of ['male', 'female']) {
+      const card = applyFillAnswer({ demographics: { gender: before } }, { gender: answer });
+      expect(card.demographics.gender).toBe(expected === 'kept' ? before : expected);
+    }
   });
 
   it('fill replaces the named spheres and ignores unreadable risks', () => {

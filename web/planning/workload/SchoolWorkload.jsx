@@ -1,10 +1,11 @@
 // The workload journals of a school specialist: the month's work entries
 // under the tabs of the journals 4А–4Ж, the entry editor and the export of
 // the selected journal to its Word form. Russian in both editions.
-import React, { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import React, { useCallback, useEffect, useId, useMemo, useRef, useState } from 'react';
 import { useWordExport } from '../../ai/word/useWordExport.jsx';
 import { DateInput, ErrorLine, SelectField, TextField, useBusyAction } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
+import { TabPanel, Tabs } from '../../common/Tabs.jsx';
 import { addWorkEntry, deleteWorkEntry, listWorkEntries, updateWorkEntry } from './api.js';
 import { CANCELLED, exportJournalDocx } from './journalExport.js';
 import { currentMonthRange, WORKLOAD_TABS } from './journals.js';
@@ -104,6 +105,7 @@ function EntryEditor({ tab, draft, editingId, saved, onChange, onSave, onDelete,
 export default function SchoolWorkload({ orgName, specialistName }) {
   const month = useMemo(() => currentMonthRange(), []);
   const [tab, setTab] = useState('all');
+  const tabsId = useId();
   const [entries, setEntries] = useState([]);
   const [loading, setLoading] = useState(true);
   const [draft, setDraft] = useState(null);
@@ -220,13 +222,15 @@ export default function SchoolWorkload({ orgName, specialistName }) {
         </p>
       </section>
       <section className="card workload-toolbar">
-        <div className="workload-tabs" role="tablist" aria-label="Журналы учёта">
-          {WORKLOAD_TABS.map(([id, label]) => (
-            <button key={id} type="button" role="tab" aria-selected={tab === id} className={tab === id ? 'workload-tab active' : 'workload-tab'} onClick={() => selectTab(id)}>
-              {label}
-            </button>
-          ))}
-        </div>
+        <Tabs
+          id={tabsId}
+          className="workload-tabs"
+          label="Журналы учёта"
+          items={WORKLOAD_TABS.map(([id, label]) => ({ id, label }))}
+          selected={tab}
+          onSelect={selectTab}
+          tabClassName={(_, active) => (active ? 'workload-tab active' : 'workload-tab')}
+        />
         <p className="workload-summary">
           {month.label} · {entries.length} записей · {sumWorkMinutes(entries)} мин
         </p>
@@ -246,7 +250,7 @@ export default function SchoolWorkload({ orgName, specialistName }) {
         {exportMsg ? <p className="ok">{exportMsg}</p> : null}
         <ErrorLine message={error || word.error} />
       </section>
-      <section className="card workload-journal">
+      <TabPanel as="section" tabsId={tabsId} selected={tab} className="card workload-journal">
         <h3>{journal ? `Журнал: форма ${journal.number}` : 'Все виды работ за месяц'}</h3>
         {loading && entries.length === 0 ? <p className="muted">Загрузка…</p> : null}
         {!loading && entries.length === 0 ? <p className="muted">За выбранный период записей нет — нажмите «+ Запись».</p> : null}
@@ -267,7 +271,7 @@ export default function SchoolWorkload({ orgName, specialistName }) {
             ))}
           </ul>
         ) : null}
-      </section>
+      </TabPanel>
       {draft ? (
         <EntryEditor
           tab={tab}

@@ -181,16 +181,24 @@ describe('specialist dashboard loader', () => {
     ['metrics', { metrics: async () => Promise.reject(new Error('x')) }, { coverage: null, minutes: null, crisis: null, risk_groups: null, inbox: 230 }],
     ['leads', { leadCounts: async () => Promise.reject(new Error('x')) }, { inbox: null, coverage: 12 }],
     ['site portal (the leads of every centre)', { sitePortal: async () => Promise.reject(new Error('x')) }, { inbox: 240 }],
-    ['case read (no active case files to fall back on)', { cases: async () => Promise.reject(new Error('x')) }, { risk_groups: null, coverage: 12 }],
+    ['case read', { cases: async () => Promise.reject(new Error('x')) }, { risk_groups: null, coverage: 12 }],
     [
-      'case read (the active case files count)',
+      'case read (the active case files, registry cards among them, are no stand-in)',
       { cases: async () => Promise.reject(new Error('x')), dashboard: async () => ({ ...d, active_cases_count: 5 }) },
-      { risk_groups: 2 + 5 },
+      { risk_groups: null },
     ],
   ])('a failed %s source shows no figure where it feeds one', async (_, over, expected) => {
     const s = await loadDashboardStats({ period: 'month', now }, deps(over));
     expect(tiles(s)).toMatchObject(expected);
     for (const t of s.tiles.filter((x) => x.value === null)) expect(t.hint).toBe('no data: source unavailable');
+  });
+
+  it('counts cases in work from the situation cases only, registry cards aside', async () => {
+    // 400 imported pupils and a pseudonym are active case files; two situations are cases in work.
+    const imported = deps({ dashboard: async () => ({ ...d, active_cases_count: 403 }) });
+    expect(tiles(await loadDashboardStats({ period: 'month', now }, imported)).risk_groups).toBe(2 + 2);
+    expect(tiles(await loadDashboardStats({ period: 'all', now }, imported)).risk_groups).toBe(7 + 2);
+    expect(tiles(await loadDashboardStats({ period: 'month', now, commercial: true }, imported)).risk_groups).toBe(2 + 2);
   });
 
   it('fails only with the dashboard record', async () => {

@@ -122,13 +122,14 @@ export function countLeads(leads) {
 const settle = (promise) => Promise.resolve(promise).then((value) => ({ ok: true, value }), () => ({ ok: false, value: null }));
 
 // The six figures of the tiles (null where the source failed).
-export function dashboardFigures({ period, commercial, d, m, situationCount }) {
+export function dashboardFigures({ period, d, m, situationCount }) {
   const all = period === 'all';
   const metric = (key) => (m === null ? null : num(m[key]));
-  let casesInWork;
-  if (commercial) casesInWork = situationCount;
-  // Without active case files the situation cases count; unknown when their list failed.
-  else casesInWork = num(d.active_cases_count) > 0 ? num(d.active_cases_count) : situationCount;
+  // Cases in work are the situation cases, for every organisation: the
+  // back end's active case files include every registry card and pseudonym,
+  // so an import of 400 pupils would read as 400 cases. Unknown when the
+  // list of situation cases failed.
+  const casesInWork = situationCount;
   return {
     consultations: all ? num(d.total_consultation_count) : metric('consultation_count'),
     // All-time minutes come from the work log over all time, never the week.
@@ -256,7 +257,7 @@ export async function loadDashboardStats({ period, commercial = false, now = new
   const leads = leadsReply.ok ? { total: num(leadsReply.value?.total), open: num(leadsReply.value?.open), converted: num(leadsReply.value?.converted) } : null;
   const withoutReport = commercial && situationIds.length > 0 ? await timed('reports', () => countWithoutReport(situationIds, d0.loadArtifacts)) : 0;
   const metrics = m.ok ? m.value ?? {} : null;
-  const figures = dashboardFigures({ period, commercial, d, m: metrics, situationCount });
+  const figures = dashboardFigures({ period, d, m: metrics, situationCount });
   return {
     header: { specialistName: d.specialist_name, orgName: d.org_name },
     period,

@@ -388,7 +388,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
           </div>
         </div>
         <div className="registry-migration-hint">
-          <h4>💡 {uiText('Помощник по быстрой миграции (Yclients, MedFlex, Excel)', 'Quick Migration Assistant (Yclients, MedFlex, Excel)')}</h4>
+          <h3>💡 {uiText('Помощник по быстрой миграции (Yclients, MedFlex, Excel)', 'Quick Migration Assistant (Yclients, MedFlex, Excel)')}</h3>
           <p className="tiny">
             {uiText(
               'Чтобы перенести клиентскую базу, выгрузите список клиентов из вашей CRM как CSV-файл. Убедитесь, что колонка с именами называется «ФИО», «Имя» или «Клиент». Колонки с телефонами, почтой и заметками распознаются автоматически. Нажмите «Импорт из Excel» для загрузки.',

@@ -28,7 +28,7 @@ const KEY_WARNING = {
 function VaultHead() {
   return (
     <>
-      <h3>{uiText('Резервная копия реестра', 'Registry Backup')}</h3>
+      <h2>{uiText('Резервная копия реестра', 'Registry Backup')}</h2>
       <p className="muted">
         {uiText(
           'Зашифрованный файл .vault.enc — для переноса на другой компьютер. Сейчас персональные данные хранятся только в реестре на этом устройстве, кроме вас их больше никто не может увидеть.',
@@ -141,7 +141,7 @@ export default function RegistryVaultPanel({ cfg, onConfigChange, onReloadSubjec
   if (generatedKey) {
     return (
       <section className="card registry-vault registry-vault-ceremony">
-        <h3>Ключ восстановления реестра</h3>
+        <h2>Ключ восстановления реестра</h2>
         <p className="registry-vault-warning">{uiText(KEY_WARNING.ru, KEY_WARNING.en)}</p>
         <figure className="registry-vault-keybox">
           <figcaption>{uiText('Ключ восстановления', 'Recovery Key')}</figcaption>

@@ -27,11 +27,11 @@ export default function RegistryWizard({ commercial = false, busy, error, introO
   if (state.phase === 'intro') {
     body = (
       <>
-        <h3>{texts.introTitle}</h3>
+        <h2>{texts.introTitle}</h2>
         <p className="muted">{texts.introLead}</p>
         <div className="registry-wizard-columns">
           <div>
-            <h4>Без реестра</h4>
+            <h3>Без реестра</h3>
             <ul>
               {texts.withoutRegistry.map((t) => (
                 <li key={t}>{t}</li>
@@ -39,7 +39,7 @@ export default function RegistryWizard({ commercial = false, busy, error, introO
             </ul>
           </div>
           <div className="accent">
-            <h4>С реестром</h4>
+            <h3>С реестром</h3>
             <ul>
               {texts.withRegistry.map((t) => (
                 <li key={t}>{t}</li>
@@ -69,7 +69,7 @@ export default function RegistryWizard({ commercial = false, busy, error, introO
   } else if (state.phase === 'steps') {
     body = (
       <>
-        <h3>{step.title}</h3>
+        <h2>{step.title}</h2>
         <p>{step.lead}</p>
         <ul>
           {step.bullets.map((b) => (
@@ -107,7 +107,7 @@ export default function RegistryWizard({ commercial = false, busy, error, introO
   } else {
     body = (
       <>
-        <h3>{texts.createTitle}</h3>
+        <h2>{texts.createTitle}</h2>
         <p>{texts.createLead}</p>
         <label className="registry-wizard-ack">
           <input type="checkbox" checked={state.createAck} onChange={(e) => dispatch({ type: 'createAck', checked: e.target.checked })} /> {texts.createConfirmLabel}
