@@ -11,11 +11,11 @@ const buildDir = path.resolve(process.argv[2] ?? process.env.KOVREL_BUILD_DIR ??
 const bridge = installDispatcherBridge(buildDir, 'kovrel-cases-bench-');
 
 const { invoke } = await import('../../web/common/invoke.js');
-const { mergeCaseArtifacts } = await import('../../web/cases/artifactsStore.js');
-const { createCase } = await import('../../web/cases/caseRecords.js');
-const { buildCaseContext } = await import('../../web/cases/context/caseContext.js');
-const { aliasRows, newParticipant } = await import('../../web/cases/model/roles.js');
-const { mergeArtifacts, parseArtifactsText, situationReportPatch } = await import('../../web/cases/model/artifacts.js');
+const { mergeCaseArtifacts } = await import('../../web/common/cases/artifactsStore.js');
+const { createCase } = await import('../../web/common/cases/caseRecords.js');
+const { buildCaseContext } = await import('../../web/common/cases/context/caseContext.js');
+const { aliasRows, newParticipant } = await import('../../web/common/cases/model/roles.js');
+const { mergeArtifacts, parseArtifactsText, situationReportPatch } = await import('../../web/common/cases/model/artifacts.js');
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 async function timeIt(runs, fn) {

@@ -20,7 +20,7 @@ import path from 'node:path';
 import { PASSWORD, benchPage, invoker, launchBrowser, median, openWorkspace, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
 
 globalThis.window = { location: { search: '?edition=ru' } };
-const { serializeSessionNote, RISK_LEVELS } = await import('../../web/cases/consultation/sessionNote.js');
+const { serializeSessionNote, RISK_LEVELS } = await import('../../web/common/cases/consultation/sessionNote.js');
 
 const [CLIENTS = 2000, VISITS = 50] = process.argv.slice(2).map(Number).filter((n) => n > 0);
 

@@ -11,7 +11,7 @@
 // to the last of that person's plans shown; from a plan's row to its card
 // editor. Medians are printed and written to test-results/bench/ipr_screen_page.json.
 // Needs the built page in dist/ and build/kovrel-e2e-server (make build).
-import { initialPassportDraft, taxonomyPassportJson } from '../../web/cases/model/passport.js';
+import { initialPassportDraft, taxonomyPassportJson } from '../../web/common/cases/model/passport.js';
 import { PASSWORD, benchPage, invoker, launchBrowser, median, seedProfile, startServer, writeResult } from './pageBench.mjs';
 
 const [SUBJECTS = 500, PLANS = 2000] = process.argv.slice(2).map(Number).filter((n) => n > 0);

@@ -1,9 +1,9 @@
 // Bundled by calendar_workload_page.mjs into one script for headless
 // Chromium: builds a journal of n work entries and packs it to .docx bytes
 // with the page's own modules, timing the model and the packing apart.
-import { journalDocumentToBytes } from '../../web/ai/documents/journalDocument.js';
+import { journalDocumentToBytes } from '../../web/common/documents/journalDocument.js';
 import { journalDocumentModel } from '../../web/planning/workload/journals.js';
-import { newWorkEntry } from '../../web/planning/workload/workEntries.js';
+import { newWorkEntry } from '../../web/common/workload/workEntries.js';
 
 function entries(n) {
   const list = [];

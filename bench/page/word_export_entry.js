@@ -1,10 +1,10 @@
 // Bundled by word_export_page.mjs: the Word export of a journal of n work
 // entries through the page's own modules, the document library loaded on the
 // first export as the screens load it, and the page's idle-time warm-up.
-import { warmWordExport } from '../../web/ai/word/wordExport.js';
+import { warmWordExport } from '../../web/common/word/wordExport.js';
 import { journalDocxBytes } from '../../web/planning/workload/journalExport.js';
 import { journalDocumentModel } from '../../web/planning/workload/journals.js';
-import { newWorkEntry } from '../../web/planning/workload/workEntries.js';
+import { newWorkEntry } from '../../web/common/workload/workEntries.js';
 
 function entries(n) {
   return Array.from({ length: n }, (_, i) => ({

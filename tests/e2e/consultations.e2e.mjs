@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { readHosts } from '../../web/common/hosts.js';
-import { initialPassportDraft, taxonomyPassportJson } from '../../web/cases/model/passport.js';
+import { initialPassportDraft, taxonomyPassportJson } from '../../web/common/cases/model/passport.js';
 import { completeSpecialistSetup, until } from './fixtures.mjs';
 import { docxTexts } from './office.mjs';
 import { assertNothingIdentifying, startRemoteFake } from './remote-fake.mjs';

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import { readHosts } from '../../web/common/hosts.js';
-import { emptyProgressNote, serializeSessionNote } from '../../web/cases/consultation/sessionNote.js';
+import { emptyProgressNote, serializeSessionNote } from '../../web/common/cases/consultation/sessionNote.js';
 import { completeSpecialistSetup, until } from './fixtures.mjs';
 import { assertNothingIdentifying, routeToFake, startRemoteFake } from './remote-fake.mjs';
 

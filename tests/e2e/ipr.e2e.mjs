@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import path from 'node:path';
-import { initialPassportDraft, taxonomyPassportJson } from '../../web/cases/model/passport.js';
+import { initialPassportDraft, taxonomyPassportJson } from '../../web/common/cases/model/passport.js';
 import { docxTexts } from './office.mjs';
 import { completeSpecialistSetup, until } from './fixtures.mjs';
 import { assertNothingIdentifying, startRemoteFake } from './remote-fake.mjs';

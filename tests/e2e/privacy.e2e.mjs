@@ -7,7 +7,7 @@
 // the names' places and at the fake's answer that repeats them.
 import assert from 'node:assert/strict';
 import { readHosts } from '../../web/common/hosts.js';
-import { initialPassportDraft, taxonomyPassportJson } from '../../web/cases/model/passport.js';
+import { initialPassportDraft, taxonomyPassportJson } from '../../web/common/cases/model/passport.js';
 import { completeSpecialistSetup } from './fixtures.mjs';
 import { startRemoteFake } from './remote-fake.mjs';
 

@@ -6,7 +6,7 @@
 // that asks before it sends anything; then what left the machine.
 // A small page mounts the journal (tests/e2e/reception-harness).
 import assert from 'node:assert/strict';
-import { taxonomyPassportJson, initialPassportDraft } from '../../web/cases/model/passport.js';
+import { taxonomyPassportJson, initialPassportDraft } from '../../web/common/cases/model/passport.js';
 import { completeSpecialistSetup, until } from './fixtures.mjs';
 import { assertNothingIdentifying, buildPageFor, startRemoteFake } from './remote-fake.mjs';
 

@@ -6,18 +6,6 @@
 //
 //   folder                  chunk           loaded
 //   web/common/             mod-ai          with the entry (React and lvovich go here too)
-//   web/ai/workspace/       mod-ai          with the entry
-//   web/ai/client/          mod-ai          with the entry
-//   web/ai/word/            mod-ai          with the entry
-//   web/cases/model/        mod-ai          with the entry
-//   web/cases/taxonomy/     mod-ai          with the entry
-//   web/cases/consultation/ mod-ai          with the entry
-//   web/cases/context/      mod-ai          with the entry
-//   web/cases/pickers/      mod-ai          with the entry
-//   web/cases/api.js, artifactsStore.js, caseRecords.js,
-//     consultationSummary.js mod-ai         with the entry (single files)
-//   web/ai/dictation/       mod-ai          with the entry
-//   web/ai/architect/       mod-ai          with the entry
 //   web/common/products/    mod-reception   with the entry
 //   web/cases/reception/    mod-reception   with the entry
 //   web/common/catalogue/   mod-rollup      with the entry
@@ -27,28 +15,14 @@
 //   web/registry/reporting/ mod-reporting   with the entry
 //   web/cases/consumer/     mod-consumer    with the entry
 //   web/planning/ipr/       mod-ipr         on first use
-//   web/ai/documents/       mod-documents   on first use (the docx package too)
-//   web/ai/reader/          mod-reader      on first use (mammoth and pdf.js too)
+//   web/common/documents/   mod-documents   on first use (the docx package too)
+//   web/common/reader/      mod-reader      on first use (mammoth and pdf.js too)
 //
 // What each chunk may import statically (no chunk imports the entry script):
 // mod-ai nothing; mod-inbox and mod-manager mod-ai and mod-reception;
 // mod-reporting mod-ai and mod-rollup; every other chunk mod-ai only.
 export const chunkFolders = Object.freeze([
   ['common/', 'mod-ai'],
-  ['ai/workspace/', 'mod-ai'],
-  ['ai/client/', 'mod-ai'],
-  ['ai/word/', 'mod-ai'],
-  ['cases/model/', 'mod-ai'],
-  ['cases/taxonomy/', 'mod-ai'],
-  ['cases/consultation/', 'mod-ai'],
-  ['cases/context/', 'mod-ai'],
-  ['cases/pickers/', 'mod-ai'],
-  ['cases/api.js', 'mod-ai'],
-  ['cases/artifactsStore.js', 'mod-ai'],
-  ['cases/caseRecords.js', 'mod-ai'],
-  ['cases/consultationSummary.js', 'mod-ai'],
-  ['ai/dictation/', 'mod-ai'],
-  ['ai/architect/', 'mod-ai'],
   ['common/products/', 'mod-reception'],
   ['cases/reception/', 'mod-reception'],
   ['common/catalogue/', 'mod-rollup'],
@@ -58,8 +32,8 @@ export const chunkFolders = Object.freeze([
   ['registry/reporting/', 'mod-reporting'],
   ['cases/consumer/', 'mod-consumer'],
   ['planning/ipr/', 'mod-ipr'],
-  ['ai/documents/', 'mod-documents'],
-  ['ai/reader/', 'mod-reader'],
+  ['common/documents/', 'mod-documents'],
+  ['common/reader/', 'mod-reader'],
 ]);
 
 // Packages bundled into a chunk rather than the entry script.

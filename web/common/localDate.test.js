@@ -11,14 +11,14 @@ import { localDate, localDateOf } from './localDate.js';
 const moduleUrl = (rel) => pathToFileURL(new URL(rel, import.meta.url).pathname).href;
 const MODULES = {
   ld: moduleUrl('./localDate.js'),
-  we: moduleUrl('../planning/workload/workEntries.js'),
+  we: moduleUrl('./workload/workEntries.js'),
   jr: moduleUrl('../planning/workload/journals.js'),
   gs: moduleUrl('../planning/groupwork/groupSession.js'),
-  vf: moduleUrl('../cases/consultation/visitForm.js'),
-  dr: moduleUrl('../ai/word/documentRules.js'),
+  vf: moduleUrl('./cases/consultation/visitForm.js'),
+  dr: moduleUrl('./word/documentRules.js'),
   ipr: moduleUrl('../planning/individual/iprCardDocument.js'),
   ex: moduleUrl('../cases/expertise/expertiseLogic.js'),
-  cc: moduleUrl('../cases/context/caseContext.js'),
+  cc: moduleUrl('./cases/context/caseContext.js'),
   rs: moduleUrl('../registry/reporting/research.js'),
 };
 

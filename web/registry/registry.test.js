@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cleanConsultBookingUrl } from '../ai/workspace/bookingUrl.js';
+import { cleanConsultBookingUrl } from '../common/bookingUrl.js';
 import { nodeRecord, registerAndAttach } from './rollup/network.js';
 import { isResearchUploadDue, previousMonthPeriod, researchConfigInput, researchConsentChanges } from './reporting/research.js';
 import {

@@ -13,7 +13,7 @@ import { ModuleHost, preloadModules } from './loader/ModuleHost.jsx';
 import { appTitle, workspaceSubtitle } from './loader/loaderLogic.js';
 import { educatorBootstrap } from './setup/educatorBootstrap.js';
 import { entryPreset } from './setup/entryPreset.js';
-import { warmWordExport } from '../ai/word/wordExport.js';
+import { warmWordExport } from '../common/word/wordExport.js';
 
 // The set-up screens and the workspaces are evaluated only when first shown:
 // the build folds their code into the entry script as functions that run on

@@ -2,11 +2,11 @@
 // export to the end-to-end tests, for use before the screens that call them.
 import React, { useState } from 'react';
 import { createRoot } from 'react-dom/client';
-import { aiChat, requestArchitectHandoff } from '../../../web/ai/client/aiClient.js';
-import { beginAiSession, endAiSession } from '../../../web/ai/client/aiSession.js';
-import { DictationButton } from '../../../web/ai/dictation/DictationButton.jsx';
-import DocumentUploadCard from '../../../web/ai/documents/DocumentUploadCard.jsx';
-import { exportAiDocument, exportAiReply, exportDemoIpr } from '../../../web/ai/word/wordExport.js';
+import { aiChat, requestArchitectHandoff } from '../../../web/common/ai/aiClient.js';
+import { beginAiSession, endAiSession } from '../../../web/common/ai/aiSession.js';
+import { DictationButton } from '../../../web/common/dictation/DictationButton.jsx';
+import DocumentUploadCard from '../../../web/common/documents/DocumentUploadCard.jsx';
+import { exportAiDocument, exportAiReply, exportDemoIpr } from '../../../web/common/word/wordExport.js';
 
 function Harness() {
   const [context, setContext] = useState('');

@@ -4,9 +4,9 @@
 import React, { useEffect, useRef, useState } from 'react';
 import { currentEdition, uiText } from '../../common/edition.js';
 import { outgoingFreeText } from '../../common/privacy/outgoing.js';
-import { aiChat } from '../client/aiClient.js';
-import { useRequestGuard } from '../client/useRequestGuard.jsx';
-import DictationButton from '../dictation/DictationButton.jsx';
+import { aiChat } from '../../common/ai/aiClient.js';
+import { useRequestGuard } from '../../common/ai/useRequestGuard.jsx';
+import DictationButton from '../../common/dictation/DictationButton.jsx';
 import CheckpointQuiz from './CheckpointQuiz.jsx';
 import LocalizedImage from './LocalizedImage.jsx';
 import ProfessorAvatar from './ProfessorAvatar.jsx';

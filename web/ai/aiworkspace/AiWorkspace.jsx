@@ -7,10 +7,10 @@ import { currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { TabPanel, Tabs } from '../../common/Tabs.jsx';
-import { useAttachment } from '../../cases/aipanel/useAttachment.jsx';
+import { useAttachment } from '../../common/cases/aipanel/useAttachment.jsx';
 import { outgoingFreeText } from '../../common/privacy/outgoing.js';
-import { aiChat, aiErrorText, requestArchitectHandoff } from '../client/aiClient.js';
-import { attachmentStatusText, wrongFileText } from '../client/documentFiles.js';
+import { aiChat, aiErrorText, requestArchitectHandoff } from '../../common/ai/aiClient.js';
+import { attachmentStatusText, wrongFileText } from '../../common/ai/documentFiles.js';
 import {
   AI_MODE_DESCRIPTIONS,
   AI_MODE_TITLES,
@@ -20,9 +20,9 @@ import {
   DOCUMENT_STAGES,
   EDUCATOR_MODE_HINTS,
   EDUCATOR_MODE_LABELS,
-} from '../client/protocols.js';
-import { useRequestGuard } from '../client/useRequestGuard.jsx';
-import { useWordExport } from '../word/useWordExport.jsx';
+} from '../../common/ai/protocols.js';
+import { useRequestGuard } from '../../common/ai/useRequestGuard.jsx';
+import { useWordExport } from '../../common/word/useWordExport.jsx';
 import { replyActions, saveKind, workspaceRequest, workspaceView } from './workspaceLogic.js';
 
 function heading(props, view) {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ARCHITECT_DEFAULT_PROMPT, EXPERT_PROMPTS } from '../client/protocols.js';
+import { ARCHITECT_DEFAULT_PROMPT, EXPERT_PROMPTS } from '../../common/ai/protocols.js';
 import { EDUCATOR_LIMIT_NOTICE, loadEducatorIds, noticeAfterError } from '../educator/educatorLogic.js';
 import { canSend, replyActions, saveKind, workspaceRequest, workspaceView } from './workspaceLogic.js';
 

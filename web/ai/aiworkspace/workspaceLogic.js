@@ -2,8 +2,8 @@
 // context, when sending is possible, what is sent and which buttons an
 // answer offers. The component is a thin layer over these.
 import { documentKindFor } from '../../common/documentKinds.js';
-import { aiLang } from '../client/aiClient.js';
-import { ARCHITECT_DEFAULT_PROMPT, EXPERT_PROMPTS } from '../client/protocols.js';
+import { aiLang } from '../../common/ai/aiClient.js';
+import { ARCHITECT_DEFAULT_PROMPT, EXPERT_PROMPTS } from '../../common/ai/protocols.js';
 
 export const EDUCATOR_DOCUMENT_KIND = 'group_plan';
 export const UNSETTLED_DOCUMENT_KIND = 'consultation_plan';

@@ -5,11 +5,11 @@ import { currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { TabPanel, Tabs } from '../../common/Tabs.jsx';
-import { outgoingCaseText } from '../../cases/context/caseContext.js';
+import { outgoingCaseText } from '../../common/cases/context/caseContext.js';
 import { outgoingFreeText } from '../../common/privacy/outgoing.js';
-import { aiChat } from '../client/aiClient.js';
-import { CONSULTANT_SUBMODES } from '../client/protocols.js';
-import { useRequestGuard } from '../client/useRequestGuard.jsx';
+import { aiChat } from '../../common/ai/aiClient.js';
+import { CONSULTANT_SUBMODES } from '../../common/ai/protocols.js';
+import { useRequestGuard } from '../../common/ai/useRequestGuard.jsx';
 import LazyAiWorkspace from '../LazyAiWorkspace.jsx';
 import { ASSISTANT_SUBMODE_TEXTS, assistantContext, assistantRequest, canSendMessage, parseSupervisionToken } from './assistantLogic.js';
 

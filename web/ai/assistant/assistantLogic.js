@@ -1,6 +1,6 @@
 // The AI assistant screen's rules: the sub-mode texts, the supervision token,
 // the context of a request and what is sent.
-import { aiLang } from '../client/aiClient.js';
+import { aiLang } from '../../common/ai/aiClient.js';
 import { base64ToText } from '../../common/base64.js';
 
 export const SUPERVISION_FORMAT = 'kovrel_case_supervision';

@@ -1,6 +1,6 @@
 // The educator free mode's own rules: the ids its requests carry and the
 // notice of a used-up daily allowance.
-import { EDUCATOR_RATE_LIMITED } from '../client/aiClient.js';
+import { EDUCATOR_RATE_LIMITED } from '../../common/ai/aiClient.js';
 
 export const EDUCATOR_LIMIT_NOTICE =
   'Достигнут суточный лимит бесплатных запросов. Попробуйте завтра или обратитесь к школьному психологу за полным доступом.';

@@ -1,7 +1,7 @@
 // The consumer-app card: the link to the app's web version and the import
 // of a shared case by its token into the local reception requests.
 import React, { useEffect, useState } from 'react';
-import { fetchConsumerBridge } from '../../ai/client/aiClient.js';
+import { fetchConsumerBridge } from '../../common/ai/aiClient.js';
 import { useBusyAction } from '../../common/fields.jsx';
 import { errorText, invoke } from '../../common/invoke.js';
 import RemoteLink from '../../common/RemoteLink.jsx';

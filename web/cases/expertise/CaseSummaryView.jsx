@@ -4,12 +4,12 @@ import React, { useCallback, useEffect, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
-import { DictationButton } from '../../ai/dictation/DictationButton.jsx';
-import AiSectionPanel from '../aipanel/AiSectionPanel.jsx';
-import { appendDictated, buildCaseContext } from '../context/caseContext.js';
-import { isCommercial } from '../model/roles.js';
-import { emptyConsultationSummary } from '../consultation/summary.js';
-import { loadConsultationSummary, saveConsultationSummary } from '../consultationSummary.js';
+import { DictationButton } from '../../common/dictation/DictationButton.jsx';
+import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
+import { appendDictated, buildCaseContext } from '../../common/cases/context/caseContext.js';
+import { isCommercial } from '../../common/cases/model/roles.js';
+import { emptyConsultationSummary } from '../../common/cases/consultation/summary.js';
+import { loadConsultationSummary, saveConsultationSummary } from '../../common/cases/consultationSummary.js';
 import { exportCaseDocx } from './caseDocExport.js';
 import { SUMMARY_FIELDS, reportStem, summaryWithReport } from './expertiseLogic.js';
 

@@ -7,16 +7,16 @@ import { currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { TabPanel, Tabs } from '../../common/Tabs.jsx';
-import { aiChat, aiErrorText, aiLang } from '../../ai/client/aiClient.js';
-import { WRONG_FILE_TEXT } from '../../ai/client/documentFiles.js';
-import { expertPrompt } from '../../ai/client/protocols.js';
-import { exportAiReply } from '../../ai/word/wordExport.js';
-import { loadCaseArtifacts, mergeCaseArtifacts } from '../artifactsStore.js';
-import { listCaseParticipants } from '../caseRecords.js';
-import { buildCaseContext, outgoingCaseText } from '../context/caseContext.js';
-import { expertProtocolLabel, participantExpert, setParticipantExpert, toExpertResult } from '../context/expertResults.js';
-import { isCommercial, markerFor } from '../model/roles.js';
-import { useAttachment } from '../aipanel/useAttachment.jsx';
+import { aiChat, aiErrorText, aiLang } from '../../common/ai/aiClient.js';
+import { WRONG_FILE_TEXT } from '../../common/ai/documentFiles.js';
+import { expertPrompt } from '../../common/ai/protocols.js';
+import { exportAiReply } from '../../common/word/wordExport.js';
+import { loadCaseArtifacts, mergeCaseArtifacts } from '../../common/cases/artifactsStore.js';
+import { listCaseParticipants } from '../../common/cases/caseRecords.js';
+import { buildCaseContext, outgoingCaseText } from '../../common/cases/context/caseContext.js';
+import { expertProtocolLabel, participantExpert, setParticipantExpert, toExpertResult } from '../../common/cases/context/expertResults.js';
+import { isCommercial, markerFor } from '../../common/cases/model/roles.js';
+import { useAttachment } from '../../common/cases/aipanel/useAttachment.jsx';
 import { exportCaseDocx } from './caseDocExport.js';
 import {
   expertDocumentContext,

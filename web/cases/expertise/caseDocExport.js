@@ -1,9 +1,9 @@
 // Saving a case document (an expert conclusion or the summary report): the
 // save dialog and save_docx, and when no path comes back or the write fails,
 // the bytes as a browser download instead. No error is shown either way.
-import { DOCX_MEDIA_TYPE } from '../../ai/word/documentRules.js';
+import { DOCX_MEDIA_TYPE } from '../../common/word/documentRules.js';
 import { offerDownload } from '../../common/download.js';
-import { aiDocumentBytes, saveWordDocument } from '../../ai/word/wordExport.js';
+import { aiDocumentBytes, saveWordDocument } from '../../common/word/wordExport.js';
 import { caseDocFileName, caseDocSegments } from './expertiseLogic.js';
 
 function browserDownload(bytes, fileName) {

@@ -2,9 +2,9 @@
 // protocols offered, the focus, the expert request, the document list and
 // names, the summary fields and how an applied AI report fills them.
 import { uiText } from '../../common/edition.js';
-import { joinContext } from '../aipanel/aiPanelLogic.js';
-import { datedStem } from '../context/caseContext.js';
-import { expertProtocolLabel, requestExpertProtocol } from '../context/expertResults.js';
+import { joinContext } from '../../common/cases/aipanel/aiPanelLogic.js';
+import { datedStem } from '../../common/cases/context/caseContext.js';
+import { expertProtocolLabel, requestExpertProtocol } from '../../common/cases/context/expertResults.js';
 import { localDate, localDateOf } from '../../common/localDate.js';
 
 const COMMERCIAL_BUTTONS = {

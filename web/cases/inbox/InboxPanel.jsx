@@ -2,10 +2,11 @@
 // card made from a lead; refreshed every 30 seconds while shown.
 import React, { useCallback, useEffect, useRef, useState } from 'react';
 import { errorText } from '../../common/invoke.js';
-import { loadCaseArtifacts } from '../artifactsStore.js';
-import { listCaseSummaries } from '../caseRecords.js';
-import { inboxServerStatus, listInboxLeads, setLeadStatus } from '../consultation/api.js';
-import { findCasesForLeads, rememberLeadCase } from '../consultation/leadCases.js';
+import { loadCaseArtifacts } from '../../common/cases/artifactsStore.js';
+import { listCaseSummaries } from '../../common/cases/caseRecords.js';
+import { listInboxLeads } from '../../common/cases/consultation/api.js';
+import { inboxServerStatus, setLeadStatus } from './api.js';
+import { findCasesForLeads, rememberLeadCase } from '../../common/cases/consultation/leadCases.js';
 import { openConsultationCase } from './events.js';
 import { LEAD_STATUSES, REFRESH_MS, caseListSource, createCaseFromLead, receiptTime, splitLeads, statusLabel, widgetAttribute } from './inboxLogic.js';
 

@@ -1,12 +1,12 @@
 // The inbox panel's decisions: status labels, the two lead lists, receipt
 // times, and the making of a consultation card from a lead.
-import { addSessionRecord, insertCase } from '../api.js';
-import { mergeCaseArtifacts } from '../artifactsStore.js';
-import { hasIntakeContent, leadSnapshot, leadToDraft, sessionRecordId } from '../consultation/intakeDraft.js';
-import { setLeadStatus } from '../consultation/api.js';
-import { leadTitle, readLeadCaseMap } from '../consultation/leadCases.js';
-import { buildTaxonomyPassport, initialPassportDraft } from '../model/passport.js';
-import { newId } from '../model/roles.js';
+import { addSessionRecord, insertCase } from '../../common/cases/api.js';
+import { mergeCaseArtifacts } from '../../common/cases/artifactsStore.js';
+import { hasIntakeContent, leadSnapshot, leadToDraft, sessionRecordId } from '../../common/cases/consultation/intakeDraft.js';
+import { setLeadStatus } from './api.js';
+import { leadTitle, readLeadCaseMap } from '../../common/cases/consultation/leadCases.js';
+import { buildTaxonomyPassport, initialPassportDraft } from '../../common/cases/model/passport.js';
+import { newId } from '../../common/cases/model/roles.js';
 
 export const REFRESH_MS = 30_000;
 // Polls between two full readings of the case list.

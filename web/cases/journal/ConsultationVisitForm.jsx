@@ -4,14 +4,14 @@
 import React, { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
 import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
-import { DictationButton } from '../../ai/dictation/DictationButton.jsx';
-import AiSectionPanel from '../aipanel/AiSectionPanel.jsx';
-import { loadCaseArtifacts } from '../artifactsStore.js';
-import { addWorkLogEntry, listInboxLeads, listWorkLogEntries, updateWorkLogEntry } from '../consultation/api.js';
-import { consultationVisits } from '../consultation/journal.js';
-import { CONSULTATION_MODALITIES, MODALITY_LABELS, NOTE_SECTION_HINTS, NOTE_SECTION_LABELS, RISK_LABELS, RISK_LEVELS } from '../consultation/sessionNote.js';
-import { addWorkEntry } from '../../planning/workload/api.js';
-import { newWorkEntry, newWorkEntryId } from '../../planning/workload/workEntries.js';
+import { DictationButton } from '../../common/dictation/DictationButton.jsx';
+import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
+import { loadCaseArtifacts } from '../../common/cases/artifactsStore.js';
+import { addWorkLogEntry, listInboxLeads, listWorkLogEntries, updateWorkLogEntry } from '../../common/cases/consultation/api.js';
+import { consultationVisits } from '../../common/cases/consultation/journal.js';
+import { CONSULTATION_MODALITIES, MODALITY_LABELS, NOTE_SECTION_HINTS, NOTE_SECTION_LABELS, RISK_LABELS, RISK_LEVELS } from '../../common/cases/consultation/sessionNote.js';
+import { addWorkEntry } from '../../common/workload/api.js';
+import { newWorkEntry, newWorkEntryId } from '../../common/workload/workEntries.js';
 import {
   AUTO_WORK_TITLE,
   aiResultChange,
@@ -24,11 +24,11 @@ import {
   saveVisit,
   sumVisitMinutes,
   visitRecord,
-} from '../consultation/visitForm.js';
-import { appendDictated, caseAiContext, caseCoding, caseMarkerMap } from '../context/caseContext.js';
+} from '../../common/cases/consultation/visitForm.js';
+import { appendDictated, caseAiContext, caseCoding, caseMarkerMap } from '../../common/cases/context/caseContext.js';
 import { pseudonymise } from '../../common/privacy/sanitize.js';
-import { CatalogPicker } from '../pickers/CatalogPickers.jsx';
-import { uploadCustomThemes } from '../pickers/customThemes.js';
+import { CatalogPicker } from '../../common/cases/pickers/CatalogPickers.jsx';
+import { uploadCustomThemes } from '../../common/cases/pickers/customThemes.js';
 import { CollapsibleStep } from './journalParts.jsx';
 import { visitDocumentContext, visitOutgoingNames } from './visitContext.js';
 

@@ -1,7 +1,7 @@
 // A new consultation client: a case named by a short pseudonym.
-import { createCase } from '../caseRecords.js';
-import { BLANK_PSEUDONYM } from '../consultation/journal.js';
-import { defaultCaseKind } from '../model/caseKinds.js';
+import { createCase } from '../../common/cases/caseRecords.js';
+import { BLANK_PSEUDONYM } from '../../common/cases/consultation/journal.js';
+import { defaultCaseKind } from '../../common/cases/model/caseKinds.js';
 
 export { BLANK_PSEUDONYM };
 

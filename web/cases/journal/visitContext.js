@@ -1,10 +1,10 @@
 // What the visit form hands the AI: the document context of the visit and
 // the names its outgoing texts are pseudonymised with. A matched website
 // lead adds its summary and themes only; its name and contact never leave.
-import { priorVisitsDigest, visitContextText } from '../consultation/sessionNote.js';
-import { collectExpertResults, expertProtocolLabel } from '../context/expertResults.js';
-import { leadContextBlock } from '../context/leadContext.js';
-import { withNameParts } from '../model/roles.js';
+import { priorVisitsDigest, visitContextText } from '../../common/cases/consultation/sessionNote.js';
+import { collectExpertResults, expertProtocolLabel } from '../../common/cases/context/expertResults.js';
+import { leadContextBlock } from '../../common/cases/context/leadContext.js';
+import { withNameParts } from '../../common/cases/model/roles.js';
 import { pseudonymise } from '../../common/privacy/sanitize.js';
 import { contactsIn } from '../../common/privacy/people.js';
 

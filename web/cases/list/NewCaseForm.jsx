@@ -2,10 +2,10 @@
 // their local names, and the context notes with their pseudonymised preview.
 import React, { useMemo, useRef, useState } from 'react';
 import { ErrorLine } from '../../common/fields.jsx';
-import { createCase } from '../caseRecords.js';
-import { buildParticipantLinks } from '../context/caseContext.js';
-import { caseKinds, defaultCaseKind, seedParticipants } from '../model/caseKinds.js';
-import { EXECUTOR_ROLES, ORG_SCALES, initialPassportDraft, taxonomyPassportJson } from '../model/passport.js';
+import { createCase } from '../../common/cases/caseRecords.js';
+import { buildParticipantLinks } from '../../common/cases/context/caseContext.js';
+import { caseKinds, defaultCaseKind, seedParticipants } from '../../common/cases/model/caseKinds.js';
+import { EXECUTOR_ROLES, ORG_SCALES, initialPassportDraft, taxonomyPassportJson } from '../../common/cases/model/passport.js';
 import {
   PII_TYPE_LABELS,
   aliasMarkerMap,
@@ -14,7 +14,7 @@ import {
   newId,
   newParticipant,
   participantRoles,
-} from '../model/roles.js';
+} from '../../common/cases/model/roles.js';
 import { sanitizeNotes } from '../../common/privacy/sanitize.js';
 import ParticipantAliasList from './ParticipantAliasList.jsx';
 import { newCaseProblem, newCasePatch, newCaseRow, saveFailureText, savedText } from './caseListLogic.js';

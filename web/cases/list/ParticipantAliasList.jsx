@@ -1,7 +1,7 @@
 // The participant rows of the new-case form: role, local name, the marker
 // that will stand for the name, and removal.
 import React from 'react';
-import { markerPreview, participantRoleLabel } from '../model/roles.js';
+import { markerPreview, participantRoleLabel } from '../../common/cases/model/roles.js';
 
 export default function ParticipantAliasList({ participants, commercial, roles, onAdd, onUpdate, onRemove, disabled }) {
   return (

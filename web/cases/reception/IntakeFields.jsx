@@ -3,9 +3,9 @@
 // choice with the case's participant markers offered above it.
 import React, { useEffect, useState } from 'react';
 import { uiText } from '../../common/edition.js';
-import { listCaseParticipants } from '../caseRecords.js';
-import { markerFor, participantRoleLabel } from '../model/roles.js';
-import { CUSTOM_CHOICE, presetChoiceState, presetChoiceValue } from '../consultation/intakeDraft.js';
+import { listCaseParticipants } from '../../common/cases/caseRecords.js';
+import { markerFor, participantRoleLabel } from '../../common/cases/model/roles.js';
+import { CUSTOM_CHOICE, presetChoiceState, presetChoiceValue } from '../../common/cases/consultation/intakeDraft.js';
 
 export function PresetChoiceField({ label, hint, options, value, onChange, customPlaceholder, disabled }) {
   const shown = presetChoiceState(options, value);

@@ -3,16 +3,16 @@
 // primary-only form the structured intake of a commercial centre with the
 // website-lead prefill, the AI structuring and the consultation plan.
 import React, { Suspense, lazy, useCallback, useEffect, useRef, useState } from 'react';
-import ArchitectSectionPanel from '../../ai/architect/ArchitectSectionPanel.jsx';
-import { AI_CHAT_GUARDED, AI_CHAT_PATH } from '../../ai/client/aiClient.js';
-import { postJsonRaw } from '../../ai/client/remoteApi.js';
-import { DictationButton } from '../../ai/dictation/DictationButton.jsx';
+import ArchitectSectionPanel from '../../common/ai/architect/ArchitectSectionPanel.jsx';
+import { AI_CHAT_GUARDED, AI_CHAT_PATH } from '../../common/ai/aiClient.js';
+import { postJsonRaw } from '../../common/ai/remoteApi.js';
+import { DictationButton } from '../../common/dictation/DictationButton.jsx';
 import { currentEdition, uiText } from '../../common/edition.js';
 import { errorText } from '../../common/invoke.js';
-import { addSessionRecord, listSessionRecords } from '../api.js';
-import { loadCaseArtifacts, mergeCaseArtifacts } from '../artifactsStore.js';
-import { loadConsultationSummary, saveConsultationSummary } from '../consultationSummary.js';
-import { listInboxLeads } from '../consultation/api.js';
+import { addSessionRecord, listSessionRecords } from '../../common/cases/api.js';
+import { loadCaseArtifacts, mergeCaseArtifacts } from '../../common/cases/artifactsStore.js';
+import { loadConsultationSummary, saveConsultationSummary } from '../../common/cases/consultationSummary.js';
+import { listInboxLeads } from '../../common/cases/consultation/api.js';
 import {
   CONCERN_KINDS,
   INITIATIVE_KINDS,
@@ -24,15 +24,15 @@ import {
   sessionRecordId,
   subjectGenderOptions,
   subjectGenderValue,
-} from '../consultation/intakeDraft.js';
-import { rememberLeadCase } from '../consultation/leadCases.js';
-import { withLeadNames } from '../context/leadContext.js';
-import { appendDictated, buildCaseContext, caseMarkerMap } from '../context/caseContext.js';
-import { newId } from '../model/roles.js';
+} from '../../common/cases/consultation/intakeDraft.js';
+import { rememberLeadCase } from '../../common/cases/consultation/leadCases.js';
+import { withLeadNames } from '../../common/cases/context/leadContext.js';
+import { appendDictated, buildCaseContext, caseMarkerMap } from '../../common/cases/context/caseContext.js';
+import { newId } from '../../common/cases/model/roles.js';
 import { pseudonymise } from '../../common/privacy/sanitize.js';
-import { CatalogPicker } from '../pickers/CatalogPickers.jsx';
-import { uploadCustomThemes } from '../pickers/customThemes.js';
-import { emptyTagList } from '../taxonomy/sessionTags.js';
+import { CatalogPicker } from '../../common/cases/pickers/CatalogPickers.jsx';
+import { uploadCustomThemes } from '../../common/cases/pickers/customThemes.js';
+import { emptyTagList } from '../../common/cases/taxonomy/sessionTags.js';
 import { ParticipantMarkerField, PresetChoiceField } from './IntakeFields.jsx';
 import LeadContactNote from './LeadContactNote.jsx';
 import {

@@ -15,8 +15,8 @@ import {
   recordedTimeText,
   shownRecords,
 } from './receptionLogic.js';
-import { emptyIntakeDraft } from '../consultation/intakeDraft.js';
-import { withLeadNames } from '../context/leadContext.js';
+import { emptyIntakeDraft } from '../../common/cases/consultation/intakeDraft.js';
+import { withLeadNames } from '../../common/cases/context/leadContext.js';
 
 const rec = (n, content = {}, extra = {}) => ({ record_id: `r${n}`, session_no: n, content_json: JSON.stringify(content), recorded_at: '1700000000', ...extra });
 

@@ -3,12 +3,12 @@
 // structured card (their outgoing text, their answers and what they change).
 import { currentEdition, uiText } from '../../common/edition.js';
 import { localDate } from '../../common/localDate.js';
-import { GENDER_LABELS } from '../model/registry.js';
+import { GENDER_LABELS } from '../../common/cases/model/registry.js';
 import { pseudonymise } from '../../common/privacy/sanitize.js';
-import { problemKeyLabel, problemKeyMap } from '../taxonomy/catalogues.js';
-import { tagListSummary } from '../taxonomy/sessionTags.js';
-import { normalizeThemeSelection, themeSelectionText, themesForProblemKeys } from '../taxonomy/themeSelection.js';
-import { INTAKE_FIELD_LABELS, leadSnapshot, leadToDraft, parseIntakeDraft } from '../consultation/intakeDraft.js';
+import { problemKeyLabel, problemKeyMap } from '../../common/cases/taxonomy/catalogues.js';
+import { tagListSummary } from '../../common/cases/taxonomy/sessionTags.js';
+import { normalizeThemeSelection, themeSelectionText, themesForProblemKeys } from '../../common/cases/taxonomy/themeSelection.js';
+import { INTAKE_FIELD_LABELS, leadSnapshot, leadToDraft, parseIntakeDraft } from '../../common/cases/consultation/intakeDraft.js';
 
 export const INTAKE_STRUCTURE_ACTION = 'structure_primary_intake';
 export const SESSION_TAGS_ACTION = 'structure_session_tags';

@@ -5,7 +5,7 @@
 import React, { useEffect, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
 import { errorText } from '../../common/invoke.js';
-import AiSectionPanel from '../../cases/aipanel/AiSectionPanel.jsx';
+import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
 import { askAnnualReportAi } from './annualAi.js';
 import { KEPT_STATUS, annualDrafts, assemblyInputs, discardQuestion, discardedSections } from './annualDrafts.js';
 import { SECTIONS, assemblyMessage, failureStatus, panelContext, reportContext, stepButtonTexts } from './annualReport.js';

@@ -1,7 +1,7 @@
 // One request of the annual report to the AI chat, under the AI time limit.
 import { currentEdition } from '../../common/edition.js';
-import { AI_CHAT_GUARDED, AI_CHAT_PATH } from '../../ai/client/aiClient.js';
-import { postJsonRaw } from '../../ai/client/remoteApi.js';
+import { AI_CHAT_GUARDED, AI_CHAT_PATH } from '../../common/ai/aiClient.js';
+import { postJsonRaw } from '../../common/ai/remoteApi.js';
 import { annualAnswer, annualRequestBody } from './annualReport.js';
 import { randomUuid } from '../../common/ids.js';
 

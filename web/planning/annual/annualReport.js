@@ -4,7 +4,7 @@
 // (the dashboard record and the year's work entries), counts and minutes only,
 // never a name, a title or a note.
 import { uiText } from '../../common/edition.js';
-import { ACTIVITY_LABELS } from '../workload/workEntries.js';
+import { ACTIVITY_LABELS } from '../../common/workload/workEntries.js';
 
 export const SECTIONS = Object.freeze([
   Object.freeze({

@@ -2,7 +2,7 @@
 // slot dialog. The rules live in calendarLogic.js; this file holds the state,
 // the loads and the saves.
 import React, { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { listCaseSummaries } from '../../cases/api.js';
+import { listCaseSummaries } from '../../common/cases/api.js';
 import { currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';

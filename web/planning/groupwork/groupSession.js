@@ -2,7 +2,7 @@
 // artifacts, what a save stores, how a table change and an applied AI answer
 // change the form, and the context text the AI panel sends.
 import { uiText } from '../../common/edition.js';
-import { emptySessionTags, parseSessionTags, serializeSessionTags, sessionTagsPromptText } from '../../cases/taxonomy/sessionTags.js';
+import { emptySessionTags, parseSessionTags, serializeSessionTags, sessionTagsPromptText } from '../../common/cases/taxonomy/sessionTags.js';
 import { audienceContextText, defaultAudience, parseAudience, serializeAudience } from '../prevention/audience.js';
 import { DEFAULT_LEVEL, levelLabel } from '../prevention/levels.js';
 import { storedObject } from '../prevention/records.js';

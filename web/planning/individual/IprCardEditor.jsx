@@ -4,9 +4,9 @@
 // and reports every edit as a new card; the screen stores it on "Save IEP".
 import React, { useId, useState } from 'react';
 import { TabPanel, Tabs } from '../../common/Tabs.jsx';
-import AiSectionPanel from '../../cases/aipanel/AiSectionPanel.jsx';
-import { appendDictated } from '../../cases/context/caseContext.js';
-import { DictationButton } from '../../ai/dictation/DictationButton.jsx';
+import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
+import { appendDictated } from '../../common/cases/context/caseContext.js';
+import { DictationButton } from '../../common/dictation/DictationButton.jsx';
 import {
   ACTION_COLUMNS,
   CLOSE_REASON_OPTIONS,

@@ -5,17 +5,17 @@
 // selected registry subject, shared with the registry and the consultations.
 import React, { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import './individual.css';
-import { listRegistrySubjects, loadRegistryProfile } from '../../cases/caseRecords.js';
-import { loadCaseArtifacts } from '../../cases/artifactsStore.js';
-import { sortPlans, sortRegistrySubjects, listSortOptions } from '../../cases/model/listSort.js';
-import { isCommercial, markerFor, withNameParts } from '../../cases/model/roles.js';
+import { listRegistrySubjects, loadRegistryProfile } from '../../common/cases/caseRecords.js';
+import { loadCaseArtifacts } from '../../common/cases/artifactsStore.js';
+import { sortPlans, sortRegistrySubjects, listSortOptions } from '../../common/cases/model/listSort.js';
+import { isCommercial, markerFor, withNameParts } from '../../common/cases/model/roles.js';
 import { pseudonymise } from '../../common/privacy/sanitize.js';
-import RegistryPersonPicker from '../../cases/pickers/RegistryPersonPicker.jsx';
+import RegistryPersonPicker from '../../common/cases/pickers/RegistryPersonPicker.jsx';
 import ListSortControl from '../../common/ListSortControl.jsx';
 import { errorText } from '../../common/invoke.js';
 import { hosts } from '../../common/hosts.js';
-import { useWordExport } from '../../ai/word/useWordExport.jsx';
-import { sectionsDocumentBytes } from '../../ai/word/wordExport.js';
+import { useWordExport } from '../../common/word/useWordExport.jsx';
+import { sectionsDocumentBytes } from '../../common/word/wordExport.js';
 import { ModuleSlot } from '../../common/moduleSlot.jsx';
 import { createIpr, listConsultationVisits, listIprs, updateIpr } from './api.js';
 import IprCardEditor from './IprCardEditor.jsx';

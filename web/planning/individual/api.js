@@ -2,8 +2,8 @@
 // Refused commands reject with the back end's own text ("DB is locked",
 // "case_id does not exist", "ipr not found").
 import { invoke } from '../../common/invoke.js';
-import { listIprs } from '../../cases/api.js';
-import { listWorkLogEntries } from '../../cases/consultation/api.js';
+import { listIprs } from '../../common/cases/api.js';
+import { listWorkLogEntries } from '../../common/cases/consultation/api.js';
 import { iprUpdatePayload } from './iprPlans.js';
 
 export const IPR_COMMANDS = Object.freeze({

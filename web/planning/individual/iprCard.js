@@ -5,7 +5,7 @@
 // appear when first edited, and every change gives a new card in which only
 // the changed field differs. Nothing here checks required fields: a card is
 // stored whatever it holds.
-import { newId } from '../../cases/model/roles.js';
+import { newId } from '../../common/cases/model/roles.js';
 import { RISK_SPHERES } from './riskSpheres.js';
 
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);

@@ -4,7 +4,7 @@
 // written back whole on every save, so keys this screen does not know
 // survive; the card lives in it under "contact_sed", the plan rows under
 // "plan_segments".
-import { parseSessionTags, serializeSessionTags } from '../../cases/taxonomy/sessionTags.js';
+import { parseSessionTags, serializeSessionTags } from '../../common/cases/taxonomy/sessionTags.js';
 import { IPR_PLAN_HEADERS, readPlanTable, withPlanRows } from '../planrows/planTable.js';
 import { parseAudience, serializeAudience } from '../prevention/audience.js';
 import { CARD_KEY, cardOfArtifacts } from './iprCard.js';

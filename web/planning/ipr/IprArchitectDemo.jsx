@@ -4,8 +4,8 @@
 import React, { useRef, useState } from 'react';
 import { errorText, invoke, saveDialog } from '../../common/invoke.js';
 import { bytesToBase64 } from '../../common/base64.js';
-import { demoIprFileName, WORD_FILTERS } from '../../ai/word/documentRules.js';
-import { demoIprBytes } from '../../ai/word/wordExport.js';
+import { demoIprFileName, WORD_FILTERS } from '../../common/word/documentRules.js';
+import { demoIprBytes } from '../../common/word/wordExport.js';
 import { requestArchitectPlan, savedSourceLine, STAGE_TEXTS } from './architectPlan.js';
 
 export default function IprArchitectDemo({ caseId }) {

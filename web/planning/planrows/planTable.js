@@ -14,7 +14,7 @@
 // ones included, and "\", "|" and "[" inside a cell are escaped with "\".
 // Texts without the marker (AI answers, tables stored before the marker) are
 // read the old way.
-import { parseRowMarkers } from '../../ai/word/documentRules.js';
+import { parseRowMarkers } from '../../common/word/documentRules.js';
 import { uiText } from '../../common/edition.js';
 
 export const DEFAULT_PLAN_HEADERS = Object.freeze(['Направление', 'Мероприятие', 'Срок / период', 'Охват', 'Ответственный']);

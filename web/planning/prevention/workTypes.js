@@ -1,6 +1,6 @@
 // A plan's selection of prevention work kinds ({catalog, custom}) and its
 // stored text: "{}" when empty, else {"catalog":[…],"custom":[…]}.
-import { tagListSummary } from '../../cases/taxonomy/sessionTags.js';
+import { tagListSummary } from '../../common/cases/taxonomy/sessionTags.js';
 import { isWorkTypeId, workTypeLabel } from './levels.js';
 import { storedObject } from './records.js';
 

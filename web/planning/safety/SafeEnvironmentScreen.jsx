@@ -4,7 +4,7 @@
 import React, { useRef, useState } from 'react';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
-import AiSectionPanel from '../../cases/aipanel/AiSectionPanel.jsx';
+import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
 import { addOrganizationProgram, listOrganizationPrograms, newOrganizationProgramId, updateOrganizationProgram } from './api.js';
 import { useJournal } from '../prevention/useJournal.js';
 import { SAFE_ENVIRONMENT_CATALOG } from './catalog.js';

@@ -6,7 +6,7 @@ import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { notesWithoutPrice } from '../calendar/calendarLogic.js';
 import { listCalendarSlots } from '../calendar/api.js';
-import { getSpecialistProfile } from './api.js';
+import { getSpecialistProfile } from '../../common/workload/api.js';
 import { computePayroll, monthLabel, monthWindow, rateLine, rateOf, shiftMonth, slotDateTimeText, statusLabel } from './payroll.js';
 
 const BADGE = { attended: 'payout-badge--ok', no_show_billed: 'payout-badge--warn' };

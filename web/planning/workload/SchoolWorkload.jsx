@@ -2,14 +2,14 @@
 // under the tabs of the journals 4А–4Ж, the entry editor and the export of
 // the selected journal to its Word form. Russian in both editions.
 import React, { useCallback, useEffect, useId, useMemo, useRef, useState } from 'react';
-import { useWordExport } from '../../ai/word/useWordExport.jsx';
+import { useWordExport } from '../../common/word/useWordExport.jsx';
 import { DateInput, ErrorLine, SelectField, TextField, useBusyAction } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { TabPanel, Tabs } from '../../common/Tabs.jsx';
-import { addWorkEntry, deleteWorkEntry, listWorkEntries, updateWorkEntry } from './api.js';
+import { addWorkEntry, deleteWorkEntry, listWorkEntries, updateWorkEntry } from '../../common/workload/api.js';
 import { CANCELLED, exportJournalDocx } from './journalExport.js';
 import { currentMonthRange, WORKLOAD_TABS } from './journals.js';
-import { formActivityKinds, officialForm } from './officialForms.js';
+import { formActivityKinds, officialForm } from '../../common/workload/officialForms.js';
 import {
   activityLabel,
   CONTINGENT_LABELS,
@@ -20,7 +20,7 @@ import {
   sumWorkMinutes,
   VISIT_KIND_LABELS,
   withKind,
-} from './workEntries.js';
+} from '../../common/workload/workEntries.js';
 
 const EXPORT_HINT =
   'Экспорт собирает Word-таблицу по бланку выбранного журнала. Лишние графы бланка склеиваются в четыре колонки — как в остальных документах Kovrel.';

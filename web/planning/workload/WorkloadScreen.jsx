@@ -1,7 +1,7 @@
 // The workload section: sessions accounting and payouts for a commercial
 // organisation, the workload journals for every other.
 import React from 'react';
-import { isCommercial } from '../../cases/model/roles.js';
+import { isCommercial } from '../../common/cases/model/roles.js';
 import PayoutsView from './PayoutsView.jsx';
 import SchoolWorkload from './SchoolWorkload.jsx';
 import './workload.css';

@@ -3,8 +3,8 @@
 // The document itself is laid out from journalDocumentModel by the builder in
 // the documents chunk.
 import { isoLocalDate } from '../calendar/calendarLogic.js';
-import { fourColumnTable, officialForm } from './officialForms.js';
-import { journalColumnValue, todayIso } from './workEntries.js';
+import { fourColumnTable, officialForm } from '../../common/workload/officialForms.js';
+import { journalColumnValue, todayIso } from '../../common/workload/workEntries.js';
 
 export const WORKLOAD_TABS = Object.freeze([
   ['all', 'Все записи'],

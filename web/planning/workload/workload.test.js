@@ -1,10 +1,10 @@
 import JSZip from 'jszip';
 import { describe, expect, it } from 'vitest';
-import { journalDocumentToBytes } from '../../ai/documents/journalDocument.js';
-import { listWorkEntries, addWorkEntry, updateWorkEntry } from './api.js';
+import { journalDocumentToBytes } from '../../common/documents/journalDocument.js';
+import { listWorkEntries, addWorkEntry, updateWorkEntry } from '../../common/workload/api.js';
 import { exportJournalDocx } from './journalExport.js';
 import { cellWidths, journalDocumentModel, journalFileName, parseRowText } from './journals.js';
-import { fourColumnTable, formActivityKinds, OFFICIAL_FORMS, officialForm, packFourColumns, toRowText } from './officialForms.js';
+import { fourColumnTable, formActivityKinds, OFFICIAL_FORMS, officialForm, packFourColumns, toRowText } from '../../common/workload/officialForms.js';
 import { computePayroll, rateLine, rateOf, statusLabel } from './payroll.js';
 import {
   ACTIVITY_KINDS,
@@ -15,7 +15,7 @@ import {
   sumWorkMinutes,
   withKind,
   workDateTimeText,
-} from './workEntries.js';
+} from '../../common/workload/workEntries.js';
 
 const ru = (r) => r;
 const entry = (over) => ({ ...newWorkEntry('all', new Date('2026-03-10T12:00:00Z')), entry_id: 'e', ...over });

@@ -2,7 +2,7 @@
 // directly, and a reader for the client lists other programs write, whatever
 // their delimiter and header wording. Pure functions; the screen reads the
 // file and creates the people.
-import { emptyRegistryProfile } from '../../cases/model/registry.js';
+import { emptyRegistryProfile } from '../../common/cases/model/registry.js';
 
 const FIELDS = ['full_name', 'gender', 'age_years', 'grade_class', 'birth_date', 'phone', 'email', 'address', 'contact_person', 'notes'];
 

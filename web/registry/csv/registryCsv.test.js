@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { emptyRegistryProfile } from '../../cases/model/registry.js';
+import { emptyRegistryProfile } from '../../common/cases/model/registry.js';
 import {
   CSV_ERRORS,
   buildRegistryCsv,

@@ -3,8 +3,8 @@
 import React, { useEffect, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
 import { errorText } from '../../common/invoke.js';
-import { isCommercial } from '../../cases/model/roles.js';
-import UpdatesPanel from '../../shell/updates/UpdatesPanel.jsx';
+import { isCommercial } from '../../common/cases/model/roles.js';
+import UpdatesPanel from '../../common/updates/UpdatesPanel.jsx';
 import { dashboardPeriods, loadDashboardStats } from './specialistStats.js';
 import { CountRows, LoadState, TierColumns } from './blocks.jsx';
 import './dashboards.css';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { serializeSessionNote, emptyProgressNote } from '../../cases/consultation/sessionNote.js';
+import { serializeSessionNote, emptyProgressNote } from '../../common/cases/consultation/sessionNote.js';
 import {
   attentionItems,
   countLeads,

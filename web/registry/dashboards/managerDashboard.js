@@ -2,7 +2,7 @@
 // the website-lead funnel, the six-month threat grid and the texts that
 // depend on the organisation kind.
 import { uiText } from '../../common/edition.js';
-import { problemKeyLabel } from '../../cases/taxonomy/catalogues.js';
+import { problemKeyLabel } from '../../common/cases/taxonomy/catalogues.js';
 import { getSitePortal } from '../manager/sitePortal.js';
 import { leadCounts } from './api.js';
 

@@ -3,10 +3,10 @@
 // items. Nothing here writes. A figure whose source failed is null (shown as
 // "—" with a hint), never 0, so a tile never shows a wrong number.
 import { uiText } from '../../common/edition.js';
-import { loadCaseArtifacts } from '../../cases/artifactsStore.js';
-import { DASHBOARD_PERIODS, parseSessionNote, periodRange } from '../../cases/consultation/sessionNote.js';
-import { LEGACY_THEME_ALIASES, problemKeyLabel } from '../../cases/taxonomy/catalogues.js';
-import { parseSessionTags } from '../../cases/taxonomy/sessionTags.js';
+import { loadCaseArtifacts } from '../../common/cases/artifactsStore.js';
+import { DASHBOARD_PERIODS, parseSessionNote, periodRange } from '../../common/cases/consultation/sessionNote.js';
+import { LEGACY_THEME_ALIASES, problemKeyLabel } from '../../common/cases/taxonomy/catalogues.js';
+import { parseSessionTags } from '../../common/cases/taxonomy/sessionTags.js';
 import { getSitePortal } from '../manager/sitePortal.js';
 import { loadDashboardL1 } from '../reporting/aggregate.js';
 import { dashboardCases, leadCounts, listGroupSessions, researchMetrics } from './api.js';

@@ -15,10 +15,10 @@ import {
   listRegistrySubjects,
   loadRegistryProfile,
   updateRegistrySubject,
-} from '../../cases/caseRecords.js';
-import { listSortOptions, sortRegistrySubjects } from '../../cases/model/listSort.js';
-import { emptyRegistryProfile, genderLabel, genderOptions, normalizeGender, searchRegistryByName } from '../../cases/model/registry.js';
-import { isCommercial } from '../../cases/model/roles.js';
+} from '../../common/cases/caseRecords.js';
+import { listSortOptions, sortRegistrySubjects } from '../../common/cases/model/listSort.js';
+import { emptyRegistryProfile, genderLabel, genderOptions, normalizeGender, searchRegistryByName } from '../../common/cases/model/registry.js';
+import { isCommercial } from '../../common/cases/model/roles.js';
 import { buildRegistryCsv, importNotice, importSkippedLines, parseRegistryCsv, registryCsvFileName } from '../csv/registryCsv.js';
 import RegistryVaultPanel from '../vault/RegistryVaultPanel.jsx';
 import RegistryWizard from '../wizard/RegistryWizard.jsx';

@@ -3,7 +3,7 @@
 // figures), approvals and the weekly upload. Every call is bounded in time.
 import { apiBase } from '../../common/hosts.js';
 import { NETWORK_TIMEOUT_MS, getJson, postJson, requireAccepted } from '../../common/remote.js';
-import { periodRange } from '../../cases/consultation/sessionNote.js';
+import { periodRange } from '../../common/cases/consultation/sessionNote.js';
 import { failureText } from './rollupView.js';
 
 async function post(path, body, opts) {

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeCaseBackend } from '../../cases/testing/fakeCaseBackend.js';
-import { createRegistrySubject } from '../../cases/caseRecords.js';
+import { createRegistrySubject } from '../../common/cases/caseRecords.js';
 import { VAULT_TEXTS, exportVaultBackup, keyGate, restoreVaultBackup, restoreWithExistingKey, vaultBackupFileName, verifyVaultBackup } from './vault.js';
 
 // The hash command as the back end answers it: only the hex digits count.

@@ -2,9 +2,9 @@
 // master password. The first password of a profile creates its database.
 import React, { useEffect, useRef, useState } from 'react';
 import { errorText, hasBridge, invoke } from '../../common/invoke.js';
-import { beginAiSession } from '../../ai/client/aiSession.js';
+import { beginAiSession } from '../../common/ai/aiSession.js';
 import { describeBackendError } from '../../common/textLimits.js';
-import ProfileTransferHelp from '../updates/ProfileTransferHelp.jsx';
+import ProfileTransferHelp from '../../common/updates/ProfileTransferHelp.jsx';
 import { DELETE_QUESTION, createCheck, gateFromList, phaseFor, unlockCheck, unlockFailureText } from './gateLogic.js';
 
 // The answer to the profile list as gateFromList takes it.

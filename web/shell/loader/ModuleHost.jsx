@@ -19,7 +19,7 @@ export const moduleLoaders = {
   manager_admin: () => import('../../registry/manager/SiteCard.jsx'),
   rollup: () => import('../../registry/rollup/RollupPanel.jsx'),
   ai_workspace: () => import('../../ai/aiworkspace/AiWorkspace.jsx'),
-  document_upload: () => import('../../ai/documents/DocumentUploadCard.jsx'),
+  document_upload: () => import('../../common/documents/DocumentUploadCard.jsx'),
 };
 
 export const lazyModules = Object.fromEntries(

@@ -10,7 +10,7 @@ import NetworkOutcome from '../setup/NetworkOutcome.jsx';
 import SetupSection from '../setup/SetupSection.jsx';
 import { onboardingSteps } from '../setup/setupRules.js';
 import { useSetup } from '../setup/useSetup.jsx';
-import UpdatesPanel from '../updates/UpdatesPanel.jsx';
+import UpdatesPanel from '../../common/updates/UpdatesPanel.jsx';
 import { PANEL_SECTIONS, SETTINGS_LABELS, settingsSections } from './navLogic.js';
 
 export default function SettingsScreen({

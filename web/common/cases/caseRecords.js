@@ -1,0 +1,251 @@
+// Case records through the back end: the lists built from the case
+// summaries and each case's artifacts, case creation that never leaves a
+// half-made case, and the registry subjects.
+import * as api from './api.js';
+import { loadCaseArtifacts, mergeCaseArtifacts } from './artifactsStore.js';
+import { artifactsText, mergeArtifacts } from './model/artifacts.js';
+import { defaultCaseKind } from './model/caseKinds.js';
+import { duplicateReason, hasNamesake, registryNameIndex } from './model/registryDuplicates.js';
+import { initialPassportDraft, taxonomyPassportJson } from './model/passport.js';
+import { normalizeRegistryProfile, registryCardTitle, registrySubjectTitle, isRegistrySubject } from './model/registry.js';
+import { newId } from './model/roles.js';
+import { errorText } from '../invoke.js';
+
+const text = (v) => (typeof v === 'string' ? v : v == null ? '' : String(v));
+const nonBlank = (v) => text(v).trim() !== '';
+
+export function listCaseSummaries() {
+  return api.listCaseSummaries();
+}
+
+function roleNo(value) {
+  const n = Number(value);
+  return Number.isFinite(n) && n !== 0 ? n : 1;
+}
+
+export async function listCaseParticipants(caseId) {
+  if (!nonBlank(caseId)) return [];
+  const rows = await api.listCaseParticipants(caseId);
+  return (rows ?? []).map((r) => ({ alias_id: r.alias_id, role: r.role, role_no: roleNo(r.role_no) }));
+}
+
+// Any failure reads as no aliases.
+export async function listCaseAliases(caseId) {
+  if (!nonBlank(caseId)) return [];
+  try {
+    const rows = await api.listCaseAliasesLocal(caseId);
+    return (rows ?? []).map((r) => ({ alias_id: r.alias_id, role: r.role, role_no: roleNo(r.role_no), real_name: text(r.real_name).trim() }));
+  } catch {
+    return [];
+  }
+}
+
+// The case summaries, and the artifacts of those that `needs` picks, read one
+// case after another (others get an empty object: their summary says all).
+async function summariesWithArtifacts(needs = () => true) {
+  const summaries = (await api.listCaseSummaries()) ?? [];
+  const out = [];
+  for (const summary of summaries) {
+    out.push({ summary, artifacts: needs(summary) ? await loadCaseArtifacts(summary.case_id) : {} });
+  }
+  return out;
+}
+
+const isRegistrySummary = (s) => s.record_kind === 'registry_subject';
+const kindOf = (a, s) => text(nonBlank(a.situation_kind) ? a.situation_kind : s.situation_kind);
+
+// The summaries carry each case's record kind, title and kind, so the
+// situation list is one command however many cases the profile holds.
+export async function listSituationCases() {
+  return ((await api.listCaseSummaries()) ?? [])
+    .filter((summary) => summary.record_kind === 'situation')
+    .map((summary) => ({ ...summary, situation_kind: text(summary.situation_kind) }));
+}
+
+// Only registry subjects need their artifacts read (for the profile); a lite
+// card's title and kind are in its summary.
+export async function listParticipantCards() {
+  const cards = [];
+  for (const { summary, artifacts } of await summariesWithArtifacts(isRegistrySummary)) {
+    if (summary.record_kind === 'situation') continue;
+    const base = { case_id: summary.case_id, created_at: summary.created_at, situation_kind: kindOf(artifacts, summary) };
+    if (isRegistrySubject(artifacts)) {
+      const profile = normalizeRegistryProfile(artifacts.registry_profile);
+      const title = [profile.full_name, artifacts.situation_title, summary.situation_title].find(nonBlank) ?? 'Без имени';
+      cards.push({ ...base, title, kind: 'registry', profile });
+    } else {
+      const title = [artifacts.situation_title, summary.situation_title].find(nonBlank) ?? 'Без названия';
+      cards.push({ ...base, title, kind: 'lite' });
+    }
+  }
+  return cards;
+}
+
+// The cards participants are matched against, titled as listParticipantCards
+// titles them, from one narrow read (no artifacts): {case_id, title, kind}.
+export async function listPersonCards() {
+  const rows = (await api.listPersonCards()) ?? [];
+  return rows
+    .filter((row) => row.record_kind !== 'situation')
+    .map((row) => {
+      const registry = row.record_kind === 'registry_subject';
+      const name = typeof row.full_name === 'string' ? row.full_name.trim() : '';
+      const title = [registry ? name : '', row.situation_title].find(nonBlank) ?? (registry ? 'Без имени' : 'Без названия');
+      return { case_id: row.case_id, title, kind: registry ? 'registry' : 'lite' };
+    });
+}
+
+// One command gives every registry subject with the members of its stored
+// profile that the list, the suggestions and the import's duplicate test
+// read, so the registry opens at once however many people and cases the
+// profile holds; withNotes gives the whole profiles (the spreadsheet
+// export). A card to be edited is read whole with loadRegistryProfile, so an
+// edit keeps every field.
+export async function listRegistrySubjects({ withNotes = false } = {}) {
+  const entries = (await api.listRegistrySubjects({ withNotes })) ?? [];
+  return entries.map(withNotes ? subjectFromSummary : subjectFromListRow);
+}
+
+function subjectFromSummary({ registry_profile: stored, ...summary }) {
+  const profile = normalizeRegistryProfile(stored);
+  return { ...summary, situation_title: stored != null ? registrySubjectTitle(profile) : summary.situation_title, profile };
+}
+
+// [case_id, created_at, updated_at, title, full_name, age_years, grade_class, phone]
+function subjectFromListRow([case_id, created_at, updated_at, title, full_name, age_years, grade_class, phone]) {
+  const profile = normalizeRegistryProfile(title === null ? { full_name, age_years, grade_class, phone } : null);
+  return { case_id, created_at, updated_at, situation_title: title === null ? registrySubjectTitle(profile) : title, profile };
+}
+
+export async function loadRegistryProfile(caseId) {
+  const artifacts = await loadCaseArtifacts(caseId);
+  return isRegistrySubject(artifacts) ? normalizeRegistryProfile(artifacts.registry_profile) : null;
+}
+
+// Inserts a case and writes its first artifacts. When anything after the
+// insert fails (building the artifacts, the first merge), the new case is
+// deleted again, so no empty case is left behind and a retry does not make a
+// second one; the original error is passed on.
+// artifacts: the first patch, or an async function that gives it.
+export async function createCase({ caseId = newId(), passportJson = taxonomyPassportJson(initialPassportDraft()), notesSanitized = '', aliases = [], artifacts }) {
+  await api.insertCase({ caseId, taxonomyPassportJson: passportJson, notesSanitized, aliases });
+  try {
+    const patch = typeof artifacts === 'function' ? await artifacts(caseId) : artifacts;
+    await mergeCaseArtifacts(caseId, patch ?? {});
+  } catch (err) {
+    try {
+      await api.deleteCase(caseId);
+    } catch (cleanup) {
+      const e = new Error(`${errorText(err)} (${errorText(cleanup)})`);
+      e.cause = err;
+      throw e;
+    }
+    throw err;
+  }
+  return caseId;
+}
+
+// A registry subject's first artifacts: what merging its record into a new
+// case's empty artifacts gives.
+function registrySubjectArtifacts(profile, commercial) {
+  const stored = { ...profile, full_name: text(profile?.full_name).trim() };
+  return artifactsText(
+    mergeArtifacts({}, {
+      record_kind: 'registry_subject',
+      situation_title: registryCardTitle(stored),
+      situation_kind: defaultCaseKind(commercial),
+      registry_profile: stored,
+    }),
+  );
+}
+
+// The person's case and its first artifacts are stored by one command in one
+// transaction: a failure stores nothing.
+export async function createRegistrySubject(profile, commercial) {
+  const fullName = text(profile?.full_name).trim();
+  if (fullName === '') throw new Error('Укажите ФИО — без этого запись не попадёт в реестр.');
+  const caseId = newId();
+  await api.insertCase({
+    caseId,
+    taxonomyPassportJson: taxonomyPassportJson(initialPassportDraft()),
+    notesSanitized: '',
+    aliases: [],
+    caseArtifactsJson: registrySubjectArtifacts(profile, commercial),
+  });
+  return caseId;
+}
+
+export async function updateRegistrySubject(caseId, profile) {
+  const fullName = text(profile?.full_name).trim();
+  if (fullName === '') throw new Error('ФИО обязательно.');
+  const stored = { ...profile, full_name: fullName };
+  await mergeCaseArtifacts(caseId, { record_kind: 'registry_subject', situation_title: registryCardTitle(stored), registry_profile: stored });
+}
+
+export function deleteCase(caseId) {
+  return api.deleteCase(caseId).then(() => undefined);
+}
+
+// An import batch holds at most this many people, and stops growing past
+// about this many characters of artifacts (a single larger person goes alone).
+export const IMPORT_BATCH_PEOPLE = 500;
+const IMPORT_BATCH_CHARS = 512 * 1024;
+
+// The people to create go to the back end in batches, in file order; each
+// batch is stored in one transaction with a savepoint per person. A person
+// who cannot be stored leaves nothing, those before stay, and the import
+// ends there with the failure's text.
+async function storeRegistryBatches(people, commercial) {
+  const passport = taxonomyPassportJson(initialPassportDraft());
+  let created = 0;
+  let batch = [];
+  let chars = 0;
+  const flush = async () => {
+    if (batch.length === 0) return;
+    const answer = await api.insertRegistrySubjects({ taxonomyPassportJson: passport, subjects: batch });
+    created += Number(answer?.created ?? 0);
+    if (answer?.error) throw new Error(answer.error);
+    batch = [];
+    chars = 0;
+  };
+  for (const profile of people) {
+    const subject = { case_id: newId(), case_artifacts_json: registrySubjectArtifacts(profile, commercial) };
+    if (batch.length >= IMPORT_BATCH_PEOPLE || (batch.length > 0 && chars + subject.case_artifacts_json.length > IMPORT_BATCH_CHARS)) {
+      await flush();
+    }
+    batch.push(subject);
+    chars += subject.case_artifacts_json.length;
+  }
+  await flush();
+  return created;
+}
+
+// The profiles the duplicate test compares with: those of the loaded list,
+// each read whole (the list carries no birth dates) when a name of the file
+// is in the list, in one read.
+async function duplicateIndex(profiles, existing) {
+  const rows = existing ?? [];
+  const listed = registryNameIndex(rows.map((row) => row?.profile));
+  if (!(profiles ?? []).some((p) => hasNamesake(p, listed))) return listed;
+  const whole = new Map((await listRegistrySubjects({ withNotes: true })).map((row) => [row.case_id, row.profile]));
+  return registryNameIndex(rows.map((row) => whole.get(row?.case_id) ?? row?.profile));
+}
+
+// profiles in file order; lines: the file line of each (for the skipped
+// rows' list). `existing` does not grow during the run. skippedRows:
+// {line, full_name, reason} of every duplicate, reason one of
+// DUPLICATE_REASONS.
+export async function importRegistryProfiles({ profiles, lines = [], existing, commercial }) {
+  const byName = await duplicateIndex(profiles, existing);
+  const people = [];
+  const skippedRows = [];
+  (profiles ?? []).forEach((profile, i) => {
+    const name = text(profile?.full_name).trim();
+    if (name === '') return;
+    const reason = duplicateReason(profile, byName);
+    if (reason) skippedRows.push({ line: lines[i] ?? null, full_name: name, reason });
+    else people.push(profile);
+  });
+  const created = await storeRegistryBatches(people, commercial);
+  return { created, skipped: skippedRows.length, updated: 0, skippedRows };
+}

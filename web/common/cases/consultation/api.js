@@ -1,0 +1,41 @@
+// The back-end commands of consultations and the website leads they show,
+// one function each, with their argument shapes. Refused commands reject with
+// the back end's own text ("DB is locked"). The inbox panel's own commands are
+// in web/cases/inbox/api.js.
+import { invoke } from '../../invoke.js';
+
+export const CONSULTATION_COMMANDS = Object.freeze({
+  listInboxLeads: 'inbox_list_leads',
+  listWorkLogEntries: 'db_list_work_log_entries',
+  addWorkLogEntry: 'db_add_work_log_entry',
+  updateWorkLogEntry: 'db_update_work_log_entry',
+  listSessionRecords: 'db_list_session_records',
+});
+
+export const DEFAULT_LEAD_LIMIT = 50;
+
+// An empty centre id asks for the leads of every centre.
+export function listInboxLeads(centerId, limit = DEFAULT_LEAD_LIMIT) {
+  const id = String(centerId ?? '').trim();
+  return invoke(CONSULTATION_COMMANDS.listInboxLeads, { centerId: id === '' ? null : id, limit });
+}
+
+export function listWorkLogEntries(caseId) {
+  return invoke(CONSULTATION_COMMANDS.listWorkLogEntries, { caseId });
+}
+
+export function addWorkLogEntry({ entryId, caseId, actionKind, minutes, note }) {
+  return invoke(CONSULTATION_COMMANDS.addWorkLogEntry, { entryId, caseId, actionKind, minutes, note });
+}
+
+// Keys without a value are left out, so the back end keeps those columns.
+export function updateWorkLogEntry(entryId, { minutes, note } = {}) {
+  const payload = {};
+  if (minutes != null) payload.minutes = minutes;
+  if (note != null) payload.note = note;
+  return invoke(CONSULTATION_COMMANDS.updateWorkLogEntry, { entryId, payload });
+}
+
+export function listSessionRecords(caseId) {
+  return invoke(CONSULTATION_COMMANDS.listSessionRecords, { caseId });
+}

@@ -1,0 +1,49 @@
+// The rules of the registry person picker apart from drawing: who it offers,
+// the muted line under a suggestion, and the exact match taken when the field
+// is left with a typed name.
+import { uiText } from '../../edition.js';
+import { emptyRegistryProfile, normalizeRegistryProfile, searchRegistryByName } from '../model/registry.js';
+
+export const PICKER_MIN_CHARS = 2;
+export const PICKER_BLUR_MS = 150;
+
+const text = (v) => (typeof v === 'string' ? v : v == null ? '' : String(v));
+
+// The subjects the picker offers from the consultation client list: its
+// registry entries; an entry without a profile is named by its title.
+export function pickerSubjects(cards) {
+  return (cards ?? [])
+    .filter((c) => c?.kind === 'registry')
+    .map((c) => ({
+      case_id: c.case_id,
+      profile: c.profile ? normalizeRegistryProfile(c.profile) : { ...emptyRegistryProfile(), full_name: text(c.title) },
+    }));
+}
+
+export const subjectName = (subject) => text(subject?.profile?.full_name);
+
+export function pickerSuggestions(subjects, typed, selectedCaseId) {
+  return searchRegistryByName(subjects, typed, selectedCaseId ?? undefined);
+}
+
+// "7А · 13 лет"; the empty text when neither is known (or grade hidden).
+export function suggestionDetail(profile, showGradeClass = true) {
+  const p = normalizeRegistryProfile(profile);
+  const parts = [];
+  if (showGradeClass && p.grade_class !== '') parts.push(p.grade_class);
+  if (p.age_years !== null) parts.push(`${p.age_years} ${uiText('лет', 'y.o.')}`);
+  return parts.join(' · ');
+}
+
+// The subject whose full name equals the typed text, ignoring case and the
+// blanks around it; null when there is none.
+export function exactSubject(subjects, typed) {
+  const t = text(typed).trim().toLowerCase();
+  if (t === '') return null;
+  return (subjects ?? []).find((s) => subjectName(s).trim().toLowerCase() === t) ?? null;
+}
+
+// Whether the "not in the registry" line shows.
+export function showsNotFound(typed, suggestions, selectedCaseId) {
+  return text(typed).trim().length >= PICKER_MIN_CHARS && !selectedCaseId && (suggestions ?? []).length === 0;
+}

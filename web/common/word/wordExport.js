@@ -1,0 +1,100 @@
+// The one way every screen saves a Word document: build the bytes, ask the
+// native save dialog for a path, hand the bytes to the back end's save_docx.
+// A cancelled dialog writes nothing and is no failure; any other failure
+// rejects with its text (save_docx's own texts included) for the screen's
+// error line. The document library is loaded on the first export.
+import { whenIdle } from '../idle.js';
+import { invoke, saveDialog } from '../invoke.js';
+import { bytesToBase64 } from '../base64.js';
+import { architectFileName, demoIprFileName, WORD_FILTERS } from './documentRules.js';
+
+const defaultDeps = { saveDialog, invoke };
+
+// Builds first (a build failure opens no dialog), then asks and writes.
+// Gives {saved: true, path} or {saved: false} when the dialog was cancelled.
+// filters: the dialog's file types, the Word document filter unless given.
+export async function saveWordDocument({ build, defaultPath, filters = WORD_FILTERS }, deps = defaultDeps) {
+  const bytes = await build();
+  const path = await deps.saveDialog({ defaultPath, filters });
+  if (typeof path !== 'string' || path === '') return { saved: false };
+  await deps.invoke('save_docx', { targetPath: path, base64Data: bytesToBase64(bytes) });
+  return { saved: true, path };
+}
+
+function nonEmpty(value) {
+  return typeof value === 'string' && value !== '';
+}
+
+// What an AI reply becomes in a document: its segments, its own title or the
+// screen's fallback title, and its raw text (else its reply) as the text
+// printed when no section can be built.
+export function replyDocumentInput(reply, fallbackTitle) {
+  const segments = reply?.segments && typeof reply.segments === 'object' ? reply.segments : {};
+  return {
+    title: nonEmpty(segments.title) ? segments.title : fallbackTitle,
+    segments,
+    rawFallback: nonEmpty(reply?.raw_text) ? reply.raw_text : (reply?.reply ?? ''),
+  };
+}
+
+// The .docx bytes of an AI document, with the document library loaded on
+// first use (screens never import the builder itself).
+export async function aiDocumentBytes(input) {
+  return (await import('../documents/aiDocument.js')).aiDocumentToBytes(input);
+}
+
+let warming = null;
+
+// How many throw-away documents the warm-up packs, each in an idle period of
+// its own: enough runs of the library's code for the script engine to
+// compile it for speed, none long enough to be felt.
+export const WARM_UP_PASSES = 6;
+
+async function warmUp(idle) {
+  await idle();
+  const documents = await import('../documents/aiDocument.js');
+  for (let i = 0; i < WARM_UP_PASSES; i += 1) {
+    if (i > 0) await idle();
+    await documents.warmUp();
+  }
+}
+
+// Loads the document library in idle time and packs a few small documents
+// with it, once a page life, so that the first export of a session runs about
+// as fast as the later ones. A failure is left for a real export to report.
+export function warmWordExport(idle = whenIdle) {
+  warming ??= warmUp(idle).catch(() => undefined);
+  return warming;
+}
+
+// An AI document ({title, segments, rawFallback}); the proposed file name is
+// defaultPath when given, else the architect name of the document kind.
+export function exportAiDocument({ title, segments, rawFallback, kind, defaultPath }, deps = defaultDeps) {
+  return saveWordDocument(
+    {
+      build: () => aiDocumentBytes({ title, segments, rawFallback }),
+      defaultPath: defaultPath ?? architectFileName(kind),
+    },
+    deps,
+  );
+}
+
+// An AI reply as a document of the given kind.
+export function exportAiReply(reply, { fallbackTitle, kind, defaultPath } = {}, deps = defaultDeps) {
+  return exportAiDocument({ ...replyDocumentInput(reply, fallbackTitle), kind, defaultPath }, deps);
+}
+
+export async function demoIprBytes(plan) {
+  return (await import('../documents/aiDocument.js')).demoIprToBytes(plan);
+}
+
+export function exportDemoIpr(plan, deps = defaultDeps) {
+  return saveWordDocument({ build: () => demoIprBytes(plan), defaultPath: demoIprFileName(plan?.caseId) }, deps);
+}
+
+// The .docx bytes of a document of headed sections ({title, sections}: each
+// section {heading?, body?, rows?, header?}, rows a table whose first row is
+// its header when header is set).
+export async function sectionsDocumentBytes(input) {
+  return (await import('../documents/aiDocument.js')).sectionsDocumentToBytes(input);
+}
