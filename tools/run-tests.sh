@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test suite against an existing build folder: back end (CTest),
+# Runs every test suite against an existing build folder: formatting
+# (clang-format, Prettier), back end with the layering and command-contract
+# checks (CTest),
 # page lint (ESLint), page logic (Vitest), page end-to-end (Chromium) and
 # application smoke (Xvfb).
 set -euo pipefail
@@ -15,6 +17,10 @@ if [[ -z ${KOVREL_TEST_NETNS:-} ]] && unshare -n ip link set lo up 2>/dev/null; 
   export KOVREL_TEST_NETNS=1
   exec unshare -n bash -c 'ip link set lo up && exec "$@"' bash "$0" "$@"
 fi
+
+echo "== formatting (clang-format, prettier)"
+git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror || status=1
+npx prettier --check web --log-level warn || status=1
 
 echo "== back end (ctest)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1

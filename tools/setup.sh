@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 packages=(
-  build-essential cmake ninja-build pkg-config git ccache iproute2
+  build-essential cmake ninja-build pkg-config git ccache iproute2 clang-format
   libssl-dev libargon2-dev argon2 nlohmann-json3-dev libcpp-httplib-dev libmicrohttpd-dev libbrotli-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -31,13 +31,12 @@ describe('page build helpers', () => {
 
   it('drops a preload dependency and renumbers the lists', () => {
     const code = 'm.f=["assets/a.js","assets/rt.js","assets/b.js"];x(__vite__mapDeps([0,1,2]));y(__vite__mapDeps([2,1]));';
-    expect(dropPreloadDep(code, 'assets/rt.js')).toBe(
-      'm.f=["assets/a.js","assets/b.js"];x(__vite__mapDeps([0,1]));y(__vite__mapDeps([1]));',
-    );
+    expect(dropPreloadDep(code, 'assets/rt.js')).toBe('m.f=["assets/a.js","assets/b.js"];x(__vite__mapDeps([0,1]));y(__vite__mapDeps([1]));');
   });
 
   it('folds a loaded-later chunk into a function that runs once, on first use', async () => {
-    const folded = 'import{a as x}from"./mod-ai-1.js";import{b as y}from"./index-H.js";globalThis.__runs=(globalThis.__runs??0)+1;const z=x+y;export{z as default,x as w};';
+    const folded =
+      'import{a as x}from"./mod-ai-1.js";import{b as y}from"./index-H.js";globalThis.__runs=(globalThis.__runs??0)+1;const z=x+y;export{z as default,x as w};';
     const host = 'export const b=2;export const later=()=>import("./Later-9.js");';
     const { code: out, imports } = foldInto(host, new Map([['assets/Later-9.js', folded]]));
     expect(imports).toEqual(['mod-ai-1.js', 'index-H.js']);

@@ -85,13 +85,16 @@ describe('built page', () => {
     }
     for (const [chunk, imports] of Object.entries(seen)) {
       const allowed = allowedImports[chunk];
-      expect(imports.filter((i) => !allowed.includes(i)), `${chunk} imports`).toEqual([]);
+      expect(
+        imports.filter((i) => !allowed.includes(i)),
+        `${chunk} imports`,
+      ).toEqual([]);
     }
     expect(seen['mod-ai']).toEqual([]);
     expect(seen.index).toEqual([...preloadOrder].sort());
   });
 
-  it('preloads the entry script\'s chunks in the fixed order', () => {
+  it("preloads the entry script's chunks in the fixed order", () => {
     const html = fs.readFileSync(path.join(dist, 'index.html'), 'utf8');
     const links = [...html.matchAll(/<link rel="modulepreload"[^>]*href="\/assets\/([^"]+)"/g)].map((m) => stem(m[1]));
     expect(links).toEqual(preloadOrder);

@@ -47,17 +47,15 @@ export function dropPreloadDep(code, path) {
   if (gone < 0) return code;
   const kept = paths.filter((p) => p !== path);
   const renumber = (i) => (i > gone ? i - 1 : i);
-  return code
-    .replace(list[0], `m.f=${JSON.stringify(kept)}`)
-    .replace(/__vite__mapDeps\(\[([\d,]*)\]\)/g, (_, ids) => {
-      const next = ids
-        .split(',')
-        .filter(Boolean)
-        .map(Number)
-        .filter((i) => i !== gone)
-        .map(renumber);
-      return `__vite__mapDeps([${next.join(',')}])`;
-    });
+  return code.replace(list[0], `m.f=${JSON.stringify(kept)}`).replace(/__vite__mapDeps\(\[([\d,]*)\]\)/g, (_, ids) => {
+    const next = ids
+      .split(',')
+      .filter(Boolean)
+      .map(Number)
+      .filter((i) => i !== gone)
+      .map(renumber);
+    return `__vite__mapDeps([${next.join(',')}])`;
+  });
 }
 
 export function inlineRuntimePlugin() {

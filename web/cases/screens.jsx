@@ -5,15 +5,7 @@ import CaseList from './list/CaseList.jsx';
 import './cases.css';
 
 export function CaseWorkspaceScreen({ cfg, activeCaseId, onCaseSelect, onCaseSaved, onNavigate }) {
-  return (
-    <CaseList
-      cfg={cfg}
-      activeCaseId={activeCaseId}
-      onCaseSelect={onCaseSelect}
-      onCaseSaved={onCaseSaved}
-      onNavigate={onNavigate}
-    />
-  );
+  return <CaseList cfg={cfg} activeCaseId={activeCaseId} onCaseSelect={onCaseSelect} onCaseSaved={onCaseSaved} onNavigate={onNavigate} />;
 }
 
 export function ConsultationJournalScreen(props) {

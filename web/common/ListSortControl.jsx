@@ -4,11 +4,7 @@ import { uiText } from './edition.js';
 
 export default function ListSortControl({ options, value, onChange, className }) {
   return (
-    <div
-      className={['list-sort', className].filter(Boolean).join(' ')}
-      role="group"
-      aria-label={uiText('Сортировка списка', 'List Sorting')}
-    >
+    <div className={['list-sort', className].filter(Boolean).join(' ')} role="group" aria-label={uiText('Сортировка списка', 'List Sorting')}>
       <span className="list-sort-caption">{uiText('Сортировка', 'Sorting')}</span>
       {options.map((o) => (
         <button

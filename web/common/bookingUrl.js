@@ -9,7 +9,9 @@ export function cleanConsultBookingUrl(url, webHost = hosts.webHost) {
   const text = typeof url === 'string' ? url.trim() : '';
   if (text === '') return '';
   const lowered = text.toLowerCase().replace(/\/+$/, '');
-  const origin = String(webHost ?? '').toLowerCase().replace(/\/+$/, '');
+  const origin = String(webHost ?? '')
+    .toLowerCase()
+    .replace(/\/+$/, '');
   const host = hostName(webHost).toLowerCase();
   for (const path of ['/ruvo', '/ruvo/setup']) {
     if (lowered === `${origin}${path}` || lowered.endsWith(`/${host}${path}`)) return '';

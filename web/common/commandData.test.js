@@ -13,7 +13,13 @@ describe('command data', () => {
       { type: 'failed', seq: 1, error: new Error('late') },
     ]);
     expect(s).toMatchObject({ data: ['fresh'], error: null, isLoading: false });
-    const failed = run([{ type: 'start', seq: 3 }, { type: 'failed', seq: 3, error: new Error('DB is locked') }], s);
+    const failed = run(
+      [
+        { type: 'start', seq: 3 },
+        { type: 'failed', seq: 3, error: new Error('DB is locked') },
+      ],
+      s,
+    );
     expect(failed).toMatchObject({ data: ['fresh'], error: 'DB is locked', isLoading: false });
     expect(run([{ type: 'start', seq: 4 }], failed).error).toBe(null);
   });
@@ -31,8 +37,14 @@ describe('command data', () => {
   });
 
   it('updates a held list in place', () => {
-    const list = [{ id: 'a', t: 1 }, { id: 'b', t: 2 }];
-    expect(upsertEntry(list, { id: 'b', t: 3 })).toEqual([{ id: 'a', t: 1 }, { id: 'b', t: 3 }]);
+    const list = [
+      { id: 'a', t: 1 },
+      { id: 'b', t: 2 },
+    ];
+    expect(upsertEntry(list, { id: 'b', t: 3 })).toEqual([
+      { id: 'a', t: 1 },
+      { id: 'b', t: 3 },
+    ]);
     expect(upsertEntry(list, { id: 'c', t: 4 })[0]).toEqual({ id: 'c', t: 4 });
     expect(upsertEntry(list, { id: 'c' }, undefined, { atStart: false }).at(-1)).toEqual({ id: 'c' });
     expect(removeEntry(list, 'a')).toEqual([{ id: 'b', t: 2 }]);

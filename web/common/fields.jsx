@@ -8,13 +8,7 @@ export function TextField({ label, value, onChange, placeholder, disabled, hint 
   return (
     <label className="field">
       <span>{label}</span>
-      <input
-        type="text"
-        value={value ?? ''}
-        placeholder={placeholder}
-        disabled={disabled}
-        onChange={(e) => onChange(e.target.value)}
-      />
+      <input type="text" value={value ?? ''} placeholder={placeholder} disabled={disabled} onChange={(e) => onChange(e.target.value)} />
       {hint ? <span className="muted tiny">{hint}</span> : null}
     </label>
   );

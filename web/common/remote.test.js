@@ -41,7 +41,7 @@ describe('remote calls', () => {
     [{ ok: false, status: 502, body: null }, 'HTTP 502'],
     [{ ok: true, status: 200, body: { ok: false } }, 'HTTP 200'],
     [{ ok: true, status: 200, body: null }, 'HTTP 200'],
-  ])('refuses %j with the service\'s reason', (reply, reason) => {
+  ])("refuses %j with the service's reason", (reply, reason) => {
     expect(() => requireAccepted(reply)).toThrow(reason);
   });
 
@@ -50,7 +50,7 @@ describe('remote calls', () => {
     [new RemoteFailure('network', 'Failed to fetch'), 'Нет связи с сервером (Failed to fetch)'],
     [new RemoteFailure('status', 'HTTP 503'), 'Сервер отклонил запрос (HTTP 503)'],
     [new Error('Update manifest must be an object'), 'Сервер прислал непонятный ответ (Update manifest must be an object)'],
-  ])('describes %s in the user\'s words', (err, text) => {
+  ])("describes %s in the user's words", (err, text) => {
     expect(remoteFailureText(err)).toBe(text);
   });
 

@@ -7,11 +7,25 @@ import { invoke } from './invoke.js';
 
 // Every key of the save input, in the order the back end reads them.
 export const CONFIG_INPUT_KEYS = Object.freeze([
-  'edition', 'mode', 'workspace_preset', 'org_type', 'manager_scope', 'job_title',
-  'child_invite_code', 'parent_invite_code', 'parent_invite_in', 'child_invite_in', 'consumer_app',
-  'enabled_modules', 'registry_enabled', 'registry_vault_initialized', 'registry_recovery_key_hash',
-  'research_contribution_enabled', 'research_contribution_consented_at',
-  'research_contribution_consent_version', 'research_contribution_last_period_key',
+  'edition',
+  'mode',
+  'workspace_preset',
+  'org_type',
+  'manager_scope',
+  'job_title',
+  'child_invite_code',
+  'parent_invite_code',
+  'parent_invite_in',
+  'child_invite_in',
+  'consumer_app',
+  'enabled_modules',
+  'registry_enabled',
+  'registry_vault_initialized',
+  'registry_recovery_key_hash',
+  'research_contribution_enabled',
+  'research_contribution_consented_at',
+  'research_contribution_consent_version',
+  'research_contribution_last_period_key',
 ]);
 
 // The listed keys of a configuration as a save input, values as they are

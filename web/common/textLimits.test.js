@@ -9,7 +9,11 @@ describe('text limits', () => {
   });
 
   it.each([
-    ['organization_label is too long', 'installation_save_meta', /^Поле «Название организации» слишком длинное: не более 160 байт.*\(organization_label is too long\)$/],
+    [
+      'organization_label is too long',
+      'installation_save_meta',
+      /^Поле «Название организации» слишком длинное: не более 160 байт.*\(organization_label is too long\)$/,
+    ],
     ['display_name is too long', 'db_save_org_profile', /^Поле «Название организации» слишком длинное: не более 160 байт/],
     ['display_name is too long', 'db_save_specialist_profile', /^Поле «Имя пользователя» слишком длинное: не более 120 байт/],
     ['settlement is required', 'installation_save_meta', /^Поле «Населённый пункт» не заполнено\. \(settlement is required\)$/],

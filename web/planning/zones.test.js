@@ -34,8 +34,7 @@ describe('weeks across a daylight-saving change (Europe/Berlin)', () => {
     const march = new Date(2026, 2, 25, 12, 0);
     const october = new Date(2026, 9, 21, 12, 0);
     const dialog = (date) => ({ ...cal.defaultDialog(new Date(2026, 0, 1)), date, time: '10:00', repeat: 3, clientName: 'Клиент' });
-    const series = (date) =>
-      cal.slotsToSave(dialog(date), { editing: null, cases: [], specialistId: 'u1', ids: ['a', 'b', 'c'] });
+    const series = (date) => cal.slotsToSave(dialog(date), { editing: null, cases: [], specialistId: 'u1', ids: ['a', 'b', 'c'] });
     const march30 = series('2026-03-17');
     const slotsOfWeek = cal.slotsByCell(march30, cal.weekDays(new Date(2026, 2, 31)));
     return {

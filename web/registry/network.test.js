@@ -1,15 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { apiBase } from '../common/hosts.js';
-import {
-  DEMO_FLAG_KEY,
-  approveChild,
-  demoRole,
-  fetchPendingChildren,
-  fetchRollup,
-  isDemoMode,
-  uploadWeeklyAggregate,
-  weeklyPeriod,
-} from './rollup/network.js';
+import { DEMO_FLAG_KEY, approveChild, demoRole, fetchPendingChildren, fetchRollup, isDemoMode, uploadWeeklyAggregate, weeklyPeriod } from './rollup/network.js';
 import { kAnonymityValue, metricSections, otherMetrics, shownRecord, suppressionNote } from './rollup/rollupView.js';
 import {
   PRODUCT_WEB_ORIGIN,
@@ -25,7 +16,11 @@ import { fetchLeadsCsv, fileNameFromContentDisposition } from './manager/siteWid
 
 const PRODUCT_HOST = new URL(PRODUCT_WEB_ORIGIN).host;
 const storage = (value) => ({ getItem: (k) => (k === DEMO_FLAG_KEY ? value : null) });
-const broken = { getItem: () => { throw new Error('denied'); } };
+const broken = {
+  getItem: () => {
+    throw new Error('denied');
+  },
+};
 
 // A fetch that records each call and answers from a list.
 function fakeFetch(...answers) {
@@ -128,7 +123,9 @@ describe('rollup view', () => {
   it('the k-anonymity line', () => {
     expect(kAnonymityValue(rollup)).toBe('< 5');
     expect(kAnonymityValue(rollup.territories[0])).toBe('OK');
-    expect(suppressionNote(rollup, { commercial: true, territorial: true })).toBe('Some metrics are hidden: few connected branches for safe publication of aggregates.');
+    expect(suppressionNote(rollup, { commercial: true, territorial: true })).toBe(
+      'Some metrics are hidden: few connected branches for safe publication of aggregates.',
+    );
     expect(suppressionNote(rollup.territories[0], {})).toBe(null);
   });
 });
@@ -158,7 +155,13 @@ describe('embed snippets', () => {
 
   const head = `<script src="${PRODUCT_WEB_ORIGIN}/ruvo/embed/loader.js" defer`;
   it('the local chat snippet: attribute order, escaping, and no local sink', () => {
-    const w = buildLocalWidgets({ organizationName: 'ООО "Ромашка" <&>', centerId: ' romashka ', setupToken: 'tok', leadSinkUrl: 'http://127.0.0.1:47831/api/inbox', isSchool: true });
+    const w = buildLocalWidgets({
+      organizationName: 'ООО "Ромашка" <&>',
+      centerId: ' romashka ',
+      setupToken: 'tok',
+      leadSinkUrl: 'http://127.0.0.1:47831/api/inbox',
+      isSchool: true,
+    });
     expect(w.embed_snippet).toBe(
       [
         head,
@@ -175,7 +178,15 @@ describe('embed snippets', () => {
     expect(w.iconostasis_columns).toBe('3');
     expect(w.iconostasis_embed_snippet.split('\n').slice(-1)[0]).toBe('  data-columns="3"></script>');
     expect(w.registration_embed_snippet.split('\n').map((l) => l.trim().split('=')[0])).toEqual([
-      '<script src', 'data-embed-base', 'data-widget', 'data-api-base', 'data-center-id', 'data-setup-token', 'data-brand', 'data-locale', 'data-taxonomy-domain',
+      '<script src',
+      'data-embed-base',
+      'data-widget',
+      'data-api-base',
+      'data-center-id',
+      'data-setup-token',
+      'data-brand',
+      'data-locale',
+      'data-taxonomy-domain',
     ]);
   });
 
@@ -241,7 +252,11 @@ describe('embed snippets', () => {
     const w = buildLocalWidgets({ consultBookingUrl: 'https://book.example', leadSinkUrl: 'https://hook.example/exec', iconostasisColumns: 6 });
     const lines = w.embed_snippet.split('\n');
     expect(lines).toHaveLength(10);
-    expect(lines.slice(7, 10)).toEqual(['  data-consult-url="https://book.example"', '  data-lead-sink="https://hook.example/exec"', '  data-locale="ru"></script>']);
+    expect(lines.slice(7, 10)).toEqual([
+      '  data-consult-url="https://book.example"',
+      '  data-lead-sink="https://hook.example/exec"',
+      '  data-locale="ru"></script>',
+    ]);
     expect(lines[6]).toBe('  data-brand="Центр"');
     expect(w.iconostasis_columns).toBe('6');
     expect(inlineChatSnippet(w.embed_snippet).split('\n').slice(-2)).toEqual(['  data-inline="true"', '  data-locale="ru"></script>']);
@@ -251,7 +266,13 @@ describe('embed snippets', () => {
     const remote = `<script src="x"\n  data-lead-sink="http://LOCALHOST:47831/api/inbox"\n  data-consult-url="${PRODUCT_WEB_ORIGIN}/ruvo"\n  data-locale="ru"></script>`;
     expect(sanitizeEmbedSnippet(remote)).toBe('<script src="x"\n  data-locale="ru"></script>');
     expect(sanitizeEmbedSnippet('<s\n    DATA-CONSULT-URL="https://b.example"></s>')).toBe('<s  data-consult-url="https://b.example"></s>');
-    const w = sanitizeWidgets({ embed_snippet: 'a', inbox_viewer_url: ' http://127.0.0.1:47831/inbox ', inbox_viewer_embed_snippet: 'v', registration_embed_snippet: 'r', extra: 1 });
+    const w = sanitizeWidgets({
+      embed_snippet: 'a',
+      inbox_viewer_url: ' http://127.0.0.1:47831/inbox ',
+      inbox_viewer_embed_snippet: 'v',
+      registration_embed_snippet: 'r',
+      extra: 1,
+    });
     expect(w).toMatchObject({ inbox_viewer_url: '', inbox_viewer_embed_snippet: '', registration_embed_snippet: 'r', extra: 1, lead_sink_url: '' });
   });
 
@@ -281,7 +302,7 @@ describe('leads download', () => {
         status,
         text: async () => text,
         arrayBuffer: async () => new TextEncoder().encode(text).buffer,
-        headers: { get: (name) => (name.toLowerCase() === 'content-disposition' ? disposition ?? null : null) },
+        headers: { get: (name) => (name.toLowerCase() === 'content-disposition' ? (disposition ?? null) : null) },
       };
     };
     return { calls, fetchImpl };

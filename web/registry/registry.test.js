@@ -112,7 +112,10 @@ describe('node registration', () => {
   }
 
   it('registers, then attaches by the incoming code', async () => {
-    const r = recorder([{ status: 200, body: { ok: true } }, { status: 200, body: {} }]);
+    const r = recorder([
+      { status: 200, body: { ok: true } },
+      { status: 200, body: {} },
+    ]);
     expect(await registerAndAttach({ terminalConfig: cfg, installId: 'install_1', meta, orgProfile: null }, r)).toBeNull();
     expect(r.calls.map((c) => c.path)).toEqual(['/api/terminal/nodes/register', '/api/terminal/federation/attach']);
     expect(r.calls[0].type).toBe('application/json; charset=utf-8');
@@ -140,7 +143,10 @@ describe('node registration', () => {
     ['an empty organisation name counts as given', {}, '', ['PARENT-ABCD'], ''],
     ['a given name wins over the installation label', {}, 'Лицей', ['PARENT-ABCD'], 'Лицей'],
   ])('%s', async (_, change, organizationName, codes, sentName) => {
-    const r = recorder([{ status: 200, body: { ok: true } }, { status: 200, body: { ok: true } }]);
+    const r = recorder([
+      { status: 200, body: { ok: true } },
+      { status: 200, body: { ok: true } },
+    ]);
     expect(await registerAndAttach({ terminalConfig: { ...cfg, ...change }, installId: 'i', meta, orgProfile: null, organizationName }, r)).toBeNull();
     expect(r.calls[0].body.organization_name).toBe(sentName);
     expect(r.calls.slice(1).map((c) => c.body.invite_code)).toEqual(codes);
@@ -166,9 +172,23 @@ describe('research contribution schedule', () => {
   });
 
   it('changes nothing but the research fields of the configuration', () => {
-    const cfg = { edition: 'intl', mode: 'specialist', job_title: 'П', child_invite_code: 'CHILD-A', enabled_modules: {}, registry_enabled: true, research_contribution_last_period_key: '2025-12', terminal_user_id: 't' };
+    const cfg = {
+      edition: 'intl',
+      mode: 'specialist',
+      job_title: 'П',
+      child_invite_code: 'CHILD-A',
+      enabled_modules: {},
+      registry_enabled: true,
+      research_contribution_last_period_key: '2025-12',
+      terminal_user_id: 't',
+    };
     const on = { ...researchConfigInput(cfg), ...researchConsentChanges(cfg, true, now) };
-    expect(on).toMatchObject({ registry_enabled: true, research_contribution_consented_at: '2026-01-15T10:00:00.000Z', research_contribution_consent_version: '2026-07', research_contribution_last_period_key: '2025-12' });
+    expect(on).toMatchObject({
+      registry_enabled: true,
+      research_contribution_consented_at: '2026-01-15T10:00:00.000Z',
+      research_contribution_consent_version: '2026-07',
+      research_contribution_last_period_key: '2025-12',
+    });
     expect(on).not.toHaveProperty('terminal_user_id');
     expect(researchConsentChanges(cfg, false, now)).toMatchObject({ research_contribution_consented_at: null, research_contribution_last_period_key: null });
   });

@@ -174,4 +174,3 @@ export default function AppRoot({ firstProfiles = null }) {
     </main>
   );
 }
-

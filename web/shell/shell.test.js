@@ -36,9 +36,7 @@ describe('profile gate checks', () => {
     expect(createCheck(' Ян ')).toBeNull();
     // 40 Cyrillic letters are the back end's 80 bytes; 41 are refused here, not after the press.
     expect(createCheck('Я'.repeat(40))).toBeNull();
-    expect(createCheck('Я'.repeat(41))).toBe(
-      'Поле «Имя профиля» слишком длинное: не более 80 байт (около 40 русских букв или 80 латинских).',
-    );
+    expect(createCheck('Я'.repeat(41))).toBe('Поле «Имя профиля» слишком длинное: не более 80 байт (около 40 русских букв или 80 латинских).');
   });
 });
 
@@ -50,7 +48,12 @@ describe('profile gate from the profile list', () => {
     ['the first profile, without a database', { list: [fresh] }, true, { profiles: [fresh], selected: fresh, phase: 'register', message: null }],
     ['no profile', { list: [] }, true, { profiles: [], selected: null, phase: 'profile-required', message: null }],
     ['an answer that is no list', { list: null }, true, { profiles: [], selected: null, phase: 'profile-required', message: null }],
-    ['a back-end failure', { errorText: 'disk' }, true, { profiles: [], selected: null, phase: 'unavailable', message: 'Не удалось прочитать список профилей: disk' }],
+    [
+      'a back-end failure',
+      { errorText: 'disk' },
+      true,
+      { profiles: [], selected: null, phase: 'unavailable', message: 'Не удалось прочитать список профилей: disk' },
+    ],
   ])('%s', (_, answer, bridge, shown) => {
     expect(gateFromList(answer, bridge)).toEqual(shown);
   });
@@ -77,9 +80,7 @@ describe('application root', () => {
 
   it('chooses the header by the mode first', () => {
     expect(headerKind({ kind: 'ready', data: { terminalConfig: { mode: 'manager', workspace_preset: 'educator_lite' } } })).toBe('manager');
-    expect(headerKind({ kind: 'ready', data: { terminalConfig: { mode: 'specialist', workspace_preset: 'educator_lite' } } })).toBe(
-      'educator_lite',
-    );
+    expect(headerKind({ kind: 'ready', data: { terminalConfig: { mode: 'specialist', workspace_preset: 'educator_lite' } } })).toBe('educator_lite');
     expect(headerKind({ kind: 'missing' })).toBe('onboarding');
     expect(headerKind({ kind: 'idle' })).toBe('specialist');
   });
@@ -118,7 +119,10 @@ describe('module loader', () => {
       { mode: 'specialist', org_type: 'commercial', enabled_modules: { reception_journal: false, embed_client_widget: false, consumer_app_link: false } },
       ['reporting_panel', 'consultation_journal', 'document_upload', 'ai_workspace'],
     ],
-    [{ mode: 'specialist', workspace_preset: 'manager' }, ['reporting_panel', 'inbox', 'reception_journal', 'consultation_journal', 'consumer_app_link', 'document_upload', 'ai_workspace']],
+    [
+      { mode: 'specialist', workspace_preset: 'manager' },
+      ['reporting_panel', 'inbox', 'reception_journal', 'consultation_journal', 'consumer_app_link', 'document_upload', 'ai_workspace'],
+    ],
   ])('preloads %j', (cfg, ids) => expect(preloadPlan(cfg)).toEqual(ids));
 
   it('records the started loads, failed ones included', async () => {
@@ -127,7 +131,13 @@ describe('module loader', () => {
     const ids = await preloadModules({ workspace_preset: 'educator_lite' }, loaders, { setItem: (k, v) => (stored[k] = v) }, () => 7);
     expect(ids).toEqual(['ai_workspace']);
     expect(JSON.parse(stored[PRELOAD_STORAGE_KEY])).toEqual({ at: 7, ids: ['ai_workspace'] });
-    await expect(preloadModules({ workspace_preset: 'educator_lite' }, loaders, { setItem: () => { throw new Error('full'); } })).resolves.toEqual(['ai_workspace']);
+    await expect(
+      preloadModules({ workspace_preset: 'educator_lite' }, loaders, {
+        setItem: () => {
+          throw new Error('full');
+        },
+      }),
+    ).resolves.toEqual(['ai_workspace']);
   });
 
   it('titles the workspace', () => {
@@ -143,10 +153,39 @@ describe('module loader', () => {
 describe('workspace navigation', () => {
   const ids = (cfg) => specialistNav(cfg).map((i) => i.id);
   it.each([
-    [allOn, ['dashboard', 'calendar', 'registry', 'case_workspace', 'consultations', 'ipr', 'group_work', 'safe_environment', 'workload_journals', 'analytical_report', 'ai_consultant', 'academy', 'settings']],
+    [
+      allOn,
+      [
+        'dashboard',
+        'calendar',
+        'registry',
+        'case_workspace',
+        'consultations',
+        'ipr',
+        'group_work',
+        'safe_environment',
+        'workload_journals',
+        'analytical_report',
+        'ai_consultant',
+        'academy',
+        'settings',
+      ],
+    ],
     [
       { org_type: 'commercial', enabled_modules: { ipr: true, safe_environment: true } },
-      ['dashboard', 'calendar', 'registry', 'case_workspace', 'consultations', 'group_work', 'workload', 'analytical_report', 'ai_consultant', 'academy', 'settings'],
+      [
+        'dashboard',
+        'calendar',
+        'registry',
+        'case_workspace',
+        'consultations',
+        'group_work',
+        'workload',
+        'analytical_report',
+        'ai_consultant',
+        'academy',
+        'settings',
+      ],
     ],
     [
       { org_type: 'education', enabled_modules: { consultation_journal: false, reception_journal: false, ipr: false } },

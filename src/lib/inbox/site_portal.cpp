@@ -143,7 +143,8 @@ std::expected<InboxCredentials, std::string> read_inbox_credentials(db::Connecti
 
 std::string random_alphanumeric(size_t n) {
   std::string out(n, '\0');
-  for (char& c : out) c = kTokenAlphabet[secure_uniform(static_cast<uint32_t>(kTokenAlphabet.size()))];
+  for (char& c : out)
+    c = kTokenAlphabet[secure_uniform(static_cast<uint32_t>(kTokenAlphabet.size()))];
   return out;
 }
 

@@ -82,7 +82,8 @@ std::expected<std::vector<WorkEntry>, std::string> db_list_work_entries(
         const OptString from = trimmed_or_none(from_date);
         const OptString to = trimmed_or_none(to_date);
 
-        std::string sql = std::string("SELECT ").append(kWorkEntryColumns).append(" FROM work_entries");
+        std::string sql =
+            std::string("SELECT ").append(kWorkEntryColumns).append(" FROM work_entries");
         std::vector<std::string> params;
         auto add_condition = [&](const std::string& cond) {
           sql += params.empty() ? " WHERE " : " AND ";

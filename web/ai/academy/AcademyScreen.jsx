@@ -59,7 +59,12 @@ function Lecture({ id, edition }) {
           'Health psychology focuses on how biological, social, and psychological factors influence health and illness. Instead of viewing health simply as the absence of disease, it adopts a biopsychosocial approach, recognizing that overall well-being is the result of a complex interplay of various factors.',
           'In this module, you will learn the foundational theories of health behavior and how psychological interventions can promote healthy lifestyles and manage chronic illnesses.',
         ]
-      : [uiText('Здесь будет отображаться полная "простыня" текста лекции из базы знаний.', 'The full "sheet" of the lecture text from the knowledge base will be displayed here.')];
+      : [
+          uiText(
+            'Здесь будет отображаться полная "простыня" текста лекции из базы знаний.',
+            'The full "sheet" of the lecture text from the knowledge base will be displayed here.',
+          ),
+        ];
   return (
     <article className="academy-lecture">
       <h4>
@@ -73,7 +78,9 @@ function Lecture({ id, edition }) {
       </p>
       <figure>
         <LocalizedImage src="/img/schema_ru.jpg" alt="Схема" className="academy-schema" />
-        <figcaption className="muted">{uiText('Схема 1. Биопсихосоциальная модель (ru/en fallback)', 'Scheme 1. Biopsychosocial model (ru/en fallback)')}</figcaption>
+        <figcaption className="muted">
+          {uiText('Схема 1. Биопсихосоциальная модель (ru/en fallback)', 'Scheme 1. Biopsychosocial model (ru/en fallback)')}
+        </figcaption>
       </figure>
       <p>{uiText('Если я в чате ссылаюсь на метод, этот абзац подсвечивается.', 'If I refer to a method in the chat, this paragraph is highlighted.')}</p>
     </article>
@@ -162,7 +169,10 @@ export default function AcademyScreen() {
             <span className="academy-status">{uiText(...AVATAR_LABELS[avatar])}</span>
             {speech.current.isSupported ? null : (
               <span className="muted small academy-no-speech">
-                {uiText('Озвучивание недоступно в этом окне: ответы профессора только на экране.', 'Speech is not available in this window: the professor answers on screen only.')}
+                {uiText(
+                  'Озвучивание недоступно в этом окне: ответы профессора только на экране.',
+                  'Speech is not available in this window: the professor answers on screen only.',
+                )}
               </span>
             )}
           </div>

@@ -17,15 +17,15 @@ export default function CheckpointQuiz({ moduleId, onComplete }) {
   const update = (change) => setState((s) => ({ ...s, run: change(s.run) }));
 
   if (run.questions.length === 0) {
-    return <p className="muted quiz-empty">{uiText('Вопросы для этого модуля загружаются или отсутствуют.', 'Questions for this module are loading or missing.')}</p>;
+    return (
+      <p className="muted quiz-empty">{uiText('Вопросы для этого модуля загружаются или отсутствуют.', 'Questions for this module are loading or missing.')}</p>
+    );
   }
   if (run.finished) {
     return (
       <div className="quiz-done">
         <h4>{uiText('Чекпойнт пройден', 'Checkpoint Completed')}</h4>
-        <p>
-          {[uiText('Ваш результат:', 'Your score:'), run.score, uiText('из', 'out of'), run.questions.length].join(' ')}
-        </p>
+        <p>{[uiText('Ваш результат:', 'Your score:'), run.score, uiText('из', 'out of'), run.questions.length].join(' ')}</p>
         <p className="muted">
           {uiText(
             'Результаты отправлены ИИ-Профессору. Вы можете продолжить чтение следующих лекций.',

@@ -10,9 +10,7 @@ export default function ProfessorAvatar({ state = 'idle', className = '' }) {
         <svg viewBox="0 0 100 100" width="60" height="60" aria-hidden="true">
           <circle cx="50" cy="50" r="30" fill="none" stroke="currentColor" strokeWidth="3" />
           <path className="professor-eyes" d="M36 44 Q50 34 64 44" fill="none" stroke="currentColor" strokeWidth="3" strokeLinecap="round" />
-          {state === 'speaking'
-            ? [40, 50, 60].map((x) => <circle key={x} className="professor-dot" cx={x} cy="65" r="3" fill="currentColor" />)
-            : null}
+          {state === 'speaking' ? [40, 50, 60].map((x) => <circle key={x} className="professor-dot" cx={x} cy="65" r="3" fill="currentColor" />) : null}
         </svg>
       </div>
     </div>

@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { checkpointContext, checkpointMessage, lectureContext, localizedImagePath, professorRequest, replyEntry, speechLang, NO_ANSWER } from './academyLogic.js';
+import {
+  checkpointContext,
+  checkpointMessage,
+  lectureContext,
+  localizedImagePath,
+  professorRequest,
+  replyEntry,
+  speechLang,
+  NO_ANSWER,
+} from './academyLogic.js';
 import { checkpointModule, courseOutline } from './courseOutline.js';
 import { chooseVoice, createProfessorSpeech, spokenText } from './professorSpeech.js';
 import { academyQuestionsEn } from './quizBankEn.js';
@@ -19,7 +28,12 @@ describe('spoken text', () => {
 });
 
 describe('voice choice', () => {
-  const voices = [{ name: 'de', lang: 'de-DE' }, { name: 'en-GB', lang: 'en-GB' }, { name: 'ru', lang: 'ru-RU' }, { name: 'en-US', lang: 'en-US' }];
+  const voices = [
+    { name: 'de', lang: 'de-DE' },
+    { name: 'en-GB', lang: 'en-GB' },
+    { name: 'ru', lang: 'ru-RU' },
+    { name: 'en-US', lang: 'en-US' },
+  ];
   it.each([
     ['ru-RU', voices, 'ru'],
     ['en', voices, 'en-GB'],
@@ -115,7 +129,14 @@ describe('academy requests', () => {
   });
 
   it('asks as the academy consultant in the edition language', () => {
-    expect(professorRequest('Привет', 'ctx', 'intl')).toEqual({ mode: 'consultant', consultantSub: 'academy', message: 'Привет', context: 'ctx', lang: 'en', educatorLite: false });
+    expect(professorRequest('Привет', 'ctx', 'intl')).toEqual({
+      mode: 'consultant',
+      consultantSub: 'academy',
+      message: 'Привет',
+      context: 'ctx',
+      lang: 'en',
+      educatorLite: false,
+    });
     expect(speechLang('intl')).toBe('en');
     expect(speechLang('ru')).toBe('ru-RU');
     expect(replyEntry('  ', NO_ANSWER, 'ru')).toEqual({ role: 'professor', text: 'Не удалось получить ответ.' });

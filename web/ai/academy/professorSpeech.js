@@ -13,9 +13,17 @@ export function spokenText(text) {
 
 // The first voice whose language starts with the primary subtag of lang.
 export function chooseVoice(voices, lang) {
-  const primary = String(lang ?? '').split('-')[0].toLowerCase();
+  const primary = String(lang ?? '')
+    .split('-')[0]
+    .toLowerCase();
   if (primary === '') return null;
-  return Array.from(voices ?? []).find((v) => String(v?.lang ?? '').toLowerCase().startsWith(primary)) ?? null;
+  return (
+    Array.from(voices ?? []).find((v) =>
+      String(v?.lang ?? '')
+        .toLowerCase()
+        .startsWith(primary),
+    ) ?? null
+  );
 }
 
 export function speechSynthesisOf(win = globalThis.window) {

@@ -64,13 +64,19 @@ function messageTexts(view) {
   if (view.educator && view.planSide) {
     return [
       uiText('Задача для плана', 'Task for the plan'),
-      uiText('Например: профилактическая группа 5–7 кл., тревожность перед контрольными, 90 минут…', 'For example: preventive group 5-7 grades, anxiety before tests, 90 minutes...'),
+      uiText(
+        'Например: профилактическая группа 5–7 кл., тревожность перед контрольными, 90 минут…',
+        'For example: preventive group 5-7 grades, anxiety before tests, 90 minutes...',
+      ),
     ];
   }
   if (view.educator) {
     return [
       uiText('Ваш случай', 'Your case'),
-      uiText('Опишите ситуацию без имён: что происходит, что уже пробовали…', 'Describe the situation without names: what is happening, what have you tried...'),
+      uiText(
+        'Опишите ситуацию без имён: что происходит, что уже пробовали…',
+        'Describe the situation without names: what is happening, what have you tried...',
+      ),
     ];
   }
   if (view.mode === 'expert') {

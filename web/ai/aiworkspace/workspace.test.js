@@ -30,7 +30,15 @@ describe('what a send carries', () => {
       {},
       { tab: 'expert', attachedText: ' Текст программы ' },
       { message: '', protocol: 'fba' },
-      { mode: 'expert', message: EXPERT_PROMPTS.fba, context: 'Текст программы', expertProtocol: 'fba', architectDocType: 'group_plan', consultantSub: undefined, educatorLite: false },
+      {
+        mode: 'expert',
+        message: EXPERT_PROMPTS.fba,
+        context: 'Текст программы',
+        expertProtocol: 'fba',
+        architectDocType: 'group_plan',
+        consultantSub: undefined,
+        educatorLite: false,
+      },
     ],
     [
       'expert on a protocol without a prompt of its own: the audit prompt',
@@ -121,9 +129,21 @@ describe('educator free mode', () => {
   });
 
   it.each([
-    ['both records', { installation_get_meta: { install_id: 'install_1' }, terminal_get_config: { terminal_user_id: 'term_1' } }, { installId: 'install_1', terminalUserId: 'term_1' }],
-    ['no installation record', { installation_get_meta: null, terminal_get_config: { terminal_user_id: 'term_1' } }, { installId: undefined, terminalUserId: 'term_1' }],
-    ['a failed read', { installation_get_meta: new Error('DB is locked'), terminal_get_config: { terminal_user_id: 'term_1' } }, { installId: undefined, terminalUserId: undefined }],
+    [
+      'both records',
+      { installation_get_meta: { install_id: 'install_1' }, terminal_get_config: { terminal_user_id: 'term_1' } },
+      { installId: 'install_1', terminalUserId: 'term_1' },
+    ],
+    [
+      'no installation record',
+      { installation_get_meta: null, terminal_get_config: { terminal_user_id: 'term_1' } },
+      { installId: undefined, terminalUserId: 'term_1' },
+    ],
+    [
+      'a failed read',
+      { installation_get_meta: new Error('DB is locked'), terminal_get_config: { terminal_user_id: 'term_1' } },
+      { installId: undefined, terminalUserId: undefined },
+    ],
   ])('reads the ids from %s', async (_, answers, ids) => {
     const calls = [];
     const invoke = async (cmd) => {

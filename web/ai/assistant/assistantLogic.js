@@ -10,7 +10,7 @@ export const TOKEN_WRONG_FORMAT = 'Неверный формат токена с
 export const ASSISTANT_SUBMODE_TEXTS = Object.freeze({
   case: [
     'Разберём конкретную ситуацию: что происходит, какие шаги попробовать, на что обратить внимание. Это не запись визита — протокол консультации ведёте в журнале.',
-    'Let\'s analyze a specific situation: what is happening, what steps to try, what to pay attention to. This is not a visit record — you keep the consultation protocol in the journal.',
+    "Let's analyze a specific situation: what is happening, what steps to try, what to pay attention to. This is not a visit record — you keep the consultation protocol in the journal.",
   ],
   supervision: [
     'Поговорим о вашей работе со случаем: слепые зоны, этика, гипотезы. Не заменяет живую супервизию.',
@@ -21,7 +21,6 @@ export const ASSISTANT_SUBMODE_TEXTS = Object.freeze({
     "Reference and methodology: algorithms, knowledge base supports, without analyzing the client's personal data.",
   ],
 });
-
 
 // The token pasted by the specialist: base64 of the UTF-8 JSON record that
 // the case view exports. Fails with the screen's two messages.
@@ -41,11 +40,7 @@ export function parseSupervisionToken(text) {
 // The lines of a request's context, empty ones left out, one per line.
 // texts: {caseLine, tokenLine} prefixes in the edition's language.
 export function assistantContext({ documentContext, caseId, token }, texts) {
-  const lines = [
-    documentContext ?? '',
-    caseId ? `${texts.caseLine}${caseId}` : '',
-    token ? `${texts.tokenLine}${token.context_text ?? ''}` : '',
-  ];
+  const lines = [documentContext ?? '', caseId ? `${texts.caseLine}${caseId}` : '', token ? `${texts.tokenLine}${token.context_text ?? ''}` : ''];
   return lines.filter((l) => l !== '').join('\n');
 }
 

@@ -2,8 +2,7 @@
 // notice of a used-up daily allowance.
 import { EDUCATOR_RATE_LIMITED } from '../../common/ai/aiClient.js';
 
-export const EDUCATOR_LIMIT_NOTICE =
-  'Достигнут суточный лимит бесплатных запросов. Попробуйте завтра или обратитесь к школьному психологу за полным доступом.';
+export const EDUCATOR_LIMIT_NOTICE = 'Достигнут суточный лимит бесплатных запросов. Попробуйте завтра или обратитесь к школьному психологу за полным доступом.';
 
 // Both reads together; either failing leaves both ids absent.
 export async function loadEducatorIds(invoke) {

@@ -66,9 +66,7 @@ export default function ConsumerBridgeCard({ terminalConfig }) {
     <section className="card consumer-bridge">
       <h3>{`Мост с ${app === 'mirtavo' ? 'Mirtavo' : 'Ruvo'}`}</h3>
       <p className="muted">{`Дочерняя ссылка: ${cfg.child_invite_code ?? ''}`}</p>
-      {bridge?.pwa_url ? (
-        <RemoteLink address={bridge.pwa_url}>Открыть consumer PWA</RemoteLink>
-      ) : null}
+      {bridge?.pwa_url ? <RemoteLink address={bridge.pwa_url}>Открыть consumer PWA</RemoteLink> : null}
       <label className="field">
         <span>Токен shared_case из Mirtavo</span>
         <input type="text" maxLength={16} value={token} placeholder="12-символьный токен ссылки" onChange={(e) => setToken(e.target.value)} />

@@ -22,9 +22,11 @@ describe('consumer-app hand-off', () => {
     expect(calls).toEqual([]);
     expect(asked).toEqual([handoffQuestion('Mirtavo')]);
     expect(asked[0]).toContain('Mirtavo');
-    expect(await confirmHandoff('Ruvo', () => {
-      throw new Error('no dialog');
-    })).toBe(false);
+    expect(
+      await confirmHandoff('Ruvo', () => {
+        throw new Error('no dialog');
+      }),
+    ).toBe(false);
   });
 
   it('runs one job at a time: a second call while one runs shares its result', async () => {

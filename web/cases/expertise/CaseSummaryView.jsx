@@ -99,11 +99,7 @@ export default function CaseSummaryView({ cfg, caseId, onSaved }) {
           <button type="button" className="linkish" onClick={() => setPreview(true)}>
             {stem}.docx
           </button>{' '}
-          <button
-            type="button"
-            className="btn-ghost"
-            onClick={() => exportCaseDocx('Отчёт по делу', stem, summary.report_text, null)}
-          >
+          <button type="button" className="btn-ghost" onClick={() => exportCaseDocx('Отчёт по делу', stem, summary.report_text, null)}>
             Скачать
           </button>
           {preview ? (
@@ -131,22 +127,14 @@ export default function CaseSummaryView({ cfg, caseId, onSaved }) {
                 placeholder={uiText(...f.notesPlaceholder)}
                 onChange={(e) => edit(f.notesKey, e.target.value)}
               />
-              <DictationButton
-                disabled={saving}
-                onText={(t) => setSummary((s) => ({ ...s, [f.notesKey]: appendDictated(s[f.notesKey] ?? '', t) }))}
-              />
+              <DictationButton disabled={saving} onText={(t) => setSummary((s) => ({ ...s, [f.notesKey]: appendDictated(s[f.notesKey] ?? '', t) }))} />
             </label>
             <label className="field">
               <span>
                 {uiText('Итог: ', 'Result: ')}
                 {uiText(...f.title)}
               </span>
-              <textarea
-                rows={5}
-                value={summary[f.key] ?? ''}
-                placeholder={uiText(...f.placeholder)}
-                onChange={(e) => edit(f.key, e.target.value)}
-              />
+              <textarea rows={5} value={summary[f.key] ?? ''} placeholder={uiText(...f.placeholder)} onChange={(e) => edit(f.key, e.target.value)} />
             </label>
           </div>
         ))}

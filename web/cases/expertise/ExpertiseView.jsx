@@ -91,11 +91,7 @@ function ExpertPanel({ terminalUserId, documentContext, protocols, saved, outgoi
             key={p.id}
             type="button"
             title={p.tooltip}
-            className={[
-              'expert-protocol',
-              p.id === protocol ? 'active' : '',
-              String(saved?.[p.id]?.text ?? '').trim() !== '' ? 'has-result' : '',
-            ]
+            className={['expert-protocol', p.id === protocol ? 'active' : '', String(saved?.[p.id]?.text ?? '').trim() !== '' ? 'has-result' : '']
               .filter(Boolean)
               .join(' ')}
             aria-pressed={p.id === protocol}
@@ -178,11 +174,7 @@ export function CaseExpertisePanel({ cfg, caseId, onSaved }) {
 
   const load = useCallback(async () => {
     try {
-      const [a, p, c] = await Promise.all([
-        loadCaseArtifacts(caseId),
-        listCaseParticipants(caseId),
-        buildCaseContext(caseId, { commercial }),
-      ]);
+      const [a, p, c] = await Promise.all([loadCaseArtifacts(caseId), listCaseParticipants(caseId), buildCaseContext(caseId, { commercial })]);
       setArtifacts(a);
       setParticipants(p);
       setContext(c);
@@ -204,9 +196,7 @@ export function CaseExpertisePanel({ cfg, caseId, onSaved }) {
     synthGuard.current = true;
     setSynthesizing(true);
     try {
-      const reply = await aiChat(
-        synthesisRequest({ caseContext: context, terminalUserId: cfg?.terminal_user_id, lang: aiLang(currentEdition()) }),
-      );
+      const reply = await aiChat(synthesisRequest({ caseContext: context, terminalUserId: cfg?.terminal_user_id, lang: aiLang(currentEdition()) }));
       await mergeCaseArtifacts(caseId, {
         situation_synthesis: { text: synthesisText(reply), saved_at: new Date().toISOString() },
       });
@@ -299,11 +289,7 @@ export default function ExpertiseView({ cfg, caseId }) {
                 <button type="button" className="linkish" onClick={() => setOpened(d)}>
                   {d.stem}.docx
                 </button>{' '}
-                <button
-                  type="button"
-                  className="btn-ghost"
-                  onClick={() => exportCaseDocx(d.title, d.stem, d.result.text, d.result.segments)}
-                >
+                <button type="button" className="btn-ghost" onClick={() => exportCaseDocx(d.title, d.stem, d.result.text, d.result.segments)}>
                   {uiText('Скачать', 'Download')}
                 </button>
               </li>

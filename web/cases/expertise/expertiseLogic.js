@@ -50,7 +50,9 @@ export function expertiseDocTitle(id) {
 }
 
 function cleanWord(word, limit) {
-  const cleaned = String(word ?? '').replace(/[^A-Za-z0-9_-]+/g, '-').slice(0, limit);
+  const cleaned = String(word ?? '')
+    .replace(/[^A-Za-z0-9_-]+/g, '-')
+    .slice(0, limit);
   return cleaned === '' ? 'document' : cleaned;
 }
 

@@ -48,9 +48,7 @@ describe('protocols and documents', () => {
   it('names documents by stem and date', () => {
     expect(expertiseFileStem('FAP', '2024-03-05T12:00:00.000Z')).toBe('Expertise_FAP_2024-03-05');
     expect(expertiseFileStem('Ф А П', '2024-03-05T12:00:00.000Z')).toBe('Expertise_-_2024-03-05');
-    expect(caseDocFileName('Expertise_FAP_2024-03-05', new Date('2025-01-31T23:00:00Z'))).toBe(
-      'Architect_Expertise_FAP_2024-03-05_2025-01-31.docx',
-    );
+    expect(caseDocFileName('Expertise_FAP_2024-03-05', new Date('2025-01-31T23:00:00Z'))).toBe('Architect_Expertise_FAP_2024-03-05_2025-01-31.docx');
     expect(caseDocSegments('текст', null)).toEqual({ conclusion: 'текст' });
     expect(caseDocSegments('текст', { passport: 'п' })).toEqual({ passport: 'п' });
   });
@@ -68,8 +66,20 @@ describe('focus and requests', () => {
   });
 
   it('sends the default prompt without a comment, the comment alone otherwise', () => {
-    const base = { protocolId: 'child_profile', documentContext: 'ctx', attachmentText: '', terminalUserId: 'u', lang: 'ru', defaultPrompt: (id) => `DEFAULT ${id}` };
-    expect(expertRequest({ ...base, comment: '  ' })).toMatchObject({ mode: 'expert', message: 'DEFAULT child_profile', expertProtocol: 'audit', context: 'ctx' });
+    const base = {
+      protocolId: 'child_profile',
+      documentContext: 'ctx',
+      attachmentText: '',
+      terminalUserId: 'u',
+      lang: 'ru',
+      defaultPrompt: (id) => `DEFAULT ${id}`,
+    };
+    expect(expertRequest({ ...base, comment: '  ' })).toMatchObject({
+      mode: 'expert',
+      message: 'DEFAULT child_profile',
+      expertProtocol: 'audit',
+      context: 'ctx',
+    });
     expect(expertRequest({ ...base, protocolId: 'fba', comment: ' мой ' })).toMatchObject({ message: 'мой', expertProtocol: 'fba' });
   });
 });

@@ -29,29 +29,32 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
 
   // A poll reuses the panel's case list; the button, a new card and an
   // opened card read it afresh. Gives the lead → case map, or null on failure.
-  const refresh = useCallback(async ({ fresh = false } = {}) => {
-    if (!enabled) return null;
-    setLoading(true);
-    setError('');
-    try {
-      const [status, listed] = await Promise.all([inboxServerStatus(), listInboxLeads(centerId)]);
-      if (!alive.current) return null;
-      setServer(status);
-      const rows = Array.isArray(listed) ? listed : [];
-      setLeads(rows);
-      const found = await findCasesForLeads(
-        rows.map((l) => l.id),
-        { listCases: () => caseList.current({ fresh }), loadArtifacts: loadCaseArtifacts, scanned: scanned.current },
-      );
-      if (alive.current) setMap(found.cases);
-      return found.cases;
-    } catch (e) {
-      if (alive.current) setError(errorText(e));
-      return null;
-    } finally {
-      if (alive.current) setLoading(false);
-    }
-  }, [centerId, enabled]);
+  const refresh = useCallback(
+    async ({ fresh = false } = {}) => {
+      if (!enabled) return null;
+      setLoading(true);
+      setError('');
+      try {
+        const [status, listed] = await Promise.all([inboxServerStatus(), listInboxLeads(centerId)]);
+        if (!alive.current) return null;
+        setServer(status);
+        const rows = Array.isArray(listed) ? listed : [];
+        setLeads(rows);
+        const found = await findCasesForLeads(
+          rows.map((l) => l.id),
+          { listCases: () => caseList.current({ fresh }), loadArtifacts: loadCaseArtifacts, scanned: scanned.current },
+        );
+        if (alive.current) setMap(found.cases);
+        return found.cases;
+      } catch (e) {
+        if (alive.current) setError(errorText(e));
+        return null;
+      } finally {
+        if (alive.current) setLoading(false);
+      }
+    },
+    [centerId, enabled],
+  );
 
   useEffect(() => {
     alive.current = true;
@@ -118,8 +121,8 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
         <div>
           <h3>Заявки на консультацию</h3>
           <p className="muted">
-            Новые обращения клиентов из чата на вашем сайте автоматически приходят сюда. Создайте карточку клиента, чтобы запустить разбор и
-            составить план первой встречи.
+            Новые обращения клиентов из чата на вашем сайте автоматически приходят сюда. Создайте карточку клиента, чтобы запустить разбор и составить план
+            первой встречи.
           </p>
         </div>
         <button type="button" className="secondary" disabled={loading} onClick={() => refresh({ fresh: true })}>
@@ -134,17 +137,15 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
           <p className="muted tiny">
             Локальный адрес сервера приема: {server.inbox_url}
             <br />
-            Параметр для HTML-кода виджета: {widgetAttribute(server.inbox_url)}. Статус сервера: {server.running ? 'активен' : 'остановлен'} (порт{' '}
-            {server.port}).
+            Параметр для HTML-кода виджета: {widgetAttribute(server.inbox_url)}. Статус сервера: {server.running ? 'активен' : 'остановлен'} (порт {server.port}
+            ).
           </p>
         </details>
       ) : null}
       {withCard.length > 0 ? (
         <div className="inbox-block">
           <h4>Подготовка к консультации</h4>
-          <p className="muted">
-            Заявки с уже созданной карточкой — откройте дело, просмотрите поля и сгенерируйте план (не раньше, чем карточка сохранена).
-          </p>
+          <p className="muted">Заявки с уже созданной карточкой — откройте дело, просмотрите поля и сгенерируйте план (не раньше, чем карточка сохранена).</p>
           <table className="inbox-table inbox-with-card">
             <thead>
               <tr>

@@ -32,10 +32,12 @@ describe('lead lists of the panel', () => {
 describe('card from a lead', () => {
   function recorder({ failAt } = {}) {
     const calls = [];
-    const step = (name) => async (...args) => {
-      calls.push([name, ...args]);
-      if (name === failAt) throw new Error(`${name} refused`);
-    };
+    const step =
+      (name) =>
+      async (...args) => {
+        calls.push([name, ...args]);
+        if (name === failAt) throw new Error(`${name} refused`);
+      };
     return {
       calls,
       deps: {
@@ -56,7 +58,11 @@ describe('card from a lead', () => {
     expect(calls.map((c) => c[0])).toEqual(['insert', 'merge', 'record', 'status']);
     expect(made).toMatchObject({ caseId: 'case-1', title: 'x'.repeat(80), primaryWritten: true });
     expect(JSON.parse(calls[0][1].taxonomyPassportJson)).toMatchObject({ category_key: 'generic_prevention', y_level: 'Y1_Normal', org_scale: 'Individual' });
-    expect(calls[1][2]).toMatchObject({ record_kind: 'consultation_lite', situation_kind: 'individual_therapy', ruvo_lead: { lead_id: 'lead-1', applied_to_primary_at: '2026-03-01T10:00:00.000Z' } });
+    expect(calls[1][2]).toMatchObject({
+      record_kind: 'consultation_lite',
+      situation_kind: 'individual_therapy',
+      ruvo_lead: { lead_id: 'lead-1', applied_to_primary_at: '2026-03-01T10:00:00.000Z' },
+    });
     const content = JSON.parse(calls[2][1].contentJson);
     expect(calls[2][1].isInitial).toBe(true);
     expect(Object.keys(content).sort()).toEqual(['concernFor', 'contactedBy', 'initiative', 'primaryDescription', 'problemThemes', 'riskNotes']);

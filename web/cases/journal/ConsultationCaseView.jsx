@@ -101,7 +101,9 @@ export default function ConsultationCaseView({ cfg, caseId, onBack }) {
       <div className="consultation-case workspace-panel">
         {head}
         <section className="card">
-          <p>{uiText('Включите «Журнал приёма» или «Журнал консультаций» в Настройках.', "Enable 'Reception Journal' or 'Consultation Journal' in Settings.")}</p>
+          <p>
+            {uiText('Включите «Журнал приёма» или «Журнал консультаций» в Настройках.', "Enable 'Reception Journal' or 'Consultation Journal' in Settings.")}
+          </p>
         </section>
       </div>
     );
@@ -110,15 +112,12 @@ export default function ConsultationCaseView({ cfg, caseId, onBack }) {
   const intakeBlock = modules.reception
     ? () =>
         primary.read ? (
-          <CollapsibleStep title={uiText('Причины обращения (Карточка)', 'Reasons for referral (Card)')} initiallyOpen={primary.record === null} filled={primary.record !== null}>
-            <ReceptionJournal
-              caseId={caseId}
-              embedded
-              primaryOnly
-              commercial={commercial}
-              terminalUserId={terminalUserId}
-              onPrimarySaved={readPrimary}
-            />
+          <CollapsibleStep
+            title={uiText('Причины обращения (Карточка)', 'Reasons for referral (Card)')}
+            initiallyOpen={primary.record === null}
+            filled={primary.record !== null}
+          >
+            <ReceptionJournal caseId={caseId} embedded primaryOnly commercial={commercial} terminalUserId={terminalUserId} onPrimarySaved={readPrimary} />
           </CollapsibleStep>
         ) : null
     : undefined;
@@ -130,7 +129,7 @@ export default function ConsultationCaseView({ cfg, caseId, onBack }) {
       <TabPanel tabsId={tabsId} selected={mode} className="consultation-mode-panel">
         {mode === 'visits' ? (
           <section className="card consultation-visits">
-            <VisitStrip visits={modules.consultation ? visits ?? [] : []} selection={selection} onSelect={choose} />
+            <VisitStrip visits={modules.consultation ? (visits ?? []) : []} selection={selection} onSelect={choose} />
             {modules.consultation ? (
               <ConsultationVisitForm
                 caseId={caseId}

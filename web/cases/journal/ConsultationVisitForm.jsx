@@ -9,7 +9,14 @@ import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
 import { loadCaseArtifacts } from '../../common/cases/artifactsStore.js';
 import { addWorkLogEntry, listInboxLeads, listWorkLogEntries, updateWorkLogEntry } from '../../common/cases/consultation/api.js';
 import { consultationVisits } from '../../common/cases/consultation/journal.js';
-import { CONSULTATION_MODALITIES, MODALITY_LABELS, NOTE_SECTION_HINTS, NOTE_SECTION_LABELS, RISK_LABELS, RISK_LEVELS } from '../../common/cases/consultation/sessionNote.js';
+import {
+  CONSULTATION_MODALITIES,
+  MODALITY_LABELS,
+  NOTE_SECTION_HINTS,
+  NOTE_SECTION_LABELS,
+  RISK_LABELS,
+  RISK_LEVELS,
+} from '../../common/cases/consultation/sessionNote.js';
 import { addWorkEntry } from '../../common/workload/api.js';
 import { newWorkEntry, newWorkEntryId } from '../../common/workload/workEntries.js';
 import {
@@ -329,7 +336,7 @@ export default function ConsultationVisitForm({
     setForm((f) => ({
       ...f,
       draft: { ...f.draft, modality },
-      pairMeta: modality === 'pair' ? f.pairMeta ?? { mode: 'joint', coParticipant: '' } : null,
+      pairMeta: modality === 'pair' ? (f.pairMeta ?? { mode: 'joint', coParticipant: '' }) : null,
     }));
     setStatus((s) => (s.state === 'error' ? { state: 'idle', message: null } : s));
   };
@@ -376,7 +383,8 @@ export default function ConsultationVisitForm({
   };
 
   const d = form.draft;
-  const stepTwoFilled = !blank(d.observations) || !blank(d.intervention) || form.sessionTags.formats.catalog.length > 0 || form.sessionTags.methods.catalog.length > 0;
+  const stepTwoFilled =
+    !blank(d.observations) || !blank(d.intervention) || form.sessionTags.formats.catalog.length > 0 || form.sessionTags.methods.catalog.length > 0;
   const stepThreeFilled = !blank(d.assessmentResponse) || !blank(d.plan) || !blank(form.artifacts?.report_text);
   const saved = Boolean(form.savedEntryId);
 
@@ -391,21 +399,28 @@ export default function ConsultationVisitForm({
           runSave('save');
         }}
       >
-      <h3>{saved ? uiText('Карточка визита', 'Visit Card') : uiText('Новый визит', 'New Visit')}</h3>
-      <div className="visit-actions">
-        <button type="button" className="secondary" disabled={saving} onClick={() => runSave('draft')}>
-          {saving ? '…' : uiText('Сохранить черновик', 'Save Draft')}
-        </button>
-        <button type="submit" className="primary" disabled={saving}>
-          {saving ? '…' : saved ? uiText('Сохранить изменения', 'Save Changes') : uiText('Сохранить', 'Save')}
-        </button>
-      </div>
-      {saveOk ? (
-        <p className="visit-save-ok" role="status">
-          {saveOk}
-        </p>
-      ) : null}
-      <VisitMetaRow form={form} disabled={saving} onChange={change} onModality={setModality} onRisk={(riskLevel) => editDraft({ riskLevel })} onPair={setPair} />
+        <h3>{saved ? uiText('Карточка визита', 'Visit Card') : uiText('Новый визит', 'New Visit')}</h3>
+        <div className="visit-actions">
+          <button type="button" className="secondary" disabled={saving} onClick={() => runSave('draft')}>
+            {saving ? '…' : uiText('Сохранить черновик', 'Save Draft')}
+          </button>
+          <button type="submit" className="primary" disabled={saving}>
+            {saving ? '…' : saved ? uiText('Сохранить изменения', 'Save Changes') : uiText('Сохранить', 'Save')}
+          </button>
+        </div>
+        {saveOk ? (
+          <p className="visit-save-ok" role="status">
+            {saveOk}
+          </p>
+        ) : null}
+        <VisitMetaRow
+          form={form}
+          disabled={saving}
+          onChange={change}
+          onModality={setModality}
+          onRisk={(riskLevel) => editDraft({ riskLevel })}
+          onPair={setPair}
+        />
       </form>
       {lead ? <LeadBar lead={lead} /> : null}
       {!hideArchitect ? (
@@ -440,17 +455,38 @@ export default function ConsultationVisitForm({
             onClean={(key, value) => editDraft({ [key]: value }, { clean: key })}
           />
         ))}
-        <CatalogPicker profile="consultation" commercial={commercial} hideThemes value={form.sessionTags} disabled={saving} onChange={(sessionTags) => change({ sessionTags })} />
+        <CatalogPicker
+          profile="consultation"
+          commercial={commercial}
+          hideThemes
+          value={form.sessionTags}
+          disabled={saving}
+          onChange={(sessionTags) => change({ sessionTags })}
+        />
       </CollapsibleStep>
-      <CollapsibleStep key={`three-${visitKey}`} title={`3. ${uiText('Итог визита', 'Visit Outcome')}`} filled={stepThreeFilled} initiallyOpen={stepThreeFilled}>
+      <CollapsibleStep
+        key={`three-${visitKey}`}
+        title={`3. ${uiText('Итог визита', 'Visit Outcome')}`}
+        filled={stepThreeFilled}
+        initiallyOpen={stepThreeFilled}
+      >
         <label className={form.aiFilledKeys.includes('assessmentResponse') ? 'field ai-filled' : 'field'}>
           <span>{uiText('Текущие выводы', 'Current Conclusions')}</span>
-          <span className="muted tiny">{uiText('Клиническая или профилактическая картина по итогам встречи.', 'Clinical or preventive picture following the meeting.')}</span>
-          <textarea rows={4} value={d.assessmentResponse} disabled={saving} onChange={(e) => editDraft({ assessmentResponse: e.target.value }, { clean: 'assessmentResponse' })} />
+          <span className="muted tiny">
+            {uiText('Клиническая или профилактическая картина по итогам встречи.', 'Clinical or preventive picture following the meeting.')}
+          </span>
+          <textarea
+            rows={4}
+            value={d.assessmentResponse}
+            disabled={saving}
+            onChange={(e) => editDraft({ assessmentResponse: e.target.value }, { clean: 'assessmentResponse' })}
+          />
         </label>
         <label className={form.aiFilledKeys.includes('plan') ? 'field ai-filled' : 'field'}>
           <span>{uiText('Рекомендации и задания', 'Recommendations and Tasks')}</span>
-          <span className="muted tiny">{uiText('Клиенту до следующего визита, домашнее задание, договорённости.', 'To the client until the next visit, homework, agreements.')}</span>
+          <span className="muted tiny">
+            {uiText('Клиенту до следующего визита, домашнее задание, договорённости.', 'To the client until the next visit, homework, agreements.')}
+          </span>
           <textarea rows={4} value={d.plan} disabled={saving} onChange={(e) => editDraft({ plan: e.target.value }, { clean: 'plan' })} />
         </label>
       </CollapsibleStep>

@@ -76,9 +76,7 @@ export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved,
         </div>
         {loading ? <p className="muted">Загрузка…</p> : null}
         <ErrorLine message={error} />
-        {!loading && rows.length === 0 && !formOpen ? (
-          <p className="muted">Кейсов пока нет. Создайте первый — кнопка «Новый кейс».</p>
-        ) : null}
+        {!loading && rows.length === 0 && !formOpen ? <p className="muted">Кейсов пока нет. Создайте первый — кнопка «Новый кейс».</p> : null}
         {rows.length > 0 ? (
           <>
             <ListSortControl options={listSortOptions()} value={order} onChange={setOrder} />

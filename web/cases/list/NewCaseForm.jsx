@@ -6,15 +6,7 @@ import { createCase } from '../../common/cases/caseRecords.js';
 import { buildParticipantLinks } from '../../common/cases/context/caseContext.js';
 import { caseKinds, defaultCaseKind, seedParticipants } from '../../common/cases/model/caseKinds.js';
 import { EXECUTOR_ROLES, ORG_SCALES, initialPassportDraft, taxonomyPassportJson } from '../../common/cases/model/passport.js';
-import {
-  PII_TYPE_LABELS,
-  aliasMarkerMap,
-  aliasRows,
-  defaultParticipantRole,
-  newId,
-  newParticipant,
-  participantRoles,
-} from '../../common/cases/model/roles.js';
+import { PII_TYPE_LABELS, aliasMarkerMap, aliasRows, defaultParticipantRole, newId, newParticipant, participantRoles } from '../../common/cases/model/roles.js';
 import { sanitizeNotes } from '../../common/privacy/sanitize.js';
 import ParticipantAliasList from './ParticipantAliasList.jsx';
 import { newCaseProblem, newCasePatch, newCaseRow, saveFailureText, savedText } from './caseListLogic.js';
@@ -129,17 +121,14 @@ export default function NewCaseForm({ commercial, onSaved, onCancel }) {
       <fieldset className="case-participants-group">
         <legend>Участники (локально, без облака)</legend>
         <p className="muted">
-          Добавьте всех, кого нужно учитывать в анализе. Можно указать имена из карточек консультаций — это
-          правильно: ФИО хранятся только на этом компьютере и в запрос к ИИ не уходят. В заметках и отчётах они
-          автоматически заменяются маркерами [Ученик №1] / [Клиент №1].
+          Добавьте всех, кого нужно учитывать в анализе. Можно указать имена из карточек консультаций — это правильно: ФИО хранятся только на этом компьютере и
+          в запрос к ИИ не уходят. В заметках и отчётах они автоматически заменяются маркерами [Ученик №1] / [Клиент №1].
         </p>
         <ParticipantAliasList
           participants={participants}
           commercial={commercial}
           roles={roles}
-          onAdd={() =>
-            setParticipants([...participants, newParticipant(defaultParticipantRole(commercial))])
-          }
+          onAdd={() => setParticipants([...participants, newParticipant(defaultParticipantRole(commercial))])}
           onUpdate={(id, change) => setParticipants(participants.map((p) => (p.aliasId === id ? { ...p, ...change } : p)))}
           onRemove={(id) => setParticipants(participants.filter((p) => p.aliasId !== id))}
         />
@@ -147,10 +136,7 @@ export default function NewCaseForm({ commercial, onSaved, onCancel }) {
 
       <fieldset className="case-context-group">
         <legend>Контекст кейса</legend>
-        <p className="muted">
-          Напишите или надиктуйте развёрнуто. После создания дела отчёт можно сформировать по всем материалам и
-          карточкам участников.
-        </p>
+        <p className="muted">Напишите или надиктуйте развёрнуто. После создания дела отчёт можно сформировать по всем материалам и карточкам участников.</p>
         <textarea
           rows={5}
           value={notes}

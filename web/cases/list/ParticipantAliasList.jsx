@@ -8,20 +8,15 @@ export default function ParticipantAliasList({ participants, commercial, roles, 
     <div className="case-participants">
       {participants.length === 0 ? (
         <p className="muted">
-          Участники не добавлены — нажмите «+ Участник» или выберите тип кейса. Можно указать имена из карточек
-          консультаций: их ПДн в запрос к ИИ не попадут — в заметках имена автоматически очищаются и заменяются
-          маркерами.
+          Участники не добавлены — нажмите «+ Участник» или выберите тип кейса. Можно указать имена из карточек консультаций: их ПДн в запрос к ИИ не попадут —
+          в заметках имена автоматически очищаются и заменяются маркерами.
         </p>
       ) : (
         participants.map((p, i) => (
           <div className="case-participant-row" key={p.aliasId}>
             <label className="field">
               <span>Роль</span>
-              <select
-                value={p.role}
-                disabled={disabled}
-                onChange={(e) => onUpdate(p.aliasId, { role: e.target.value })}
-              >
+              <select value={p.role} disabled={disabled} onChange={(e) => onUpdate(p.aliasId, { role: e.target.value })}>
                 {(roles.includes(p.role) ? roles : [p.role, ...roles]).map((r) => (
                   <option key={r} value={r}>
                     {participantRoleLabel(r, commercial)}

@@ -135,14 +135,7 @@ function JournalTool({ title, children }) {
   );
 }
 
-export default function ReceptionJournal({
-  caseId,
-  embedded = false,
-  primaryOnly = false,
-  commercial = false,
-  terminalUserId,
-  onPrimarySaved,
-}) {
+export default function ReceptionJournal({ caseId, embedded = false, primaryOnly = false, commercial = false, terminalUserId, onPrimarySaved }) {
   const [draft, setDraft] = useState(emptyIntakeDraft);
   const [records, setRecords] = useState([]);
   const [status, setStatus] = useState({ kind: 'loading' });
@@ -339,34 +332,35 @@ export default function ReceptionJournal({
     setPlanNotice('План консультации сохранён в деле.');
   };
 
-  const leadBanner = structured && nextIsPrimary && (leads.length > 0 || leadMark) ? (
-    <div className="lead-banner">
-      <p>
-        {uiText(
-          'Заявка с виджета Ruvo: подставьте бриф в карточку (без копирования контактов в поля протокола).',
-          'Request from Ruvo widget: insert brief into the card (without copying contacts into protocol fields).',
-        )}
-      </p>
-      <div className="row">
-        {leads.length > 0 ? (
-          <label className="field">
-            <span>{uiText('Заявка inbox', 'Inbox request')}</span>
-            <select value={chosenLead} onChange={(e) => chooseLead(e.target.value)}>
-              <option value="">{uiText('Выберите заявку…', 'Select request…')}</option>
-              {leads.map((l) => (
-                <option key={l.id} value={String(l.id)}>
-                  {leadOptionLabel(l)}
-                </option>
-              ))}
-            </select>
-          </label>
-        ) : null}
-        <button type="button" className="secondary" disabled={!canApplyLead(chosenLead, leadMark)} onClick={fillFromLead}>
-          {uiText('Заполнить из заявки Ruvo', 'Fill from Ruvo request')}
-        </button>
+  const leadBanner =
+    structured && nextIsPrimary && (leads.length > 0 || leadMark) ? (
+      <div className="lead-banner">
+        <p>
+          {uiText(
+            'Заявка с виджета Ruvo: подставьте бриф в карточку (без копирования контактов в поля протокола).',
+            'Request from Ruvo widget: insert brief into the card (without copying contacts into protocol fields).',
+          )}
+        </p>
+        <div className="row">
+          {leads.length > 0 ? (
+            <label className="field">
+              <span>{uiText('Заявка inbox', 'Inbox request')}</span>
+              <select value={chosenLead} onChange={(e) => chooseLead(e.target.value)}>
+                <option value="">{uiText('Выберите заявку…', 'Select request…')}</option>
+                {leads.map((l) => (
+                  <option key={l.id} value={String(l.id)}>
+                    {leadOptionLabel(l)}
+                  </option>
+                ))}
+              </select>
+            </label>
+          ) : null}
+          <button type="button" className="secondary" disabled={!canApplyLead(chosenLead, leadMark)} onClick={fillFromLead}>
+            {uiText('Заполнить из заявки Ruvo', 'Fill from Ruvo request')}
+          </button>
+        </div>
       </div>
-    </div>
-  ) : null;
+    ) : null;
 
   const structuredFields = (
     <div className="intake-structured">
@@ -392,7 +386,11 @@ export default function ReceptionJournal({
         </p>
         <label className="field">
           <span>{INTAKE_FIELD_LABELS.concernSubjectGender}</span>
-          <select value={subjectGenderValue(draft.concernSubjectGender)} disabled={locks.controls} onChange={(e) => edit('concernSubjectGender', e.target.value)}>
+          <select
+            value={subjectGenderValue(draft.concernSubjectGender)}
+            disabled={locks.controls}
+            onChange={(e) => edit('concernSubjectGender', e.target.value)}
+          >
             {subjectGenderOptions().map((o) => (
               <option key={o.id} value={o.id}>
                 {o.label}
@@ -418,7 +416,10 @@ export default function ReceptionJournal({
         caseId={caseId}
         commercial={commercial}
         label={INTAKE_FIELD_LABELS.concernFor}
-        hint={uiText('Если запрос не о самом заявителе — фокусный участник (ребёнок, партнёр…).', 'If request is not about the applicant — focus participant (child, partner...).')}
+        hint={uiText(
+          'Если запрос не о самом заявителе — фокусный участник (ребёнок, партнёр…).',
+          'If request is not about the applicant — focus participant (child, partner...).',
+        )}
         options={CONCERN_KINDS}
         value={draft.concernFor}
         onChange={(v) => edit('concernFor', v)}
@@ -448,7 +449,10 @@ export default function ReceptionJournal({
       />
       <NotesBlock
         label={uiText('Риски / красные флаги', 'Risks / Red Flags')}
-        hint={uiText('Угроза жизни, селфхарм, насилие, ПАВ, проблемы с законом, опека.', 'Life threat, self-harm, violence, substance abuse, law issues, guardianship.')}
+        hint={uiText(
+          'Угроза жизни, селфхарм, насилие, ПАВ, проблемы с законом, опека.',
+          'Life threat, self-harm, violence, substance abuse, law issues, guardianship.',
+        )}
         notesKey="riskNotes_notes"
         resultKey="riskNotes"
         draft={draft}
@@ -520,11 +524,7 @@ export default function ReceptionJournal({
       {structured ? structuredFields : freeFields}
       <div className="row reception-actions">
         <button type="button" className="ob-btn primary" disabled={locks.controls} onClick={save}>
-          {saving
-            ? uiText('Сохраняем…', 'Saving…')
-            : nextIsPrimary
-              ? uiText('Сохранить', 'Save')
-              : uiText('Добавить повторный приём', 'Add Follow-up Visit')}
+          {saving ? uiText('Сохраняем…', 'Saving…') : nextIsPrimary ? uiText('Сохранить', 'Save') : uiText('Добавить повторный приём', 'Add Follow-up Visit')}
         </button>
         {statusLine}
       </div>

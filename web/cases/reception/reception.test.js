@@ -18,7 +18,13 @@ import {
 import { emptyIntakeDraft } from '../../common/cases/consultation/intakeDraft.js';
 import { withLeadNames } from '../../common/cases/context/leadContext.js';
 
-const rec = (n, content = {}, extra = {}) => ({ record_id: `r${n}`, session_no: n, content_json: JSON.stringify(content), recorded_at: '1700000000', ...extra });
+const rec = (n, content = {}, extra = {}) => ({
+  record_id: `r${n}`,
+  session_no: n,
+  content_json: JSON.stringify(content),
+  recorded_at: '1700000000',
+  ...extra,
+});
 
 describe('reception records', () => {
   it('treats a case with only repeat records as having no primary card', () => {
@@ -74,7 +80,12 @@ describe('lead choice of the card', () => {
 
   it('merges the prefill over the draft and stamps the mark, keeping the contact out of the draft', () => {
     const draft = { ...emptyIntakeDraft(), riskNotes: 'своё', concernFor: 'ребёнок' };
-    const { draft: next, mark } = applyLead(draft, { id: 'a', name: 'Анна', contact: 'anna@example.ru', intake_json: '{}' }, true, new Date('2026-01-02T03:04:05Z'));
+    const { draft: next, mark } = applyLead(
+      draft,
+      { id: 'a', name: 'Анна', contact: 'anna@example.ru', intake_json: '{}' },
+      true,
+      new Date('2026-01-02T03:04:05Z'),
+    );
     expect(next.contactedBy).toBe('[Заявитель: Анна]');
     expect(next.concernFor).toBe('');
     expect(next.riskNotes).toBe('своё');
@@ -89,9 +100,24 @@ describe('AI structuring of the card', () => {
   it('sends the two notes pseudonymised: the lead, the case participants, phones', () => {
     expect(intakeNotesText(notes)).toBe('Пришла Анна Петрова, тел. +7 916 123-45-67 \n\nплохо спит'.trim());
     const names = withLeadNames(new Map([['Петрова', '[Клиент №1]']]), { name: 'Анна', contact: '+7 916 123-45-67' });
-    const body = intakeAiBody({ message: intakeNotesText(notes), context: 'ctx', action: 'structure_session_tags', terminalUserId: 't', sessionId: 's', edition: 'ru', names });
+    const body = intakeAiBody({
+      message: intakeNotesText(notes),
+      context: 'ctx',
+      action: 'structure_session_tags',
+      terminalUserId: 't',
+      sessionId: 's',
+      edition: 'ru',
+      names,
+    });
     expect(body.message).not.toMatch(/Анна|Петрова|916/);
-    expect(body).toMatchObject({ mode: 'consultant', action: 'structure_session_tags', tags_profile: 'themes_only', lang: 'ru', edition: 'ru', context: 'ctx' });
+    expect(body).toMatchObject({
+      mode: 'consultant',
+      action: 'structure_session_tags',
+      tags_profile: 'themes_only',
+      lang: 'ru',
+      edition: 'ru',
+      context: 'ctx',
+    });
     expect(intakeAiBody({ message: '', action: 'structure_primary_intake' })).not.toHaveProperty('tags_profile');
   });
 

@@ -164,7 +164,7 @@ export function intakeAiBody({ message, context, action, terminalUserId, session
   return body;
 }
 
-const replyOf = (answer) => (text(answer?.reply).trim() || text(answer?.text).trim());
+const replyOf = (answer) => text(answer?.reply).trim() || text(answer?.text).trim();
 
 function failure(answer, fallback) {
   const e = answer?.error;

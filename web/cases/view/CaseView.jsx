@@ -19,14 +19,7 @@ import { caseKindLabel } from '../../common/cases/model/caseKinds.js';
 import { isCommercial, markerFor, storedAliasMarkerMap } from '../../common/cases/model/roles.js';
 import { sanitizeNotes } from '../../common/privacy/sanitize.js';
 import { TextWindow, TokenWindow } from './CaseWindows.jsx';
-import {
-  copilotContext,
-  isFreshCase,
-  localStamp,
-  participantRows,
-  protocolLabel,
-  protocolsWithText,
-} from './caseViewLogic.js';
+import { copilotContext, isFreshCase, localStamp, participantRows, protocolLabel, protocolsWithText } from './caseViewLogic.js';
 
 const GENERAL = () => uiText('Общее по делу', 'General Case Info');
 
@@ -175,9 +168,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
       const text = await buildSupervisionToken(caseId, title);
       try {
         await navigator.clipboard.writeText(text);
-        setSuccess(
-          uiText('Обезличенный токен супервизии скопирован в буфер обмена!', 'Anonymous supervision token copied to clipboard!'),
-        );
+        setSuccess(uiText('Обезличенный токен супервизии скопирован в буфер обмена!', 'Anonymous supervision token copied to clipboard!'));
       } catch {
         setToken(text);
       }
@@ -231,12 +222,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
             <div className="case-trace-row">
               <span>{GENERAL()}</span>
               {generalProtocols.map((p) => (
-                <button
-                  key={p.id}
-                  type="button"
-                  className="btn-ghost"
-                  onClick={() => openProtocol(p, GENERAL(), artifacts.expert[p.id].text)}
-                >
+                <button key={p.id} type="button" className="btn-ghost" onClick={() => openProtocol(p, GENERAL(), artifacts.expert[p.id].text)}>
                   {protocolLabel(p)}
                 </button>
               ))}
@@ -276,10 +262,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
       {isFreshCase({ artifacts, hasSessions, hasPlans }) ? (
         <p className="case-fresh-note">
           🌱 <strong>{uiText('Начало работы по делу:', 'Starting case:')}</strong>{' '}
-          {uiText(
-            'у участников пока нет сессий, планов сопровождения или экспертиз.',
-            "participants don't have sessions, support plans, or assessments yet.",
-          )}
+          {uiText('у участников пока нет сессий, планов сопровождения или экспертиз.', "participants don't have sessions, support plans, or assessments yet.")}
         </p>
       ) : null}
 
@@ -294,10 +277,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
           rows={5}
           value={notes}
           aria-label={uiText('Заметки по делу', 'Case notes')}
-          placeholder={uiText(
-            'Контекст кейса, наблюдения по участникам, что уже сделано…',
-            'Case context, participant observations, actions taken so far...',
-          )}
+          placeholder={uiText('Контекст кейса, наблюдения по участникам, что уже сделано…', 'Case context, participant observations, actions taken so far...')}
           onChange={(e) => setNotes(e.target.value)}
         />
         <div className="case-notes-actions">
@@ -361,12 +341,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
                 <button type="button" className="btn-ghost" onClick={() => setViewer({ title: a.label, text: a.text })}>
                   {uiText('👁 Просмотр', '👁 View')}
                 </button>
-                <button
-                  type="button"
-                  className="btn-ghost"
-                  disabled={exportingAnalysis === a.id}
-                  onClick={() => exportAnalysis(a)}
-                >
+                <button type="button" className="btn-ghost" disabled={exportingAnalysis === a.id} onClick={() => exportAnalysis(a)}>
                   {exportingAnalysis === a.id ? '...' : '💾 .docx'}
                 </button>
               </li>

@@ -29,7 +29,14 @@ export function TokenWindow({ token, onClose }) {
   return (
     <Window title={uiText('Токен для супервизии', 'Supervision Token')} onClose={onClose} className="case-token-window">
       <p>{uiText(...TOKEN_WINDOW_TEXT)}</p>
-      <textarea className="mono" rows={6} readOnly value={token} aria-label={uiText('Токен для супервизии', 'Supervision Token')} onClick={(e) => e.currentTarget.select()} />
+      <textarea
+        className="mono"
+        rows={6}
+        readOnly
+        value={token}
+        aria-label={uiText('Токен для супервизии', 'Supervision Token')}
+        onClick={(e) => e.currentTarget.select()}
+      />
     </Window>
   );
 }

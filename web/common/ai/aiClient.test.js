@@ -59,11 +59,7 @@ afterEach(() => endAiSession(storage));
 
 describe('chat request body', () => {
   it('keeps the fixed key order and leaves absent options out', () => {
-    const body = buildAiChatRequest(
-      { terminalUserId: 'term_1', consultantSub: 'case', message: 'Вопрос', mode: 'consultant', context: '' },
-      'sid',
-      'ru',
-    );
+    const body = buildAiChatRequest({ terminalUserId: 'term_1', consultantSub: 'case', message: 'Вопрос', mode: 'consultant', context: '' }, 'sid', 'ru');
     expect(Object.keys(body)).toEqual(['mode', 'message', 'context', 'session_id', 'lang', 'consultant_sub', 'educator_lite', 'terminal_user_id', 'edition']);
     expect(body).toMatchObject({ context: '', lang: 'ru', educator_lite: false, edition: 'ru' });
   });
@@ -139,7 +135,10 @@ describe('aiChat', () => {
   it('gives an empty answer for ok true without reply or text, and falls back to text', async () => {
     const none = await aiChat({ mode: 'consultant', message: 'x' }, { fetchImpl: scriptedFetch({ body: { ok: true } }), storage });
     expect(none.reply).toBe('');
-    const text = await aiChat({ mode: 'consultant', message: 'x' }, { fetchImpl: scriptedFetch({ body: { ok: true, reply: ' ', text: ' из text ' } }), storage });
+    const text = await aiChat(
+      { mode: 'consultant', message: 'x' },
+      { fetchImpl: scriptedFetch({ body: { ok: true, reply: ' ', text: ' из text ' } }), storage },
+    );
     expect(text.reply).toBe('из text');
   });
 
@@ -172,8 +171,7 @@ describe('aiChat', () => {
   });
 
   it('gives up after its time limit with a text naming it', async () => {
-    const silent = (_, init) =>
-      new Promise((_, reject) => init.signal.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError'))));
+    const silent = (_, init) => new Promise((_, reject) => init.signal.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError'))));
     await expect(aiChat({ mode: 'consultant', message: 'x' }, { fetchImpl: silent, storage, timeoutMs: 30 })).rejects.toThrow(
       'The server did not answer in time (request timed out after 30 ms)',
     );
@@ -227,7 +225,10 @@ describe('architect hand-off and consumer bridge', () => {
     [{ ok: true }, 'bridge_failed'],
     [{ ok: false, error: 'unknown_invite', bridge: {} }, 'bridge_failed'],
   ])('bridge reply %j', async (reply, expected) => {
-    const call = fetchConsumerBridge({ consumerApp: 'mirtavo', childInviteCode: 'CHILD-1', terminalUserId: 't' }, { fetchImpl: scriptedFetch({ body: reply }) });
+    const call = fetchConsumerBridge(
+      { consumerApp: 'mirtavo', childInviteCode: 'CHILD-1', terminalUserId: 't' },
+      { fetchImpl: scriptedFetch({ body: reply }) },
+    );
     if (typeof expected === 'string') await expect(call).rejects.toThrow(expected);
     else await expect(call).resolves.toEqual(expected);
   });

@@ -85,8 +85,7 @@ export const EXPERT_PROMPTS = expertPromptsOf(START_EDITION);
 export const PROTOCOL_PROMPTS = Object.freeze({
   child_profile:
     'Проанализируй характеристику ребёнка по приложенным материалам и контексту кейса: сильные стороны, зоны риска, особенности развития и поведения. Структурируй вывод для карточки сопровождения без ФИО.',
-  program_audit:
-    'Проведи методический аудит профилактической программы организации: цели, охват, методы, риски, соответствие стандартам и рекомендации.',
+  program_audit: 'Проведи методический аудит профилактической программы организации: цели, охват, методы, риски, соответствие стандартам и рекомендации.',
   bip: 'Сформируй План поведенческого вмешательства (BIP) на основе приложенных материалов и данных ФАП. Структура: целевое поведение (что учить взамен), предшественные стратегии (что делать до), стратегии реагирования, кризисный протокол, упражнения навыков и роли разных взрослых. Без выдуманных фактов и без ФИО.',
 });
 
@@ -96,8 +95,7 @@ export function expertPrompt(protocolId, prompts = EXPERT_PROMPTS) {
   return prompts.audit;
 }
 
-export const ARCHITECT_DEFAULT_PROMPT =
-  'Сформируй документ выбранного типа на основе приложенных материалов и рекомендаций экспертизы.';
+export const ARCHITECT_DEFAULT_PROMPT = 'Сформируй документ выбранного типа на основе приложенных материалов и рекомендаций экспертизы.';
 
 export const ARCHITECT_PROMPTS = Object.freeze({
   group_plan:
@@ -113,10 +111,8 @@ export const ARCHITECT_PROMPTS = Object.freeze({
   ipr_plan:
     'Сформируй план индивидуального профилактического маршрута (ИПР) по данным кейса, шагам и материалам. Согласуй цели, сроки и ответственных, затем предложи структурированный план.',
   ipr_report: 'Сформируй отчёт о реализации ИПР: выполненные шаги, динамика, риски и рекомендации на следующий период.',
-  safety_plan:
-    'Сформируй план профилактической программы организации (безопасная среда): цели, охват, мероприятия, ресурсы и индикаторы.',
-  safety_report:
-    'Сформируй отчёт о реализации профилактической программы организации: факты, охват, эффекты и план корректировки.',
+  safety_plan: 'Сформируй план профилактической программы организации (безопасная среда): цели, охват, мероприятия, ресурсы и индикаторы.',
+  safety_report: 'Сформируй отчёт о реализации профилактической программы организации: факты, охват, эффекты и план корректировки.',
 });
 
 export function architectPrompt(category, stage) {
@@ -169,9 +165,7 @@ export const STRUCTURING_PROMPTS = Object.freeze({
 });
 
 export function structuringPrompt(category) {
-  return Object.hasOwn(STRUCTURING_PROMPTS, category) && category !== 'default'
-    ? STRUCTURING_PROMPTS[category]
-    : STRUCTURING_PROMPTS.default;
+  return Object.hasOwn(STRUCTURING_PROMPTS, category) && category !== 'default' ? STRUCTURING_PROMPTS[category] : STRUCTURING_PROMPTS.default;
 }
 
 export const CONSULTANT_SUBMODES = Object.freeze([
@@ -211,15 +205,15 @@ export const AI_MODE_TITLES = Object.freeze({
 
 export const AI_MODE_DESCRIPTIONS = Object.freeze({
   consultant: uiText(
-      'Краткие консультации по теории и практике. Выберите подрежим и опишите ситуацию без лишней бюрократии.',
-      'Brief consultations on theory and practice. Choose a sub-mode and describe the situation without unnecessary bureaucracy.',
-    ),
+    'Краткие консультации по теории и практике. Выберите подрежим и опишите ситуацию без лишней бюрократии.',
+    'Brief consultations on theory and practice. Choose a sub-mode and describe the situation without unnecessary bureaucracy.',
+  ),
   expert: uiText(
-      'Методическая экспертиза: выберите протокол, приложите программу или материал (.docx / .pdf), запустите аудит.',
-      'Methodological expertise: select a protocol, attach a program or material (.docx / .pdf), run an audit.',
-    ),
+    'Методическая экспертиза: выберите протокол, приложите программу или материал (.docx / .pdf), запустите аудит.',
+    'Methodological expertise: select a protocol, attach a program or material (.docx / .pdf), run an audit.',
+  ),
   architect: uiText(
-      'Конструктор документов: категория → план или отчёт. Можно приложить черновик или перенести результат экспертизы.',
-      'Document constructor: category → plan or report. You can attach a draft or transfer the result of an expertise.',
-    ),
+    'Конструктор документов: категория → план или отчёт. Можно приложить черновик или перенести результат экспертизы.',
+    'Document constructor: category → plan or report. You can attach a draft or transfer the result of an expertise.',
+  ),
 });

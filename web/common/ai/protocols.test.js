@@ -76,7 +76,11 @@ describe('architect prompts and document kinds', () => {
 
   it('names the case report after the participants by their markers', () => {
     expect(ARCHITECT_PROMPTS.case_report).toMatch(/маркерам/);
-    expect(ARCHITECT_PROMPTS.case_report.endsWith('Структура: картина ситуации, роли участников, риски, сделанное, выводы и рекомендации. Без ФИО и выдуманных фактов.')).toBe(true);
+    expect(
+      ARCHITECT_PROMPTS.case_report.endsWith(
+        'Структура: картина ситуации, роли участников, риски, сделанное, выводы и рекомендации. Без ФИО и выдуманных фактов.',
+      ),
+    ).toBe(true);
   });
 
   it.each([

@@ -127,7 +127,13 @@ export async function loadRegistryProfile(caseId) {
 // deleted again, so no empty case is left behind and a retry does not make a
 // second one; the original error is passed on.
 // artifacts: the first patch, or an async function that gives it.
-export async function createCase({ caseId = newId(), passportJson = taxonomyPassportJson(initialPassportDraft()), notesSanitized = '', aliases = [], artifacts }) {
+export async function createCase({
+  caseId = newId(),
+  passportJson = taxonomyPassportJson(initialPassportDraft()),
+  notesSanitized = '',
+  aliases = [],
+  artifacts,
+}) {
   await api.insertCase({ caseId, taxonomyPassportJson: passportJson, notesSanitized, aliases });
   try {
     const patch = typeof artifacts === 'function' ? await artifacts(caseId) : artifacts;
@@ -150,12 +156,15 @@ export async function createCase({ caseId = newId(), passportJson = taxonomyPass
 function registrySubjectArtifacts(profile, commercial) {
   const stored = { ...profile, full_name: text(profile?.full_name).trim() };
   return artifactsText(
-    mergeArtifacts({}, {
-      record_kind: 'registry_subject',
-      situation_title: registryCardTitle(stored),
-      situation_kind: defaultCaseKind(commercial),
-      registry_profile: stored,
-    }),
+    mergeArtifacts(
+      {},
+      {
+        record_kind: 'registry_subject',
+        situation_title: registryCardTitle(stored),
+        situation_kind: defaultCaseKind(commercial),
+        registry_profile: stored,
+      },
+    ),
   );
 }
 

@@ -59,7 +59,9 @@ describe('creating a case', () => {
 describe('case lists', () => {
   beforeEach(() => {
     backend.seedCase('s1', { artifacts: { record_kind: 'situation', situation_title: 'Конфликт', situation_kind: 'conflict_bullying' } });
-    backend.seedCase('r1', { artifacts: { record_kind: 'registry_subject', registry_profile: { full_name: 'Соколова Анна', grade_class: '7Б', age_years: 13 } } });
+    backend.seedCase('r1', {
+      artifacts: { record_kind: 'registry_subject', registry_profile: { full_name: 'Соколова Анна', grade_class: '7Б', age_years: 13 } },
+    });
     backend.seedCase('r2', { artifacts: { record_kind: 'registry_subject', situation_title: 'Старое имя', registry_profile: { full_name: '' } } });
     backend.seedCase('x1', { artifacts: {} });
     backend.seedCase('bad', {});
@@ -96,10 +98,21 @@ describe('case lists', () => {
 
   it('gives the list form the subjects, order, titles and list fields of the whole form', async () => {
     backend.seedCase('r3', { artifacts: { record_kind: 'registry_subject', situation_title: 'Без профиля' } });
-    backend.seedCase('r4', { artifacts: { record_kind: 'registry_subject', registry_profile: { full_name: ' Ким ', age_years: '12', phone: '+7', email: 'k@x', notes: 'n' } } });
+    backend.seedCase('r4', {
+      artifacts: { record_kind: 'registry_subject', registry_profile: { full_name: ' Ким ', age_years: '12', phone: '+7', email: 'k@x', notes: 'n' } },
+    });
     const light = await listRegistrySubjects();
     const whole = await listRegistrySubjects({ withNotes: true });
-    const listed = (s) => [s.case_id, s.situation_title, s.created_at, s.updated_at, s.profile.full_name, s.profile.age_years, s.profile.grade_class, s.profile.phone];
+    const listed = (s) => [
+      s.case_id,
+      s.situation_title,
+      s.created_at,
+      s.updated_at,
+      s.profile.full_name,
+      s.profile.age_years,
+      s.profile.grade_class,
+      s.profile.phone,
+    ];
     expect(light.map(listed)).toEqual(whole.map(listed));
     expect(light.map((s) => s.case_id)).toEqual(['r4', 'r3', 'r2', 'r1']);
     expect(light[1].situation_title).toBe('Без профиля');
@@ -112,7 +125,12 @@ describe('case lists', () => {
   it.each([
     ['the same name and birth date', { birth_date: '2011-05-04', grade_class: '9А' }, { birth_date: '2011-05-04', grade_class: '10Б' }, 'birth_date'],
     ['the same date written the spreadsheet way', { birth_date: '2011-05-04' }, { birth_date: '4.5.2011' }, 'birth_date'],
-    ['the same name, another birth date, the same class', { birth_date: '2011-05-04', grade_class: '9А' }, { birth_date: '2018-01-09', grade_class: '9А' }, null],
+    [
+      'the same name, another birth date, the same class',
+      { birth_date: '2011-05-04', grade_class: '9А' },
+      { birth_date: '2018-01-09', grade_class: '9А' },
+      null,
+    ],
     ['a pupil of 2Г without a date beside a namesake of 9А', { birth_date: '2011-05-04', grade_class: '9А' }, { grade_class: '2Г' }, null],
     ['no date on one side, the same class', { birth_date: '2011-05-04', grade_class: '9 а' }, { grade_class: '9А' }, 'grade_class'],
     ['neither date nor class on either side', {}, { phone: '+7 1' }, 'nothing_else'],
@@ -126,7 +144,9 @@ describe('case lists', () => {
   });
 
   it('compares with the whole stored profiles (the list has no birth dates), read once and only when a name is shared', async () => {
-    backend.seedCase('r1', { artifacts: { record_kind: 'registry_subject', registry_profile: { full_name: 'Кузнецов Дмитрий', birth_date: '2011-05-04', grade_class: '9А' } } });
+    backend.seedCase('r1', {
+      artifacts: { record_kind: 'registry_subject', registry_profile: { full_name: 'Кузнецов Дмитрий', birth_date: '2011-05-04', grade_class: '9А' } },
+    });
     const existing = await listRegistrySubjects();
     backend.calls.length = 0;
     const people = [
@@ -152,7 +172,11 @@ describe('case lists', () => {
     expect(batches.map((b) => b.length)).toEqual([500, 500, 201]);
     const names = batches.flat().map((s) => JSON.parse(s.case_artifacts_json).registry_profile.full_name);
     expect(names).toEqual(people.map((p) => p.full_name));
-    expect(JSON.parse(batches[0][0].case_artifacts_json)).toMatchObject({ record_kind: 'registry_subject', situation_title: 'Ученик 0', situation_kind: 'individual_therapy' });
+    expect(JSON.parse(batches[0][0].case_artifacts_json)).toMatchObject({
+      record_kind: 'registry_subject',
+      situation_title: 'Ученик 0',
+      situation_kind: 'individual_therapy',
+    });
   });
 
   it('ends at the first person the back end could not store, keeping those before and sending no further batch', async () => {

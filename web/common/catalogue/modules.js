@@ -21,8 +21,7 @@ export const workspacePresets = Object.freeze({
     org_types: ['education', 'preventive_public', 'commercial'],
     onboarding: null,
     title_ru: 'Рабочее место специалиста',
-    description_ru:
-      'Школьный психолог, соцпедагог или специалист коммерческого центра. Реестр с ФИО — только если явно включён.',
+    description_ru: 'Школьный психолог, соцпедагог или специалист коммерческого центра. Реестр с ФИО — только если явно включён.',
   },
   educator_lite: {
     mode: 'specialist',
@@ -138,11 +137,7 @@ export const moduleCatalogue = Object.freeze({
 
 export const MODULE_IDS = Object.keys(moduleCatalogue);
 
-export const siteWidgetModules = new Set([
-  'embed_client_widget',
-  'specialist_registration_widget',
-  'specialist_iconostasis',
-]);
+export const siteWidgetModules = new Set(['embed_client_widget', 'specialist_registration_widget', 'specialist_iconostasis']);
 
 export const orgTypeChoices = ['education', 'commercial'];
 
@@ -168,8 +163,7 @@ export const roleCards = Object.freeze({
   },
   director: {
     title: 'Руководитель',
-    hintEducation:
-      'Осуществляющей профилактическую работу с детьми и молодёжью: панель управления профилактической работой в организации',
+    hintEducation: 'Осуществляющей профилактическую работу с детьми и молодёжью: панель управления профилактической работой в организации',
     hintCommercial: 'Мониторинг работы психологов',
     jobTitleEducation: 'Директор',
     jobTitleCommercial: 'Директор центра',
@@ -202,13 +196,7 @@ export const roleDefaults = Object.freeze({
     commercial: RD('Директор центра', 'Центр «Синхронизация»', '', 'psych_support_center', 0),
   },
   territorial_admin: {
-    education: RD(
-      'Координатор профилактики',
-      'Управление образования (муниципалитет / регион)',
-      'Управление образования',
-      'other',
-      0,
-    ),
+    education: RD('Координатор профилактики', 'Управление образования (муниципалитет / регион)', 'Управление образования', 'other', 0),
     commercial: RD('Координатор профилактики', 'Центр «Синхронизация»', '', 'psych_support_center', 0),
   },
 });
@@ -273,10 +261,7 @@ export function isEducatorLiteConfig(config) {
 
 export function isTerritorialManagerConfig(config) {
   if (!config) return false;
-  return (
-    effectivePreset(config) === 'manager' &&
-    (config.manager_scope === 'territorial' || config.org_type === 'preventive_public')
-  );
+  return effectivePreset(config) === 'manager' && (config.manager_scope === 'territorial' || config.org_type === 'preventive_public');
 }
 
 const EDUCATOR_LITE_MODULES = [

@@ -160,9 +160,7 @@ describe('makeInviteCode', () => {
   });
 
   it('draws bytes again above the unbiased range', () => {
-    const feeds = [
-      [252, 253, 254, 255, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 35, 36, 71, 251, 251, 251],
-    ];
+    const feeds = [[252, 253, 254, 255, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 35, 36, 71, 251, 251, 251]];
     const code = makeInviteCode('CHILD', (n) => Uint8Array.from(feeds.shift() ?? new Array(n).fill(0)));
     expect(code).toBe('CHILD-ABCDEFGHIJ');
     const skipped = makeInviteCode('PARENT', (n) => Uint8Array.from({ length: n }, (_, i) => (i % 2 ? 35 : 255)));

@@ -3,19 +3,7 @@
 // or the raw answer when no section could be built) and the demo IPR
 // document. The page packs them into .docx bytes; the back end only writes
 // them where the user chose.
-import {
-  AlignmentType,
-  BorderStyle,
-  Document,
-  HeadingLevel,
-  Packer,
-  Paragraph,
-  Table,
-  TableCell,
-  TableRow,
-  TextRun,
-  WidthType,
-} from 'docx';
+import { AlignmentType, BorderStyle, Document, HeadingLevel, Packer, Paragraph, Table, TableCell, TableRow, TextRun, WidthType } from 'docx';
 import { parseRowMarkers } from '../word/documentRules.js';
 
 export const FONT = 'Arial';
@@ -127,7 +115,10 @@ export async function documentBytes(doc) {
 // like every export, so that the library's code has run (and been compiled
 // for speed) before the first document the user asks for.
 export async function warmUp(rows = 250) {
-  const table = [['№', 'Дата', 'Запись', 'Итог'], ...Array.from({ length: rows }, (_, i) => [String(i + 1), '2026-01-01', `Запись ${i + 1}: текст строки`, 'Итог'])];
+  const table = [
+    ['№', 'Дата', 'Запись', 'Итог'],
+    ...Array.from({ length: rows }, (_, i) => [String(i + 1), '2026-01-01', `Запись ${i + 1}: текст строки`, 'Итог']),
+  ];
   await sectionsDocumentToBytes({ title: 'Документ', sections: [{ heading: 'Раздел', body: 'Текст\nстрока', rows: table, header: true }] });
 }
 
@@ -165,9 +156,7 @@ function riskCell(value, header) {
 
 function riskTable(signals) {
   const header = new TableRow({ tableHeader: true, children: ['Сигнал', 'Уровень', 'Описание'].map((t) => riskCell(t, true)) });
-  const rows = signals.map(
-    (s) => new TableRow({ children: [riskCell(s?.label), riskCell(riskLevelText(s?.level)), riskCell(s?.description)] }),
-  );
+  const rows = signals.map((s) => new TableRow({ children: [riskCell(s?.label), riskCell(riskLevelText(s?.level)), riskCell(s?.description)] }));
   return new Table({
     width: { size: 100, type: WidthType.PERCENTAGE },
     borders: {

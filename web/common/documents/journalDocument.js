@@ -31,13 +31,7 @@ export function buildJournalDocument(model) {
     sections: [
       {
         properties: {},
-        children: [
-          titleParagraph(model.titleText),
-          heading('Реквизиты', 200, 100),
-          body(model.headerText),
-          heading('Таблица', 200, 100),
-          journalTable(model),
-        ],
+        children: [titleParagraph(model.titleText), heading('Реквизиты', 200, 100), body(model.headerText), heading('Таблица', 200, 100), journalTable(model)],
       },
     ],
   });

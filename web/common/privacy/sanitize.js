@@ -160,15 +160,24 @@ export function sanitizePii(text, names = new Map()) {
   };
 
   record('Name', replaceNames(pieces, matcherOf(names)));
-  record('Email', replaceIn(pieces, (t) => matchesOf(EMAIL, t, '[Email]')));
+  record(
+    'Email',
+    replaceIn(pieces, (t) => matchesOf(EMAIL, t, '[Email]')),
+  );
   let documents = false;
   for (const shape of DOCUMENT_SHAPES) {
     if (replaceIn(pieces, (t) => matchesOf(shape, t, '[Документ]', noWordAround))) documents = true;
   }
   record('Document', documents);
   record('Phone', replaceIn(pieces, phoneHits));
-  record('Organization', replaceIn(pieces, (t) => matchesOf(ORGANIZATION, t, '[Организация]')));
-  record('Address', replaceIn(pieces, (t) => matchesOf(ADDRESS, t, '[Адрес]')));
+  record(
+    'Organization',
+    replaceIn(pieces, (t) => matchesOf(ORGANIZATION, t, '[Организация]')),
+  );
+  record(
+    'Address',
+    replaceIn(pieces, (t) => matchesOf(ADDRESS, t, '[Адрес]')),
+  );
 
   return {
     sanitizedText: pieces.map((p) => p.text).join(''),

@@ -70,5 +70,4 @@ describe('sanitizePii', () => {
     expect(sanitizePii('   \n')).toEqual({ sanitizedText: '   \n', hasMatches: false, detectedTypes: [] });
     expect(sanitizePii('')).toEqual({ sanitizedText: '', hasMatches: false, detectedTypes: [] });
   });
-
 });

@@ -30,7 +30,9 @@ export const products = Object.freeze({
 const BUILD_PRODUCT = (import.meta.env ?? {}).VITE_KOVREL_PRODUCT ?? 'platform';
 
 export function productIdFrom(setting) {
-  const id = String(setting ?? '').trim().toLowerCase();
+  const id = String(setting ?? '')
+    .trim()
+    .toLowerCase();
   return id === 'ruvo' || id === 'school' ? id : 'platform';
 }
 

@@ -18,9 +18,7 @@ export default function ProfileTransferHelp({ bilingual = false }) {
       </p>
       <ol>
         {profileFolderSteps(platform).map((parts, i) => (
-          <li key={i}>
-            {parts.map((part, j) => (part.kind === 'code' ? <code key={j}>{part.ru}</code> : t(part.ru, part.en)))}
-          </li>
+          <li key={i}>{parts.map((part, j) => (part.kind === 'code' ? <code key={j}>{part.ru}</code> : t(part.ru, part.en)))}</li>
         ))}
         <li>
           {t('Скопируйте папку вашего профиля (например, ', 'Copy your profile folder (for example, ')}

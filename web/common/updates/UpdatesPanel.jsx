@@ -45,10 +45,7 @@ function Result({ result }) {
   }
   return (
     <p className="warn">
-      {uiText(
-        'Не удалось проверить обновления. Терминал продолжает работать офлайн.',
-        'Could not check for updates. Terminal continues to work offline.',
-      )}
+      {uiText('Не удалось проверить обновления. Терминал продолжает работать офлайн.', 'Could not check for updates. Terminal continues to work offline.')}
       {result.notice ? ` ${result.notice}` : null}
     </p>
   );
@@ -97,11 +94,7 @@ export default function UpdatesPanel() {
         <code>{version.state === 'ready' ? version.text : uiText('определяется...', 'detecting...')}</code>
         {'. '}
         {uiText('Проверка делает только один запрос к публичному ', 'Check only makes a single request to the public ')}
-        <code>latest.json</code>{' '}
-        {uiText(
-          ' и не отправляет на сервер каких-либо пользовательских данных.',
-          ' and does not send any user data to the server.',
-        )}
+        <code>latest.json</code> {uiText(' и не отправляет на сервер каких-либо пользовательских данных.', ' and does not send any user data to the server.')}
       </p>
       <div>
         <button type="button" className="secondary" disabled={version.state !== 'ready' || checking} onClick={run}>

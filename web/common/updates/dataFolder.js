@@ -18,7 +18,13 @@ export const LINUX_PROFILES_DIR = '~/.local/share/school.kovrel.terminal/profile
 export function profileFolderSteps(platform) {
   if (platform === 'windows') {
     return [
-      [text('Нажмите комбинацию клавиш ', 'Press the key combination '), code('Win + R'), text(', введите ', ', type '), code('%APPDATA%'), text(' и нажмите Enter.', ' and press Enter.')],
+      [
+        text('Нажмите комбинацию клавиш ', 'Press the key combination '),
+        code('Win + R'),
+        text(', введите ', ', type '),
+        code('%APPDATA%'),
+        text(' и нажмите Enter.', ' and press Enter.'),
+      ],
       [text('Перейдите в папку ', 'Go to the directory '), code('school.kovrel.terminal/profiles/'), text('.')],
     ];
   }

@@ -1,7 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { platformOf, profileFolderSteps } from './dataFolder.js';
 
-const codes = (platform) => profileFolderSteps(platform).flat().filter((p) => p.kind === 'code').map((p) => p.ru);
+const codes = (platform) =>
+  profileFolderSteps(platform)
+    .flat()
+    .filter((p) => p.kind === 'code')
+    .map((p) => p.ru);
 
 describe('profile-transfer help', () => {
   it.each([

@@ -6,7 +6,9 @@ import { NETWORK_TIMEOUT_MS, getJson } from '../remote.js';
 export const UPDATE_TIMEOUT_MS = NETWORK_TIMEOUT_MS;
 
 export function normalizeVersion(text) {
-  return String(text ?? '').trim().replace(/^[vV]/, '');
+  return String(text ?? '')
+    .trim()
+    .replace(/^[vV]/, '');
 }
 
 function parseVersion(text) {

@@ -40,4 +40,3 @@ export function architectFileName(kind, now = new Date()) {
 export function demoIprFileName(caseId) {
   return `IPR_${cleanStem(caseId, 48, 'case')}_demo.docx`;
 }
-

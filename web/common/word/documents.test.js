@@ -75,10 +75,19 @@ describe('AI document layout', () => {
     [
       'every section in order',
       { segments: { conclusion: 'З', data_stream_body: rows, justification: 'О', passport: 'П' }, rawFallback: 'raw' },
-      [{ heading: 'Паспорт', body: 'П' }, { heading: 'Обоснование', body: 'О' }, { heading: 'План мероприятий', rows: [['Этап', 'Время']] }, { heading: 'Заключение', body: 'З' }],
+      [
+        { heading: 'Паспорт', body: 'П' },
+        { heading: 'Обоснование', body: 'О' },
+        { heading: 'План мероприятий', rows: [['Этап', 'Время']] },
+        { heading: 'Заключение', body: 'З' },
+      ],
     ],
     ['a blank passport counts as present; no raw text then', { segments: { passport: '   ' }, rawFallback: 'raw' }, [{ heading: 'Паспорт', body: '   ' }]],
-    ['table text without markers gives the raw fallback', { segments: { data_stream_body: 'без маркеров' }, rawFallback: 'Сырой ответ' }, [{ body: 'Сырой ответ' }]],
+    [
+      'table text without markers gives the raw fallback',
+      { segments: { data_stream_body: 'без маркеров' }, rawFallback: 'Сырой ответ' },
+      [{ body: 'Сырой ответ' }],
+    ],
     ['the raw fallback is cut to 12000 code units', { segments: {}, rawFallback: 'я'.repeat(12005) }, [{ body: 'я'.repeat(12000) }]],
     ['no segments at all', { title: 'T' }, []],
   ])('%s', (_, input, sections) => {
@@ -104,7 +113,9 @@ describe('AI document layout', () => {
     expect(xml.match(/<w:tr>/g)).toHaveLength(2);
     expect(xml.match(/<w:gridCol /g)).toHaveLength(3);
     const zip = await JSZip.loadAsync(bytes);
-    expect(await zip.file('docProps/core.xml').async('string')).toMatch(/<dc:creator>Kovrel Terminal<\/dc:creator>[\s\S]*<dc:title>План<\/dc:title>|<dc:title>План<\/dc:title>[\s\S]*<dc:creator>Kovrel Terminal<\/dc:creator>/);
+    expect(await zip.file('docProps/core.xml').async('string')).toMatch(
+      /<dc:creator>Kovrel Terminal<\/dc:creator>[\s\S]*<dc:title>План<\/dc:title>|<dc:title>План<\/dc:title>[\s\S]*<dc:creator>Kovrel Terminal<\/dc:creator>/,
+    );
   });
 
   it('prints a text line that reads like a page field as plain text', async () => {
@@ -141,7 +152,9 @@ describe('demo IPR document', () => {
     );
     const texts = paragraphTexts(xml);
     expect(texts.slice(0, 4)).toEqual(['Демо ИПР', 'Кейс: case-1', 'Дата формирования: 05.03.2025', 'Режим: demo / mock, без обращения к ИИ API']);
-    expect(texts).toEqual(expect.arrayContaining(['Сигнал', 'Уровень', 'Описание', 'Пропуски', 'Высокий', '1. Встреча', 'Ответственный: Психолог', 'Срок: Март']));
+    expect(texts).toEqual(
+      expect.arrayContaining(['Сигнал', 'Уровень', 'Описание', 'Пропуски', 'Высокий', '1. Встреча', 'Ответственный: Психолог', 'Срок: Март']),
+    );
     expect(xml).toContain('<w:tblHeader/>');
     expect(xml.match(/w:fill="EFF6FF"/g)).toHaveLength(3);
     expect(xml).toMatch(/<w:top w:val="single" w:color="CBD5E1" w:sz="1"\/>/);

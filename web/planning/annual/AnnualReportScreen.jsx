@@ -125,7 +125,11 @@ export default function AnnualReportScreen({ terminalUserId }) {
         <button type="button" className="primary" disabled={busy} onClick={drafts}>
           {buttons.drafts}
         </button>
-        {status ? <p className="annual-status" role="status">{status}</p> : null}
+        {status ? (
+          <p className="annual-status" role="status">
+            {status}
+          </p>
+        ) : null}
       </section>
       <section className="card workspace-panel step">
         <h3>✍️ {uiText('Шаг 2: Ручная правка разделов отчета', 'Step 2: Manual editing of report sections')}</h3>

@@ -1,5 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { annualAnswer, annualRequestBody, assemblyMessage, failureStatus, panelContext, reportContext, schoolYearPeriod, stepButtonTexts } from './annualReport.js';
+import {
+  annualAnswer,
+  annualRequestBody,
+  assemblyMessage,
+  failureStatus,
+  panelContext,
+  reportContext,
+  schoolYearPeriod,
+  stepButtonTexts,
+} from './annualReport.js';
 import { annualDrafts, assemblyInputs, createDraftKeeper, discardQuestion, discardedSections } from './annualDrafts.js';
 import { readReportFigures } from './api.js';
 

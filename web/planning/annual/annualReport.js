@@ -118,7 +118,10 @@ export function reportContext(dashboard, entries, period) {
   const planActual = sum(plan, (t) => t.actual_minutes);
   const overdue = Array.isArray(d.cases_with_overdue_steps) ? d.cases_with_overdue_steps.length : 0;
   const lines = [
-    uiText(`Контекст годового отчета: статистика специалиста за учебный год ${d.school_year ?? ''}.`, `Annual report context: the specialist's statistics for the school year ${d.school_year ?? ''}.`),
+    uiText(
+      `Контекст годового отчета: статистика специалиста за учебный год ${d.school_year ?? ''}.`,
+      `Annual report context: the specialist's statistics for the school year ${d.school_year ?? ''}.`,
+    ),
     uiText('Показатели дашборда:', 'Dashboard figures:'),
     uiText(
       `- Консультаций всего: ${num(d.total_consultation_count)}; за текущую неделю: ${num(d.week_consultation_count)} (${num(d.week_consultation_minutes)} мин); консультаций с повышенным риском: ${num(d.elevated_risk_sessions)}`,

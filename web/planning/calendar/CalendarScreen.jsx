@@ -179,10 +179,7 @@ export default function CalendarScreen({ cfg, onCaseSelect, onNavigate }) {
         <div>
           <h2>{uiText('Календарь', 'Calendar')}</h2>
           <p className="subtitle">
-            {uiText(
-              'Управление записями клиентов, буферным временем и расчетом визитов',
-              'Manage appointments, break buffer, and visit billing calculation',
-            )}
+            {uiText('Управление записями клиентов, буферным временем и расчетом визитов', 'Manage appointments, break buffer, and visit billing calculation')}
           </p>
         </div>
         <div className="calendar-nav">
@@ -206,9 +203,7 @@ export default function CalendarScreen({ cfg, onCaseSelect, onNavigate }) {
           (the previous week's slots fall in no cell of the new days) until
           the new week's slots arrive, so the page is not rebuilt each time. */}
       {loading ? <p className="muted calendar-loading">{uiText('Загрузка расписания...', 'Loading schedule...')}</p> : null}
-      {loading && !loadedOnce ? null : (
-        <WeekGrid days={days} cells={cells} today={isoLocalDate(today)} loc={loc} onNew={openNew} onOpen={openSlot} />
-      )}
+      {loading && !loadedOnce ? null : <WeekGrid days={days} cells={cells} today={isoLocalDate(today)} loc={loc} onNew={openNew} onOpen={openSlot} />}
       {dialog ? (
         <SlotDialog
           editing={dialog.editing}

@@ -9,15 +9,7 @@ function NumberField({ label, value, onChange, min, max, required, placeholder }
   return (
     <label className="field">
       <span>{label}</span>
-      <input
-        type="number"
-        value={value}
-        min={min}
-        max={max}
-        required={required}
-        placeholder={placeholder}
-        onChange={(e) => onChange(e.target.value)}
-      />
+      <input type="number" value={value} min={min} max={max} required={required} placeholder={placeholder} onChange={(e) => onChange(e.target.value)} />
     </label>
   );
 }

@@ -40,9 +40,11 @@ describe('week', () => {
     ['Saturday night', new Date(2026, 2, 14, 23, 59), '2026-03-09'],
   ])('%s', (_, ref, monday) => {
     const start = weekStart(ref);
-    expect([start.getFullYear(), start.getMonth() + 1, start.getDate(), start.getHours(), start.getMinutes()]).toEqual(
-      [...monday.split('-').map(Number), 0, 0],
-    );
+    expect([start.getFullYear(), start.getMonth() + 1, start.getDate(), start.getHours(), start.getMinutes()]).toEqual([
+      ...monday.split('-').map(Number),
+      0,
+      0,
+    ]);
   });
 
   it('puts each slot in the cell of its local day and hour, in list order, and leaves the rest out', () => {
@@ -113,8 +115,16 @@ describe('slot dialog', () => {
       ['s3', at(2026, 3, 24, 16), at(2026, 3, 24, 16), 3],
     ]);
     expect(slots[0]).toEqual({
-      slot_id: 's1', case_id: '', specialist_id: 'u1', start_time: at(2026, 3, 10, 16), end_time: at(2026, 3, 10, 16),
-      buffer_minutes: 15, recurrence_weeks: 3, visit_status: 'scheduled', client_name: 'Иван', notes: 'Price: 2000',
+      slot_id: 's1',
+      case_id: '',
+      specialist_id: 'u1',
+      start_time: at(2026, 3, 10, 16),
+      end_time: at(2026, 3, 10, 16),
+      buffer_minutes: 15,
+      recurrence_weeks: 3,
+      visit_status: 'scheduled',
+      client_name: 'Иван',
+      notes: 'Price: 2000',
     });
   });
 

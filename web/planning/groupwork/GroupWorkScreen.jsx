@@ -325,7 +325,10 @@ export default function GroupWorkScreen({ terminalUserId, cfg }) {
                   <textarea
                     rows={8}
                     value={form.report_text}
-                    placeholder={uiText('Например: Цель достигнута, рекомендована повторная встреча...', 'e.g. Goal achieved, follow-up session recommended...')}
+                    placeholder={uiText(
+                      'Например: Цель достигнута, рекомендована повторная встреча...',
+                      'e.g. Goal achieved, follow-up session recommended...',
+                    )}
                     onChange={(e) => change({ report_text: e.target.value })}
                   />
                 </label>

@@ -1,7 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { groupPlanHeaders } from '../planrows/planTable.js';
 import { addGroupSession, updateGroupSession } from './api.js';
-import { appliedAnswer, groupPlanContext, newGroupSessionForm, parseGroupSessionArtifacts, saveProblem, sessionValues, withTableChange } from './groupSession.js';
+import {
+  appliedAnswer,
+  groupPlanContext,
+  newGroupSessionForm,
+  parseGroupSessionArtifacts,
+  saveProblem,
+  sessionValues,
+  withTableChange,
+} from './groupSession.js';
 
 beforeEach(() => {
   globalThis.window = { location: { search: '?edition=ru' } };
@@ -120,7 +128,14 @@ describe('group-session form', () => {
   it.each([
     [{ title: '', session_date: '2026-01-01', duration_minutes: 60 }, 'Название плана: \nДата (ориентир): 2026-01-01\nДлительность (ориентир): 60 мин'],
     [
-      { title: 'T', session_date: 'd', duration_minutes: 5, prevention_link: ' старое ', theme: 'тема', prevention_work_types_json: '{"catalog":["L1_universal_0"]}' },
+      {
+        title: 'T',
+        session_date: 'd',
+        duration_minutes: 5,
+        prevention_link: ' старое ',
+        theme: 'тема',
+        prevention_work_types_json: '{"catalog":["L1_universal_0"]}',
+      },
       'Название плана: T\nДата (ориентир): d\nДлительность (ориентир): 5 мин\nЗвено профилактики: старое\nВиды профилактической работы:\n• Законодательные меры, социальные нормы и общественные инициативы\nТема / фокус: тема',
     ],
   ])('context of %j', (session, text) => expect(groupPlanContext(session)).toBe(text));

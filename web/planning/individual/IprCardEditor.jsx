@@ -49,7 +49,9 @@ function Section({ id, title, badge, open, onToggle, children }) {
   return (
     <section className={open ? 'ipr-section open' : 'ipr-section'}>
       <button type="button" className="ipr-section-head" aria-expanded={open} onClick={() => onToggle(id)}>
-        <span>{open ? '▾' : '▸'} {title}</span>
+        <span>
+          {open ? '▾' : '▸'} {title}
+        </span>
         {badge}
       </button>
       {open ? <div className="ipr-section-body">{children}</div> : null}
@@ -152,15 +154,7 @@ function ActionsTable({ actions, disabled, onEdit, onRemove }) {
   );
 }
 
-export default function IprCardEditor({
-  data,
-  onChange,
-  disabled = false,
-  caseVisits = [],
-  caseArtifacts = {},
-  terminalUserId,
-  sanitizeOutgoing,
-}) {
+export default function IprCardEditor({ data, onChange, disabled = false, caseVisits = [], caseArtifacts = {}, terminalUserId, sanitizeOutgoing }) {
   const card = data ?? {};
   const [tab, setTab] = useState('profile');
   const tabsId = useId();
@@ -255,9 +249,7 @@ export default function IprCardEditor({
       {tab === 'actions' ? (
         <TabPanel tabsId={tabsId} selected={tab} className="ipr-tab">
           {panel('plan', 'Создать план сопровождения (ИИ)', (_text, segments) => applyPlanAnswer(card, segments))}
-          <p className="muted">
-            Трудовые действия и мероприятия по направлениям работы. Нажмите «＋ Добавить» в соответствующей категории.
-          </p>
+          <p className="muted">Трудовые действия и мероприятия по направлениям работы. Нажмите «＋ Добавить» в соответствующей категории.</p>
           {SUPPORT_ACTION_CATEGORIES.map((cat) => {
             const actions = cardActions(card).filter((a) => a?.category === cat.id);
             return (

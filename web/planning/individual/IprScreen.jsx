@@ -48,12 +48,12 @@ function InfoCard() {
     <section className="card ipr-info">
       <h3>📌 Индивидуальный профилактический маршрут (ИПР / IEP)</h3>
       <p>
-        Маршрут — основной инструмент психолого-педагогического сопровождения детей группы риска. Он строится на принципах
-        индивидуальных образовательных программ и доказательной профилактики.
+        Маршрут — основной инструмент психолого-педагогического сопровождения детей группы риска. Он строится на принципах индивидуальных образовательных
+        программ и доказательной профилактики.
       </p>
       <p>
-        По выявленным рискам и уязвимостям в сферах жизни ребёнка составляется гибкий план согласованных образовательных,
-        социальных, психологических и досуговых мер — без карательных мер.
+        По выявленным рискам и уязвимостям в сферах жизни ребёнка составляется гибкий план согласованных образовательных, социальных, психологических и
+        досуговых мер — без карательных мер.
       </p>
     </section>
   );
@@ -226,9 +226,11 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
       planTable: working.planTable,
     });
     setExported(null);
-    word.exportBytes(() => sectionsDocumentBytes(input), iprDocumentFileName(selectedPlan?.title)).then((r) => {
-      if (r?.saved) setExported(r.path);
-    });
+    word
+      .exportBytes(() => sectionsDocumentBytes(input), iprDocumentFileName(selectedPlan?.title))
+      .then((r) => {
+        if (r?.saved) setExported(r.path);
+      });
   };
 
   // The names are read for the person once; when they cannot be read the

@@ -231,7 +231,11 @@ describe('AI answers applied to the card', () => {
 
 describe('traces strip', () => {
   it('numbers visits from the oldest and shows expert results with a text', () => {
-    const visits = [{ entry_id: 'c', created_at: '1765843200' }, { entry_id: 'b', created_at: '1765756800' }, { entry_id: 'a', created_at: '1765670400' }];
+    const visits = [
+      { entry_id: 'c', created_at: '1765843200' },
+      { entry_id: 'b', created_at: '1765756800' },
+      { entry_id: 'a', created_at: '1765670400' },
+    ];
     expect(visitBadges(visits).map((b) => b.label.replace(/\(.*\)/, '()'))).toEqual(['🗓 Session 3 ()', '🗓 Session 2 ()', '🗓 Session 1 ()']);
     expect(visitBadges(visits)[0].label).toMatch(/\(12\/1[56]\/2025\)$/);
     const badges = expertBadges({ expert: { fba: { text: 'x'.repeat(300) }, bip: { text: '  ' }, mdr: { text: 'ППк' } } });

@@ -67,9 +67,12 @@ function actionsSection(card) {
   const known = new Set();
   for (const cat of SUPPORT_ACTION_CATEGORIES) {
     known.add(cat.id);
-    for (const a of actions) if (a.category === cat.id) rows.push([cat.title, shown(a.actionName), shown(a.plannedDate), shown(a.actualDate), shown(a.executor), shown(a.notes)]);
+    for (const a of actions)
+      if (a.category === cat.id) rows.push([cat.title, shown(a.actionName), shown(a.plannedDate), shown(a.actualDate), shown(a.executor), shown(a.notes)]);
   }
-  for (const a of actions) if (!known.has(a.category)) rows.push([shown(a.category), shown(a.actionName), shown(a.plannedDate), shown(a.actualDate), shown(a.executor), shown(a.notes)]);
+  for (const a of actions)
+    if (!known.has(a.category))
+      rows.push([shown(a.category), shown(a.actionName), shown(a.plannedDate), shown(a.actualDate), shown(a.executor), shown(a.notes)]);
   const head = ['Направление', 'Трудовое действие', 'План (дата)', 'Fact (дата)', 'Исполнитель', 'Пояснения'];
   return tableSection('Социальное сопровождение: запланированные мероприятия', rows.length > 0 ? [head, ...rows] : [], { header: true });
 }
@@ -88,7 +91,10 @@ export function iprDocumentInput({ subjectName, planTitle, statusLabel, card, pl
   const offense = member(card, 'offense');
   const offenseRows = fieldRows(OFFENSE_FIELDS, offense);
   if (offense.isSop === true) {
-    const dates = [offense.sopDateStart, offense.sopDateEnd].map(shown).filter((d) => d !== '').join(' — ');
+    const dates = [offense.sopDateStart, offense.sopDateEnd]
+      .map(shown)
+      .filter((d) => d !== '')
+      .join(' — ');
     offenseRows.push([SOP_LABEL, dates === '' ? 'Да' : `Да (${dates})`]);
   }
   const sections = [

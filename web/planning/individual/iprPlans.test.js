@@ -54,7 +54,10 @@ describe('the card stored in its plan', () => {
     card = setCardField(card, 'offense', 'isSop', true);
     card = setCardField(card, 'offense', 'sopDateStart', '2026-02-01');
     card = setCardField(card, 'offense', 'isSop', false);
-    card = { ...card, actions: [{ id: 'a1', category: '2.9_social_shelter', actionName: 'Помещение в социозащитные учреждения', plannedDate: '', executor: '', notes: '' }] };
+    card = {
+      ...card,
+      actions: [{ id: 'a1', category: '2.9_social_shelter', actionName: 'Помещение в социозащитные учреждения', plannedDate: '', executor: '', notes: '' }],
+    };
     const plan = stored({ artifacts_json: JSON.stringify({ other_tool: { x: [1, 2] }, contact_sed: { old: true } }) });
     const working = { ...planWorkingCopies(plan), card };
     const plan2 = afterSave(plan, saveChanges(working));

@@ -45,8 +45,8 @@ export default function IprArchitectDemo({ caseId }) {
         ИПР — demo через Архитектора <span className="ipr-pill muted">mock</span>
       </h3>
       <p className="muted">
-        Worker возвращает структурированный план (mock-режим, без Gemini), Terminal собирает Word-документ локально. Если
-        воркер недоступен — используется офлайн-копия плана.
+        Worker возвращает структурированный план (mock-режим, без Gemini), Terminal собирает Word-документ локально. Если воркер недоступен — используется
+        офлайн-копия плана.
       </p>
       <p>
         <strong>Что попадёт в документ</strong>

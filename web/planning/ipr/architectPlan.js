@@ -61,8 +61,7 @@ export function demoIprPlan(caseId, now = new Date()) {
       'Красные флаги (угрозы, самоповреждение, уходы из дома) отмечать отдельно и сразу.',
       'Через 30 дней — короткое заключение о динамике и решение о продолжении.',
     ],
-    privacyNote:
-      'Документ сформирован локально в терминале. Реальные имена и чувствительные данные не передаются в облако.',
+    privacyNote: 'Документ сформирован локально в терминале. Реальные имена и чувствительные данные не передаются в облако.',
     disclaimer: 'Это демонстрационный план на тестовых данных; он не заменяет решения специалиста.',
   };
 }
@@ -74,13 +73,20 @@ function serverDetail(text) {
 }
 
 // {document, source: "worker" | "local-fallback", notice (fallback only)}.
-export async function requestArchitectPlan(caseId, { endpoint = hosts.architectUrl, timeoutMs = ARCHITECT_TIMEOUT_MS, anonymizedContext = '', fetchImpl, now = () => new Date() } = {}) {
+export async function requestArchitectPlan(
+  caseId,
+  { endpoint = hosts.architectUrl, timeoutMs = ARCHITECT_TIMEOUT_MS, anonymizedContext = '', fetchImpl, now = () => new Date() } = {},
+) {
   const id = typeof caseId === 'string' ? caseId.trim() : '';
   if (id === '') throw new Error('requestArchitectPlan: caseId must be a non-empty string');
   const fallback = (notice) => ({ document: demoIprPlan(id, now()), source: 'local-fallback', notice });
   let reply;
   try {
-    reply = await postJsonForText(endpoint, { case_id: id, client_mode: 'demo', anonymized_context: anonymizedContext ?? '' }, { timeoutMs, fetchImpl, guard: ['anonymized_context'] });
+    reply = await postJsonForText(
+      endpoint,
+      { case_id: id, client_mode: 'demo', anonymized_context: anonymizedContext ?? '' },
+      { timeoutMs, fetchImpl, guard: ['anonymized_context'] },
+    );
   } catch (err) {
     return fallback(`Worker unreachable (${err?.message ?? String(err)}); used local demo plan.`);
   }

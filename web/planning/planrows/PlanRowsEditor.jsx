@@ -11,9 +11,7 @@ export default function PlanRowsEditor({ table, onChange, disabled }) {
       <div className="plan-rows-head">
         <div>
           <h4>{uiText('Строки плана (мероприятия)', 'Plan rows (activities)')}</h4>
-          <p className="muted tiny">
-            {uiText('Строки можно добавлять, менять и удалять вручную.', 'Rows can be added, changed and deleted by hand.')}
-          </p>
+          <p className="muted tiny">{uiText('Строки можно добавлять, менять и удалять вручную.', 'Rows can be added, changed and deleted by hand.')}</p>
         </div>
         <button type="button" className="secondary" disabled={disabled} onClick={() => onChange(addPlanRow(table))}>
           {uiText('Добавить строку', 'Add row')}
@@ -21,10 +19,7 @@ export default function PlanRowsEditor({ table, onChange, disabled }) {
       </div>
       {table.rows.length === 0 ? (
         <p className="muted">
-          {uiText(
-            'Строк пока нет — нажмите «Добавить строку» и заполните таблицу вручную.',
-            "No rows yet — click 'Add row' and fill out the table manually.",
-          )}
+          {uiText('Строк пока нет — нажмите «Добавить строку» и заполните таблицу вручную.', "No rows yet — click 'Add row' and fill out the table manually.")}
         </p>
       ) : (
         <div className="plan-rows-scroll">

@@ -22,13 +22,7 @@ export const IPR_PLAN_HEADERS = Object.freeze(['Этап', 'Действие', '
 
 // The group-session columns in the edition's language.
 export function groupPlanHeaders() {
-  return [
-    uiText('№ занятия', 'Session No.'),
-    uiText('Тема', 'Theme'),
-    uiText('Цель', 'Goal'),
-    uiText('Формат', 'Format'),
-    uiText('Длительность', 'Duration'),
-  ];
+  return [uiText('№ занятия', 'Session No.'), uiText('Тема', 'Theme'), uiText('Цель', 'Goal'), uiText('Формат', 'Format'), uiText('Длительность', 'Duration')];
 }
 
 export const PLAN_TABLE_MARK = '[PLAN_TABLE]';

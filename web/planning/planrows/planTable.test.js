@@ -31,14 +31,27 @@ describe('a stored plan table reads back as it was written', () => {
     ['"|" inside a cell', [['1', 'Я | Мы', 'a|b|c', '|', 'x']]],
     ['row tags inside a cell', [['[ROW]', 'до [/ROW] после', '[row]x[/row]', '[/ROW][ROW]', '']]],
     ['backslashes and brackets', [['C:\\путь\\', '\\|', '[', ']\\', '\\']]],
-    ['several rows, multi-line cell', [['1', 'Знакомство', 'Правила\nгруппы', 'Круг', '10'], ['2', '', '', 'Игра', '']]],
+    [
+      'several rows, multi-line cell',
+      [
+        ['1', 'Знакомство', 'Правила\nгруппы', 'Круг', '10'],
+        ['2', '', '', 'Игра', ''],
+      ],
+    ],
   ])('%s', (_name, rows) => {
     const table = { headers: G(), rows };
     expect(roundTrip(table)).toEqual(table);
   });
 
   it('writes the marker and the header row, and drops blank rows', () => {
-    const text = planRowsText({ headers: ['A', 'B'], rows: [[' x ', ''], ['  ', ''], ['', 'y']] });
+    const text = planRowsText({
+      headers: ['A', 'B'],
+      rows: [
+        [' x ', ''],
+        ['  ', ''],
+        ['', 'y'],
+      ],
+    });
     expect(text).toBe(`${PLAN_TABLE_MARK}\n[ROW]A|B[/ROW]\n[ROW]x|[/ROW]\n[ROW]|y[/ROW]`);
   });
 
@@ -92,12 +105,23 @@ describe('editing and preview', () => {
     t = setPlanCell(t, 0, 1, 'a b ');
     t = addPlanRow(t);
     t = setPlanCell(t, 1, 0, 'second');
-    expect(t.rows).toEqual([['', 'a b ', ''], ['second', '', '']]);
+    expect(t.rows).toEqual([
+      ['', 'a b ', ''],
+      ['second', '', ''],
+    ]);
     expect(removePlanRow(t, 0).rows).toEqual([['second', '', '']]);
   });
 
   it('previews empty cells as a dash', () => {
-    expect(planTablePreview({ headers: ['A', 'B'], rows: [['x', ''], ['', '']] })).toBe('План мероприятий (таблица):\n• A: x; B: —');
+    expect(
+      planTablePreview({
+        headers: ['A', 'B'],
+        rows: [
+          ['x', ''],
+          ['', ''],
+        ],
+      }),
+    ).toBe('План мероприятий (таблица):\n• A: x; B: —');
     expect(planTablePreview({ headers: ['A'], rows: [] })).toBe('');
   });
 });

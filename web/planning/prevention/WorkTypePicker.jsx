@@ -12,12 +12,7 @@ export default function WorkTypePicker({ value, onChange, disabled }) {
       <div className="work-type-options">
         {WORK_TYPE_CATALOG.map((w) => (
           <label key={w.id} className="field inline">
-            <input
-              type="checkbox"
-              checked={value.catalog.includes(w.id)}
-              disabled={disabled}
-              onChange={() => onChange(toggleWorkType(value, w.id))}
-            />
+            <input type="checkbox" checked={value.catalog.includes(w.id)} disabled={disabled} onChange={() => onChange(toggleWorkType(value, w.id))} />
             <span>{w.label}</span>
           </label>
         ))}

@@ -30,7 +30,10 @@ describe('work-kind selection', () => {
   it.each([
     ['{}', { catalog: [], custom: [] }],
     ['not json', { catalog: [], custom: [] }],
-    ['{"catalog":["L1_universal_0","X","L1_universal_0"," L2_selective_1 "],"custom":[" свой ","","свой"]}', { catalog: ['L1_universal_0', 'L2_selective_1'], custom: ['свой', 'свой'] }],
+    [
+      '{"catalog":["L1_universal_0","X","L1_universal_0"," L2_selective_1 "],"custom":[" свой ","","свой"]}',
+      { catalog: ['L1_universal_0', 'L2_selective_1'], custom: ['свой', 'свой'] },
+    ],
   ])('parses %j', (text, selection) => expect(parseWorkTypes(text)).toEqual(selection));
 
   it('writes "{}" when empty and both keys otherwise', () => {
@@ -48,7 +51,11 @@ describe('work-kind selection', () => {
   it.each([
     [['L1_universal_0'], [], 'Законодательные меры, социальные нормы и общественные инициативы'],
     [['L1_universal_0'], ['Своё'], 'Законодательные меры, социальные нормы и общественные инициативы; Своё'],
-    [['L1_universal_0', 'L5_tertiary_2'], ['Своё'], 'Законодательные меры, социальные нормы и общественные инициативы; Долгосрочная поддержка, группы самопомощи и ещё 1'],
+    [
+      ['L1_universal_0', 'L5_tertiary_2'],
+      ['Своё'],
+      'Законодательные меры, социальные нормы и общественные инициативы; Долгосрочная поддержка, группы самопомощи и ещё 1',
+    ],
   ])('summary of %j + %j', (catalog, custom, summary) => expect(workTypesSummary({ catalog, custom })).toBe(summary));
 
   it('lists bullets, catalogue first', () => {

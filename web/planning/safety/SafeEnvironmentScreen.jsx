@@ -192,7 +192,12 @@ export default function SafeEnvironmentScreen({ terminalUserId }) {
         </label>
         <label className="field">
           <span>Содержание плана программы (Текст)</span>
-          <textarea rows={10} value={card.plan_text} placeholder="Здесь появится сгенерированный план..." onChange={(e) => edit({ plan_text: e.target.value })} />
+          <textarea
+            rows={10}
+            value={card.plan_text}
+            placeholder="Здесь появится сгенерированный план..."
+            onChange={(e) => edit({ plan_text: e.target.value })}
+          />
         </label>
       </div>
       <label className="field">

@@ -56,7 +56,9 @@ export default function PayoutsView() {
     <div className="workspace-panel-stack payouts">
       <section className="card">
         <h2>{uiText('Учет сессий и выплаты', 'Sessions Accounting & Payouts')}</h2>
-        <p className="subtitle">{uiText('Расчет заработанных средств на основе визитов и ставок за прием', 'Calculation of earned funds based on visits and session rates')}</p>
+        <p className="subtitle">
+          {uiText('Расчет заработанных средств на основе визитов и ставок за прием', 'Calculation of earned funds based on visits and session rates')}
+        </p>
       </section>
       <section className="card">
         <div className="payout-month">
@@ -72,7 +74,11 @@ export default function PayoutsView() {
         </div>
         <ErrorLine message={error} />
         <div className="payout-tiles">
-          <Tile label={uiText('Проведено сессий', 'Sessions Conducted')} value={sum.attended} small={`${uiText('Запланировано: ', 'Scheduled: ')}${sum.scheduled}`} />
+          <Tile
+            label={uiText('Проведено сессий', 'Sessions Conducted')}
+            value={sum.attended}
+            small={`${uiText('Запланировано: ', 'Scheduled: ')}${sum.scheduled}`}
+          />
           <Tile
             label={uiText('Неявки (оплачиваемые)', 'No-shows (billed)')}
             value={sum.noShowBilled}

@@ -50,7 +50,10 @@ describe('sessions payouts', () => {
   });
 
   it('rounds nothing', () => {
-    expect(computePayroll([{ visit_status: 'attended', notes: 'price:1001' }], rateOf({ rate_type: 'percent', rate_value: 33 })).totalPayout).toBeCloseTo(330.33, 10);
+    expect(computePayroll([{ visit_status: 'attended', notes: 'price:1001' }], rateOf({ rate_type: 'percent', rate_value: 33 })).totalPayout).toBeCloseTo(
+      330.33,
+      10,
+    );
   });
 
   it('labels the consultation statuses and shows an event kind as it is', () => {
@@ -76,7 +79,13 @@ describe('work entries', () => {
 
   it('normalises listed entries', () => {
     expect(normalizeWorkEntry({ activity_kind: 'lecture', case_id: '', plan_id: undefined, visit_kind: null, title: 'T' })).toEqual({
-      activity_kind: 'admin_other', case_id: null, plan_id: null, effort_phase: '', visit_kind: '', audience_contingent: '', title: 'T',
+      activity_kind: 'admin_other',
+      case_id: null,
+      plan_id: null,
+      effort_phase: '',
+      visit_kind: '',
+      audience_contingent: '',
+      title: 'T',
     });
   });
 
@@ -154,12 +163,20 @@ describe('official forms', () => {
   });
 
   it('packs source columns into four trimmed cells, dropping empty values', () => {
-    expect(packFourColumns(['d', '  ', ' 9 лет ', 'учитель', 'тест', ''], officialForm('journal_4a_diagnostic').fourCol.pack)).toEqual(['d', '9 лет', 'учитель; тест', '']);
+    expect(packFourColumns(['d', '  ', ' 9 лет ', 'учитель', 'тест', ''], officialForm('journal_4a_diagnostic').fourCol.pack)).toEqual([
+      'd',
+      '9 лет',
+      'учитель; тест',
+      '',
+    ]);
     expect(toRowText([['a|b', 'c']])).toBe('[ROW]a/b|c[/ROW]');
   });
 
   it('gives 4Б the title and note in the third cell and the note twice in the fourth', () => {
-    const rows = [['1', 'd', 'K', 'T', 'N', 'N', 'N'], ['2', 'd', 'K', 'T', '', '', '']];
+    const rows = [
+      ['1', 'd', 'K', 'T', 'N', 'N', 'N'],
+      ['2', 'd', 'K', 'T', '', '', ''],
+    ];
     const { headers, body } = fourColumnTable('journal_4b_consultation', rows);
     expect(headers).toEqual(['Время', 'Консультируемые', 'Повод и проблемы', 'Динамика / примечание']);
     expect(parseRowText(body)).toEqual([
@@ -205,12 +222,18 @@ describe('journal export', () => {
     const bytes = await journalDocumentToBytes(journalDocumentModel(input));
     const zip = await JSZip.loadAsync(bytes);
     const xml = await zip.file('word/document.xml').async('string');
-    expect(xml).toMatch(/<w:pStyle w:val="Title"\/><w:jc w:val="center"\/>[\s\S]*?<w:b\/>[\s\S]*?<w:sz w:val="32"\/>[\s\S]*?Форма № 4Б\. Журнал консультирования/);
+    expect(xml).toMatch(
+      /<w:pStyle w:val="Title"\/><w:jc w:val="center"\/>[\s\S]*?<w:b\/>[\s\S]*?<w:sz w:val="32"\/>[\s\S]*?Форма № 4Б\. Журнал консультирования/,
+    );
     expect(xml.match(/<w:pStyle w:val="Heading2"\/><w:spacing w:after="100" w:before="200"\/>/g)).toHaveLength(2);
-    expect(xml).toMatch(/<w:spacing w:after="120"\/><\/w:pPr><w:r><w:rPr><w:rFonts w:ascii="Arial" w:cs="Arial" w:eastAsia="Arial" w:hAnsi="Arial"\/><w:sz w:val="21"\/>/);
+    expect(xml).toMatch(
+      /<w:spacing w:after="120"\/><\/w:pPr><w:r><w:rPr><w:rFonts w:ascii="Arial" w:cs="Arial" w:eastAsia="Arial" w:hAnsi="Arial"\/><w:sz w:val="21"\/>/,
+    );
     expect(xml).toContain('<w:tblW w:type="pct" w:w="5000"/>');
     expect(xml.match(/<w:tr>/g)).toHaveLength(4);
-    expect([...xml.matchAll(/<w:tcW w:type="pct" w:w="(\d+)%?"\/>/g)].slice(0, 4).map((m) => m[1])).toEqual(['16', '25', '41', '19'].map((p) => String(Number(p) * 50)));
+    expect([...xml.matchAll(/<w:tcW w:type="pct" w:w="(\d+)%?"\/>/g)].slice(0, 4).map((m) => m[1])).toEqual(
+      ['16', '25', '41', '19'].map((p) => String(Number(p) * 50)),
+    );
     expect(xml).toContain('Тревога / экзамен; Спокойнее');
     expect(await zip.file('docProps/core.xml').async('string')).toContain('<dc:creator>Kovrel Terminal</dc:creator>');
   });

@@ -8,7 +8,16 @@ const FIELDS = ['full_name', 'gender', 'age_years', 'grade_class', 'birth_date',
 
 // Export headers, Russian in both editions.
 export const registryCsvColumns = Object.freeze([
-  'ФИО', 'Пол', 'Возраст', 'Класс или группа', 'Дата рождения', 'Телефон', 'Email', 'Адрес', 'Контактное лицо', 'Заметки',
+  'ФИО',
+  'Пол',
+  'Возраст',
+  'Класс или группа',
+  'Дата рождения',
+  'Телефон',
+  'Email',
+  'Адрес',
+  'Контактное лицо',
+  'Заметки',
 ]);
 
 // Header texts accepted on import, per field (compared after normalizeCsvHeader).
@@ -156,7 +165,11 @@ export function splitCsvRecords(source, delimiter) {
 }
 
 export function normalizeCsvHeader(cell) {
-  return text(cell).replace(/^\uFEFF/, '').trim().toLowerCase().replace(/\s+/g, ' ');
+  return text(cell)
+    .replace(/^\uFEFF/, '')
+    .trim()
+    .toLowerCase()
+    .replace(/\s+/g, ' ');
 }
 
 // field -> column index; the last matching column wins.
@@ -176,7 +189,9 @@ export function parseCsvGender(value) {
 }
 
 export function parseCsvAge(value) {
-  const m = text(value).trim().match(/^[+-]?\d+/);
+  const m = text(value)
+    .trim()
+    .match(/^[+-]?\d+/);
   if (!m) return null;
   const n = Number.parseInt(m[0], 10);
   return n < 0 ? null : n;

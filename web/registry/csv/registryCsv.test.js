@@ -22,7 +22,18 @@ const both = (ru) => ru;
 describe('registry CSV round trip', () => {
   it('reads back every field it writes, gender "other", empty cells and notes on several lines included', () => {
     const people = [
-      subject({ full_name: 'Соколова Анна', gender: 'female', age_years: 12, grade_class: '7А', birth_date: '2014-03-01', phone: '+7 900 000-00-00', email: 'a@example.ru', address: 'Казань, ул. Мира, 1', contact_person: 'Соколова Ирина', notes: 'Первая строка\nвторая; "цитата", запятая' }),
+      subject({
+        full_name: 'Соколова Анна',
+        gender: 'female',
+        age_years: 12,
+        grade_class: '7А',
+        birth_date: '2014-03-01',
+        phone: '+7 900 000-00-00',
+        email: 'a@example.ru',
+        address: 'Казань, ул. Мира, 1',
+        contact_person: 'Соколова Ирина',
+        notes: 'Первая строка\nвторая; "цитата", запятая',
+      }),
       subject({ full_name: 'Ким Алекс', gender: 'other', age_years: null, notes: 'только заметка' }),
       subject({ full_name: 'Орлов Пётр', gender: 'male', phone: '', email: '', address: 'Москва', notes: '=HYPERLINK("http://x")' }),
       subject({ full_name: 'Нуль Возраст', gender: 'unknown', age_years: 0, contact_person: '@мама', grade_class: '-1', phone: '+7(916)123-45-67' }),
@@ -40,7 +51,12 @@ describe('registry CSV round trip', () => {
     expect(lines).toHaveLength(4);
     expect(lines[0]).toBe(registryCsvColumns.map((h) => `"${h}"`).join(','));
     expect(csv.endsWith('\r\n')).toBe(false);
-    expect(buildRegistryCsv([subject({ full_name: 'Ж', gender: 'other' })]).split('\r\n')[1].split(',').slice(0, 2)).toEqual(['"Ж"', '"Другое"']);
+    expect(
+      buildRegistryCsv([subject({ full_name: 'Ж', gender: 'other' })])
+        .split('\r\n')[1]
+        .split(',')
+        .slice(0, 2),
+    ).toEqual(['"Ж"', '"Другое"']);
   });
 });
 
@@ -78,7 +94,10 @@ describe('quoted cells', () => {
   it('keep their line breaks and the file lines of the rows after them', () => {
     const r = parseRegistryCsv('\n\nФИО;Заметки\n"Иванов";"раз\nдва\n""три"""\n;пусто\nПетров;x');
     expect(r.errors).toEqual([]);
-    expect(r.profiles.map((p) => [p.full_name, p.notes])).toEqual([['Иванов', 'раз\nдва\n"три"'], ['Петров', 'x']]);
+    expect(r.profiles.map((p) => [p.full_name, p.notes])).toEqual([
+      ['Иванов', 'раз\nдва\n"три"'],
+      ['Петров', 'x'],
+    ]);
     expect(r.lines).toEqual([4, 8]);
     expect(r.emptyLines).toEqual([7]);
   });
@@ -130,11 +149,21 @@ describe('reading spreadsheet files', () => {
   });
 
   it.each([
-    ['12', 12], ['12 лет', 12], ['7.5', 7], ['abc', null], ['-1', null], ['', null],
+    ['12', 12],
+    ['12 лет', 12],
+    ['7.5', 7],
+    ['abc', null],
+    ['-1', null],
+    ['', null],
   ])('age %j reads as %j', (cell, age) => expect(parseCsvAge(cell)).toBe(age));
 
   it.each([
-    ['Ж', 'female'], ['girl', 'female'], ['M', 'male'], ['другое', 'other'], ['x', 'unknown'], ['', 'unknown'],
+    ['Ж', 'female'],
+    ['girl', 'female'],
+    ['M', 'male'],
+    ['другое', 'other'],
+    ['x', 'unknown'],
+    ['', 'unknown'],
   ])('gender %j reads as %j', (cell, g) => expect(parseCsvGender(cell)).toBe(g));
 
   it.each([

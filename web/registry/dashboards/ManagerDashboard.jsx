@@ -166,11 +166,7 @@ function ThreatMap({ grid, months }) {
                   );
                 }
                 return (
-                  <td
-                    key={m}
-                    style={style}
-                    title={`${uiText('Событий: ', 'Events: ')}${cell.incidents}${uiText(', тяжёлых: ', ', severe: ')}${cell.severe}`}
-                  >
+                  <td key={m} style={style} title={`${uiText('Событий: ', 'Events: ')}${cell.incidents}${uiText(', тяжёлых: ', ', severe: ')}${cell.severe}`}>
                     <strong>{cell.incidents}</strong>
                     {cell.severe > 0 ? <small> +{cell.severe}</small> : null}
                   </td>
@@ -189,9 +185,24 @@ function SchoolSummary({ record, name, months }) {
   const crisis = Number(t.crisis_requests ?? 0);
   const grid = useMemo(() => threatGrid(record.threats, months), [record, months]);
   const bands = [
-    [uiText('Tier 1 (Универсальный)', 'Tier 1 (Universal)'), uiText('Массовый охват профилактикой (Программы среды + Группы)', 'Mass prevention coverage (Environment programs + Groups)'), Number(t.organization_programs_year ?? 0) + Number(t.group_sessions_year ?? 0), uiText('мероприятий', 'events')],
-    [uiText('Tier 2 (Целевой)', 'Tier 2 (Targeted)'), uiText('Группы риска (Активные дела в работе специалиста)', "Risk groups (Active cases in specialist's work)"), Number(t.active_cases ?? 0), uiText('кейсов', 'cases')],
-    [uiText('Tier 3 (Интенсивный)', 'Tier 3 (Intensive)'), uiText('Острые кризисы (Hot-Route)', 'Acute crises (Hot-Route)'), crisis, uiText('сигналов', 'signals')],
+    [
+      uiText('Tier 1 (Универсальный)', 'Tier 1 (Universal)'),
+      uiText('Массовый охват профилактикой (Программы среды + Группы)', 'Mass prevention coverage (Environment programs + Groups)'),
+      Number(t.organization_programs_year ?? 0) + Number(t.group_sessions_year ?? 0),
+      uiText('мероприятий', 'events'),
+    ],
+    [
+      uiText('Tier 2 (Целевой)', 'Tier 2 (Targeted)'),
+      uiText('Группы риска (Активные дела в работе специалиста)', "Risk groups (Active cases in specialist's work)"),
+      Number(t.active_cases ?? 0),
+      uiText('кейсов', 'cases'),
+    ],
+    [
+      uiText('Tier 3 (Интенсивный)', 'Tier 3 (Intensive)'),
+      uiText('Острые кризисы (Hot-Route)', 'Acute crises (Hot-Route)'),
+      crisis,
+      uiText('сигналов', 'signals'),
+    ],
   ];
   return (
     <section className="card dashboard-section manager-school">
@@ -246,7 +257,10 @@ function SchoolSummary({ record, name, months }) {
         heading={uiText('Резюме и Отчетность:', 'Summary and Reporting:')}
         paragraph={schoolInsight(record)}
         example={exampleLabel()}
-        buttons={[uiText('Сгенерировать отчет (Word/PDF)', 'Generate report (Word/PDF)'), uiText('Рекомендации педсовету', "Recommendations for the teachers' council")]}
+        buttons={[
+          uiText('Сгенерировать отчет (Word/PDF)', 'Generate report (Word/PDF)'),
+          uiText('Рекомендации педсовету', "Recommendations for the teachers' council"),
+        ]}
       />
     </section>
   );

@@ -83,7 +83,9 @@ function Sections({ stats, onNavigate }) {
         <Attention items={stats.attention} onNavigate={onNavigate} />
       </section>
       <section className="card dashboard-section">
-        <h3>{commercial ? uiText('Направления работы', 'Work directions') : uiText('Уровни профилактики (MTSS / UNICEF)', 'Prevention Tiers (MTSS / UNICEF)')}</h3>
+        <h3>
+          {commercial ? uiText('Направления работы', 'Work directions') : uiText('Уровни профилактики (MTSS / UNICEF)', 'Prevention Tiers (MTSS / UNICEF)')}
+        </h3>
         <p className="muted">
           {commercial
             ? uiText('Распределение активности по ключевым направлениям ', 'Distribution of activity by key directions ')
@@ -103,7 +105,9 @@ function Sections({ stats, onNavigate }) {
           {uiText('. Без ФИО.', '. Without names.')}
         </p>
         {stats.problems.length === 0 ? (
-          <p className="muted">{uiText('Пока нет тем за период — отмечайте их в карточках приёма.', 'No themes for the period yet — mark them in appointment cards.')}</p>
+          <p className="muted">
+            {uiText('Пока нет тем за период — отмечайте их в карточках приёма.', 'No themes for the period yet — mark them in appointment cards.')}
+          </p>
         ) : (
           <CountRows rows={stats.problems} />
         )}
@@ -144,7 +148,9 @@ export default function SpecialistDashboardScreen({ cfg, deepLinkMsg, onNavigate
       <section className="card workspace-panel specialist-dashboard-header">
         <h2>{uiText('Дашборд специалиста', 'Specialist Dashboard')}</h2>
         <p className="muted">
-          {stats ? `${stats.header.specialistName} · ${stats.header.orgName}` : uiText('Операционная сводка по показателям терминала.', 'Operational summary of terminal metrics.')}
+          {stats
+            ? `${stats.header.specialistName} · ${stats.header.orgName}`
+            : uiText('Операционная сводка по показателям терминала.', 'Operational summary of terminal metrics.')}
         </p>
         <div className="dashboard-periods" role="group" aria-label={uiText('Период', 'Period')}>
           {dashboardPeriods.map((p) => (

@@ -69,10 +69,12 @@ describe('theme scan', () => {
         ],
       },
     );
-    expect(themes.map((t) => [t.key, t.count])).toEqual([
-      ['PREV_BULL', 2],
-      ['DEV_EMO', 2],
-    ].sort((x, y) => y[1] - x[1] || themes.find((t) => t.key === x[0]).label.localeCompare(themes.find((t) => t.key === y[0]).label, 'ru')));
+    expect(themes.map((t) => [t.key, t.count])).toEqual(
+      [
+        ['PREV_BULL', 2],
+        ['DEV_EMO', 2],
+      ].sort((x, y) => y[1] - x[1] || themes.find((t) => t.key === x[0]).label.localeCompare(themes.find((t) => t.key === y[0]).label, 'ru')),
+    );
   });
 
   it('a note cut to its format and tags (as the case read sends it) counts as the whole note', async () => {
@@ -105,7 +107,11 @@ describe('theme scan', () => {
 
 describe('research breakdown', () => {
   it('keeps positive rows in table order, sorts by count, and appends unknown keys', () => {
-    const rows = metricBreakdown({ y_level_y1_normal: 2, y_level_y3_problem: 5, y_level_y2_risk: 0, y_level_odd: 1, y_level_bad: 'x', x_stage_x1_intake: 9 }, 'y_level_', yLevelLabels());
+    const rows = metricBreakdown(
+      { y_level_y1_normal: 2, y_level_y3_problem: 5, y_level_y2_risk: 0, y_level_odd: 1, y_level_bad: 'x', x_stage_x1_intake: 9 },
+      'y_level_',
+      yLevelLabels(),
+    );
     expect(rows.map((r) => [r.key, r.count])).toEqual([
       ['Y3_Problem', 5],
       ['Y1_Normal', 2],
@@ -116,7 +122,11 @@ describe('research breakdown', () => {
 
 describe('lead counts', () => {
   it('counts converted in any case, a missing status as open and closed only in the total', () => {
-    expect(countLeads([{ status: 'CONVERTED' }, {}, { status: 'closed' }, { status: 'contacted' }, { status: '' }])).toEqual({ total: 5, open: 3, converted: 1 });
+    expect(countLeads([{ status: 'CONVERTED' }, {}, { status: 'closed' }, { status: 'contacted' }, { status: '' }])).toEqual({
+      total: 5,
+      open: 3,
+      converted: 1,
+    });
     expect(leadFunnel([{ status: 'Converted' }, { status: 'closed' }, {}])).toEqual({ total: 3, open: 1, converted: 1, closed: 1 });
   });
 });
@@ -141,10 +151,18 @@ describe('specialist dashboard loader', () => {
   const caseRead = { situation_count: 2, situation_ids: ['s1', 's2'], theme_notes: [visitNote(['PREV_BULL'])] };
   const deps = (over = {}) => ({
     dashboard: async () => d,
-    metrics: async () => ({ consultation_count: 12, work_minutes: 600, group_session_count: 2, elevated_risk_sessions: 3, y_level_y2_risk: 4, x_stage_x3_intervention: 1 }),
+    metrics: async () => ({
+      consultation_count: 12,
+      work_minutes: 600,
+      group_session_count: 2,
+      elevated_risk_sessions: 3,
+      y_level_y2_risk: 4,
+      x_stage_x3_intervention: 1,
+    }),
     cases: async () => caseRead,
     sitePortal: async () => ({ center_id: 'school-3' }),
-    leadCounts: async (centre) => (centre === 'school-3' ? { total: 250, open: 230, converted: 15, closed: 5 } : { total: 260, open: 240, converted: 15, closed: 5 }),
+    leadCounts: async (centre) =>
+      centre === 'school-3' ? { total: 250, open: 230, converted: 15, closed: 5 } : { total: 260, open: 240, converted: 15, closed: 5 },
     listSessions: async () => [],
     loadArtifacts: async (id) => (id === 's1' ? { situation_report: { text: 'готово' } } : {}),
     ...over,
@@ -166,7 +184,10 @@ describe('specialist dashboard loader', () => {
 
   it('asks the case read for the period, the first 60 person cards and the first 40 situations', async () => {
     const asked = [];
-    await loadDashboardStats({ period: 'month', now }, deps({ cases: async (range, cards, reports) => (asked.push([range.periodStart, range.periodEnd, cards, reports]), caseRead) }));
+    await loadDashboardStats(
+      { period: 'month', now },
+      deps({ cases: async (range, cards, reports) => (asked.push([range.periodStart, range.periodEnd, cards, reports]), caseRead) }),
+    );
     expect(asked).toEqual([['2025-03-01', '2025-03-20', 60, 40]]);
   });
 
@@ -202,13 +223,18 @@ describe('specialist dashboard loader', () => {
   });
 
   it('fails only with the dashboard record', async () => {
-    await expect(loadDashboardStats({ period: 'week', now }, deps({ dashboard: async () => Promise.reject(new Error('DB is locked')) }))).rejects.toThrow('DB is locked');
+    await expect(loadDashboardStats({ period: 'week', now }, deps({ dashboard: async () => Promise.reject(new Error('DB is locked')) }))).rejects.toThrow(
+      'DB is locked',
+    );
   });
 
   it('commercial: situation cases in work and the first 40 checked for a report', async () => {
     const read = { situation_count: 45, situation_ids: Array.from({ length: 40 }, (_, i) => `c${i}`), theme_notes: [] };
     const loaded = [];
-    const s = await loadDashboardStats({ period: 'month', commercial: true, now }, deps({ cases: async () => read, loadArtifacts: async (id) => (loaded.push(id), id === 'c3' ? { situation_report: { text: ' итог ' } } : {}) }));
+    const s = await loadDashboardStats(
+      { period: 'month', commercial: true, now },
+      deps({ cases: async () => read, loadArtifacts: async (id) => (loaded.push(id), id === 'c3' ? { situation_report: { text: ' итог ' } } : {}) }),
+    );
     expect(tiles(s).risk_groups).toBe(2 + 45);
     expect(loaded).toEqual(read.situation_ids);
     expect(s.attention.find((a) => a.id === 'no-report')?.detail).toBe('39 of reviewed');
@@ -258,7 +284,9 @@ describe('manager dashboard', () => {
   ])('conversion %j', (funnel, shown) => expect(conversionText(funnel)).toBe(shown));
 
   it('funnel counts every lead of the centre, zeros when a step fails', async () => {
-    expect(await loadLeadFunnel({ sitePortal: async () => ({ center_id: 'c' }), counts: async () => ({ total: 300, open: 250, converted: 40, closed: 10 }) })).toEqual({ total: 300, open: 250, converted: 40, closed: 10 });
+    expect(
+      await loadLeadFunnel({ sitePortal: async () => ({ center_id: 'c' }), counts: async () => ({ total: 300, open: 250, converted: 40, closed: 10 }) }),
+    ).toEqual({ total: 300, open: 250, converted: 40, closed: 10 });
     expect(await loadLeadFunnel({ sitePortal: async () => Promise.reject(new Error('x')) })).toEqual({ total: 0, open: 0, converted: 0, closed: 0 });
   });
 

@@ -126,7 +126,8 @@ export function managerSubtitle({ record, orgDisplayName, commercial, territoria
     return `${n}${uiText(' · уч. год ', ' · school year ')}${record.school_year ?? ''}`;
   }
   const n = String(orgDisplayName ?? '');
-  if (commercial && territorial) return n + uiText(' — сводка по филиалам без персональных данных клиентов.', " — branch summary without clients' personal data.");
+  if (commercial && territorial)
+    return n + uiText(' — сводка по филиалам без персональных данных клиентов.', " — branch summary without clients' personal data.");
   if (commercial) return n + uiText(' — объём работы команды, воронка заявок и облачный rollup.', ' — team workload, request funnel, and cloud rollup.');
   return n + uiText(' — угрозы, 5 звеньев профилактики и план/факт по локальным данным.', ' — threats, 5 levels of prevention, and plan/actual on local data.');
 }
@@ -138,7 +139,10 @@ export function centerInsight(record, funnel) {
   const open = num(funnel?.open);
   const middle =
     open > 0
-      ? uiText(`Обнаружено ${open} необработанных первичных заявок, требующих распределения.`, `Found ${open} unhandled primary requests requiring distribution.`)
+      ? uiText(
+          `Обнаружено ${open} необработанных первичных заявок, требующих распределения.`,
+          `Found ${open} unhandled primary requests requiring distribution.`,
+        )
       : uiText('Все заявки распределены, узких горлышек в воронке нет.', 'All requests are distributed, there are no bottlenecks in the funnel.');
   const ru = `«Внимание: В центре ${active} активных дел.  ${middle} Рекомендуем перенаправить новый трафик на специалистов с минимальной загрузкой.»`;
   const en = `"Warning: There are ${active} active cases.  ${middle} We recommend redirecting new traffic to specialists with minimal load."`;
@@ -172,5 +176,8 @@ export function networkText({ commercial, territorial }) {
       'Aggregated load by connected specialists — without client names. Connect CHILD-... or distribute PARENT-....',
     );
   }
-  return uiText('Агрегированная статистика по подключённым специалистам — без ФИО (k-anonymity).', 'Aggregated statistics for connected specialists — without PII (k-anonymity).');
+  return uiText(
+    'Агрегированная статистика по подключённым специалистам — без ФИО (k-anonymity).',
+    'Aggregated statistics for connected specialists — without PII (k-anonymity).',
+  );
 }

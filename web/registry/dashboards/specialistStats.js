@@ -84,7 +84,9 @@ export async function scanThemes({ periodStart, periodEnd, notes }, { listSessio
 }
 
 export function metricSlug(key) {
-  return String(key).replace(/[^A-Za-z0-9]/g, '_').toLowerCase();
+  return String(key)
+    .replace(/[^A-Za-z0-9]/g, '_')
+    .toLowerCase();
 }
 
 export function metricBreakdown(metrics, prefix, labels) {
@@ -119,7 +121,11 @@ export function countLeads(leads) {
 }
 
 // A settled source: its value, or null when it failed.
-const settle = (promise) => Promise.resolve(promise).then((value) => ({ ok: true, value }), () => ({ ok: false, value: null }));
+const settle = (promise) =>
+  Promise.resolve(promise).then(
+    (value) => ({ ok: true, value }),
+    () => ({ ok: false, value: null }),
+  );
 
 // The six figures of the tiles (null where the source failed).
 export function dashboardFigures({ period, d, m, situationCount }) {
@@ -252,11 +258,11 @@ export async function loadDashboardStats({ period, commercial = false, now = new
     timed('themes', () => scanThemes({ ...range, notes: caseRead.then((c) => c?.theme_notes) }, { listSessions: () => sessions })),
   ]);
   const situationCount = cases.ok ? num(cases.value?.situation_count) : null;
-  const situationIds = cases.ok ? cases.value?.situation_ids ?? [] : [];
+  const situationIds = cases.ok ? (cases.value?.situation_ids ?? []) : [];
   const leadsReply = await settle(timed('leads', () => d0.leadCounts(portal.value?.center_id ?? '')));
   const leads = leadsReply.ok ? { total: num(leadsReply.value?.total), open: num(leadsReply.value?.open), converted: num(leadsReply.value?.converted) } : null;
   const withoutReport = commercial && situationIds.length > 0 ? await timed('reports', () => countWithoutReport(situationIds, d0.loadArtifacts)) : 0;
-  const metrics = m.ok ? m.value ?? {} : null;
+  const metrics = m.ok ? (m.value ?? {}) : null;
   const figures = dashboardFigures({ period, d, m: metrics, situationCount });
   return {
     header: { specialistName: d.specialist_name, orgName: d.org_name },

@@ -47,7 +47,9 @@ function DeleteConfirm({ name, busy, onConfirm, onCancel }) {
         <li>{uiText('Все записи в журнале нагрузки специалиста по данной карточке.', 'All specialist workload journal entries for this card.')}</li>
         <li>{uiText('Записи ФИО, контактов, адресов и законных представителей.', 'Records of full name, contacts, addresses, and legal representatives.')}</li>
       </ul>
-      <p className="error">{uiText('Это действие необратимо. Вы уверены, что хотите продолжить?', 'This action is irreversible. Are you sure you want to continue?')}</p>
+      <p className="error">
+        {uiText('Это действие необратимо. Вы уверены, что хотите продолжить?', 'This action is irreversible. Are you sure you want to continue?')}
+      </p>
       <div className="registry-form-actions">
         <button type="button" className="danger" disabled={busy} onClick={onConfirm}>
           {busy ? uiText('Удаление…', 'Deleting…') : uiText('Да, удалить всё', 'Yes, delete everything')}
@@ -408,8 +410,14 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
         {!loading && subjects.length === 0 ? (
           <p className="muted">
             {commercial
-              ? uiText('Пока никого нет в реестре. Добавьте клиента — затем откройте консультации.', 'No clients in the registry yet. Add a client first — then open consultations.')
-              : uiText('Пока никого нет в реестре. Добавьте ученика — затем откройте консультации или ИПР.', 'No students in the registry yet. Add a student first — then open consultations or IPR.')}
+              ? uiText(
+                  'Пока никого нет в реестре. Добавьте клиента — затем откройте консультации.',
+                  'No clients in the registry yet. Add a client first — then open consultations.',
+                )
+              : uiText(
+                  'Пока никого нет в реестре. Добавьте ученика — затем откройте консультации или ИПР.',
+                  'No students in the registry yet. Add a student first — then open consultations or IPR.',
+                )}
           </p>
         ) : null}
         {subjects.length > 0 ? <ListSortControl options={listSortOptions()} value={order} onChange={setOrder} /> : null}

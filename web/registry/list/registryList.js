@@ -5,9 +5,19 @@ import { saveConfigChanges } from '../../common/terminalConfig.js';
 // Switching on sends these keys only; the research and vault keys are left
 // out, so the back end keeps them (a vault set up earlier stays set up).
 export const ENABLE_REGISTRY_KEYS = Object.freeze([
-  'edition', 'mode', 'workspace_preset', 'org_type', 'manager_scope', 'job_title',
-  'child_invite_code', 'parent_invite_code', 'parent_invite_in', 'child_invite_in', 'consumer_app',
-  'enabled_modules', 'registry_enabled',
+  'edition',
+  'mode',
+  'workspace_preset',
+  'org_type',
+  'manager_scope',
+  'job_title',
+  'child_invite_code',
+  'parent_invite_code',
+  'parent_invite_in',
+  'child_invite_in',
+  'consumer_app',
+  'enabled_modules',
+  'registry_enabled',
 ]);
 
 export function enabledRegistryModules(modules) {
@@ -18,7 +28,11 @@ export function enabledRegistryModules(modules) {
 }
 
 export function enableRegistry(cfg) {
-  return saveConfigChanges(cfg, (stored) => ({ enabled_modules: enabledRegistryModules(stored?.enabled_modules), registry_enabled: true }), ENABLE_REGISTRY_KEYS);
+  return saveConfigChanges(
+    cfg,
+    (stored) => ({ enabled_modules: enabledRegistryModules(stored?.enabled_modules), registry_enabled: true }),
+    ENABLE_REGISTRY_KEYS,
+  );
 }
 
 // The age field's text as stored: emptied gives null; otherwise the whole

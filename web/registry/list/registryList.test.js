@@ -17,10 +17,24 @@ describe('switching the registry on', () => {
 
   it('sends the stored settings and leaves the vault and research keys to the back end', async () => {
     const stored = {
-      edition: 'ru', mode: 'specialist', workspace_preset: 'specialist', org_type: 'education', manager_scope: null, job_title: 'Педагог-психолог',
-      child_invite_code: 'CHILD-1', parent_invite_code: null, parent_invite_in: 'PARENT-9', child_invite_in: null, consumer_app: null,
-      enabled_modules: { ipr: true }, registry_enabled: false, registry_vault_initialized: true, registry_recovery_key_hash: 'ab'.repeat(32),
-      research_contribution_enabled: true, research_contribution_last_period_key: '2026-06', terminal_user_id: 'term_1',
+      edition: 'ru',
+      mode: 'specialist',
+      workspace_preset: 'specialist',
+      org_type: 'education',
+      manager_scope: null,
+      job_title: 'Педагог-психолог',
+      child_invite_code: 'CHILD-1',
+      parent_invite_code: null,
+      parent_invite_in: 'PARENT-9',
+      child_invite_in: null,
+      consumer_app: null,
+      enabled_modules: { ipr: true },
+      registry_enabled: false,
+      registry_vault_initialized: true,
+      registry_recovery_key_hash: 'ab'.repeat(32),
+      research_contribution_enabled: true,
+      research_contribution_last_period_key: '2026-06',
+      terminal_user_id: 'term_1',
     };
     const inputs = [];
     backend.handle('terminal_get_config', () => stored);
@@ -31,9 +45,19 @@ describe('switching the registry on', () => {
     await enableRegistry({ ...stored, job_title: 'a stale copy' });
     expect(inputs).toEqual([
       {
-        edition: 'ru', mode: 'specialist', workspace_preset: 'specialist', org_type: 'education', manager_scope: null, job_title: 'Педагог-психолог',
-        child_invite_code: 'CHILD-1', parent_invite_code: null, parent_invite_in: 'PARENT-9', child_invite_in: null, consumer_app: null,
-        enabled_modules: { ipr: true, reception_journal: true, consultation_journal: true }, registry_enabled: true,
+        edition: 'ru',
+        mode: 'specialist',
+        workspace_preset: 'specialist',
+        org_type: 'education',
+        manager_scope: null,
+        job_title: 'Педагог-психолог',
+        child_invite_code: 'CHILD-1',
+        parent_invite_code: null,
+        parent_invite_in: 'PARENT-9',
+        child_invite_in: null,
+        consumer_app: null,
+        enabled_modules: { ipr: true, reception_journal: true, consultation_journal: true },
+        registry_enabled: true,
       },
     ]);
   });

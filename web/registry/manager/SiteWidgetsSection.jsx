@@ -114,7 +114,7 @@ export default function SiteWidgetsSection({ organizationName, isSchoolLike = fa
     setOrigin(r.public_site_origin ?? '');
     setPaths(parseSitePagePaths(r.site_page_paths_json));
     setBookingMode(r.booking_mode || 'kovrel');
-    setBookingLink(r.booking_mode === 'external' ? r.consult_booking_url ?? '' : '');
+    setBookingLink(r.booking_mode === 'external' ? (r.consult_booking_url ?? '') : '');
     setWebhookUrl(r.leads_export_webhook_url ?? '');
   }, []);
 
@@ -231,7 +231,14 @@ export default function SiteWidgetsSection({ organizationName, isSchoolLike = fa
             <p className="muted">От выбора зависят поля ниже и набор кодов для сайта.</p>
             {bookingModes.map((m) => (
               <label key={m.id} className="ob-card">
-                <input type="radio" name="siteIntegrationScenario" value={m.id} checked={bookingMode === m.id} disabled={saving} onChange={() => setBookingMode(m.id)} />
+                <input
+                  type="radio"
+                  name="siteIntegrationScenario"
+                  value={m.id}
+                  checked={bookingMode === m.id}
+                  disabled={saving}
+                  onChange={() => setBookingMode(m.id)}
+                />
                 <strong>{m.title}</strong>
                 <span>{m.hint}</span>
               </label>
@@ -278,7 +285,14 @@ export default function SiteWidgetsSection({ organizationName, isSchoolLike = fa
                 <p className="muted">{externalBookingGuide.afterApply}</p>
               </div>
             ) : null}
-            <TextField label="Домен сайта центра" value={origin} onChange={setOrigin} placeholder="https://center-example.ru" disabled={saving} hint={SITE_DOMAIN_HINT} />
+            <TextField
+              label="Домен сайта центра"
+              value={origin}
+              onChange={setOrigin}
+              placeholder="https://center-example.ru"
+              disabled={saving}
+              hint={SITE_DOMAIN_HINT}
+            />
             {external ? (
               <>
                 <table className="site-paths">
@@ -294,9 +308,9 @@ export default function SiteWidgetsSection({ organizationName, isSchoolLike = fa
                   disabled={saving}
                 />
                 <p className="muted tiny">
-                  Вставьте ссылку на страницу, где клиенты обычно записываются к вам (например, форму Yclients или форму на вашем сайте). После завершения диалога с умным помощником клиент
-                  увидит кнопку «Записаться на консультацию» и перейдет по этой ссылке. Поля чата и собранная информация по этой ссылке не передаются — она служит только для быстрого
-                  перехода к записи.
+                  Вставьте ссылку на страницу, где клиенты обычно записываются к вам (например, форму Yclients или форму на вашем сайте). После завершения
+                  диалога с умным помощником клиент увидит кнопку «Записаться на консультацию» и перейдет по этой ссылке. Поля чата и собранная информация по
+                  этой ссылке не передаются — она служит только для быстрого перехода к записи.
                 </p>
               </>
             ) : (
@@ -340,12 +354,16 @@ export default function SiteWidgetsSection({ organizationName, isSchoolLike = fa
               disabled={saving}
             />
           </div>
-          {!originSaved ? <p className="muted">Заполните поля выше и нажмите «Применить и сгенерировать коды» — появятся HTML-блоки для вставки на сайт.</p> : null}
+          {!originSaved ? (
+            <p className="muted">Заполните поля выше и нажмите «Применить и сгенерировать коды» — появятся HTML-блоки для вставки на сайт.</p>
+          ) : null}
           {originSaved && snippets ? (
             <div className="site-codes">
               <h4>Коды для сайта</h4>
               <p className="muted">
-                {external ? 'Нужен только блок «Чат с клиентом». Вставьте его на страницу из поля выше; запись остаётся в вашей CRM.' : 'Три блока: чат, регистрация психологов, каталог специалистов.'}
+                {external
+                  ? 'Нужен только блок «Чат с клиентом». Вставьте его на страницу из поля выше; запись остаётся в вашей CRM.'
+                  : 'Три блока: чат, регистрация психологов, каталог специалистов.'}
               </p>
               <SnippetBlock
                 title="Чат кнопкой в углу (Floating FAB)"

@@ -114,9 +114,7 @@ let queue = Promise.resolve();
 
 export function runMonthlyResearchUpload({ cfg, meta, now = new Date(), post = uploadResearchAggregate }) {
   if (!isResearchUploadDue(cfg, now)) return Promise.resolve({ uploaded: false });
-  const run = queue.then(() =>
-    runOnce({ cfg, meta, now, post }).catch((e) => ({ uploaded: false, error: errorText(e) })),
-  );
+  const run = queue.then(() => runOnce({ cfg, meta, now, post }).catch((e) => ({ uploaded: false, error: errorText(e) })));
   queue = run;
   return run;
 }

@@ -31,7 +31,10 @@ describe('research period', () => {
 
 describe('low-volume suppression', () => {
   it.each([
-    [{ consultation_count: 1, work_minutes: 1, group_session_count: 1, y_level_y2_risk: 1 }, { consultation_count: 1, work_minutes: 1, group_session_count: 1, y_level_y2_risk: 1 }],
+    [
+      { consultation_count: 1, work_minutes: 1, group_session_count: 1, y_level_y2_risk: 1 },
+      { consultation_count: 1, work_minutes: 1, group_session_count: 1, y_level_y2_risk: 1 },
+    ],
     [
       { consultation_count: 0, work_minutes: 2, x_stage_x1_intake: 1, active_cases: 1, technique_x: 4 },
       { consultation_count: 0, work_minutes: 2, active_cases: 1, suppressed_low_volume: 1 },
@@ -45,8 +48,14 @@ describe('what the upload sends', () => {
     const cfg = { terminal_user_id: 'term_secret', edition: 'ru', workspace_preset: 'specialist', registry_enabled: true };
     const context = researchUploadContext(cfg, { country: 'RU' }, 'p'.repeat(64));
     expect(context).toEqual({
-      edition: 'ru', org_type: 'unknown', workspace_preset: 'specialist', country: 'RU', region: '',
-      consent_version: '2026-07', participant_id: 'p'.repeat(64), registry_enabled: 1,
+      edition: 'ru',
+      org_type: 'unknown',
+      workspace_preset: 'specialist',
+      country: 'RU',
+      region: '',
+      consent_version: '2026-07',
+      participant_id: 'p'.repeat(64),
+      registry_enabled: 1,
     });
     const body = researchAggregateBody(previousMonthPeriod(new Date('2026-08-03T00:00:00Z')), { consultation_count: 4 }, context);
     expect(JSON.stringify(body)).not.toContain('term_secret');
@@ -60,9 +69,18 @@ describe('the monthly run against the stored configuration', () => {
   let saves;
   const now = new Date('2026-08-03T09:00:00Z');
   const cfg = () => ({
-    terminal_user_id: 'term_1', edition: 'ru', mode: 'specialist', workspace_preset: 'specialist', job_title: 'П',
-    child_invite_code: 'C', enabled_modules: {}, registry_enabled: true, registry_vault_initialized: true,
-    registry_recovery_key_hash: 'h'.repeat(64), research_contribution_enabled: true, research_contribution_last_period_key: '2026-06',
+    terminal_user_id: 'term_1',
+    edition: 'ru',
+    mode: 'specialist',
+    workspace_preset: 'specialist',
+    job_title: 'П',
+    child_invite_code: 'C',
+    enabled_modules: {},
+    registry_enabled: true,
+    registry_vault_initialized: true,
+    registry_recovery_key_hash: 'h'.repeat(64),
+    research_contribution_enabled: true,
+    research_contribution_last_period_key: '2026-06',
   });
   beforeEach(() => {
     backend = installFakeCaseBackend();
@@ -75,7 +93,9 @@ describe('the monthly run against the stored configuration', () => {
       stored = { ...stored, ...input, ...keep };
       return structuredClone(stored);
     });
-    backend.handle('db_research_monthly_metrics', () => ({ metrics: { consultation_count: 5, work_minutes: 100, group_session_count: 0, y_level_y1_normal: 2 } }));
+    backend.handle('db_research_monthly_metrics', () => ({
+      metrics: { consultation_count: 5, work_minutes: 100, group_session_count: 0, y_level_y1_normal: 2 },
+    }));
     backend.handle('research_participant_id', () => 'a'.repeat(64));
   });
   afterEach(() => backend.uninstall());

@@ -160,7 +160,11 @@ export default function RollupPanel({ terminalUserId, territorial = false, comme
         <p className="manager-rollup-intro muted">{introText(commercial, territorial)}</p>
         {territorial && pending.length > 0 ? (
           <div className="rollup-pending">
-            <h4>{commercial ? uiText('Филиалы ожидают подтверждения', 'Branches awaiting confirmation') : uiText('Ожидают подтверждения', 'Awaiting confirmation')}</h4>
+            <h4>
+              {commercial
+                ? uiText('Филиалы ожидают подтверждения', 'Branches awaiting confirmation')
+                : uiText('Ожидают подтверждения', 'Awaiting confirmation')}
+            </h4>
             <ul className="rollup-pending-list">
               {pending.map((c) => (
                 <li key={c.child_terminal_user_id}>
@@ -233,11 +237,17 @@ export default function RollupPanel({ terminalUserId, territorial = false, comme
           <h4>{hq ? uiText('Сеть филиалов', 'Network of branches') : uiText('Сеть и конфиденциальность', 'Network and confidentiality')}</h4>
           <Grid
             rows={[
-              { key: 'nodes', label: hq ? uiText('Подключено филиалов', 'Connected branches') : uiText('Подключено узлов', 'Connected nodes'), value: dash(record.contributing_nodes) },
+              {
+                key: 'nodes',
+                label: hq ? uiText('Подключено филиалов', 'Connected branches') : uiText('Подключено узлов', 'Connected nodes'),
+                value: dash(record.contributing_nodes),
+              },
               { key: 'k', label: 'k-anonymity', value: kAnonymityValue(record) },
             ]}
           />
-          {suppressionNote(record, { commercial, territorial }) ? <p className="muted tiny rollup-suppressed">{suppressionNote(record, { commercial, territorial })}</p> : null}
+          {suppressionNote(record, { commercial, territorial }) ? (
+            <p className="muted tiny rollup-suppressed">{suppressionNote(record, { commercial, territorial })}</p>
+          ) : null}
         </div>
         {metricSections(record.metrics, commercial).map((s) => (
           <div key={s.title} className="dashboard-section rollup-metric-group">

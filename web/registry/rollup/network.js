@@ -122,7 +122,16 @@ export function demoRole({ search, storage } = pageEnv()) {
   return DEMO_ROLES.includes(stored) ? stored : 'specialist';
 }
 
-const METRIC_ORDER = ['consultation_count', 'reception_entries', 'work_minutes', 'group_session_count', 'new_cases_in_period', 'active_cases', 'ipr_count', 'case_count'];
+const METRIC_ORDER = [
+  'consultation_count',
+  'reception_entries',
+  'work_minutes',
+  'group_session_count',
+  'new_cases_in_period',
+  'active_cases',
+  'ipr_count',
+  'case_count',
+];
 const metricsOf = (values) => Object.fromEntries(METRIC_ORDER.map((k, i) => [k, values[i]]));
 
 const DEMO_TERRITORIES = [

@@ -19,9 +19,17 @@ export function rollupMetricLabel(key) {
 }
 
 export const ROLLUP_METRIC_GROUPS = Object.freeze([
-  { title: 'Universal Prevention', commercial: ['Операционная нагрузка (Приемы)', 'Operational load (Consultations)'], keys: ['consultation_count', 'reception_entries', 'work_minutes'] },
+  {
+    title: 'Universal Prevention',
+    commercial: ['Операционная нагрузка (Приемы)', 'Operational load (Consultations)'],
+    keys: ['consultation_count', 'reception_entries', 'work_minutes'],
+  },
   { title: 'Selective Prevention', commercial: ['Воронка и новые клиенты', 'Funnel and new clients'], keys: ['group_session_count', 'new_cases_in_period'] },
-  { title: 'Indicated Prevention', commercial: ['Активное сопровождение (Кейсы)', 'Active support (Cases)'], keys: ['active_cases', 'ipr_count', 'case_count'] },
+  {
+    title: 'Indicated Prevention',
+    commercial: ['Активное сопровождение (Кейсы)', 'Active support (Cases)'],
+    keys: ['active_cases', 'ipr_count', 'case_count'],
+  },
 ]);
 
 const grouped = new Set(ROLLUP_METRIC_GROUPS.flatMap((g) => g.keys));

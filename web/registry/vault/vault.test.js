@@ -5,7 +5,9 @@ import { VAULT_TEXTS, exportVaultBackup, keyGate, restoreVaultBackup, restoreWit
 
 // The hash command as the back end answers it: only the hex digits count.
 const hashOf = (key) => {
-  const hex = String(key).replace(/[^0-9a-fA-F]/g, '').toLowerCase();
+  const hex = String(key)
+    .replace(/[^0-9a-fA-F]/g, '')
+    .toLowerCase();
   if (hex.length !== 64) throw new Error('invalid_recovery_key');
   return `h:${hex}`;
 };
@@ -57,7 +59,10 @@ describe('restoring with a key this installation does not know yet', () => {
     expect(saved[0]).toMatchObject({ registry_enabled: true, registry_vault_initialized: true, registry_recovery_key_hash: hashOf(KEY) });
     expect(configs).toEqual([saved[0]]);
     expect(backend.calls.map((c) => c.cmd).filter((c) => c.startsWith('registry_'))).toEqual([
-      'registry_recovery_key_hash', 'registry_verify_backup_file', 'registry_recovery_key_hash', 'registry_restore_backup_file',
+      'registry_recovery_key_hash',
+      'registry_verify_backup_file',
+      'registry_recovery_key_hash',
+      'registry_restore_backup_file',
     ]);
   });
 
@@ -69,7 +74,9 @@ describe('restoring with a key this installation does not know yet', () => {
     expect(saved).toEqual([]);
     expect(configs).toEqual([]);
     expect(backend.calls.map((c) => c.cmd).filter((c) => c.startsWith('registry_'))).toEqual([
-      'registry_recovery_key_hash', 'registry_verify_backup_file', 'registry_restore_backup_file',
+      'registry_recovery_key_hash',
+      'registry_verify_backup_file',
+      'registry_restore_backup_file',
     ]);
   });
 
@@ -96,9 +103,27 @@ describe('the three roads on files', () => {
   const sent = () => backend.calls.filter((c) => !c.cmd.startsWith('plugin:')).map((c) => [c.cmd, c.args]);
 
   it.each([
-    ['create', () => exportVaultBackup(KEY), '/media/usb/r.vault.enc', true, ['registry_backup_to_file', { targetPath: '/media/usb/r.vault.enc', recoveryKey: KEY }]],
-    ['verify', () => verifyVaultBackup(KEY), '/media/usb/v.vault.enc', { ok: true, subject_count: 3, exported_at: '5' }, ['registry_verify_backup_file', { sourcePath: '/media/usb/v.vault.enc', recoveryKey: KEY }]],
-    ['restore', () => restoreVaultBackup(KEY), '/media/usb/v.vault.enc', { imported: 3, skipped: 0 }, ['registry_restore_backup_file', { sourcePath: '/media/usb/v.vault.enc', recoveryKey: KEY }]],
+    [
+      'create',
+      () => exportVaultBackup(KEY),
+      '/media/usb/r.vault.enc',
+      true,
+      ['registry_backup_to_file', { targetPath: '/media/usb/r.vault.enc', recoveryKey: KEY }],
+    ],
+    [
+      'verify',
+      () => verifyVaultBackup(KEY),
+      '/media/usb/v.vault.enc',
+      { ok: true, subject_count: 3, exported_at: '5' },
+      ['registry_verify_backup_file', { sourcePath: '/media/usb/v.vault.enc', recoveryKey: KEY }],
+    ],
+    [
+      'restore',
+      () => restoreVaultBackup(KEY),
+      '/media/usb/v.vault.enc',
+      { imported: 3, skipped: 0 },
+      ['registry_restore_backup_file', { sourcePath: '/media/usb/v.vault.enc', recoveryKey: KEY }],
+    ],
   ])('%s passes only the path and the key', async (_, road, path, result, command) => {
     dialogs.push(path);
     expect(await road()).toEqual(result);

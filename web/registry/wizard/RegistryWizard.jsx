@@ -80,7 +80,12 @@ export default function RegistryWizard({ commercial = false, busy, error, introO
           <div role="radiogroup" aria-label="Способ хранения ключа" className={marks.options ? 'registry-wizard-options error' : 'registry-wizard-options'}>
             {texts.keyStorageOptions.map((o) => (
               <label key={o.id} className="registry-wizard-option">
-                <input type="radio" name="registry-key-storage" checked={state.keyStorage === o.id} onChange={() => dispatch({ type: 'keyStorage', id: o.id })} />
+                <input
+                  type="radio"
+                  name="registry-key-storage"
+                  checked={state.keyStorage === o.id}
+                  onChange={() => dispatch({ type: 'keyStorage', id: o.id })}
+                />
                 <span>
                   <strong>{o.label}</strong>
                   <small>{o.hint}</small>
@@ -91,7 +96,8 @@ export default function RegistryWizard({ commercial = false, busy, error, introO
         ) : null}
         {step.tip ? <p className="registry-wizard-tip">{step.tip}</p> : null}
         <label className={marks.ack ? 'registry-wizard-ack error' : 'registry-wizard-ack'}>
-          <input type="checkbox" checked={state.acks[step.id] === true} onChange={(e) => dispatch({ type: 'ack', checked: e.target.checked })} /> {step.confirmLabel}
+          <input type="checkbox" checked={state.acks[step.id] === true} onChange={(e) => dispatch({ type: 'ack', checked: e.target.checked })} />{' '}
+          {step.confirmLabel}
         </label>
         {state.stepHint ? <p className="error">{state.stepHint}</p> : null}
         <div className="registry-wizard-actions">
@@ -110,7 +116,8 @@ export default function RegistryWizard({ commercial = false, busy, error, introO
         <h2>{texts.createTitle}</h2>
         <p>{texts.createLead}</p>
         <label className="registry-wizard-ack">
-          <input type="checkbox" checked={state.createAck} onChange={(e) => dispatch({ type: 'createAck', checked: e.target.checked })} /> {texts.createConfirmLabel}
+          <input type="checkbox" checked={state.createAck} onChange={(e) => dispatch({ type: 'createAck', checked: e.target.checked })} />{' '}
+          {texts.createConfirmLabel}
         </label>
         {state.createHint ? <p className="error">{state.createHint}</p> : null}
         <div className="registry-wizard-actions">

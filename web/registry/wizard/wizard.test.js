@@ -14,7 +14,11 @@ describe('registry wizard steps', () => {
     ['ticking clears the hint', [{ type: 'continue' }, { type: 'next' }, { type: 'ack', checked: true }], { stepIndex: 0, stepHint: null }],
     ['unticking keeps no hint until Next', [{ type: 'continue' }, { type: 'ack', checked: true }, { type: 'ack', checked: false }], { stepHint: null }],
     ['Back on step 1 returns to the intro', [{ type: 'continue' }, { type: 'back' }], { phase: 'intro', stepIndex: 0 }],
-    ['save-key needs a choice', [{ type: 'continue' }, ...ackAndNext, ...ackAndNext, ...ackAndNext, ...ackAndNext], { stepIndex: 3, stepHint: texts.keyStorageRequiredHint }],
+    [
+      'save-key needs a choice',
+      [{ type: 'continue' }, ...ackAndNext, ...ackAndNext, ...ackAndNext, ...ackAndNext],
+      { stepIndex: 3, stepHint: texts.keyStorageRequiredHint },
+    ],
     [
       'a choice clears the hint and lets it on',
       [{ type: 'continue' }, ...ackAndNext, ...ackAndNext, ...ackAndNext, ...ackAndNext, { type: 'keyStorage', id: 'paper' }, { type: 'next' }],
@@ -22,7 +26,16 @@ describe('registry wizard steps', () => {
     ],
   ])('%s', (_, actions, expected) => expect(play(actions)).toMatchObject(expected));
 
-  const atCreate = play([{ type: 'continue' }, ...ackAndNext, ...ackAndNext, ...ackAndNext, { type: 'ack', checked: true }, { type: 'keyStorage', id: 'pm' }, { type: 'next' }, ...ackAndNext]);
+  const atCreate = play([
+    { type: 'continue' },
+    ...ackAndNext,
+    ...ackAndNext,
+    ...ackAndNext,
+    { type: 'ack', checked: true },
+    { type: 'keyStorage', id: 'pm' },
+    { type: 'next' },
+    ...ackAndNext,
+  ]);
 
   it('reaches the creation step, and Back lands on the last step with every tick kept', () => {
     expect(atCreate.phase).toBe('create');

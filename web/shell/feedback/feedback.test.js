@@ -10,7 +10,7 @@ const offline = async () => {
 const answer = (status, body) => async () => new Response(JSON.stringify(body), { status });
 const ticket = { userId: 'term_1', category: 'technical_error', message: '[T] Не открывается окно' };
 
-describe('remote failures in the user\'s language', () => {
+describe("remote failures in the user's language", () => {
   it.each([
     [silent, 'Не удалось отправить сообщение. Сервер не ответил вовремя (request timed out after 30 ms)'],
     [offline, 'Не удалось отправить сообщение. Нет связи с сервером (Failed to fetch)'],

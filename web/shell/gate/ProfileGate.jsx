@@ -145,8 +145,8 @@ export default function ProfileGate({ onAuthorized, firstList = null }) {
     <div className="profile-panel">
       <h2>Рабочий профиль</h2>
       <p className="muted">
-        Профиль — это личная учетная запись специалиста (как логин). Если за одним компьютером работают несколько
-        психологов, у каждого будет свой профиль и своя зашифрованная база, скрытая от коллег.
+        Профиль — это личная учетная запись специалиста (как логин). Если за одним компьютером работают несколько психологов, у каждого будет свой профиль и
+        своя зашифрованная база, скрытая от коллег.
       </p>
     </div>
   );
@@ -201,16 +201,10 @@ export default function ProfileGate({ onAuthorized, firstList = null }) {
       <form className="profile-create-form" onSubmit={create}>
         <label className="field">
           <span>{profiles.length === 0 ? 'Создайте ваш профиль (ФИО специалиста)' : 'Создать новый профиль (для коллеги)'}</span>
-          <input
-            type="text"
-            value={newName}
-            placeholder="Например: Иванова Ирина"
-            disabled={busy}
-            onChange={(e) => setNewName(e.target.value)}
-          />
+          <input type="text" value={newName} placeholder="Например: Иванова Ирина" disabled={busy} onChange={(e) => setNewName(e.target.value)} />
           <span className="muted tiny">
-            💡 Это не логин в обычном смысле: имя профиля нужно только для отображения на компьютере, его можно писать на
-            русском языке и оно не обязано быть уникальным.
+            💡 Это не логин в обычном смысле: имя профиля нужно только для отображения на компьютере, его можно писать на русском языке и оно не обязано быть
+            уникальным.
           </span>
         </label>
         <button type="submit" className="secondary" disabled={busy}>
@@ -227,9 +221,9 @@ export default function ProfileGate({ onAuthorized, firstList = null }) {
           <h2>{register ? 'Создайте пароль для входа' : 'Вход в систему'}</h2>
           {register ? (
             <p className="muted">
-              Этот пароль шифрует базу данных на жестком диске вашего компьютера. Чтобы полностью исключить утечки
-              конфиденциальной информации клиентов и соблюсти ФЗ-152, мы не храним ваши пароли на серверах. Восстановить
-              пароль невозможно — если вы его забудете, доступ к данным будет утерян навсегда. Пожалуйста, запишите его.
+              Этот пароль шифрует базу данных на жестком диске вашего компьютера. Чтобы полностью исключить утечки конфиденциальной информации клиентов и
+              соблюсти ФЗ-152, мы не храним ваши пароли на серверах. Восстановить пароль невозможно — если вы его забудете, доступ к данным будет утерян
+              навсегда. Пожалуйста, запишите его.
             </p>
           ) : (
             <p className="muted">
@@ -239,13 +233,7 @@ export default function ProfileGate({ onAuthorized, firstList = null }) {
           <form className="gate-form" autoComplete="off" onSubmit={unlock}>
             <label className="field">
               <span>Пароль для входа</span>
-              <input
-                type="password"
-                autoFocus
-                value={password}
-                disabled={busy}
-                onChange={(e) => setPassword(e.target.value)}
-              />
+              <input type="password" autoFocus value={password} disabled={busy} onChange={(e) => setPassword(e.target.value)} />
             </label>
             {register ? (
               <label className="field">
@@ -272,8 +260,8 @@ export default function ProfileGate({ onAuthorized, firstList = null }) {
           <ProfileTransferHelp />
           {register ? (
             <p className="muted tiny">
-              Защита базы данных выполняется локально на вашем компьютере. Первый вход после создания пароля может занять
-              1–2 секунды — это необходимо для предотвращения автоматического подбора паролей.
+              Защита базы данных выполняется локально на вашем компьютере. Первый вход после создания пароля может занять 1–2 секунды — это необходимо для
+              предотвращения автоматического подбора паролей.
             </p>
           ) : null}
         </>

@@ -3,8 +3,7 @@
 import { checkLength } from '../../common/textLimits.js';
 
 export const PREVIEW_PROFILE = Object.freeze({ slug: 'preview', display_name: 'Предпросмотр', is_initialized: false });
-export const PREVIEW_NOTICE =
-  'Настольная среда Терминала недоступна: страница открыта как предпросмотр интерфейса, данные не сохраняются.';
+export const PREVIEW_NOTICE = 'Настольная среда Терминала недоступна: страница открыта как предпросмотр интерфейса, данные не сохраняются.';
 export const LIST_FAILED_PREFIX = 'Не удалось прочитать список профилей: ';
 export const WRONG_PASSWORD = 'Неверный мастер-пароль.';
 export const UNLOCK_FAILED = 'Не удалось разблокировать БД. Проверьте права доступа.';

@@ -22,9 +22,7 @@ export const moduleLoaders = {
   document_upload: () => import('../../common/documents/DocumentUploadCard.jsx'),
 };
 
-export const lazyModules = Object.fromEntries(
-  Object.entries(moduleLoaders).map(([id, load]) => [id, lazy(load)]),
-);
+export const lazyModules = Object.fromEntries(Object.entries(moduleLoaders).map(([id, load]) => [id, lazy(load)]));
 
 export function preloadModules(config) {
   return preloadFor(config, moduleLoaders);
@@ -74,9 +72,7 @@ export function ModuleHost({ id, enabled = true, fallback, children, ...props })
   const loading = fallback ?? <LoadingCard text="Загрузка модуля…" />;
   return (
     <ModuleErrorBoundary fallback={fallback}>
-      <Suspense fallback={loading}>
-        {Lazy ? <Lazy {...props}>{children}</Lazy> : <MissingModule id={id} />}
-      </Suspense>
+      <Suspense fallback={loading}>{Lazy ? <Lazy {...props}>{children}</Lazy> : <MissingModule id={id} />}</Suspense>
     </ModuleErrorBoundary>
   );
 }

@@ -24,9 +24,7 @@ export function preloadPlan(config) {
 
 export async function preloadModules(config, loaders, storage = globalThis.localStorage, now = Date.now) {
   const ids = preloadPlan(config);
-  await Promise.allSettled(
-    ids.map((id) => (loaders[id] ? loaders[id]() : Promise.reject(new Error(`unknown module ${id}`)))),
-  );
+  await Promise.allSettled(ids.map((id) => (loaders[id] ? loaders[id]() : Promise.reject(new Error(`unknown module ${id}`)))));
   try {
     storage.setItem(PRELOAD_STORAGE_KEY, JSON.stringify({ at: now(), ids }));
   } catch {

@@ -8,13 +8,7 @@ import { federationCodeErrors, federationIntroText } from './sectionsLogic.js';
 function InviteCodeField({ label, value, placeholder, disabled, error, onChange }) {
   return (
     <div className="federation-code-field">
-      <TextField
-        label={label}
-        value={value}
-        placeholder={placeholder}
-        disabled={disabled}
-        onChange={(text) => onChange(normalizeInviteCode(text))}
-      />
+      <TextField label={label} value={value} placeholder={placeholder} disabled={disabled} onChange={(text) => onChange(normalizeInviteCode(text))} />
       {error ? <p className="error-inline federation-field-error">{error}</p> : null}
       {value ? (
         <button type="button" className="linkish" disabled={disabled} onClick={() => onChange('')}>
@@ -94,10 +88,7 @@ export default function FederationPanel(p) {
             onChange={p.onChildInChange}
           />
         </Tier>
-        <Tier
-          title="2. Ваша ссылка для вышестоящего уровня"
-          note="Если нужно — передайте родительскую ссылку (PARENT-…) вышестоящему дашборду."
-        >
+        <Tier title="2. Ваша ссылка для вышестоящего уровня" note="Если нужно — передайте родительскую ссылку (PARENT-…) вышестоящему дашборду.">
           <CopyField label="Родительская ссылка (PARENT)" value={p.parentCode} />
         </Tier>
       </>
@@ -142,16 +133,10 @@ export default function FederationPanel(p) {
       <div className="network-identity-fields federation-tier">
         <p className="federation-tier-title">Как вас видит сеть</p>
         <p className="muted tiny">
-          Имя и название организации нужны только для сетевого окружения — так вас увидят руководитель и коллеги в
-          сводках. Подробные реквизиты организации можно изменить позже в «Настройках».
+          Имя и название организации нужны только для сетевого окружения — так вас увидят руководитель и коллеги в сводках. Подробные реквизиты организации
+          можно изменить позже в «Настройках».
         </p>
-        <TextField
-          label="Имя пользователя"
-          placeholder="Анна Иванова"
-          value={p.displayName}
-          disabled={p.busy}
-          onChange={p.onDisplayNameChange}
-        />
+        <TextField label="Имя пользователя" placeholder="Анна Иванова" value={p.displayName} disabled={p.busy} onChange={p.onDisplayNameChange} />
         <TextField
           label="Название организации"
           placeholder={p.orgNamePlaceholder || 'Название организации'}
@@ -168,13 +153,12 @@ export default function FederationPanel(p) {
           </p>
         ))}
         <p className="muted federation-intro-p">
-          Чтобы связать рабочие места, нужен интернет: при сохранении настроек терминал отправляет код приглашения на
-          сервер связи. Без сети привязка не установится — передайте код руководителю или специалисту любым удобным
-          способом (мессенджер, почта, лично).
+          Чтобы связать рабочие места, нужен интернет: при сохранении настроек терминал отправляет код приглашения на сервер связи. Без сети привязка не
+          установится — передайте код руководителю или специалисту любым удобным способом (мессенджер, почта, лично).
         </p>
         <p className="muted federation-intro-p">
-          Персональные данные клиентов (ФИО, контакты, записи реестра) в облако не передаются — они остаются на вашем
-          устройстве. В облако попадают только коды связи и обезличенные сводки (счётчики работы).
+          Персональные данные клиентов (ФИО, контакты, записи реестра) в облако не передаются — они остаются на вашем устройстве. В облако попадают только коды
+          связи и обезличенные сводки (счётчики работы).
         </p>
       </div>
       <p className="muted tiny">

@@ -94,8 +94,7 @@ export default function GeoMapField({ country, settlement, region, municipality,
       <div className="geo-map-header">
         <span className="geo-map-title">Местоположение на карте</span>
         <span className="geo-map-hint muted">
-          Переместите карту так, чтобы перекрестие было над вашим населённым пунктом, и нажмите «Указать здесь».
-          Достаточно уровня города / посёлка.
+          Переместите карту так, чтобы перекрестие было над вашим населённым пунктом, и нажмите «Указать здесь». Достаточно уровня города / посёлка.
         </span>
       </div>
       <div className="geo-map-search">

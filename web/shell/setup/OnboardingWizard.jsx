@@ -69,8 +69,7 @@ export default function OnboardingWizard({ onCompleted }) {
     }
     const { network, ...data } = saved;
     if (steps.includes('site_widgets') && setup.workspacePreset === 'manager') {
-      const name =
-        setup.installationDraft.organization_label.trim() || setup.orgDraft.display_name.trim() || 'Моя организация';
+      const name = setup.installationDraft.organization_label.trim() || setup.orgDraft.display_name.trim() || 'Моя организация';
       await ensureSitePortal(name).catch(() => null);
     }
     // A pasted code: the wizard says whether it connected before it opens
@@ -141,12 +140,7 @@ export default function OnboardingWizard({ onCompleted }) {
         ) : null}
         <div className="workspace-actions wizard-nav">
           {position > 0 ? (
-            <button
-              type="button"
-              className="wizard-btn wizard-btn--back"
-              disabled={setup.busy}
-              onClick={() => setStep(steps[position - 1])}
-            >
+            <button type="button" className="wizard-btn wizard-btn--back" disabled={setup.busy} onClick={() => setStep(steps[position - 1])}>
               Назад
             </button>
           ) : null}
@@ -155,12 +149,7 @@ export default function OnboardingWizard({ onCompleted }) {
               Далее
             </button>
           ) : (
-            <button
-              type="button"
-              className="wizard-btn wizard-btn--finish"
-              disabled={setup.busy || setup.loadFailed}
-              onClick={finish}
-            >
+            <button type="button" className="wizard-btn wizard-btn--finish" disabled={setup.busy || setup.loadFailed} onClick={finish}>
               {setup.busy ? 'Сохраняем…' : 'Открыть рабочее место'}
             </button>
           )}

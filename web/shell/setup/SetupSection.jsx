@@ -130,24 +130,9 @@ function ModuleGroups({ setup, busy }) {
   );
 }
 
-export default function SetupSection({
-  setup,
-  section,
-  visibleSteps,
-  locale,
-  busy,
-  onJumpToSection,
-  lockedSteps = [],
-  isSettings,
-}) {
+export default function SetupSection({ setup, section, visibleSteps, locale, busy, onJumpToSection, lockedSteps = [], isSettings }) {
   const crumbs = (
-    <SetupBreadcrumbs
-      visibleSteps={visibleSteps}
-      currentSection={section}
-      setup={setup}
-      onJumpToSection={onJumpToSection}
-      lockedSteps={lockedSteps}
-    />
+    <SetupBreadcrumbs visibleSteps={visibleSteps} currentSection={section} setup={setup} onJumpToSection={onJumpToSection} lockedSteps={lockedSteps} />
   );
   switch (section) {
     case 'org':

@@ -5,13 +5,7 @@
 import { currentEdition } from '../../common/edition.js';
 import { invoke } from '../../common/invoke.js';
 import { registerAndAttach } from '../../registry/rollup/network.js';
-import {
-  defaultModuleSet,
-  deriveManagerScope,
-  installationOrgType,
-  isConfigComplete,
-  makeInviteCode,
-} from '../../common/catalogue/modules.js';
+import { defaultModuleSet, deriveManagerScope, installationOrgType, isConfigComplete, makeInviteCode } from '../../common/catalogue/modules.js';
 import { defaultLocation } from './geocoders.js';
 import { isOrgProfileComplete, isSpecialistProfileComplete, normalizeLocation } from './setupRules.js';
 
@@ -77,9 +71,9 @@ export function educatorConfigInput(stored, edition, newCode = () => makeInviteC
   return {
     ...base,
     mode,
-    workspace_preset: mode === 'manager' ? stored.workspace_preset ?? null : 'educator_lite',
+    workspace_preset: mode === 'manager' ? (stored.workspace_preset ?? null) : 'educator_lite',
     org_type: stored.org_type ?? base.org_type,
-    manager_scope: mode === 'manager' ? stored.manager_scope ?? null : null,
+    manager_scope: mode === 'manager' ? (stored.manager_scope ?? null) : null,
     job_title: filled(stored.job_title) ? stored.job_title : base.job_title,
     child_invite_code: filled(stored.child_invite_code) ? stored.child_invite_code : newCode(),
     parent_invite_code: orNull(stored.parent_invite_code),
@@ -123,10 +117,7 @@ export async function educatorBootstrap(stored = {}, deps = {}) {
   if (!isConfigComplete(terminalConfig)) {
     terminalConfig = await call('terminal_save_config', { input: educatorConfigInput(terminalConfig, edition) });
   }
-  const [orgProfile, specialistProfile] = await Promise.all([
-    call('db_get_org_profile'),
-    call('db_get_specialist_profile'),
-  ]);
+  const [orgProfile, specialistProfile] = await Promise.all([call('db_get_org_profile'), call('db_get_specialist_profile')]);
   if (!orgProfile || !specialistProfile) throw new Error('educator_bootstrap_profiles_missing');
   await register({
     terminalConfig,

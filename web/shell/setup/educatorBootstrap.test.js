@@ -82,9 +82,9 @@ describe('educator set-up', () => {
   it('fails when a profile does not read back', async () => {
     const b = backend();
     const invoke = async (cmd, args) => (cmd === 'db_get_specialist_profile' ? null : b.invoke(cmd, args));
-    await expect(
-      educatorBootstrap({ meta: null, terminalConfig: null, orgProfile: null, specialistProfile: null }, { ...deps(b), invoke }),
-    ).rejects.toThrow('educator_bootstrap_profiles_missing');
+    await expect(educatorBootstrap({ meta: null, terminalConfig: null, orgProfile: null, specialistProfile: null }, { ...deps(b), invoke })).rejects.toThrow(
+      'educator_bootstrap_profiles_missing',
+    );
   });
 });
 

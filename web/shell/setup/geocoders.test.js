@@ -1,12 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import {
-  countryCenter,
-  defaultLocation,
-  nominatimToLocation,
-  photonToHits,
-  reverseGeocode,
-  searchSettlements,
-} from './geocoders.js';
+import { countryCenter, defaultLocation, nominatimToLocation, photonToHits, reverseGeocode, searchSettlements } from './geocoders.js';
 
 function fakeFetch(answer, { status = 200 } = {}) {
   const calls = [];
@@ -55,7 +48,10 @@ describe('reverse geocoding', () => {
   });
 
   it.each([
-    [{ display_name: 'Тихий, Край, Мира', address: {} }, { settlement: 'Тихий', region: 'Тихий', municipality: 'Тихий' }],
+    [
+      { display_name: 'Тихий, Край, Мира', address: {} },
+      { settlement: 'Тихий', region: 'Тихий', municipality: 'Тихий' },
+    ],
     [
       { address: { town: 'Одинцово', state: 'Московская область', county: 'Одинцовский округ', country_code: 'xx' } },
       { settlement: 'Одинцово', region: 'Московская область', municipality: 'Одинцовский округ', country: 'OTHER' },

@@ -117,9 +117,7 @@ export function federationIntroText({ orgType, profileRole, preset, isManager, t
   if (preset === 'educator_lite') {
     return {
       lead: 'Здесь настраивается сетевое окружение вашего рабочего места.',
-      paragraphs: [
-        'Связь с панелью руководителя школы необязательна. Если директор прислал код — вставьте только PARENT-… от его рабочего места.',
-      ],
+      paragraphs: ['Связь с панелью руководителя школы необязательна. Если директор прислал код — вставьте только PARENT-… от его рабочего места.'],
     };
   }
   if (preset === 'specialist' && orgType === 'commercial') {

@@ -34,8 +34,7 @@ import { checkLength } from '../../common/textLimits.js';
 
 export const LOAD_FAILED_PREFIX = 'Не удалось загрузить настройки: ';
 export const SAVE_FAILED_PREFIX = 'Не удалось сохранить настройки: ';
-export const SAVE_BLOCKED_MESSAGE =
-  'Настройки не загружены, поэтому сохранение недоступно: загрузите их снова, чтобы не затереть сохранённые данные.';
+export const SAVE_BLOCKED_MESSAGE = 'Настройки не загружены, поэтому сохранение недоступно: загрузите их снова, чтобы не затереть сохранённые данные.';
 export const PROFILES_NOT_SAVED = 'profiles were not saved';
 
 const blank = (v) => typeof v !== 'string' || v.trim() === '';
@@ -140,7 +139,7 @@ export function applyDefaultLocation(state, location) {
   const d = state.installationDraft;
   if (!blank(d.settlement)) return state;
   const pick = (key) => (blank(location[key]) ? d[key] : location[key]);
-  const coord = (key) => (typeof location[key] === 'number' ? location[key] : d[key] ?? null);
+  const coord = (key) => (typeof location[key] === 'number' ? location[key] : (d[key] ?? null));
   return {
     ...state,
     installationDraft: normalizeLocation({
@@ -157,14 +156,10 @@ export function applyDefaultLocation(state, location) {
 
 export function deriveSetup(state) {
   const orgType = state.orgType || null;
-  const workspacePreset =
-    state.lockedPreset ?? presetFor(state.mode, orgType, state.profileRole === 'psychologist' ? 'specialist' : undefined);
+  const workspacePreset = state.lockedPreset ?? presetFor(state.mode, orgType, state.profileRole === 'psychologist' ? 'specialist' : undefined);
   const managerScopeChoice = roleManagerScope(state.profileRole);
   const isManagerPreset = workspacePreset === 'manager';
-  const rolePreset =
-    state.orgType === 'education' || state.orgType === 'commercial'
-      ? roleDefaultsFor(state.profileRole, state.orgType)
-      : null;
+  const rolePreset = state.orgType === 'education' || state.orgType === 'commercial' ? roleDefaultsFor(state.profileRole, state.orgType) : null;
   const d = state.specialistDraft;
   const rate = { rate_type: blank(d.rate_type) ? 'fixed' : d.rate_type, rate_value: d.rate_value ?? 0 };
   let specialistPayload;
@@ -278,7 +273,10 @@ function setupChecks(state, options = {}) {
   const place = normalizeLocation(state.installationDraft);
   const label = state.installationDraft.organization_label;
   const payload = derived.specialistPayload;
-  const lengths = (...pairs) => () => pairs.map(([key, text]) => checkLength(key, text)).find(Boolean) ?? null;
+  const lengths =
+    (...pairs) =>
+    () =>
+      pairs.map(([key, text]) => checkLength(key, text)).find(Boolean) ?? null;
   return [
     ['org', () => (!lite && !typedOrg(state.orgType) ? 'Выберите тип организации.' : null)],
     ['profile', () => (!lite && !rolesOnOffer(state, options).includes(state.profileRole) ? 'Выберите вашу роль.' : null)],

@@ -194,9 +194,7 @@ describe('validateSetup', () => {
   ])('the back end byte limit is checked on %s: %#', (step, change, label, bytes) => {
     const s = change(readyState());
     expect(new TextEncoder().encode(school).length).toBe(166);
-    expect(stepProblem(step, s)).toBe(
-      `Поле «${label}» слишком длинное: не более ${bytes} байт (около ${bytes / 2} русских букв или ${bytes} латинских).`,
-    );
+    expect(stepProblem(step, s)).toBe(`Поле «${label}» слишком длинное: не более ${bytes} байт (около ${bytes / 2} русских букв или ${bytes} латинских).`);
     expect(setupProblem(s).step).toBe(step);
   });
 
@@ -260,7 +258,13 @@ describe('saveSetup', () => {
       registry_enabled: true,
     });
     expect(registered[0]).toMatchObject({ installId: 'install_1', organizationName: 'Школа №1', settlement: 'Казань' });
-    expect(data).toEqual({ meta: saved.installation_save_meta, orgProfile: saved.db_get_org_profile, specialistProfile: saved.db_get_specialist_profile, terminalConfig: saved.terminal_save_config, registrationError: null });
+    expect(data).toEqual({
+      meta: saved.installation_save_meta,
+      orgProfile: saved.db_get_org_profile,
+      specialistProfile: saved.db_get_specialist_profile,
+      terminalConfig: saved.terminal_save_config,
+      registrationError: null,
+    });
   });
 
   it('stops at the failing step and ignores a failing registration', async () => {
@@ -283,7 +287,12 @@ describe('saveSetup', () => {
     const outcomes = [
       [async () => null, null],
       [async () => 'Error: Failed to fetch', 'Error: Failed to fetch'],
-      [async () => { throw new Error('offline'); }, 'offline'],
+      [
+        async () => {
+          throw new Error('offline');
+        },
+        'offline',
+      ],
     ];
     for (const [registerNode, expected] of outcomes) {
       const data = await saveSetup(saveArgs(readyState(), 'ru'), { invoke: backend().invoke, registerNode });
@@ -299,7 +308,9 @@ describe('saveSetup', () => {
       'Не удалось сохранить настройки: db_save_specialist_profile failed. Сохранено: данные установки (название организации и населённый пункт), профиль организации. ' +
         'Не сохранено: профиль специалиста, настройки рабочего места. Повторите сохранение, чтобы завершить настройку.',
     );
-    const first = await saveSetup(saveArgs(readyState(), 'intl'), { invoke: backend('installation_save_meta').invoke, registerNode: async () => null }).catch((e) => e);
+    const first = await saveSetup(saveArgs(readyState(), 'intl'), { invoke: backend('installation_save_meta').invoke, registerNode: async () => null }).catch(
+      (e) => e,
+    );
     expect(saveFailureText(first)).toBe('Не удалось сохранить настройки: installation_save_meta failed');
   });
 
@@ -313,10 +324,8 @@ describe('saveSetup', () => {
   });
 
   it('refuses when a profile does not read back', async () => {
-    const invoke = async (cmd) => (cmd === 'db_get_org_profile' ? null : saved[cmd] ?? null);
-    await expect(saveSetup(saveArgs(readyState(), 'intl'), { invoke, registerNode: async () => null })).rejects.toThrow(
-      'profiles were not saved',
-    );
+    const invoke = async (cmd) => (cmd === 'db_get_org_profile' ? null : (saved[cmd] ?? null));
+    await expect(saveSetup(saveArgs(readyState(), 'intl'), { invoke, registerNode: async () => null })).rejects.toThrow('profiles were not saved');
   });
 });
 

@@ -34,14 +34,7 @@ export const defaultSpecialistDraft = Object.freeze({
   rate_value: 0,
 });
 
-export const ORG_KINDS = [
-  'combined_school',
-  'special_education',
-  'out_of_school',
-  'psych_support_center',
-  'private_practice',
-  'other',
-];
+export const ORG_KINDS = ['combined_school', 'special_education', 'out_of_school', 'psych_support_center', 'private_practice', 'other'];
 export const ORG_SPHERES = ['education_system', 'youth_policy', 'social_work', 'law_enforcement', 'other'];
 export const EDUCATION_ORG_TYPES = [
   'pre_primary',
@@ -119,12 +112,7 @@ export function isOrgProfileComplete(profile) {
 }
 
 export function isSpecialistProfileComplete(profile) {
-  return (
-    Boolean(profile) &&
-    !blank(profile.display_name) &&
-    !blank(profile.role_text) &&
-    Number(profile.weekly_contract_minutes) >= 0
-  );
+  return Boolean(profile) && !blank(profile.display_name) && !blank(profile.role_text) && Number(profile.weekly_contract_minutes) >= 0;
 }
 
 export function validateOrgProfile(draft, options = {}) {
@@ -135,11 +123,7 @@ export function validateOrgProfile(draft, options = {}) {
   if (requireOrgSphereOther && sphere === 'other' && blank(draft.org_sphere_other)) {
     return 'Укажите название иной сферы.';
   }
-  if (
-    requireEducationOrgType &&
-    sphere === 'education_system' &&
-    !EDUCATION_ORG_TYPES.includes(draft.education_org_type)
-  ) {
+  if (requireEducationOrgType && sphere === 'education_system' && !EDUCATION_ORG_TYPES.includes(draft.education_org_type)) {
     return 'Выберите тип организации.';
   }
   if (!ORG_KINDS.includes(draft.org_kind)) return 'Выберите тип организации.';
@@ -188,7 +172,9 @@ export function validateInstallation(draft, options = {}) {
 }
 
 export function normalizeInviteCode(code) {
-  return String(code ?? '').trim().toUpperCase();
+  return String(code ?? '')
+    .trim()
+    .toUpperCase();
 }
 
 export function isValidInviteCode(code) {

@@ -146,9 +146,7 @@ describe('profiles and derived types', () => {
     expect(isOrgProfileComplete({ display_name: '', org_kind: 'other' })).toBe(false);
     expect(isOrgProfileComplete({ display_name: 'Школа', org_kind: 'other' })).toBe(true);
     expect(isOrgProfileComplete(null)).toBe(false);
-    expect(
-      isSpecialistProfileComplete({ display_name: 'А', role_text: 'school psychologist', weekly_contract_minutes: 0 }),
-    ).toBe(true);
+    expect(isSpecialistProfileComplete({ display_name: 'А', role_text: 'school psychologist', weekly_contract_minutes: 0 })).toBe(true);
     expect(isSpecialistProfileComplete({ display_name: 'А', role_text: ' ', weekly_contract_minutes: 0 })).toBe(false);
   });
 });

@@ -46,12 +46,7 @@ export function useSetup({ settings = false } = {}) {
 
   useEffect(() => {
     let alive = true;
-    Promise.all([
-      invoke('installation_get_meta'),
-      invoke('terminal_get_config'),
-      invoke('db_get_org_profile'),
-      invoke('db_get_specialist_profile'),
-    ]).then(
+    Promise.all([invoke('installation_get_meta'), invoke('terminal_get_config'), invoke('db_get_org_profile'), invoke('db_get_specialist_profile')]).then(
       ([meta, config, org, specialist]) => {
         if (!alive) return;
         setState((s) => applyLoaded(s, { meta, config, org, specialist }));
@@ -83,10 +78,7 @@ export function useSetup({ settings = false } = {}) {
     };
   }, [loaded]);
 
-  const field = useCallback(
-    (key) => (next) => setState((s) => ({ ...s, [key]: resolve(next, s[key]) })),
-    [],
-  );
+  const field = useCallback((key) => (next) => setState((s) => ({ ...s, [key]: resolve(next, s[key]) })), []);
   const setters = useMemo(
     () => ({
       setRegistryEnabled: field('registryEnabled'),
@@ -107,8 +99,7 @@ export function useSetup({ settings = false } = {}) {
             specialistDraft: { ...s.specialistDraft, weekly_contract_minutes: hoursToMinutes(hours) },
           };
         }),
-      setInstallationField: (key, value) =>
-        setState((s) => ({ ...s, installationDraft: { ...s.installationDraft, [key]: value } })),
+      setInstallationField: (key, value) => setState((s) => ({ ...s, installationDraft: { ...s.installationDraft, [key]: value } })),
       applyProfileRole: (role) => setState((s) => applyProfileRoleTo(s, role)),
       applyOrgType: (type) => setState((s) => applyOrgTypeTo(s, type, { reapplyRole: !settings })),
       setError: (next) => setErrorState((e) => resolve(next, e)),

@@ -13,20 +13,10 @@ import { useSetup } from '../setup/useSetup.jsx';
 import UpdatesPanel from '../../common/updates/UpdatesPanel.jsx';
 import { PANEL_SECTIONS, SETTINGS_LABELS, settingsSections } from './navLogic.js';
 
-export default function SettingsScreen({
-  terminalUserId,
-  terminalConfig,
-  requestedSection,
-  onRequestedSectionHandled,
-  onSaved,
-  onTerminalConfigChange,
-}) {
+export default function SettingsScreen({ terminalUserId, terminalConfig, requestedSection, onRequestedSectionHandled, onSaved, onTerminalConfigChange }) {
   const setup = useSetup({ settings: true });
   const [selected, setSelected] = useState('federation');
-  const sections = useMemo(
-    () => settingsSections(setup.workspacePreset, setup.territorialManager),
-    [setup.workspacePreset, setup.territorialManager],
-  );
+  const sections = useMemo(() => settingsSections(setup.workspacePreset, setup.territorialManager), [setup.workspacePreset, setup.territorialManager]);
   const setupSteps = useMemo(
     () => onboardingSteps(setup.workspacePreset, { territorialManager: setup.territorialManager, includeAdvancedOrganization: true }),
     [setup.workspacePreset, setup.territorialManager],
@@ -66,15 +56,7 @@ export default function SettingsScreen({
     body = <ModuleHost id="inbox" enabled commercial={terminalConfig?.org_type === 'commercial'} />;
   } else {
     body = (
-      <SetupSection
-        setup={setup}
-        section={selected}
-        visibleSteps={setupSteps}
-        locale={locale}
-        busy={setup.busy}
-        onJumpToSection={setSelected}
-        isSettings
-      />
+      <SetupSection setup={setup} section={selected} visibleSteps={setupSteps} locale={locale} busy={setup.busy} onJumpToSection={setSelected} isSettings />
     );
   }
   const panel = PANEL_SECTIONS.includes(selected);

@@ -43,10 +43,7 @@ export default function WorkspaceNav({ items, activeId, onSelect }) {
   }
 
   return (
-    <aside
-      className={`workspace-sidebar${expanded ? ' workspace-sidebar--expanded' : ''}`}
-      aria-label="Инструменты рабочего места"
-    >
+    <aside className={`workspace-sidebar${expanded ? ' workspace-sidebar--expanded' : ''}`} aria-label="Инструменты рабочего места">
       <button
         type="button"
         className="workspace-sidebar-toggle"
@@ -61,10 +58,7 @@ export default function WorkspaceNav({ items, activeId, onSelect }) {
           if (block.kind === 'item') return button(block.items[0]);
           const ai = block.kind === 'ai';
           return (
-            <div
-              key={block.items[0].id}
-              className={ai ? 'workspace-nav-cluster workspace-nav-cluster--ai' : 'workspace-nav-cluster'}
-            >
+            <div key={block.items[0].id} className={ai ? 'workspace-nav-cluster workspace-nav-cluster--ai' : 'workspace-nav-cluster'}>
               {block.items.map((it) => button(it, ai ? 'workspace-nav-item--ai-cluster' : 'workspace-nav-item--cluster'))}
             </div>
           );

@@ -10,10 +10,7 @@ import { navItems, visibleSection } from './navLogic.js';
 import WorkspaceNav from './WorkspaceNav.jsx';
 
 export default function WorkspaceShell({ routes, meta, orgProfile, specialistProfile, terminalConfig, onConfigSaved, extras }) {
-  const data = useMemo(
-    () => ({ meta, orgProfile, specialistProfile, terminalConfig }),
-    [meta, orgProfile, specialistProfile, terminalConfig],
-  );
+  const data = useMemo(() => ({ meta, orgProfile, specialistProfile, terminalConfig }), [meta, orgProfile, specialistProfile, terminalConfig]);
   const ws = useWorkspaceState(data, onConfigSaved, extras);
   const { section, navigate, selectCase, requestSettingsSection } = ws;
   const items = useMemo(() => navItems(routes, terminalConfig), [routes, terminalConfig]);

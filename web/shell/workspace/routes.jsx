@@ -12,14 +12,7 @@ import { lazy } from 'react';
 import { AcademyScreen, AiAssistantScreen } from '../../ai/screens.jsx';
 import { CaseWorkspaceScreen, ConsultationJournalScreen } from '../../cases/screens.jsx';
 import { isModuleOn } from '../../common/catalogue/modules.js';
-import {
-  AnnualReportScreen,
-  CalendarScreen,
-  GroupWorkScreen,
-  IprScreen,
-  SafeEnvironmentScreen,
-  WorkloadScreen,
-} from '../../planning/screens.jsx';
+import { AnnualReportScreen, CalendarScreen, GroupWorkScreen, IprScreen, SafeEnvironmentScreen, WorkloadScreen } from '../../planning/screens.jsx';
 import { ManagerDashboardScreen, RegistryScreen, SpecialistDashboardScreen } from '../../registry/screens.jsx';
 import { navItems } from './navLogic.js';
 
@@ -27,7 +20,10 @@ import { navItems } from './navLogic.js';
 const SettingsScreen = lazy(() => import('./SettingsScreen.jsx'));
 
 // Any one of the listed modules on shows the item.
-const anyModule = (...ids) => (cfg) => ids.some((id) => isModuleOn(cfg, id));
+const anyModule =
+  (...ids) =>
+  (cfg) =>
+    ids.some((id) => isModuleOn(cfg, id));
 
 const workloadInputs = (ws) => ({ orgName: ws.orgProfile?.display_name, specialistName: ws.specialistProfile?.display_name, cfg: ws.cfg });
 

@@ -162,13 +162,7 @@ export default function AiSectionPanel(props) {
         />
         <div className="ai-panel-attach">
           <label className={uploading || generating ? 'ai-panel-file disabled' : 'ai-panel-file'}>
-            <input
-              type="file"
-              accept=".docx,.pdf"
-              className="sr-only"
-              disabled={uploading || generating}
-              onChange={attachment.pick}
-            />
+            <input type="file" accept=".docx,.pdf" className="sr-only" disabled={uploading || generating} onChange={attachment.pick} />
             📎 {uploading ? uiText('Загрузка...', 'Uploading...') : uiText('Прикрепить файл (.docx / .pdf)', 'Attach file (.docx / .pdf)')}
           </label>
           {attachment.status ? (

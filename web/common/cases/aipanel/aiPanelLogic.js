@@ -23,9 +23,7 @@ export function panelSettings(props) {
     showReport: props.showReportButton !== false,
     planLabel: given(props.planButtonLabel) ? props.planButtonLabel : uiText(...DEFAULT_LABELS.plan),
     fillLabel: given(props.fillCardButtonLabel) ? props.fillCardButtonLabel : uiText(...DEFAULT_LABELS.fill),
-    expertiseLabel: given(props.expertiseButtonLabel)
-      ? props.expertiseButtonLabel
-      : uiText(...DEFAULT_LABELS.expertise),
+    expertiseLabel: given(props.expertiseButtonLabel) ? props.expertiseButtonLabel : uiText(...DEFAULT_LABELS.expertise),
     reportLabel: given(props.reportButtonLabel) ? props.reportButtonLabel : uiText(...DEFAULT_LABELS.report),
     expertProtocolId: given(props.expertProtocolId) ? props.expertProtocolId : 'audit',
     customExpertisePrompt: given(props.customExpertisePrompt) ? props.customExpertisePrompt : null,
@@ -81,18 +79,10 @@ export function modeHint(s, mode) {
       ];
     case 'report':
       return [
-        uiText(
-          'Сформирует итоговый отчёт или официальный документ по текущему делу.',
-          'Generates a final report or official document for the current case.',
-        ),
+        uiText('Сформирует итоговый отчёт или официальный документ по текущему делу.', 'Generates a final report or official document for the current case.'),
       ];
     case 'expertise':
-      return [
-        uiText(
-          'Проведёт методический анализ или функциональную оценку (ФАП/FBA).',
-          'Runs methodological analysis or functional assessment (FBA).',
-        ),
-      ];
+      return [uiText('Проведёт методический анализ или функциональную оценку (ФАП/FBA).', 'Runs methodological analysis or functional assessment (FBA).')];
     default: {
       const a = customAction(s, mode);
       return [given(a?.hint) ? a.hint : uiText(...CHAT_HINT)];
@@ -113,15 +103,9 @@ export function modePlaceholder(s, mode) {
         "Describe the session: who came, what happened, what you did, the result, what's next...",
       );
     case 'report':
-      return uiText(
-        'Уточните требования к отчету (на что обратить внимание) или оставьте пустым…',
-        'Specify report requirements or leave blank...',
-      );
+      return uiText('Уточните требования к отчету (на что обратить внимание) или оставьте пустым…', 'Specify report requirements or leave blank...');
     case 'expertise':
-      return uiText(
-        'Комментарий к материалам экспертизы (необязательно, если файл уже приложен)…',
-        'Comment on materials (optional if file attached)...',
-      );
+      return uiText('Комментарий к материалам экспертизы (необязательно, если файл уже приложен)…', 'Comment on materials (optional if file attached)...');
     case 'chat':
       return uiText('Напишите вопрос или опишите ситуацию…', 'Write a question or describe the situation...');
     default:
@@ -203,7 +187,4 @@ export function analysisLabel(s, mode) {
   return stripLeadingEmoji(label);
 }
 
-export const CARD_NOT_SAVED = [
-  'Сначала сохраните черновик карточки — затем откроется ассистент.',
-  'Save card draft first — then assistant will unlock.',
-];
+export const CARD_NOT_SAVED = ['Сначала сохраните черновик карточки — затем откроется ассистент.', 'Save card draft first — then assistant will unlock.'];

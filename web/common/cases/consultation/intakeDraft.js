@@ -210,4 +210,3 @@ export function leadSnapshot(lead) {
     intake_json: String(lead?.intake_json ?? ''),
   };
 }
-

@@ -19,7 +19,7 @@ const text = (v) => (typeof v === 'string' ? v : v == null ? '' : String(v));
 
 // The entries shown, in order: "lite" entries only when pseudonymsOnly.
 export function visibleClients(cards, { pseudonymsOnly = false, order = INITIAL_CLIENT_SORT } = {}) {
-  const kept = pseudonymsOnly ? (cards ?? []).filter((c) => c.kind === 'lite') : cards ?? [];
+  const kept = pseudonymsOnly ? (cards ?? []).filter((c) => c.kind === 'lite') : (cards ?? []);
   return sortConsultationEntries(kept, order);
 }
 

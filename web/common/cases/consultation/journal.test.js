@@ -1,6 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { serializeSessionNote } from './sessionNote.js';
-import { caseViewSubtitle, caseViewTitle, clientPage, journalModules, quickStartRefusal, selectionAfterLoad, visibleClients, visitTileDate, visitTileMinutes } from './journal.js';
+import {
+  caseViewSubtitle,
+  caseViewTitle,
+  clientPage,
+  journalModules,
+  quickStartRefusal,
+  selectionAfterLoad,
+  visibleClients,
+  visitTileDate,
+  visitTileMinutes,
+} from './journal.js';
 
 beforeEach(() => {
   globalThis.window = { location: { search: '?edition=ru' } };
@@ -9,7 +19,12 @@ afterEach(() => {
   delete globalThis.window;
 });
 
-const card = (i, kind = 'lite', created = String(1_700_000_000 + i)) => ({ case_id: `c${i}`, title: `Клиент ${String(i).padStart(2, '0')}`, kind, created_at: created });
+const card = (i, kind = 'lite', created = String(1_700_000_000 + i)) => ({
+  case_id: `c${i}`,
+  title: `Клиент ${String(i).padStart(2, '0')}`,
+  kind,
+  created_at: created,
+});
 
 describe('client list', () => {
   it('pages 41 entries as three pages and keeps the page below the count', () => {
@@ -36,7 +51,9 @@ describe('case view', () => {
   ])('title of %j is %j', (artifacts, title) => expect(caseViewTitle(artifacts)).toBe(title));
 
   it('names the kind and marks a pseudonym when the registry is on', () => {
-    expect(caseViewSubtitle({ record_kind: 'consultation_lite', situation_kind: 'student_support' }, { registryOn: true })).toBe('Работа с учеником · псевдоним');
+    expect(caseViewSubtitle({ record_kind: 'consultation_lite', situation_kind: 'student_support' }, { registryOn: true })).toBe(
+      'Работа с учеником · псевдоним',
+    );
     expect(caseViewSubtitle({ record_kind: 'consultation_lite', situation_kind: '' }, { registryOn: false })).toBe('');
   });
 

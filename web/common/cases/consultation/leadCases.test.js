@@ -27,7 +27,12 @@ describe('the lead-to-case map', () => {
     rememberLeadCase(' l2 ', ' c2 ', storage);
     rememberLeadCase('l3', '  ', storage);
     expect(storage.stored()).toEqual({ l1: 'c1', l2: 'c2' });
-    const broken = { getItem: () => null, setItem: () => { throw new Error('quota'); } };
+    const broken = {
+      getItem: () => null,
+      setItem: () => {
+        throw new Error('quota');
+      },
+    };
     expect(() => rememberLeadCase('l', 'c', broken)).not.toThrow();
   });
 

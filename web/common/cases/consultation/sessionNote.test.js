@@ -59,7 +59,16 @@ describe('the stored visit record', () => {
   it('reads back what it wrote: protocol trimmed, date, pair, narrative, tags', () => {
     const tags = { ...emptySessionTags(), themes: { catalog: ['EDU_LRN'], custom: ['сон'] } };
     const written = serializeSessionNote({
-      progress: progress({ templatePreset: 'girp', goal: ' g ', observations: 'o', intervention: 'i', assessmentResponse: 'a', plan: 'p', modality: 'family', riskLevel: 'moderate' }),
+      progress: progress({
+        templatePreset: 'girp',
+        goal: ' g ',
+        observations: 'o',
+        intervention: 'i',
+        assessmentResponse: 'a',
+        plan: 'p',
+        modality: 'family',
+        riskLevel: 'moderate',
+      }),
       artifacts: { plan_text: 'plan', report_text: '', expert: { fba: { text: 'x' } }, architect_handoff: 'h' },
       visitDate: '2026-02-02',
       pair: { mode: 'split', coParticipant: 'Отец', linkedCaseId: 'c2' },
@@ -67,9 +76,25 @@ describe('the stored visit record', () => {
       sessionTags: tags,
     });
     const note = parseSessionNote(written);
-    expect(note.progress).toEqual(progress({ templatePreset: 'girp', goal: 'g', observations: 'o', intervention: 'i', assessmentResponse: 'a', plan: 'p', modality: 'family', riskLevel: 'moderate' }));
+    expect(note.progress).toEqual(
+      progress({
+        templatePreset: 'girp',
+        goal: 'g',
+        observations: 'o',
+        intervention: 'i',
+        assessmentResponse: 'a',
+        plan: 'p',
+        modality: 'family',
+        riskLevel: 'moderate',
+      }),
+    );
     expect(note.artifacts).toEqual({ plan_text: 'plan', report_text: '', expert: { fba: { text: 'x' } }, architect_handoff: 'h' });
-    expect(note).toMatchObject({ visitDate: '2026-02-02', pair: { mode: 'split', coParticipant: 'Отец', linkedCaseId: 'c2' }, clinicalNarrative: 'n', sessionTags: tags });
+    expect(note).toMatchObject({
+      visitDate: '2026-02-02',
+      pair: { mode: 'split', coParticipant: 'Отец', linkedCaseId: 'c2' },
+      clinicalNarrative: 'n',
+      sessionTags: tags,
+    });
   });
 
   it('keeps the draft notes of a visit saved with nothing else', () => {
@@ -110,7 +135,11 @@ describe('reading every stored note form', () => {
       '{"format":"birp_v1","behavior":"B","intervention":"I","response":"R","plan":null}',
       dap({ templatePreset: 'birp', observations: 'B', intervention: 'I', assessmentResponse: 'R' }),
     ],
-    ['girp_v1', '{"format":"girp_v1","goal":"G","intervention":"I","response":"R","riskLevel":"weird"}', dap({ templatePreset: 'girp', goal: 'G', intervention: 'I', assessmentResponse: 'R' })],
+    [
+      'girp_v1',
+      '{"format":"girp_v1","goal":"G","intervention":"I","response":"R","riskLevel":"weird"}',
+      dap({ templatePreset: 'girp', goal: 'G', intervention: 'I', assessmentResponse: 'R' }),
+    ],
     [
       'progress_note_v2 with unknown ids',
       '{"format":"progress_note_v2","templatePreset":"xyz","modality":"telepathy","riskLevel":"high","goal":5,"plan_notes":"pn","goal_notes":""}',
@@ -137,7 +166,10 @@ describe('reading every stored note form', () => {
   });
 
   it.each([
-    [{ mode: 'split', coParticipant: '  Бабушка  ', linkedCaseId: '  ' }, { mode: 'split', coParticipant: 'Бабушка' }],
+    [
+      { mode: 'split', coParticipant: '  Бабушка  ', linkedCaseId: '  ' },
+      { mode: 'split', coParticipant: 'Бабушка' },
+    ],
     [{ mode: 'alternating' }, { mode: 'alternating', coParticipant: '' }],
     [{ mode: 'together', coParticipant: 'x' }, undefined],
     ['joint', undefined],

@@ -81,7 +81,7 @@ export function visitRecord(state) {
     progress: { ...state.draft, templatePreset: 'dap' },
     artifacts: state.artifacts,
     visitDate: state.visitDate,
-    pair: state.draft.modality === 'pair' ? state.pairMeta ?? null : null,
+    pair: state.draft.modality === 'pair' ? (state.pairMeta ?? null) : null,
     sessionTags: sessionTagsHasAny(state.sessionTags) ? state.sessionTags : null,
   });
 }
@@ -196,9 +196,7 @@ export function applyFill(draft, sessionTags, segments) {
     }
   }
   const raw = segments?.themes;
-  const themes = (Array.isArray(raw) ? raw : text(raw).split(','))
-    .map((t) => text(t).trim())
-    .filter((t) => t !== '');
+  const themes = (Array.isArray(raw) ? raw : text(raw).split(',')).map((t) => text(t).trim()).filter((t) => t !== '');
   const tags = sessionTags ?? emptySessionTags();
   const catalog = [...tags.themes.catalog];
   for (const t of themes) if (!catalog.includes(t)) catalog.push(t);

@@ -95,7 +95,13 @@ describe('saving a visit', () => {
     const coded = [];
     deps.caseCoding = async (caseId) => {
       coded.push(caseId);
-      return { marker: '[Ученик №1]', names: new Map([['Анна Соколова', '[Ученик №1]'], ['Анна', '[Ученик №1]']]) };
+      return {
+        marker: '[Ученик №1]',
+        names: new Map([
+          ['Анна Соколова', '[Ученик №1]'],
+          ['Анна', '[Ученик №1]'],
+        ]),
+      };
     };
     const sessionTags = { ...emptySessionTags(), themes: { catalog: ['EDU_LRN'], custom: ['Анна Соколова: сон'] } };
     const state = withDraft({ observations: 'Жалобы на сон', assessmentResponse: 'Анна Соколова спокойнее, тел. +7 900 111-22-33' }, { sessionTags });
@@ -108,7 +114,12 @@ describe('saving a visit', () => {
     expect(work.notes).toMatch(/^\[Ученик №1\] спокойнее, тел\. \[Телефон\]$/);
     expect(JSON.stringify(work)).not.toMatch(/Анна|111-22-33/);
     // Later saves rewrite the visit only; the workload entry stays as written.
-    await saveVisit('save', { ...state, savedEntryId: 'visit-1', draft: { ...state.draft, assessmentResponse: 'Другое' } }, { caseId: 'c1', commercial: false }, deps);
+    await saveVisit(
+      'save',
+      { ...state, savedEntryId: 'visit-1', draft: { ...state.draft, assessmentResponse: 'Другое' } },
+      { caseId: 'c1', commercial: false },
+      deps,
+    );
     expect(calls.map((c) => c[0])).toEqual(['add', 'work', 'update']);
   });
 
@@ -188,9 +199,7 @@ describe('AI answers', () => {
     const r = aiResultChange('report', 'Отчёт по приёму', { observations: 'Чужое', conclusion: 'Итог' }, state);
     expect(r.change).toEqual({ artifacts: { plan_text: 'План', report_text: 'Отчёт по приёму' } });
     expect(r.message).toBe('Отчёт сохранён в карточке.');
-    expect(aiResultChange('plan', 'План 2', null, { ...state, savedEntryId: null }).message).toBe(
-      'План прикреплен к черновику. Не забудьте сохранить сессию!',
-    );
+    expect(aiResultChange('plan', 'План 2', null, { ...state, savedEntryId: null }).message).toBe('План прикреплен к черновику. Не забудьте сохранить сессию!');
   });
 
   it('refuses a fill answer without fields', () => {
@@ -225,7 +234,13 @@ describe('lead match and durations', () => {
 
 describe('the case code of the journals', () => {
   it.each([
-    [[{ role: 'student', role_no: 1, real_name: 'Анна Соколова' }, { role: 'parent', role_no: 1, real_name: 'Ольга' }], '[Ученик №1]'],
+    [
+      [
+        { role: 'student', role_no: 1, real_name: 'Анна Соколова' },
+        { role: 'parent', role_no: 1, real_name: 'Ольга' },
+      ],
+      '[Ученик №1]',
+    ],
     [[{ role: 'client', role_no: 2, real_name: 'Пётр' }], '[Клиент №2]'],
     [[{ role: 'parent', roleNo: 3 }], '[Родитель №3]'],
     [[{ role: 'teacher', role_no: 0 }], '[Учитель №1]'],

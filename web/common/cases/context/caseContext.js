@@ -250,7 +250,9 @@ function cleanArtifacts(a, names, commercial) {
     situation_synthesis: isObject(a.situation_synthesis) ? { ...a.situation_synthesis, text: clean(a.situation_synthesis.text) } : a.situation_synthesis,
     external_links: Array.isArray(a.external_links)
       ? a.external_links.map((l) =>
-          isObject(l?.snapshot) ? { ...l, snapshot: { ...l.snapshot, topic_text: clean(l.snapshot.topic_text), notes_local: clean(l.snapshot.notes_local) } } : l,
+          isObject(l?.snapshot)
+            ? { ...l, snapshot: { ...l.snapshot, topic_text: clean(l.snapshot.topic_text), notes_local: clean(l.snapshot.notes_local) } }
+            : l,
         )
       : a.external_links,
   };

@@ -1,6 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { localDate } from '../../localDate.js';
-import { appendDictated, buildCaseContext, buildParticipantLinks, caseAiContext, datedStem, isoDay, matchParticipantCard, outgoingCaseText } from './caseContext.js';
+import {
+  appendDictated,
+  buildCaseContext,
+  buildParticipantLinks,
+  caseAiContext,
+  datedStem,
+  isoDay,
+  matchParticipantCard,
+  outgoingCaseText,
+} from './caseContext.js';
 import { caseExpertiseSection, collectExpertResults, expertResultText, toExpertResult } from './expertResults.js';
 import { buildSupervisionToken, encodeSupervisionRecord, parseSupervisionToken, TOKEN_UNREADABLE, TOKEN_WRONG_FORMAT } from './supervisionToken.js';
 import { installFakeCaseBackend } from '../../../cases/testing/fakeCaseBackend.js';
@@ -65,8 +74,19 @@ describe('case context', () => {
 
   it('keeps the sections in order, with markers in place of names', async () => {
     const context = await buildCaseContext('s1', { commercial: false });
-    expect(context.startsWith('Кейс: [Ученик №2] против [Ученик №3]\nТип: Конфликт / буллинг\nДоп. контекст:\n[Учитель №1] звонил [Родитель №1] по [Телефон], почта [Email]')).toBe(true);
-    const order = ['Синтез по ситуации:', 'Участники дела: [Родитель №1], [Ученик №1], [Ученик №2], [Ученик №3], [Учитель №1]', 'Уровень Y: Y2_Risk', '--- ВНЕШНИЕ СИГНАЛЫ', '--- ЭКСПЕРТИЗЫ И СВОДКИ', '--- ЭКСПЕРТИЗА ПО ДЕЛУ ---'];
+    expect(
+      context.startsWith(
+        'Кейс: [Ученик №2] против [Ученик №3]\nТип: Конфликт / буллинг\nДоп. контекст:\n[Учитель №1] звонил [Родитель №1] по [Телефон], почта [Email]',
+      ),
+    ).toBe(true);
+    const order = [
+      'Синтез по ситуации:',
+      'Участники дела: [Родитель №1], [Ученик №1], [Ученик №2], [Ученик №3], [Учитель №1]',
+      'Уровень Y: Y2_Risk',
+      '--- ВНЕШНИЕ СИГНАЛЫ',
+      '--- ЭКСПЕРТИЗЫ И СВОДКИ',
+      '--- ЭКСПЕРТИЗА ПО ДЕЛУ ---',
+    ];
     const at = order.map((s) => context.indexOf(s));
     expect(at.every((i) => i >= 0)).toBe(true);
     expect([...at].sort((x, y) => x - y)).toEqual(at);
@@ -78,7 +98,9 @@ describe('case context', () => {
   it('leaves out external signals for a commercial case and falls back to the digest when a read fails', async () => {
     expect(await buildCaseContext('s1', { commercial: true })).not.toContain('ВНЕШНИЕ СИГНАЛЫ');
     backend.fail('db_list_case_aliases_local');
-    expect(await buildCaseContext('s1', { commercial: false })).toBe('Конфликт [Ученик №1] и [Ученик №2], паспорт [Документ]\nУровень Y: Y2_Risk\nЭтап X: X2_Diag\nТемы: ["bullying_victim"]');
+    expect(await buildCaseContext('s1', { commercial: false })).toBe(
+      'Конфликт [Ученик №1] и [Ученик №2], паспорт [Документ]\nУровень Y: Y2_Risk\nЭтап X: X2_Diag\nТемы: ["bullying_victim"]',
+    );
   });
 
   it('reads nothing for a blank case id and cuts a long context at 12000 characters', async () => {
@@ -91,7 +113,11 @@ describe('case context', () => {
 
   it('names no website lead in the context of a case made from it (titled with its name)', async () => {
     backend.seedCase('from-lead', {
-      artifacts: { record_kind: 'consultation_lite', situation_title: 'Ольга Смирнова', ruvo_lead: { lead_id: 'l1', name: 'Ольга Смирнова', contact: 'olga@example.ru' } },
+      artifacts: {
+        record_kind: 'consultation_lite',
+        situation_title: 'Ольга Смирнова',
+        ruvo_lead: { lead_id: 'l1', name: 'Ольга Смирнова', contact: 'olga@example.ru' },
+      },
     });
     const context = await buildCaseContext('from-lead', { commercial: true });
     expect(context).toContain('Кейс: [Заявитель]');

@@ -33,7 +33,11 @@ export function leadContextBlock(lead, { names = new Map(), leadMarker = '[За�
   const clean = (t) => pseudonymise(String(t ?? ''), map).trim();
   const source = String(lead.source ?? '').trim();
   const summary = clean(intake.summary);
-  const lines = ['[Информация из заявки на сайте]', `Источник: ${source === '' ? 'Сайт' : clean(source)}`, `Запрос: ${summary === '' ? 'Без описания' : summary}`];
+  const lines = [
+    '[Информация из заявки на сайте]',
+    `Источник: ${source === '' ? 'Сайт' : clean(source)}`,
+    `Запрос: ${summary === '' ? 'Без описания' : summary}`,
+  ];
   if (Array.isArray(intake.themes)) lines.push(`Выбранные темы: ${intake.themes.map(clean).join(', ')}`);
   return lines.join('\n');
 }

@@ -17,7 +17,9 @@ describe('lead context', () => {
   });
 
   it('reads a missing intake as no description', () => {
-    expect(leadContextBlock({ name: 'X', contact: '', source: 'Сайт школы', intake_json: 'nope' })).toBe('[Информация из заявки на сайте]\nИсточник: Сайт школы\nЗапрос: Без описания');
+    expect(leadContextBlock({ name: 'X', contact: '', source: 'Сайт школы', intake_json: 'nope' })).toBe(
+      '[Информация из заявки на сайте]\nИсточник: Сайт школы\nЗапрос: Без описания',
+    );
     expect(leadContextBlock(null)).toBe('');
   });
 });

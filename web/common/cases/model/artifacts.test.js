@@ -27,7 +27,12 @@ describe('mergeArtifacts', () => {
       { expert_by_participant: { p2: { fba: { text: 'new' } } } },
       { expert_by_participant: { p1: { fba: { text: 'x' } }, p2: { fba: { text: 'new' } } }, updated_at: NOW },
     ],
-    ['replaces expert whole', { expert: { fba: { text: 'a' }, bip: { text: 'b' } } }, { expert: { fba: { text: 'c' } } }, { expert: { fba: { text: 'c' } }, updated_at: NOW }],
+    [
+      'replaces expert whole',
+      { expert: { fba: { text: 'a' }, bip: { text: 'b' } } },
+      { expert: { fba: { text: 'c' } } },
+      { expert: { fba: { text: 'c' } }, updated_at: NOW },
+    ],
     ['stores null as null', { situation_report: { text: 'x' } }, { situation_report: null }, { situation_report: null, updated_at: NOW }],
     ['removes a named key', { situation_notes_append: 'n', a: 1 }, { situation_notes_append: REMOVE }, { a: 1, updated_at: NOW }],
   ])('%s', (_, current, patch, expected) => {

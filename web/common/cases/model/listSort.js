@@ -32,7 +32,13 @@ function sortedBy(list, compare) {
 // Each name key is made once, not at every comparison (long lists).
 function byName(list, nameOf) {
   return (list ?? [])
-    .map((item, index) => ({ item, index, key: String(nameOf(item) ?? '').trim().toLowerCase() }))
+    .map((item, index) => ({
+      item,
+      index,
+      key: String(nameOf(item) ?? '')
+        .trim()
+        .toLowerCase(),
+    }))
     .sort((a, b) => collator.compare(a.key, b.key) || a.index - b.index)
     .map((e) => e.item);
 }

@@ -28,14 +28,7 @@ export const RISK_AXES = Object.freeze([
   Object.freeze({
     key: 'M5_Environmental_Risks',
     axes: Object.freeze(['M5_Environment']),
-    markers: Object.freeze([
-      'unsanitary_conditions',
-      'resource_deficit',
-      'acute_financial_need',
-      'cyberbullying',
-      'gadget_addiction',
-      'ludomania_gambling',
-    ]),
+    markers: Object.freeze(['unsanitary_conditions', 'resource_deficit', 'acute_financial_need', 'cyberbullying', 'gadget_addiction', 'ludomania_gambling']),
   }),
 ]);
 

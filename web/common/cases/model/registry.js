@@ -85,9 +85,15 @@ export function isRegistryEnabled(config) {
 }
 
 export function searchRegistryByName(rows, query, excludeCaseId) {
-  const q = String(query ?? '').trim().toLowerCase();
+  const q = String(query ?? '')
+    .trim()
+    .toLowerCase();
   if (q.length < 2) return [];
   return (rows ?? []).filter(
-    (r) => r.case_id !== excludeCaseId && String(r?.profile?.full_name ?? '').toLowerCase().includes(q),
+    (r) =>
+      r.case_id !== excludeCaseId &&
+      String(r?.profile?.full_name ?? '')
+        .toLowerCase()
+        .includes(q),
   );
 }

@@ -29,7 +29,11 @@ import {
 const RU_CUSTOM = 'Если нет в списке — опишите свой вариант';
 
 function listOf(value) {
-  return { catalog: Array.isArray(value?.catalog) ? value.catalog : [], custom: Array.isArray(value?.custom) ? value.custom : [], ...(Array.isArray(value?.intake_theme_ids) ? { intake_theme_ids: value.intake_theme_ids } : {}) };
+  return {
+    catalog: Array.isArray(value?.catalog) ? value.catalog : [],
+    custom: Array.isArray(value?.custom) ? value.custom : [],
+    ...(Array.isArray(value?.intake_theme_ids) ? { intake_theme_ids: value.intake_theme_ids } : {}),
+  };
 }
 
 // The own wordings of a flat or problem-key list (Russian in both editions).
@@ -131,10 +135,7 @@ export function IntakeThemePicker({
   commercial,
   value,
   onChange,
-  customPlaceholder = uiText(
-    'Если темы нет в списке — опишите своими словами',
-    'If topic is not in the list — describe in your own words',
-  ),
+  customPlaceholder = uiText('Если темы нет в списке — опишите своими словами', 'If topic is not in the list — describe in your own words'),
   aiAction,
   disabled,
 }) {
@@ -167,10 +168,7 @@ export function IntakeThemePicker({
         matches={(e, q) => themeMatches(themes.get(e.id), q)}
         isChecked={(id) => selection.intake_theme_ids.includes(id)}
         onToggle={(id) => change(toggleIntakeTheme(selection, id, commercial))}
-        noMatch={uiText(
-          'По запросу ничего не найдено — добавьте свой вариант ниже.',
-          'No results found — add a custom option below.',
-        )}
+        noMatch={uiText('По запросу ничего не найдено — добавьте свой вариант ниже.', 'No results found — add a custom option below.')}
         selectedText={(n) => uiText(` · выбрано ${n}`, ` · selected ${n}`)}
         disabled={disabled}
       />

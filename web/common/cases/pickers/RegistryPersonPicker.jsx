@@ -3,26 +3,9 @@
 // typed in full selects that person.
 import React, { useEffect, useId, useRef, useState } from 'react';
 import { uiText } from '../../edition.js';
-import {
-  PICKER_BLUR_MS,
-  PICKER_MIN_CHARS,
-  exactSubject,
-  pickerSuggestions,
-  showsNotFound,
-  subjectName,
-  suggestionDetail,
-} from './registryPicker.js';
+import { PICKER_BLUR_MS, PICKER_MIN_CHARS, exactSubject, pickerSuggestions, showsNotFound, subjectName, suggestionDetail } from './registryPicker.js';
 
-export default function RegistryPersonPicker({
-  subjects,
-  selectedCaseId,
-  onSelect,
-  label,
-  hint,
-  placeholder,
-  disabled = false,
-  showGradeClass = true,
-}) {
+export default function RegistryPersonPicker({ subjects, selectedCaseId, onSelect, label, hint, placeholder, disabled = false, showGradeClass = true }) {
   const selected = (subjects ?? []).find((s) => s.case_id === selectedCaseId) ?? null;
   const selectedName = selected ? subjectName(selected) : '';
   const [typed, setTyped] = useState(selectedName);
@@ -88,12 +71,7 @@ export default function RegistryPersonPicker({
             const detail = suggestionDetail(s.profile, showGradeClass);
             return (
               <li key={s.case_id} role="option" aria-selected={false}>
-                <button
-                  type="button"
-                  className="registry-suggestion"
-                  onMouseDown={(e) => e.preventDefault()}
-                  onClick={() => choose(s)}
-                >
+                <button type="button" className="registry-suggestion" onMouseDown={(e) => e.preventDefault()} onClick={() => choose(s)}>
                   <span>{subjectName(s)}</span>
                   {detail ? <span className="muted small"> {detail}</span> : null}
                 </button>
@@ -104,18 +82,11 @@ export default function RegistryPersonPicker({
       ) : null}
       {showsNotFound(typed, suggestions, selectedCaseId) ? (
         <p className="muted small registry-not-found">
-          {uiText(
-            'В реестре нет такого ФИО — добавьте человека в разделе «Реестр».',
-            "No such name in registry — add this person under 'Registry'.",
-          )}
+          {uiText('В реестре нет такого ФИО — добавьте человека в разделе «Реестр».', "No such name in registry — add this person under 'Registry'.")}
         </p>
       ) : null}
       <p className="muted tiny">
-        {hint ??
-          uiText(
-            'Начните вводить фамилию — выберите человека из реестра.',
-            'Start typing a last name — choose a person from the registry.',
-          )}
+        {hint ?? uiText('Начните вводить фамилию — выберите человека из реестра.', 'Start typing a last name — choose a person from the registry.')}
       </p>
     </div>
   );

@@ -22,7 +22,5 @@ export function writeGroupsMode(mode, storage = globalThis.localStorage) {
 // matches; otherwise every group.
 export function visibleGroups(groups, query, matches) {
   if (String(query ?? '').trim() === '') return groups;
-  return groups
-    .map((g) => ({ ...g, entries: g.entries.filter((e) => matches(e, query)) }))
-    .filter((g) => g.entries.length > 0);
+  return groups.map((g) => ({ ...g, entries: g.entries.filter((e) => matches(e, query)) })).filter((g) => g.entries.length > 0);
 }

@@ -129,12 +129,7 @@ export function GroupedChecklist({ groups, query, matches, isChecked, onToggle, 
 
   return (
     <div className="grouped-checklist">
-      <TaxonomyGroupsToolbar
-        mode={mode}
-        disabled={disabled}
-        onExpandAll={() => setAll('expanded')}
-        onCollapseAll={() => setAll('collapsed')}
-      />
+      <TaxonomyGroupsToolbar mode={mode} disabled={disabled} onExpandAll={() => setAll('expanded')} onCollapseAll={() => setAll('collapsed')} />
       {shown.length === 0 && searching ? <p className="muted">{noMatch}</p> : null}
       {shown.map((g) => {
         const isOpen = searching || open.has(g.id);
@@ -163,8 +158,7 @@ export function GroupedChecklist({ groups, query, matches, isChecked, onToggle, 
               <div className="picker-options">
                 {g.entries.map((e) => (
                   <label key={e.id} className="picker-option">
-                    <input type="checkbox" checked={isChecked(e.id)} disabled={disabled} onChange={() => onToggle(e.id)} />{' '}
-                    {e.label}
+                    <input type="checkbox" checked={isChecked(e.id)} disabled={disabled} onChange={() => onToggle(e.id)} /> {e.label}
                   </label>
                 ))}
               </div>

@@ -37,10 +37,7 @@ export const TAG_PROFILE_TEXTS = Object.freeze({
     methodsHint: null,
   },
   formats_methods: {
-    intro: [
-      'Форматы и методы работы без привязки к конкретным темам.',
-      'Formats and methods of work without linking to specific themes.',
-    ],
+    intro: ['Форматы и методы работы без привязки к конкретным темам.', 'Formats and methods of work without linking to specific themes.'],
     themesTitle: ['Форматы', 'Formats'],
     themesHint: ['Форматы взаимодействия.', 'Interaction formats.'],
     methodsHint: ['Методы работы.', 'Methods of work.'],

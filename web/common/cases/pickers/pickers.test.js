@@ -6,7 +6,14 @@ function memoryStorage(initial = {}) {
   const data = { ...initial };
   return { data, getItem: (k) => (k in data ? data[k] : null), setItem: (k, v) => void (data[k] = String(v)) };
 }
-const broken = { getItem: () => { throw new Error('denied'); }, setItem: () => { throw new Error('denied'); } };
+const broken = {
+  getItem: () => {
+    throw new Error('denied');
+  },
+  setItem: () => {
+    throw new Error('denied');
+  },
+};
 
 describe('display mode of the grouped pickers', () => {
   it.each([
@@ -27,7 +34,13 @@ describe('display mode of the grouped pickers', () => {
 
   it('shows only the groups with matches while searching', () => {
     const groups = [
-      { id: 'a', entries: [{ id: 'x', label: 'Тревога' }, { id: 'y', label: 'Сон' }] },
+      {
+        id: 'a',
+        entries: [
+          { id: 'x', label: 'Тревога' },
+          { id: 'y', label: 'Сон' },
+        ],
+      },
       { id: 'b', entries: [{ id: 'z', label: 'Деньги' }] },
     ];
     const matches = (e, q) => e.label.toLowerCase().includes(q.trim().toLowerCase());
@@ -70,7 +83,15 @@ describe('own theme wordings upload', () => {
     const r = recorder(500);
     await expect(uploadCustomThemes({ customThemes: ['тема'] }, r.deps)).resolves.toBeUndefined();
     await expect(
-      uploadCustomThemes({ customThemes: ['тема'] }, { base: 'http://fake', fetchImpl: async () => { throw new Error('offline'); } }),
+      uploadCustomThemes(
+        { customThemes: ['тема'] },
+        {
+          base: 'http://fake',
+          fetchImpl: async () => {
+            throw new Error('offline');
+          },
+        },
+      ),
     ).resolves.toBeUndefined();
   });
 });

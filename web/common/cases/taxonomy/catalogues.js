@@ -130,8 +130,21 @@ export const sessionFormatIds = formatById;
 export const therapyMethodIds = methodById;
 export const techniqueIds = onFirstUse(() => byId(techniqueList()));
 
-const schoolKeys = onFirstUse(() => Object.freeze(problemKeyList().filter((k) => k.school).map((k) => k.id)));
-const commercialKeys = onFirstUse(() => Object.freeze([...schoolKeys(), ...problemKeyList().filter((k) => !k.school).map((k) => k.id)]));
+const schoolKeys = onFirstUse(() =>
+  Object.freeze(
+    problemKeyList()
+      .filter((k) => k.school)
+      .map((k) => k.id),
+  ),
+);
+const commercialKeys = onFirstUse(() =>
+  Object.freeze([
+    ...schoolKeys(),
+    ...problemKeyList()
+      .filter((k) => !k.school)
+      .map((k) => k.id),
+  ]),
+);
 
 // The edition's keys: the school ones, then (commercial) the adult ones.
 export function problemKeysFor(commercial) {
@@ -155,11 +168,13 @@ export function problemKeyMap(commercial) {
 
 export function problemKeyGroups(commercial) {
   const keys = problemKeysFor(commercial);
-  return problemKeyGroupList().map((g) => ({
-    id: g.id,
-    label: uiText(g.ru, g.en),
-    keys: keys.filter((id) => problemKeyById()[id].group === g.id),
-  })).filter((g) => g.keys.length > 0);
+  return problemKeyGroupList()
+    .map((g) => ({
+      id: g.id,
+      label: uiText(g.ru, g.en),
+      keys: keys.filter((id) => problemKeyById()[id].group === g.id),
+    }))
+    .filter((g) => g.keys.length > 0);
 }
 
 function labelOf(table, id) {

@@ -128,7 +128,13 @@ export function sessionTagsPromptText(tags) {
 }
 
 export function filterOptions(options, query) {
-  const q = String(query ?? '').trim().toLowerCase();
+  const q = String(query ?? '')
+    .trim()
+    .toLowerCase();
   if (q === '') return [...(options ?? [])];
-  return (options ?? []).filter((o) => String(o.label ?? '').toLowerCase().includes(q));
+  return (options ?? []).filter((o) =>
+    String(o.label ?? '')
+      .toLowerCase()
+      .includes(q),
+  );
 }

@@ -12,7 +12,14 @@ import {
   tagListSummary,
   emptySessionTags,
 } from './sessionTags.js';
-import { customThemesUploadBody, normalizeThemeSelection, themeMatches, themeSelectionText, themesForProblemKeys, toggleIntakeTheme } from './themeSelection.js';
+import {
+  customThemesUploadBody,
+  normalizeThemeSelection,
+  themeMatches,
+  themeSelectionText,
+  themesForProblemKeys,
+  toggleIntakeTheme,
+} from './themeSelection.js';
 import { methodLabel } from './catalogues.js';
 import { allProblemKeysAllowed, sessionFormatIds } from './catalogues.js';
 
@@ -28,7 +35,11 @@ describe('catalogues', () => {
     expect(problemKeyList()).toHaveLength(27);
     expect(problemKeysFor(false)).toHaveLength(22);
     expect(problemKeysFor(true).slice(22)).toEqual(['REL_DEP', 'ORG_LAW', 'ORG_BURN', 'ORG_CLIM', 'ORG_SUP']);
-    expect(intakeThemes().map((t) => t.id).join(' ')).toBe(
+    expect(
+      intakeThemes()
+        .map((t) => t.id)
+        .join(' '),
+    ).toBe(
       'teen_parenting child_problems family_issues divorce adult_children_parents family_patterns conflicts codependency emotional_dependency infidelity jealousy dating_difficulties loneliness social_adaptation surroundings low_self_esteem know_yourself assertiveness midlife_crisis emotional_poverty depression_apathy anxiety_panic fears_phobias stress neurosis obsessive sleep psychosomatic eating aggression addictions suicide violence_trauma bereavement life_crises psych_disorder_suspicion burnout business_difficulties money_problems career_orientation decision_goals goal_support learning sexuality fertility serious_illness dreams bullying cyber_risks',
     );
     expect(intakeThemes().filter((t) => t.aliases).length).toBe(33);
@@ -75,16 +86,24 @@ describe('tag lists', () => {
   it('summarises more than two labels with a count', () => {
     setEdition('ru');
     expect(tagListSummary({ catalog: ['cbt', 'act', 'dbt'], custom: [] }, methodLabel)).toBe('КПТ; ACT / принятие и ответственность и ещё 1');
-    expect(sessionTagsPromptText({ ...emptySessionTags(), methods: { catalog: ['cbt'], custom: ['арт'] } })).toBe('Терапевтические подходы (method_tag):\n• КПТ\n• арт');
+    expect(sessionTagsPromptText({ ...emptySessionTags(), methods: { catalog: ['cbt'], custom: ['арт'] } })).toBe(
+      'Терапевтические подходы (method_tag):\n• КПТ\n• арт',
+    );
   });
 });
 
 describe('intake themes', () => {
   it.each([
-    [['REL_FAM', 'DEV_WILL'], ['family_issues', 'teen_parenting']],
+    [
+      ['REL_FAM', 'DEV_WILL'],
+      ['family_issues', 'teen_parenting'],
+    ],
     [['DEV_WILL', 'REL_FAM'], ['teen_parenting']],
     [['DEV_WILL'], []],
-    [['PREV_VICT', 'ORG_LAW'], ['suicide', 'money_problems']],
+    [
+      ['PREV_VICT', 'ORG_LAW'],
+      ['suicide', 'money_problems'],
+    ],
   ])('finds themes for %j', (keys, themes) => {
     expect(themesForProblemKeys(keys)).toEqual(themes);
   });

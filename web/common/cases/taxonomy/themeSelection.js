@@ -64,14 +64,14 @@ export function themeSelectionValue(selection) {
 
 export function toggleIntakeTheme(selection, themeId, commercial) {
   if (!themeOf(themeId)) return selection;
-  const ids = selection.intake_theme_ids.includes(themeId)
-    ? selection.intake_theme_ids.filter((x) => x !== themeId)
-    : [...selection.intake_theme_ids, themeId];
+  const ids = selection.intake_theme_ids.includes(themeId) ? selection.intake_theme_ids.filter((x) => x !== themeId) : [...selection.intake_theme_ids, themeId];
   return { intake_theme_ids: ids, catalog: problemKeysOfThemes(ids, commercial), custom: selection.custom };
 }
 
 export function intakeThemeGroups() {
-  return intakeThemeGroupTable().map((g) => ({ ...g, themes: intakeThemes().filter((t) => t.group === g.id) })).filter((g) => g.themes.length > 0);
+  return intakeThemeGroupTable()
+    .map((g) => ({ ...g, themes: intakeThemes().filter((t) => t.group === g.id) }))
+    .filter((g) => g.themes.length > 0);
 }
 
 export function themeSelectionText(selection) {
@@ -85,15 +85,15 @@ export function themeSelectionText(selection) {
 }
 
 export function themeMatches(theme, query) {
-  const q = String(query ?? '').trim().toLowerCase();
+  const q = String(query ?? '')
+    .trim()
+    .toLowerCase();
   if (q === '') return true;
-  const has = (s) => String(s ?? '').toLowerCase().includes(q);
-  return (
-    has(theme.label) ||
-    has(theme.id) ||
-    theme.problemKeys.some((k) => has(k) || has(problemKeyLabel(k))) ||
-    (theme.aliases ?? []).some((a) => has(a))
-  );
+  const has = (s) =>
+    String(s ?? '')
+      .toLowerCase()
+      .includes(q);
+  return has(theme.label) || has(theme.id) || theme.problemKeys.some((k) => has(k) || has(problemKeyLabel(k))) || (theme.aliases ?? []).some((a) => has(a));
 }
 
 const first12 = (list) => list.slice(0, 12);
