@@ -1,8 +1,8 @@
 // The AI workspace: Ask (consultant sub-modes), Expert (a protocol over the
 // attached material) and Architect (a document kind), with the architect
 // hand-off and Word saving; narrowed to the educator and supervisor forms.
-import React, { useId, useState } from 'react';
-import { documentKindLabel } from '../../common/documentKinds.js';
+// Its state and steps are in aiWorkspaceModel.js.
+import React, { useId, useReducer } from 'react';
 import { currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
@@ -11,110 +11,15 @@ import { useAttachment } from '../../common/cases/aipanel/useAttachment.jsx';
 import { outgoingFreeText } from '../../common/privacy/outgoing.js';
 import { aiChat, aiErrorText, requestArchitectHandoff } from '../../common/ai/aiClient.js';
 import { attachmentStatusText, wrongFileText } from '../../common/ai/documentFiles.js';
-import {
-  AI_MODE_DESCRIPTIONS,
-  AI_MODE_TITLES,
-  CASE_EXPERTISE_PROTOCOLS,
-  CONSULTANT_SUBMODES,
-  DOCUMENT_CATEGORIES,
-  DOCUMENT_STAGES,
-  EDUCATOR_MODE_HINTS,
-  EDUCATOR_MODE_LABELS,
-} from '../../common/ai/protocols.js';
+import { CASE_EXPERTISE_PROTOCOLS, CONSULTANT_SUBMODES, EDUCATOR_MODE_HINTS, EDUCATOR_MODE_LABELS } from '../../common/ai/protocols.js';
 import { useRequestGuard } from '../../common/ai/useRequestGuard.jsx';
 import { useWordExport } from '../../common/word/useWordExport.jsx';
+import { EDUCATOR_SIDES, educatorSideOf, initialWorkspaceState, workspaceReducer } from './aiWorkspaceModel.js';
+import ArchitectPicker from './ArchitectPicker.jsx';
+import AttachmentRow from './AttachmentRow.jsx';
+import Chips from './Chips.jsx';
 import { replyActions, saveKind, workspaceRequest, workspaceView } from './workspaceLogic.js';
-
-function heading(props, view) {
-  const lock = props.architectCategoryLock;
-  if (lock === 'safety') return uiText('Безопасная среда', 'Safe environment');
-  if (lock === 'ipr' || lock === 'ipr_report') return uiText('ИИ: план и отчёт IPP', 'AI: IPP plan and report');
-  if (view.supervisor) return uiText('ИИ-супервизор', 'AI Supervisor');
-  if (view.educator) return uiText('ИИ-помощник педагога', 'AI Educator Assistant');
-  if (view.fixedDisplay) return AI_MODE_TITLES[props.fixedMode];
-  return uiText('ИИ-помощник', 'AI Assistant');
-}
-
-function hint(props, view) {
-  const lock = props.architectCategoryLock;
-  if (lock === 'safety') {
-    return uiText(
-      'План или отчёт профилактической программы организации. Приложите черновик (.docx / .pdf) или опишите задачу.',
-      "Plan or report of the organization's preventive program. Attach a draft (.docx / .pdf) or describe the task.",
-    );
-  }
-  if (lock === 'ipr' || lock === 'ipr_report') {
-    return uiText(
-      'План IPP или отчёт о реализации. Приложите черновик (.docx / .pdf) или опишите контекст кейса.',
-      'IPP plan or implementation report. Attach a draft (.docx / .pdf) or describe the context of the case.',
-    );
-  }
-  if (view.fixedDisplay) return AI_MODE_DESCRIPTIONS[props.fixedMode];
-  return null;
-}
-
-function stageQuestion(lock, category) {
-  if (lock === 'safety') return uiText('Профилактическая программа организации: план или отчёт?', "Organization's preventive program: plan or report?");
-  if (lock === 'ipr') return uiText('ИПР: план или отчёт о реализации?', 'IDP: plan or implementation report?');
-  const label = DOCUMENT_CATEGORIES.find((c) => c.id === category)?.label ?? '';
-  return `${label}: ${uiText('план или отчёт?', 'plan or report?')}`;
-}
-
-function messageTexts(view) {
-  if (view.educator && view.planSide) {
-    return [
-      uiText('Задача для плана', 'Task for the plan'),
-      uiText(
-        'Например: профилактическая группа 5–7 кл., тревожность перед контрольными, 90 минут…',
-        'For example: preventive group 5-7 grades, anxiety before tests, 90 minutes...',
-      ),
-    ];
-  }
-  if (view.educator) {
-    return [
-      uiText('Ваш случай', 'Your case'),
-      uiText(
-        'Опишите ситуацию без имён: что происходит, что уже пробовали…',
-        'Describe the situation without names: what is happening, what have you tried...',
-      ),
-    ];
-  }
-  if (view.mode === 'expert') {
-    return [
-      uiText('Комментарий', 'Comment'),
-      uiText('Комментарий к материалу (необязательно, если файл уже приложен)…', 'Comment on the material (optional if file is already attached)...'),
-    ];
-  }
-  if (view.mode === 'architect') {
-    return [uiText('Сообщение', 'Message'), uiText('Опишите задачу, тему или уточните черновик…', 'Describe the task, theme, or clarify the draft...')];
-  }
-  return [uiText('Сообщение', 'Message'), uiText('Вопрос или задача…', 'Question or task...')];
-}
-
-// The two sides of the educator switch and the mode each selects.
-const EDUCATOR_SIDES = [
-  ['case', 'consultant'],
-  ['groupPlan', 'architect'],
-];
-
-function Chips({ label, items, selected, onChoose }) {
-  return (
-    <div className="ai-chips" role="group" aria-label={label}>
-      {items.map((item) => (
-        <button
-          key={item.id}
-          type="button"
-          title={item.hint}
-          aria-pressed={item.id === selected}
-          className={item.id === selected ? 'ai-chip active' : 'ai-chip'}
-          onClick={() => onChoose(item.id)}
-        >
-          {item.label}
-        </button>
-      ))}
-    </div>
-  );
-}
+import { heading, hint, messageTexts } from './workspaceTexts.js';
 
 export default function AiWorkspace(props) {
   const { enabled = true, installId, terminalUserId, onAiError, onHandoffToArchitect } = props;
@@ -123,16 +28,8 @@ export default function AiWorkspace(props) {
   // by their markers and phones, e-mail addresses and the like replaced.
   const outgoing = props.sanitizeOutgoing ?? outgoingFreeText;
   const lock = props.architectCategoryLock ?? null;
-  const [tab, setTab] = useState(props.fixedMode ?? 'consultant');
-  const [subMode, setSubMode] = useState('case');
-  const [protocol, setProtocol] = useState('audit');
-  const [category, setCategory] = useState(lock);
-  const [stage, setStage] = useState(null);
-  const [reply, setReply] = useState(null);
-  const [message, setMessage] = useState('');
-  const [sending, setSending] = useState(false);
-  const [handingOff, setHandingOff] = useState(false);
-  const [error, setError] = useState('');
+  const [state, dispatch] = useReducer(workspaceReducer, { fixedMode: props.fixedMode, lock }, initialWorkspaceState);
+  const { tab, subMode, protocol, category, stage, reply, message, sending, handingOff, error } = state;
   const guard = useRequestGuard();
   const tabsId = useId();
   const word = useWordExport();
@@ -150,29 +47,21 @@ export default function AiWorkspace(props) {
   const full = workspaceView(props, { tab, category, stage, attachedText: attachment.text }, edition);
   if (!enabled) return null;
 
-  // A reset voids a request under way, so its answer is not shown on the
-  // side the user has left. A tab of the tab row, a protocol chip or a
-  // sub-mode chip is no reset: the reply, its buttons, the error line and a
-  // request under way stay (an expert reply can be saved from the architect
-  // tab).
-  const moveOn = () => {
+  // A reset, a category or a stage voids a request under way (the model
+  // says what each of them keeps).
+  const voiding = (action) => {
     guard.void();
-    setSending(false);
+    dispatch(action);
   };
-  const resetDocument = () => {
-    moveOn();
-    setCategory(lock);
-    setStage(null);
-    setReply(null);
-    setError('');
+  const resetDocument = (action = { type: 'resetDocument' }) => {
+    voiding({ ...action, lock });
     word.clearError();
   };
 
   const send = async () => {
     if (sending || workspaceRequest(full, { message, protocol, subMode }) === null) return;
     const current = guard.begin();
-    setSending(true);
-    setError('');
+    dispatch({ type: 'sendStart' });
     word.clearError();
     try {
       const attachedText = attachment.text ? await outgoing(attachment.text) : '';
@@ -182,35 +71,32 @@ export default function AiWorkspace(props) {
       if (!current()) return;
       const answer = await aiChat(options);
       if (!current()) return;
-      setReply(answer);
-      setMessage('');
+      dispatch({ type: 'sendDone', reply: answer });
     } catch (e) {
       if (!current()) return;
       const code = errorText(e) || 'ai_error';
       onAiError?.(code);
-      setReply(null);
-      setError(aiErrorText(new Error(code)));
+      dispatch({ type: 'sendFailed', error: aiErrorText(new Error(code)) });
     } finally {
-      if (current()) setSending(false);
+      if (current()) dispatch({ type: 'sendEnd' });
     }
   };
 
   const handoff = async () => {
     if (handingOff) return;
-    setHandingOff(true);
-    setError('');
+    dispatch({ type: 'handoffStart' });
     try {
       const result = await requestArchitectHandoff(full.lang);
       onHandoffToArchitect?.(result.reply);
     } catch (e) {
-      setError(errorText(e));
+      dispatch({ type: 'handoffFailed', error: errorText(e) });
     } finally {
-      setHandingOff(false);
+      dispatch({ type: 'handoffEnd' });
     }
   };
 
   const save = () => {
-    setError('');
+    dispatch({ type: 'clearError' });
     word.exportReply(reply, { fallbackTitle: uiText('Документ ИИ', 'AI Document'), kind: saveKind(full) });
   };
 
@@ -218,7 +104,7 @@ export default function AiWorkspace(props) {
   const showMessage = !(full.mode === 'architect' && full.documentKind === null);
   const [messageLabel, placeholder] = messageTexts(full);
   const hintText = hint(props, full);
-  const educatorSide = full.mode === 'architect' ? 'groupPlan' : 'case';
+  const educatorSide = educatorSideOf(full.mode);
   const hasTabRow = full.educator || (full.fullForm && !full.fixedDisplay);
 
   return (
@@ -242,10 +128,7 @@ export default function AiWorkspace(props) {
           label={uiText('Режим педагога', 'Educator mode')}
           items={EDUCATOR_SIDES.map(([side]) => ({ id: side, label: EDUCATOR_MODE_LABELS[side] }))}
           selected={educatorSide}
-          onSelect={(side) => {
-            setTab(EDUCATOR_SIDES.find(([s]) => s === side)[1]);
-            resetDocument();
-          }}
+          onSelect={(side) => resetDocument({ type: 'educatorSide', side })}
           tabClassName={(_, active) => (active ? 'ai-educator-option active' : 'ai-educator-option')}
         >
           <span className="ai-educator-marker" aria-hidden="true" />
@@ -262,61 +145,31 @@ export default function AiWorkspace(props) {
             { id: 'architect', label: uiText('Архитектор', 'Architect') },
           ]}
           selected={tab}
-          onSelect={setTab}
+          onSelect={(next) => dispatch({ type: 'tab', tab: next })}
           tabClassName={(_, active) => (active ? 'ai-tab active' : 'ai-tab')}
         />
       ) : null}
       <TabPanel tabsId={hasTabRow ? tabsId : null} selected={full.educator ? educatorSide : tab} className="ai-workspace-body">
         {full.educator ? <p className="muted ai-educator-hint">{EDUCATOR_MODE_HINTS[educatorSide]}</p> : null}
         {full.fullForm && full.mode === 'expert' ? (
-          <Chips label={uiText('Протокол экспертизы', 'Expertise protocol')} items={CASE_EXPERTISE_PROTOCOLS} selected={protocol} onChoose={setProtocol} />
+          <Chips
+            label={uiText('Протокол экспертизы', 'Expertise protocol')}
+            items={CASE_EXPERTISE_PROTOCOLS}
+            selected={protocol}
+            onChoose={(id) => dispatch({ type: 'protocol', protocol: id })}
+          />
         ) : null}
         {full.fullForm && full.mode === 'architect' ? (
-          <div className="ai-architect-picker">
-            {!category ? (
-              <>
-                <span className="muted">{uiText('Категория документа', 'Document category')}</span>
-                <Chips
-                  label={uiText('Категория документа', 'Document category')}
-                  items={DOCUMENT_CATEGORIES}
-                  selected={null}
-                  onChoose={(id) => {
-                    moveOn();
-                    setCategory(id);
-                    setStage(null);
-                    setReply(null);
-                  }}
-                />
-              </>
-            ) : !stage ? (
-              <>
-                <span>{stageQuestion(lock, category)}</span>
-                <Chips
-                  label={uiText('Формат документа', 'Document format')}
-                  items={DOCUMENT_STAGES}
-                  selected={null}
-                  onChoose={(id) => {
-                    moveOn();
-                    setStage(id);
-                    setReply(null);
-                  }}
-                />
-                {!lock ? (
-                  <button type="button" className="linkish" onClick={() => setCategory(null)}>
-                    {'← '}
-                    {uiText('Другая категория', 'Another category')}
-                  </button>
-                ) : null}
-              </>
-            ) : (
-              <div className="ai-row">
-                <strong>{documentKindLabel(full.documentKind)}</strong>
-                <button type="button" className="secondary" onClick={resetDocument}>
-                  {uiText('Сменить тип документа', 'Change document type')}
-                </button>
-              </div>
-            )}
-          </div>
+          <ArchitectPicker
+            lock={lock}
+            category={category}
+            stage={stage}
+            documentKind={full.documentKind}
+            onCategory={(id) => voiding({ type: 'category', category: id })}
+            onStage={(id) => voiding({ type: 'stage', stage: id })}
+            onOtherCategory={() => dispatch({ type: 'otherCategory' })}
+            onReset={() => resetDocument()}
+          />
         ) : null}
         {full.supervisor ? (
           <p className="muted">
@@ -327,26 +180,18 @@ export default function AiWorkspace(props) {
           </p>
         ) : null}
         {full.fullForm && full.mode === 'consultant' ? (
-          <Chips label={uiText('Режим консультанта', 'Consultant mode')} items={CONSULTANT_SUBMODES} selected={subMode} onChoose={setSubMode} />
+          <Chips
+            label={uiText('Режим консультанта', 'Consultant mode')}
+            items={CONSULTANT_SUBMODES}
+            selected={subMode}
+            onChoose={(id) => dispatch({ type: 'subMode', subMode: id })}
+          />
         ) : null}
-        {full.fullForm && (full.mode === 'expert' || full.mode === 'architect') ? (
-          <div className="ai-attach">
-            <label className={attachment.uploading ? 'ai-file disabled' : 'ai-file'}>
-              <input type="file" accept=".docx,.pdf" className="sr-only" disabled={attachment.uploading} onChange={attachment.pick} />
-              <span>{attachment.uploading ? uiText('Загрузка…', 'Loading...') : uiText('Прикрепить файл', 'Attach file')}</span>
-            </label>
-            {attachment.text ? (
-              <button type="button" className="secondary" onClick={attachment.clear}>
-                {uiText('Убрать файл', 'Remove file')}
-              </button>
-            ) : null}
-            {attachment.status ? <span className="muted ai-attach-status">{attachment.status}</span> : null}
-          </div>
-        ) : null}
+        {full.fullForm && (full.mode === 'expert' || full.mode === 'architect') ? <AttachmentRow attachment={attachment} /> : null}
         {showMessage ? (
           <label className="field">
             <span>{messageLabel}</span>
-            <textarea rows={3} value={message} placeholder={placeholder} onChange={(e) => setMessage(e.target.value)} />
+            <textarea rows={3} value={message} placeholder={placeholder} onChange={(e) => dispatch({ type: 'message', message: e.target.value })} />
           </label>
         ) : null}
         <div className="ai-row">
