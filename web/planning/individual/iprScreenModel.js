@@ -73,6 +73,12 @@ export function selectedPlanOf(state) {
   return state.plans.find((p) => p.id === state.selectedPlanId) ?? null;
 }
 
+// Reads `read(subjectId)` and tags the answer with the person it was asked
+// for.
+export async function taggedRead(subjectId, read) {
+  return { subjectId, value: await read(subjectId) };
+}
+
 // A read answer tagged with the person it was asked for; an answer for
 // another person reads as the fallback.
 export function forSubject(tagged, subjectId, fallback) {
