@@ -25,10 +25,11 @@ import { iprDocumentFileName, iprDocumentInput } from './iprCardDocument.js';
 import { IPR_STATUS_LABELS, newPlanTitle, planContentKey, planTitle, saveChanges } from './iprPlans.js';
 import {
   documentSubjectName,
-  forSubject,
+  answerFor,
   initialIprScreenState,
   iprScreenReducer,
   isBusy,
+  nextSelection,
   outgoingNames,
   selectedPlanOf,
   taggedRead,
@@ -54,19 +55,22 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
   // on each return from a person's journal.
   const subjectList = useCommand(['ipr', 'subjects'], () => listRegistrySubjects(), { enabled: registryOn && !subjectId, initialData: [] });
   const subjects = subjectList.data ?? NO_SUBJECTS;
-  // The person's profile, visits and case artifacts; each answer names the
-  // person it was read for, so nothing of the last person shows for the next.
+  // The person's profile, visits and case artifacts, read anew for each choice
+  // of a person; until a read answers, the screen shows none of them.
+  const selectionRef = useRef({ subjectId: null, count: 0 });
+  selectionRef.current = nextSelection(selectionRef.current, subjectId);
+  const selection = selectionRef.current.count;
   const withSubject = { enabled: subjectId !== null };
-  const profileRead = useCommand(['ipr', 'profile', subjectId], () => taggedRead(subjectId, loadRegistryProfile), withSubject);
-  const visitsRead = useCommand(['ipr', 'visits', subjectId], () => taggedRead(subjectId, listConsultationVisits), withSubject);
-  const profile = forSubject(profileRead.data, subjectId, null);
-  const visits = forSubject(visitsRead.data, subjectId, NO_VISITS);
+  const profileRead = useCommand(['ipr', 'profile', subjectId, selection], () => taggedRead(selection, subjectId, loadRegistryProfile), withSubject);
+  const visitsRead = useCommand(['ipr', 'visits', subjectId, selection], () => taggedRead(selection, subjectId, listConsultationVisits), withSubject);
+  const profile = answerFor(profileRead.data, selection, null);
+  const visits = answerFor(visitsRead.data, selection, NO_VISITS);
   const artifactsRead = useCommand(
-    ['ipr', 'artifacts', subjectId, visits.length],
-    () => taggedRead(subjectId, async (id) => (await loadCaseArtifacts(id)) ?? {}),
+    ['ipr', 'artifacts', subjectId, selection, visits.length],
+    () => taggedRead(selection, subjectId, async (id) => (await loadCaseArtifacts(id)) ?? {}),
     withSubject,
   );
-  const caseArtifacts = forSubject(artifactsRead.data, subjectId, NO_ARTIFACTS);
+  const caseArtifacts = answerFor(artifactsRead.data, selection, NO_ARTIFACTS);
 
   // Reads the person's plans; the selected plan stays selected only while it
   // is listed. Gives whether the read succeeded. The read shares the busy

@@ -73,16 +73,22 @@ export function selectedPlanOf(state) {
   return state.plans.find((p) => p.id === state.selectedPlanId) ?? null;
 }
 
-// Reads `read(subjectId)` and tags the answer with the person it was asked
-// for.
-export async function taggedRead(subjectId, read) {
-  return { subjectId, value: await read(subjectId) };
+// Reads `read(subjectId)` and tags the answer with the selection it was
+// asked for: each choice of a person is a new selection, so the answer of an
+// earlier one (even of the same person) never shows for the current one.
+export async function taggedRead(selection, subjectId, read) {
+  return { selection, value: await read(subjectId) };
 }
 
-// A read answer tagged with the person it was asked for; an answer for
-// another person reads as the fallback.
-export function forSubject(tagged, subjectId, fallback) {
-  return tagged && tagged.subjectId === subjectId && subjectId ? tagged.value : fallback;
+// A tagged answer for the current selection, else the fallback.
+export function answerFor(tagged, selection, fallback) {
+  return tagged && tagged.selection === selection ? tagged.value : fallback;
+}
+
+// The selection counter: a change of the chosen person (to none included)
+// starts a new selection.
+export function nextSelection(last, subjectId) {
+  return last.subjectId === subjectId ? last : { subjectId, count: last.count + 1 };
 }
 
 // The person's name on the Word document: the profile's name, else the

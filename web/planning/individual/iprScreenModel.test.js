@@ -2,11 +2,12 @@ import { describe, expect, it } from 'vitest';
 import {
   cardEditorReducer,
   documentSubjectName,
-  forSubject,
+  answerFor,
   initialCardEditorState,
   initialIprScreenState,
   iprScreenReducer,
   isBusy,
+  nextSelection,
   outgoingNames,
   selectedPlanOf,
   taggedRead,
@@ -104,12 +105,17 @@ describe('IPR screen state', () => {
 });
 
 describe('reads for one person', () => {
-  it('shows an answer only for the person it was read for', async () => {
-    const answer = await taggedRead('c1', async (id) => `profile of ${id}`);
-    expect(forSubject(answer, 'c1', null)).toBe('profile of c1');
-    expect(forSubject(answer, 'c2', null)).toBeNull();
-    expect(forSubject(answer, null, [])).toEqual([]);
-    expect(forSubject(null, 'c1', 'none')).toBe('none');
+  it('shows an answer only for the selection it was read for', async () => {
+    const answer = await taggedRead(2, 'c1', async (id) => `profile of ${id}`);
+    expect(answerFor(answer, 2, null)).toBe('profile of c1');
+    expect(answerFor(answer, 3, null)).toBeNull();
+    expect(answerFor(null, 2, 'none')).toBe('none');
+  });
+
+  it('starts a new selection on each change of the person, a return to the same one included', () => {
+    const steps = [null, 'c1', 'c1', null, 'c1', 'c2'].reduce((acc, id) => [...acc, nextSelection(acc.at(-1), id)], [{ subjectId: null, count: 0 }]);
+    expect(steps.map((s) => s.count)).toEqual([0, 0, 1, 1, 2, 3, 4]);
+    expect(steps[2]).toBe(steps[3]);
   });
 
   it.each([
