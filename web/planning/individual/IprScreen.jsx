@@ -3,177 +3,104 @@
 // given a status, and opened in the card editor; "Save IEP" stores the card
 // with the plan's other content. The selected person is the workspace's
 // selected registry subject, shared with the registry and the consultations.
-import React, { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+// The screen's state and its changes are in iprScreenModel.js.
+import React, { useCallback, useEffect, useMemo, useReducer, useRef } from 'react';
 import './individual.css';
 import { listRegistrySubjects, loadRegistryProfile } from '../../common/cases/caseRecords.js';
 import { loadCaseArtifacts } from '../../common/cases/artifactsStore.js';
-import { sortPlans, sortRegistrySubjects, listSortOptions } from '../../common/cases/model/listSort.js';
-import { isCommercial, markerFor, withNameParts } from '../../common/cases/model/roles.js';
+import { sortPlans, sortRegistrySubjects } from '../../common/cases/model/listSort.js';
+import { isCommercial } from '../../common/cases/model/roles.js';
 import { pseudonymise } from '../../common/privacy/sanitize.js';
-import RegistryPersonPicker from '../../common/cases/pickers/RegistryPersonPicker.jsx';
-import ListSortControl from '../../common/ListSortControl.jsx';
 import { errorText } from '../../common/invoke.js';
-import { hosts } from '../../common/hosts.js';
+import { useCommand } from '../../common/useCommand.jsx';
 import { useWordExport } from '../../common/word/useWordExport.jsx';
 import { sectionsDocumentBytes } from '../../common/word/wordExport.js';
 import { ModuleSlot } from '../../common/moduleSlot.jsx';
 import { createIpr, listConsultationVisits, listIprs, updateIpr } from './api.js';
-import IprCardEditor from './IprCardEditor.jsx';
+import { Introduction } from './IprIntro.jsx';
+import IprJournal from './IprJournal.jsx';
+import IprPersonChoice from './IprPersonChoice.jsx';
+import IprPlanView from './IprPlanView.jsx';
 import { iprDocumentFileName, iprDocumentInput } from './iprCardDocument.js';
+import { IPR_STATUS_LABELS, newPlanTitle, planContentKey, planTitle, saveChanges } from './iprPlans.js';
 import {
-  IPR_STATUSES,
-  IPR_STATUS_LABELS,
-  IPR_STATUS_OPTIONS,
-  newPlanTitle,
-  planContentKey,
-  planTitle,
-  planWorkingCopies,
-  saveChanges,
-  subjectName,
-} from './iprPlans.js';
+  documentSubjectName,
+  answerFor,
+  initialIprScreenState,
+  iprScreenReducer,
+  isBusy,
+  nextSelection,
+  outgoingNames,
+  selectedPlanOf,
+  taggedRead,
+} from './iprScreenModel.js';
 
-function Introduction() {
-  return (
-    <section className="card ipr-intro">
-      <h2>IEP — Individualized Education Program</h2>
-      <p className="muted">
-        An IEP is maintained only for records in the <strong>Registry</strong> (PII and personal file data).{' '}
-      </p>
-    </section>
-  );
-}
-
-function InfoCard() {
-  return (
-    <section className="card ipr-info">
-      <h3>📌 Индивидуальный профилактический маршрут (ИПР / IEP)</h3>
-      <p>
-        Маршрут — основной инструмент психолого-педагогического сопровождения детей группы риска. Он строится на принципах индивидуальных образовательных
-        программ и доказательной профилактики.
-      </p>
-      <p>
-        По выявленным рискам и уязвимостям в сферах жизни ребёнка составляется гибкий план согласованных образовательных, социальных, психологических и
-        досуговых мер — без карательных мер.
-      </p>
-    </section>
-  );
-}
-
-// The outgoing-text rule of the card's AI panels: the person's name (and each
-// part of it) and the contact person become markers, then phones, e-mails,
-// documents and addresses are masked.
-function outgoingNames(profile, commercial) {
-  const names = new Map();
-  const full = String(profile?.full_name ?? '').trim();
-  if (full !== '') names.set(full, markerFor(commercial ? 'client' : 'student', 1));
-  const contact = String(profile?.contact_person ?? '').trim();
-  if (contact !== '' && !names.has(contact)) names.set(contact, markerFor('parent', 1));
-  return withNameParts(names);
-}
+const NO_ARTIFACTS = {};
+const NO_VISITS = [];
+const NO_SUBJECTS = [];
 
 export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSelect, onOpenRegistry, terminalUserId }) {
   const registryOn = cfg?.registry_enabled === true;
   const commercial = isCommercial(cfg);
   const subjectId = registryOn && registrySubjectId ? registrySubjectId : null;
-  const [subjects, setSubjects] = useState([]);
-  const [profile, setProfile] = useState(null);
-  const [caseArtifacts, setCaseArtifacts] = useState({});
-  const [visits, setVisits] = useState([]);
-  const [plans, setPlans] = useState([]);
-  const [selectedPlanId, setSelectedPlanId] = useState(null);
-  const [editorOpen, setEditorOpen] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState(null);
-  const [subjectOrder, setSubjectOrder] = useState('name_asc');
-  const [planOrder, setPlanOrder] = useState('created_desc');
-  const [showDemo, setShowDemo] = useState(false);
-  const [working, setWorking] = useState(() => planWorkingCopies(null));
+  const [state, dispatch] = useReducer(iprScreenReducer, undefined, initialIprScreenState);
   const word = useWordExport();
-  const [exported, setExported] = useState(null);
 
   // Answers for a person other than the one now selected are dropped.
   const current = useRef(subjectId);
   current.current = subjectId;
-  const pending = useRef(0);
   const acting = useRef(false);
-  const begin = () => {
-    pending.current += 1;
-    setBusy(true);
-  };
-  const end = () => {
-    pending.current -= 1;
-    if (pending.current === 0) setBusy(false);
-  };
 
   // The person list is read whenever the person choice shows: on arrival and
   // on each return from a person's journal.
-  useEffect(() => {
-    if (!registryOn || subjectId) return;
-    let live = true;
-    listRegistrySubjects()
-      .then((list) => {
-        if (live) setSubjects(list);
-      })
-      .catch(() => {});
-    return () => {
-      live = false;
-    };
-  }, [registryOn, subjectId]);
-
-  useEffect(() => {
-    setProfile(null);
-    setVisits([]);
-    setShowDemo(false);
-    if (!subjectId) return;
-    loadRegistryProfile(subjectId)
-      .then((p) => current.current === subjectId && setProfile(p))
-      .catch(() => {});
-    listConsultationVisits(subjectId)
-      .then((v) => current.current === subjectId && setVisits(v))
-      .catch(() => {});
-  }, [subjectId]);
-
-  useEffect(() => {
-    if (!subjectId) {
-      setCaseArtifacts({});
-      return;
-    }
-    loadCaseArtifacts(subjectId)
-      .then((a) => current.current === subjectId && setCaseArtifacts(a ?? {}))
-      .catch(() => {});
-  }, [subjectId, visits.length]);
+  const subjectList = useCommand(['ipr', 'subjects'], () => listRegistrySubjects(), { enabled: registryOn && !subjectId, initialData: [] });
+  const subjects = subjectList.data ?? NO_SUBJECTS;
+  // The person's profile, visits and case artifacts, read anew for each choice
+  // of a person; until a read answers, the screen shows none of them.
+  const selectionRef = useRef({ subjectId: null, count: 0 });
+  selectionRef.current = nextSelection(selectionRef.current, subjectId);
+  const selection = selectionRef.current.count;
+  const withSubject = { enabled: subjectId !== null };
+  const profileRead = useCommand(['ipr', 'profile', subjectId, selection], () => taggedRead(selection, subjectId, loadRegistryProfile), withSubject);
+  const visitsRead = useCommand(['ipr', 'visits', subjectId, selection], () => taggedRead(selection, subjectId, listConsultationVisits), withSubject);
+  const profile = answerFor(profileRead.data, selection, null);
+  const visits = answerFor(visitsRead.data, selection, NO_VISITS);
+  const artifactsRead = useCommand(
+    ['ipr', 'artifacts', subjectId, selection, visits.length],
+    () => taggedRead(selection, subjectId, async (id) => (await loadCaseArtifacts(id)) ?? {}),
+    withSubject,
+  );
+  const caseArtifacts = answerFor(artifactsRead.data, selection, NO_ARTIFACTS);
 
   // Reads the person's plans; the selected plan stays selected only while it
-  // is listed. Gives whether the read succeeded.
+  // is listed. Gives whether the read succeeded. The read shares the busy
+  // count and the error line with the actions below.
   const readPlans = useCallback(async (id) => {
-    begin();
-    setError(null);
+    dispatch({ type: 'begin' });
+    dispatch({ type: 'error', error: null });
     try {
       const list = await listIprs(id);
       if (current.current !== id) return false;
-      const rows = Array.isArray(list) ? list : [];
-      setPlans(rows);
-      setSelectedPlanId((sel) => (rows.some((p) => p.id === sel) ? sel : null));
+      dispatch({ type: 'plansRead', rows: list });
       return true;
     } catch (err) {
-      if (current.current === id) setError(errorText(err));
+      if (current.current === id) dispatch({ type: 'error', error: errorText(err) });
       return false;
     } finally {
-      end();
+      dispatch({ type: 'end' });
     }
   }, []);
 
   useEffect(() => {
-    setPlans([]);
-    setSelectedPlanId(null);
-    setEditorOpen(false);
+    dispatch({ type: 'subject' });
     if (subjectId) readPlans(subjectId);
   }, [subjectId, readPlans]);
 
-  const selectedPlan = plans.find((p) => p.id === selectedPlanId) ?? null;
+  const busy = isBusy(state);
+  const selectedPlan = selectedPlanOf(state);
   const contentKey = planContentKey(selectedPlan);
   useEffect(() => {
-    setWorking(planWorkingCopies(selectedPlan));
+    dispatch({ type: 'workingFrom', plan: selectedPlan });
     // Only a change of the plan or of its content columns reloads the copies.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [contentKey]);
@@ -182,15 +109,15 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
   const act = async (work) => {
     if (acting.current) return;
     acting.current = true;
-    begin();
-    setError(null);
+    dispatch({ type: 'begin' });
+    dispatch({ type: 'error', error: null });
     try {
       await work();
     } catch (err) {
-      setError(errorText(err));
+      dispatch({ type: 'error', error: errorText(err) });
     } finally {
       acting.current = false;
-      end();
+      dispatch({ type: 'end' });
     }
   };
 
@@ -198,38 +125,37 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
     act(async () => {
       const id = subjectId;
       const planId = await createIpr(id, newPlanTitle());
-      setSelectedPlanId(planId);
-      setEditorOpen(true);
+      dispatch({ type: 'created', planId });
       await readPlans(id);
     });
 
   const save = () =>
     act(async () => {
-      const changes = saveChanges(working);
-      await updateIpr(selectedPlanId, changes);
-      setWorking((w) => ({ ...w, artifacts: changes.artifacts }));
+      const changes = saveChanges(state.working);
+      await updateIpr(state.selectedPlanId, changes);
+      dispatch({ type: 'saved', artifacts: changes.artifacts });
       await readPlans(subjectId);
     });
 
   const changeStatus = (status) =>
     act(async () => {
-      await updateIpr(selectedPlanId, { status });
+      await updateIpr(state.selectedPlanId, { status });
       await readPlans(subjectId);
     });
 
   const exportWord = () => {
     const input = iprDocumentInput({
-      subjectName: profile?.full_name || subjects.find((s) => s.case_id === subjectId)?.situation_title || '',
+      subjectName: documentSubjectName(profile, subjects, subjectId),
       planTitle: planTitle(selectedPlan),
       statusLabel: IPR_STATUS_LABELS[selectedPlan?.status] ?? selectedPlan?.status ?? '',
-      card: working.card,
-      planTable: working.planTable,
+      card: state.working.card,
+      planTable: state.working.planTable,
     });
-    setExported(null);
+    dispatch({ type: 'exportStarted' });
     word
       .exportBytes(() => sectionsDocumentBytes(input), iprDocumentFileName(selectedPlan?.title))
       .then((r) => {
-        if (r?.saved) setExported(r.path);
+        if (r?.saved) dispatch({ type: 'exported', path: r.path });
       });
   };
 
@@ -250,9 +176,9 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
     };
   }, [subjectId, commercial]);
 
-  const sortedSubjects = useMemo(() => sortRegistrySubjects(subjects, subjectOrder), [subjects, subjectOrder]);
-  const sortedPlans = useMemo(() => sortPlans(plans, planOrder), [plans, planOrder]);
-  const errorLine = error ? <p className="ai-error">{error}</p> : null;
+  const sortedSubjects = useMemo(() => sortRegistrySubjects(subjects, state.subjectOrder), [subjects, state.subjectOrder]);
+  const sortedPlans = useMemo(() => sortPlans(state.plans, state.planOrder), [state.plans, state.planOrder]);
+  const errorLine = state.error ? <p className="ai-error">{state.error}</p> : null;
 
   if (!registryOn) {
     return (
@@ -275,169 +201,65 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
     return (
       <div className="ipr-screen">
         <Introduction />
-        <section className="card ipr-person">
-          <h3>IEP of Accompanied Student</h3>
-          <RegistryPersonPicker
-            subjects={subjects}
-            selectedCaseId={null}
-            onSelect={(s) => onRegistrySubjectSelect?.(s?.case_id ?? null)}
-            label="Full Name"
-            hint="Enter surname and select a student from the registry — their IEP will open below."
-            showGradeClass={!commercial}
-          />
-          {subjects.length === 0 ? (
-            <p className="muted">
-              Реестр пуст.{' '}
-              <button type="button" className="linkish" onClick={onOpenRegistry}>
-                Добавить в реестр
-              </button>
-            </p>
-          ) : (
-            <>
-              <p className="muted">Or choose from the list</p>
-              <ListSortControl options={listSortOptions()} value={subjectOrder} onChange={setSubjectOrder} />
-              <ul className="case-rows ipr-rows">
-                {sortedSubjects.map((s) => (
-                  <li key={s.case_id}>
-                    <button type="button" className="case-row" onClick={() => onRegistrySubjectSelect?.(s.case_id)}>
-                      {subjectName(s)}
-                    </button>
-                  </li>
-                ))}
-              </ul>
-            </>
-          )}
-        </section>
+        <IprPersonChoice
+          subjects={subjects}
+          sortedSubjects={sortedSubjects}
+          commercial={commercial}
+          order={state.subjectOrder}
+          onOrder={(value) => dispatch({ type: 'subjectOrder', value })}
+          onRegistrySubjectSelect={onRegistrySubjectSelect}
+          onOpenRegistry={onOpenRegistry}
+        />
         {errorLine}
       </div>
     );
   }
 
-  const fullName = String(profile?.full_name ?? '').trim();
-  const editorShown = editorOpen && selectedPlan !== null;
-
+  const editorOpen = state.editorOpen;
   return (
     <div className="ipr-screen">
       {!editorOpen ? (
-        <section className="card ipr-journal">
-          <div className="ipr-journal-head">
-            <div>
-              <h3>Plan Journal</h3>
-              <p className="muted">{fullName !== '' ? fullName : 'Registry record'}</p>
-            </div>
-            <div className="ipr-journal-actions">
-              <button type="button" className="btn-ghost" onClick={() => onRegistrySubjectSelect?.(null)}>
-                ← Back to list
-              </button>
-              {hosts.architectUrl !== '' ? (
-                <button type="button" className="secondary" aria-pressed={showDemo} onClick={() => setShowDemo((v) => !v)}>
-                  ИПР (demo)
-                </button>
-              ) : null}
-              <button type="button" className="primary" disabled={busy} onClick={newPlan}>
-                New Plan
-              </button>
-            </div>
-          </div>
-          {plans.length === 0 && busy ? <p className="muted">Loading…</p> : null}
-          {plans.length === 0 && !busy ? <p className="muted">No IEP plans yet — click "New Plan".</p> : null}
-          {plans.length > 0 ? (
-            <>
-              <ListSortControl options={listSortOptions()} value={planOrder} onChange={setPlanOrder} />
-              <ul className="case-rows ipr-rows">
-                {sortedPlans.map((p) => (
-                  <li key={p.id}>
-                    <button
-                      type="button"
-                      className="case-row"
-                      onClick={() => {
-                        setSelectedPlanId(p.id);
-                        setEditorOpen(true);
-                        setError(null);
-                        setExported(null);
-                        setExported(null);
-                        word.clearError();
-                      }}
-                    >
-                      {planTitle(p)}
-                    </button>
-                  </li>
-                ))}
-              </ul>
-            </>
-          ) : null}
-        </section>
+        <IprJournal
+          fullName={String(profile?.full_name ?? '').trim()}
+          plans={state.plans}
+          sortedPlans={sortedPlans}
+          busy={busy}
+          order={state.planOrder}
+          onOrder={(value) => dispatch({ type: 'planOrder', value })}
+          showDemo={state.showDemo}
+          onToggleDemo={() => dispatch({ type: 'toggleDemo' })}
+          onBack={() => onRegistrySubjectSelect?.(null)}
+          onNewPlan={newPlan}
+          onOpenPlan={(planId) => {
+            dispatch({ type: 'open', planId });
+            word.clearError();
+          }}
+        />
       ) : null}
 
-      {!editorOpen && showDemo ? <ModuleSlot id="ipr" caseId={subjectId} /> : null}
+      {!editorOpen && state.showDemo ? <ModuleSlot id="ipr" caseId={subjectId} /> : null}
 
-      {editorShown ? (
-        <>
-          <InfoCard />
-          <section className="card ipr-plan">
-            <div className="ipr-plan-head">
-              <h3>{planTitle(selectedPlan)}</h3>
-              <button
-                type="button"
-                className="btn-ghost"
-                onClick={() => {
-                  setEditorOpen(false);
-                  setError(null);
-                  setExported(null);
-                  word.clearError();
-                }}
-              >
-                ← To list
-              </button>
-              {plans.length > 1 ? (
-                <label className="field inline">
-                  <span>Status:</span>
-                  <select value={selectedPlan.status} disabled={busy} onChange={(e) => changeStatus(e.target.value)}>
-                    {IPR_STATUS_OPTIONS.map((o) => (
-                      <option key={o.value} value={o.value}>
-                        {o.label}
-                      </option>
-                    ))}
-                  </select>
-                </label>
-              ) : null}
-            </div>
-            <p>Статус: {IPR_STATUS_LABELS[selectedPlan.status] ?? selectedPlan.status}</p>
-            {String(selectedPlan.description ?? '') !== '' ? <p className="muted">{selectedPlan.description}</p> : null}
-            <div className="ipr-status-chips">
-              {IPR_STATUSES.map((s) => (
-                <button
-                  key={s}
-                  type="button"
-                  className={s === selectedPlan.status ? 'ipr-chip active' : 'ipr-chip'}
-                  disabled={busy || s === selectedPlan.status}
-                  onClick={() => changeStatus(s)}
-                >
-                  {IPR_STATUS_LABELS[s]}
-                </button>
-              ))}
-            </div>
-            <IprCardEditor
-              data={working.card}
-              onChange={(card) => setWorking((w) => ({ ...w, card }))}
-              disabled={busy}
-              caseVisits={visits}
-              caseArtifacts={caseArtifacts}
-              terminalUserId={terminalUserId}
-              sanitizeOutgoing={sanitizeOutgoing}
-            />
-            <div className="ipr-save-row">
-              <button type="button" className="primary" disabled={busy} onClick={save}>
-                {busy ? '…' : 'Save IEP'}
-              </button>
-              <button type="button" className="secondary" disabled={word.busy} onClick={exportWord}>
-                {word.busy ? 'Сохранение…' : '💾 Скачать Word (.docx)'}
-              </button>
-            </div>
-            {exported ? <p className="ok">Файл Word успешно сохранен!</p> : null}
-            {word.error ? <p className="ai-error">{word.error}</p> : null}
-          </section>
-        </>
+      {editorOpen && selectedPlan !== null ? (
+        <IprPlanView
+          plan={selectedPlan}
+          planCount={state.plans.length}
+          busy={busy}
+          card={state.working.card}
+          onCardChange={(card) => dispatch({ type: 'card', card })}
+          visits={visits}
+          caseArtifacts={caseArtifacts}
+          terminalUserId={terminalUserId}
+          sanitizeOutgoing={sanitizeOutgoing}
+          onBack={() => {
+            dispatch({ type: 'close' });
+            word.clearError();
+          }}
+          onStatus={changeStatus}
+          onSave={save}
+          onExport={exportWord}
+          word={word}
+          exported={state.exported}
+        />
       ) : null}
       {errorLine}
     </div>
