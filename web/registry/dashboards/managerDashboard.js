@@ -181,3 +181,23 @@ export function networkText({ commercial, territorial }) {
     'Aggregated statistics for connected specialists — without PII (k-anonymity).',
   );
 }
+
+export const RED = '#ef4444';
+export const TEAL = '#2dd4bf';
+
+// The label of the analyst boxes whose text is a fixed example.
+export const exampleLabel = () => ({
+  tag: uiText('ИИ-АНАЛИТИК', 'AI-ANALYST'),
+  label: uiText('Пример', 'Example'),
+  disabledHint: uiText('Пример текста: рекомендации не рассчитаны по данным.', 'Example text: the recommendations are not computed from data.'),
+});
+
+// The dashboard screen's state, read from its one data read (the record and
+// the centre's funnel, or null for a school): still loading until a first
+// answer or error; a failed read shows no record but keeps the last funnel;
+// while a read runs the last record still names the organisation.
+export function managerView({ data, error, isLoading }) {
+  const loading = isLoading || (data === null && !error);
+  const dashboard = error ? null : (data?.[0] ?? null);
+  return { loading, error, dashboard, funnel: data?.[1] ?? null, record: loading ? null : dashboard };
+}
