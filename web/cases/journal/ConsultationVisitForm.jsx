@@ -31,6 +31,7 @@ import VisitLeadBar from './VisitLeadBar.jsx';
 import VisitMetaRow from './VisitMetaRow.jsx';
 import VisitOutcomeFields from './VisitOutcomeFields.jsx';
 
+// The automatic workload entry: a new entry of the activity journal.
 const addAutoWorkEntry = ({ caseId, minutes, workDate, title, notes, anonymousCode }) =>
   addWorkEntry({
     ...newWorkEntry('all'),
