@@ -1,0 +1,70 @@
+// What the visit form reads: the case's visits (reported to the host after
+// each read), the case's artifacts, its AI context with the names it masks,
+// and the website request matched to the case's contact person.
+import { useEffect, useRef } from 'react';
+import { useCommand, useCommandList } from '../../common/useCommand.jsx';
+import { loadCaseArtifacts } from '../../common/cases/artifactsStore.js';
+import { listInboxLeads, listWorkLogEntries } from '../../common/cases/consultation/api.js';
+import { consultationVisits } from '../../common/cases/consultation/journal.js';
+import { matchLead } from '../../common/cases/consultation/visitForm.js';
+import { caseAiContext, caseMarkerMap } from '../../common/cases/context/caseContext.js';
+
+// The list before any read of a case: never reported to the host.
+const NO_VISITS = [];
+const NO_CONTEXT = { names: new Map(), context: '' };
+
+export function useCaseVisits(caseId, onEntriesChange) {
+  const query = useCommandList(['consultationVisits', caseId], async () => consultationVisits(await listWorkLogEntries(caseId)), {
+    idOf: (v) => v.entry_id,
+    initialData: NO_VISITS,
+  });
+  const { items, setData } = query;
+  // Another case's visits are not shown while its own are read.
+  const firstCase = useRef(true);
+  useEffect(() => {
+    if (firstCase.current) firstCase.current = false;
+    else setData(NO_VISITS);
+  }, [caseId, setData]);
+  const report = useRef(onEntriesChange);
+  report.current = onEntriesChange;
+  useEffect(() => {
+    if (items !== NO_VISITS) report.current?.(items);
+  }, [items]);
+  return { visits: items, loading: query.isLoading, reload: query.reload };
+}
+
+export function useCaseArtifacts(caseId, visitCount, expertRefreshKey) {
+  const query = useCommand(
+    ['consultationVisits', caseId, 'artifacts', visitCount, expertRefreshKey ?? null],
+    async () => (await loadCaseArtifacts(caseId)) ?? {},
+    {
+      initialData: {},
+    },
+  );
+  return query.data;
+}
+
+export function useCaseContext(caseId) {
+  const query = useCommand(
+    ['consultationVisits', caseId, 'context'],
+    async () => {
+      const names = await caseMarkerMap(caseId).catch(() => new Map());
+      return { names, context: await caseAiContext(caseId, { names }) };
+    },
+    { initialData: NO_CONTEXT },
+  );
+  return query.data;
+}
+
+export function useMatchedLead(caseId, contactPerson) {
+  const query = useCommand(['consultationVisits', caseId, 'lead', contactPerson], () =>
+    listInboxLeads(null).then(
+      (leads) => matchLead(leads, contactPerson),
+      (err) => {
+        console.error('Failed to find matched lead:', err);
+        throw err;
+      },
+    ),
+  );
+  return query.data;
+}
