@@ -1,0 +1,114 @@
+// The registry card editor: the fields of one person, the name suggestions
+// from the list, save, and the full deletion behind its warning.
+import React from 'react';
+import { ErrorLine } from '../../common/fields.jsx';
+import { uiText } from '../../common/edition.js';
+import { genderLabel, genderOptions } from '../../common/cases/model/registry.js';
+import RegistryDeleteConfirm from './RegistryDeleteConfirm.jsx';
+import { ageFromField, suggestionDetail } from './registryList.js';
+
+export default function RegistryEditor({ state, error, suggestions, commercial, locale, busy, dispatch, onSave, onOpenEntry, onRemove }) {
+  const { profile, editingId, editorNotice, confirmOpen } = state;
+  const schoolLike = !commercial;
+  const set = (field) => (e) => dispatch({ type: 'field', field, value: e.target.value });
+  const isNew = editingId === null;
+  const trimmed = profile.full_name.trim();
+  return (
+    <section className="card workspace-panel registry-screen registry-editor">
+      <div className="registry-head">
+        <h2>{isNew ? uiText('Новая запись реестра', 'New Registry Entry') : uiText('Карточка реестра', 'Registry Card')}</h2>
+        <button type="button" className="secondary" onClick={() => dispatch({ type: 'closeEditor' })}>
+          {uiText('← К списку', '← Back to list')}
+        </button>
+      </div>
+      <ErrorLine message={editorNotice} className="ok" />
+      <ErrorLine message={error} />
+      {confirmOpen ? (
+        <RegistryDeleteConfirm name={profile.full_name} busy={busy} onConfirm={onRemove} onCancel={() => dispatch({ type: 'confirm', open: false })} />
+      ) : null}
+      <form className="registry-form" onSubmit={onSave}>
+        <label className="field">
+          <span>ФИО</span>
+          <input required autoComplete="off" placeholder="Иванов Иван Иванович" value={profile.full_name} onChange={set('full_name')} />
+        </label>
+        {suggestions.length > 0 ? (
+          <ul className="registry-suggestions" role="listbox">
+            {suggestions.map((s) => {
+              const detail = suggestionDetail(s.profile, schoolLike);
+              return (
+                <li key={s.case_id} role="option" aria-selected="false">
+                  <button type="button" onClick={() => onOpenEntry(s)}>
+                    <strong>{s.profile.full_name}</strong>
+                    {detail ? <span className="muted tiny">{detail}</span> : null}
+                  </button>
+                </li>
+              );
+            })}
+          </ul>
+        ) : isNew && trimmed.length >= 2 ? (
+          <p className="muted tiny">{uiText('Совпадений нет — будет новая запись.', 'No matches – a new entry will be created.')}</p>
+        ) : null}
+        <label className="field">
+          <span>{uiText('Пол', 'Gender')}</span>
+          <select value={profile.gender} onChange={set('gender')}>
+            {genderOptions(locale).map((g) => (
+              <option key={g} value={g}>
+                {genderLabel(g, locale)}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className="field">
+          <span>{uiText('Возраст (лет)', 'Age (years)')}</span>
+          <input
+            type="number"
+            min={0}
+            max={120}
+            value={profile.age_years ?? ''}
+            onChange={(e) => dispatch({ type: 'field', field: 'age_years', value: ageFromField(e.target.value) })}
+          />
+        </label>
+        {schoolLike ? (
+          <label className="field">
+            <span>{uiText('Класс / группа', 'Class / Group')}</span>
+            <input placeholder="7А" value={profile.grade_class} onChange={set('grade_class')} />
+          </label>
+        ) : null}
+        <label className="field">
+          <span>{uiText('Дата рождения', 'Date of Birth')}</span>
+          <input type="date" value={profile.birth_date} onChange={set('birth_date')} />
+        </label>
+        <label className="field">
+          <span>{uiText('Телефон', 'Phone')}</span>
+          <input type="tel" placeholder="+7 900 000-00-00" value={profile.phone} onChange={set('phone')} />
+        </label>
+        <label className="field">
+          <span>{uiText('Email', 'Email')}</span>
+          <input type="email" placeholder="name@example.org" value={profile.email} onChange={set('email')} />
+        </label>
+        <label className="field">
+          <span>{uiText('Адрес', 'Address')}</span>
+          <input placeholder="Город, улица, дом" value={profile.address} onChange={set('address')} />
+        </label>
+        <label className="field">
+          <span>{commercial ? uiText('Контактное лицо', 'Contact Person') : uiText('Законный представитель', 'Legal Representative')}</span>
+          <input
+            placeholder={commercial ? uiText('ФИО или роль', 'Full name or role') : uiText('ФИО родителя / опекуна', 'Parent/guardian full name')}
+            value={profile.contact_person}
+            onChange={set('contact_person')}
+          />
+        </label>
+        <div className="registry-form-actions">
+          <button type="submit" className="primary" disabled={busy}>
+            {busy ? '…' : isNew ? uiText('Добавить в реестр', 'Add to Registry') : uiText('Сохранить', 'Save')}
+          </button>
+          {isNew ? null : (
+            <button type="button" className="danger" disabled={busy} onClick={() => dispatch({ type: 'confirm', open: true })}>
+              {uiText('Удалить карточку', 'Delete Card')}
+            </button>
+          )}
+        </div>
+      </form>
+    </section>
+  );
+}

@@ -1,0 +1,79 @@
+// What the registry screen holds besides the list itself: the list's notice
+// and skipped-rows lines, the one error line, the card editor, the sort order
+// and the set-up wizard's state; the reducer of its steps.
+//
+// The error line shows the last of: a list read (its own error, kept by the
+// data hook) or an action on the screen (errorFrom says which one). Every read
+// of the list clears the notice and skipped lines: an export or import result
+// stays only until the list is read again.
+import { emptyRegistryProfile } from '../../common/cases/model/registry.js';
+
+export function initialRegistryScreen(introOnly = false) {
+  return {
+    notice: null,
+    skippedLines: [],
+    error: null,
+    errorFrom: 'screen',
+    editorOpen: false,
+    profile: emptyRegistryProfile(),
+    editingId: null,
+    editorNotice: null,
+    confirmOpen: false,
+    order: 'name_asc',
+    wizardError: null,
+    introOnly,
+    importing: false,
+  };
+}
+
+const openEditor = (state, profile, editingId) => ({ ...state, profile, editingId, editorOpen: true, editorNotice: null, confirmOpen: false });
+
+export function registryScreenReducer(state, action) {
+  switch (action.type) {
+    case 'listRead':
+      return { ...state, error: null, errorFrom: 'list', notice: null, skippedLines: [] };
+    case 'failed':
+      return { ...state, error: action.error, errorFrom: 'screen' };
+    case 'clearError':
+      return { ...state, error: null, errorFrom: 'screen' };
+    case 'openEntry':
+      return openEditor(state, action.profile, action.id);
+    case 'openNew':
+      return openEditor(state, emptyRegistryProfile(), null);
+    case 'closeEditor':
+      return { ...state, editorOpen: false, editorNotice: null };
+    case 'field':
+      return { ...state, profile: { ...state.profile, [action.field]: action.value } };
+    case 'saveStart':
+      return { ...state, editorNotice: null, error: null, errorFrom: 'screen' };
+    case 'saved':
+      return { ...state, editingId: action.id, editorNotice: action.notice, profile: { ...state.profile, full_name: state.profile.full_name.trim() } };
+    case 'deleted':
+      return { ...state, editorOpen: false, confirmOpen: false };
+    case 'confirm':
+      return { ...state, confirmOpen: action.open };
+    case 'order':
+      return { ...state, order: action.order };
+    case 'wizardStart':
+      return { ...state, wizardError: null };
+    case 'wizardFailed':
+      return { ...state, wizardError: action.error };
+    case 'introOnly':
+      return { ...state, introOnly: action.value };
+    case 'exportStart':
+      return { ...state, notice: null, skippedLines: [] };
+    case 'importStart':
+      return { ...state, importing: true, notice: null, skippedLines: [], error: null, errorFrom: 'screen' };
+    case 'result':
+      return { ...state, notice: action.notice, skippedLines: action.skippedLines ?? [] };
+    case 'importEnd':
+      return { ...state, importing: false };
+    default:
+      return state;
+  }
+}
+
+// The error line's text, given the list read's own error.
+export function shownError(state, listError) {
+  return state.errorFrom === 'list' ? listError : state.error;
+}
