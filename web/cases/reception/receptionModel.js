@@ -1,0 +1,89 @@
+// The reception journal's screen state and its transitions: the draft of the
+// next record, the status line (loading, saving, saved, an error), the website
+// lead chosen for the card, the AI actions under way, the consultation plan
+// text and whether the full history is open. The records themselves are the
+// screen's read of the back end and live outside this state.
+import { emptyIntakeDraft } from '../../common/cases/consultation/intakeDraft.js';
+
+export function initialReceptionState() {
+  return {
+    draft: emptyIntakeDraft(),
+    status: { kind: 'loading' },
+    contextText: '',
+    planText: '',
+    planNotice: '',
+    leadMark: null,
+    leads: [],
+    chosenLead: '',
+    // AI actions under way: 'primaryDescription', 'riskNotes', 'reasons'.
+    busy: {},
+    aiNotice: '',
+    showAll: false,
+  };
+}
+
+const idle = { kind: 'idle' };
+const error = (message) => ({ kind: 'error', message });
+
+// Actions:
+//   {type: 'caseChanged'}                  another case: its lead and notice go
+//   {type: 'loadStarted'} / {type: 'loaded'} / {type: 'loadFailed', message}
+//   {type: 'edited', key, value}           one draft field typed or chosen
+//   {type: 'failed', message}              a check before an action failed
+//   {type: 'contextLoaded', contextText, planText, leadMark, leads}
+//   {type: 'leadMarked', mark} / {type: 'leadChosen', id}
+//   {type: 'leadApplied', draft, notice}
+//   {type: 'aiStarted', block} / {type: 'aiDone', block, draft, notice} / {type: 'aiFailed', block, message}
+//   {type: 'saveStarted'} / {type: 'saved'}
+//   {type: 'planEdited', text} / {type: 'planSaved', text, notice}
+//   {type: 'historyToggled'}
+export function receptionReducer(state, action) {
+  switch (action.type) {
+    case 'caseChanged':
+      return { ...state, leadMark: null, chosenLead: '', aiNotice: '' };
+    case 'loadStarted':
+      return { ...state, status: { kind: 'loading' } };
+    case 'loaded':
+      return { ...state, draft: emptyIntakeDraft(), status: idle };
+    case 'loadFailed':
+    case 'failed':
+      return { ...state, status: error(action.message) };
+    case 'edited':
+      return { ...state, draft: { ...state.draft, [action.key]: action.value }, status: idle };
+    case 'contextLoaded': {
+      const mark = action.leadMark ?? null;
+      return {
+        ...state,
+        contextText: action.contextText ?? '',
+        planText: action.planText ?? '',
+        leadMark: mark,
+        leads: action.leads ?? [],
+        chosenLead: mark?.lead_id ? String(mark.lead_id) : state.chosenLead,
+      };
+    }
+    case 'leadMarked':
+      return { ...state, leadMark: action.mark };
+    case 'leadChosen':
+      return { ...state, chosenLead: action.id };
+    case 'leadApplied':
+      return { ...state, draft: action.draft, status: idle, aiNotice: action.notice };
+    case 'aiStarted':
+      return { ...state, busy: { ...state.busy, [action.block]: true }, aiNotice: '', status: idle };
+    case 'aiDone':
+      return { ...state, draft: action.draft, aiNotice: action.notice, busy: { ...state.busy, [action.block]: false } };
+    case 'aiFailed':
+      return { ...state, status: error(action.message), busy: { ...state.busy, [action.block]: false } };
+    case 'saveStarted':
+      return { ...state, status: { kind: 'saving' } };
+    case 'saved':
+      return { ...state, status: { kind: 'saved' } };
+    case 'planEdited':
+      return { ...state, planText: action.text };
+    case 'planSaved':
+      return { ...state, planText: action.text ?? '', planNotice: action.notice };
+    case 'historyToggled':
+      return { ...state, showAll: !state.showAll };
+    default:
+      return state;
+  }
+}

@@ -1,0 +1,83 @@
+import { describe, expect, it } from 'vitest';
+import { initialReceptionState, receptionReducer } from './receptionModel.js';
+import { emptyIntakeDraft } from '../../common/cases/consultation/intakeDraft.js';
+import { formLocks } from './receptionLogic.js';
+
+const run = (actions, state = initialReceptionState()) => actions.reduce(receptionReducer, state);
+
+describe('reception journal state', () => {
+  it('starts loading, with the form locked and an empty draft', () => {
+    const s = initialReceptionState();
+    expect(s.status).toEqual({ kind: 'loading' });
+    expect(formLocks(s.status)).toEqual({ fields: true, controls: true });
+    expect(s.draft).toEqual(emptyIntakeDraft());
+  });
+
+  it.each([
+    ['a load clears the typed draft', [{ type: 'loaded' }], { kind: 'idle' }, ''],
+    ['a failed load keeps the draft and shows the reason', [{ type: 'loadFailed', message: 'нет' }], { kind: 'error', message: 'нет' }, 'текст'],
+    [
+      'typing clears an error line',
+      [
+        { type: 'failed', message: 'пусто' },
+        { type: 'edited', key: 'goals', value: 'ещё' },
+      ],
+      { kind: 'idle' },
+      'ещё',
+    ],
+    ['a save runs, then is saved', [{ type: 'saveStarted' }], { kind: 'saving' }, 'текст'],
+    [
+      'a saved record reloads the list and clears the draft',
+      [{ type: 'saveStarted' }, { type: 'loadStarted' }, { type: 'loaded' }, { type: 'saved' }],
+      { kind: 'saved' },
+      '',
+    ],
+  ])('%s', (_name, actions, status, goals) => {
+    const typed = run([{ type: 'loaded' }, { type: 'edited', key: 'goals', value: 'текст' }]);
+    const s = run(actions, typed);
+    expect(s.status).toEqual(status);
+    expect(s.draft.goals).toBe(goals);
+  });
+
+  it('keeps one busy flag per AI action and clears it on either outcome', () => {
+    let s = run([{ type: 'loaded' }, { type: 'failed', message: 'x' }, { type: 'aiStarted', block: 'riskNotes' }]);
+    expect(s.busy).toEqual({ riskNotes: true });
+    expect(s.status).toEqual({ kind: 'idle' });
+    s = run([{ type: 'aiStarted', block: 'reasons' }], s);
+    const draft = { ...s.draft, riskNotes: 'итог' };
+    const done = run([{ type: 'aiDone', block: 'riskNotes', draft, notice: 'готово' }], s);
+    expect(done.busy).toEqual({ riskNotes: false, reasons: true });
+    expect(done.draft.riskNotes).toBe('итог');
+    expect(done.aiNotice).toBe('готово');
+    const failed = run([{ type: 'aiFailed', block: 'reasons', message: 'сбой' }], done);
+    expect(failed.busy.reasons).toBe(false);
+    expect(failed.status).toEqual({ kind: 'error', message: 'сбой' });
+    expect(failed.draft.riskNotes).toBe('итог');
+  });
+
+  it('takes the lead of the stored mark as the chosen one, and forgets it for another case', () => {
+    const mark = { lead_id: 7, name: 'L' };
+    const s = run([
+      { type: 'leadChosen', id: '3' },
+      { type: 'contextLoaded', contextText: 'ctx', planText: 'план', leadMark: mark, leads: [{ id: 7 }] },
+    ]);
+    expect(s).toMatchObject({ contextText: 'ctx', planText: 'план', leadMark: mark, chosenLead: '7' });
+    const unmarked = run([{ type: 'contextLoaded', contextText: null, planText: undefined, leadMark: null, leads: [] }], s);
+    expect(unmarked).toMatchObject({ contextText: '', planText: '', leadMark: null, chosenLead: '7' });
+    const other = run([{ type: 'aiDone', block: 'x', draft: s.draft, notice: 'n' }, { type: 'caseChanged' }], s);
+    expect(other).toMatchObject({ leadMark: null, chosenLead: '', aiNotice: '', planText: 'план' });
+  });
+
+  it('applies a lead as a new draft with its notice and keeps plan edits apart', () => {
+    const draft = { ...emptyIntakeDraft(), primaryDescription: 'из заявки' };
+    const s = run([
+      { type: 'failed', message: 'x' },
+      { type: 'leadApplied', draft, notice: 'подставлено' },
+      { type: 'planEdited', text: 'черновик' },
+    ]);
+    expect(s).toMatchObject({ draft, status: { kind: 'idle' }, aiNotice: 'подставлено', planText: 'черновик', planNotice: '' });
+    expect(run([{ type: 'planSaved', text: undefined, notice: 'сохранён' }], s)).toMatchObject({ planText: '', planNotice: 'сохранён' });
+    expect(run([{ type: 'historyToggled' }, { type: 'historyToggled' }], s).showAll).toBe(false);
+    expect(run([{ type: 'historyToggled' }], s).showAll).toBe(true);
+  });
+});
