@@ -1,10 +1,11 @@
 // One situation case: its participants and their traces, the context notes,
 // the AI copilot, the final conclusion with its Word export, the history of
 // analyses and the supervision token.
-import React, { useEffect, useMemo, useState } from 'react';
+import React, { useEffect, useMemo, useReducer } from 'react';
 import { uiText } from '../../common/edition.js';
 import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
+import { useCommand } from '../../common/useCommand.jsx';
 import { isModuleOn } from '../../common/catalogue/modules.js';
 import { DictationButton } from '../../common/dictation/DictationButton.jsx';
 import { exportAiDocument } from '../../common/word/wordExport.js';
@@ -18,91 +19,46 @@ import { newAiAnalysisEntry, situationNotesPatch, situationReportPatch } from '.
 import { caseKindLabel } from '../../common/cases/model/caseKinds.js';
 import { isCommercial, markerFor, storedAliasMarkerMap } from '../../common/cases/model/roles.js';
 import { sanitizeNotes } from '../../common/privacy/sanitize.js';
+import CaseHistory from './CaseHistory.jsx';
+import CaseTraces from './CaseTraces.jsx';
 import { TextWindow, TokenWindow } from './CaseWindows.jsx';
-import { copilotContext, isFreshCase, localStamp, participantRows, protocolLabel, protocolsWithText } from './caseViewLogic.js';
-
-const GENERAL = () => uiText('Общее по делу', 'General Case Info');
-
-const CUSTOM_ACTIONS = () => [
-  {
-    id: 'quick_synth',
-    label: uiText('🔍 Быстрый синтез ИИ', '🔍 Quick AI Synthesis'),
-    hint: uiText('Профессиональный психологический синтез ситуации', 'Professional psychological synthesis of the situation'),
-    prompt:
-      'Сделай профессиональный психологический синтез ситуации на основе всех имеющихся следов (консультации, ИПР, экспертизы). Выдели 5-7 приоритетных направлений работы и конкретных шагов.',
-  },
-  {
-    id: 'role_analysis',
-    label: uiText('⚠️ Анализ ролей и рисков', '⚠️ Analysis of Roles & Risks'),
-    hint: uiText('Глубокий клинический анализ ролей и скрытых рисков', 'Deep clinical analysis of roles and hidden risks'),
-    prompt:
-      'Проведи глубокий клинический анализ ролей участников ситуации (жертва, агрессор, преследователь, защитник, наблюдатели) и выяви потенциальные скрытые риски (деструктивное поведение, социальные риски, психологическое неблагополучие).',
-  },
-];
+import { copilotContext, isFreshCase, participantRows, protocolLabel, protocolsWithText } from './caseViewLogic.js';
+import { caseViewReducer, hasEntries, initialCaseView } from './caseViewModel.js';
+import { caseCopilotActions } from './copilotActions.js';
 
 export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onNavigate }) {
   const commercial = isCommercial(cfg);
-  const [artifacts, setArtifacts] = useState({});
-  const [title, setTitle] = useState(titleHint ?? '');
-  const [kind, setKind] = useState(kindHint ?? '');
-  const [notes, setNotes] = useState('');
-  const [report, setReport] = useState('');
-  const [analyses, setAnalyses] = useState([]);
-  const [participants, setParticipants] = useState([]);
-  const [hasSessions, setHasSessions] = useState(false);
-  const [hasPlans, setHasPlans] = useState(false);
-  const [caseContext, setCaseContext] = useState('');
-  const [success, setSuccess] = useState(null);
-  const [error, setError] = useState(null);
-  const [exportingAnalysis, setExportingAnalysis] = useState(null);
-  const [token, setToken] = useState(null);
-  const [viewer, setViewer] = useState(null);
+  const [state, dispatch] = useReducer(caseViewReducer, { titleHint, kindHint }, initialCaseView);
+  const { artifacts, title, kind, notes, report, analyses, success, error, exportingAnalysis, token, viewer } = state;
 
   const merge = (patch) => mergeCaseArtifacts(caseId, patch);
   // The conclusion is stored as it is typed: each edit merged at once through the case's queue.
   const saver = useMemo(() => createLatestValueMerge(caseId, (text) => situationReportPatch(text)), [caseId]);
   useEffect(() => () => void saver.dispose(), [saver]);
 
+  // Another case (or new hints) shows the hinted title and kind until its artifacts arrive.
+  useEffect(() => dispatch({ type: 'opened', titleHint, kindHint }), [caseId, titleHint, kindHint]);
+  const opened = [caseId, titleHint ?? null, kindHint ?? null];
+  const stored = useCommand(['caseArtifacts', ...opened], () => loadCaseArtifacts(caseId));
+  const sessions = useCommand(['caseSessions', ...opened], () => listSessionRecords(caseId).then(hasEntries, () => false), {
+    initialData: false,
+  });
+  const plans = useCommand(['casePlans', ...opened], () => listIprs(caseId).then(hasEntries, () => false), { initialData: false });
+  const aliases = useCommand(['caseAliases', ...opened], () => listCaseAliases(caseId).catch(() => []), { initialData: [] });
+  const context = useCommand(['caseContext', caseId, commercial], () => buildCaseContext(caseId, { commercial }), { initialData: '' });
+  const { setData: setContext } = context;
+  // Another case's context is not shown while this one's is read.
+  useEffect(() => setContext(''), [caseId, commercial, setContext]);
   useEffect(() => {
-    let live = true;
-    setTitle(titleHint ?? '');
-    setKind(kindHint ?? '');
-    loadCaseArtifacts(caseId)
-      .then((a) => {
-        if (!live) return;
-        setArtifacts(a);
-        setTitle(a.situation_title || titleHint || '');
-        setKind(String(a.situation_kind || kindHint || ''));
-        setNotes(a.situation_notes_append || '');
-        setReport(a.situation_report?.text || '');
-        setAnalyses(Array.isArray(a.ai_analyses) ? a.ai_analyses : []);
-      })
-      .catch(() => {});
-    listSessionRecords(caseId)
-      .then((list) => live && setHasSessions(Array.isArray(list) && list.length > 0))
-      .catch(() => live && setHasSessions(false));
-    listIprs(caseId)
-      .then((list) => live && setHasPlans(Array.isArray(list) && list.length > 0))
-      .catch(() => live && setHasPlans(false));
-    listCaseAliases(caseId)
-      .then((list) => live && setParticipants(list))
-      .catch(() => live && setParticipants([]));
-    return () => {
-      live = false;
-    };
-  }, [caseId, titleHint, kindHint]);
+    if (stored.data) dispatch({ type: 'loaded', artifacts: stored.data, titleHint, kindHint });
+    // Only a fresh answer fills the screen; the hints are those it was read with.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [stored.data]);
 
-  useEffect(() => {
-    let live = true;
-    setCaseContext('');
-    buildCaseContext(caseId, { commercial })
-      .then((text) => live && setCaseContext(text))
-      .catch(() => {});
-    return () => {
-      live = false;
-    };
-  }, [caseId, commercial]);
-
+  const hasSessions = sessions.data;
+  const hasPlans = plans.data;
+  const participants = aliases.data;
+  const caseContext = context.data;
   const markers = useMemo(() => storedAliasMarkerMap(participants), [participants]);
   const rows = participantRows({
     participants,
@@ -119,23 +75,22 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
     const sanitized = sanitizeNotes(notes, markers).sanitizedText.trim();
     try {
       const written = await merge(situationNotesPatch(sanitized));
-      if (written) setArtifacts(written);
-      setNotes(sanitized);
-      setSuccess(uiText('Контекст дела сохранён (ПДн в заметках очищены).', 'Case context saved (PII in notes cleared).'));
+      const message = uiText('Контекст дела сохранён (ПДн в заметках очищены).', 'Case context saved (PII in notes cleared).');
+      dispatch({ type: 'notesSaved', artifacts: written, notes: sanitized, message });
     } catch (err) {
-      setError(errorText(err));
+      dispatch({ type: 'error', text: errorText(err) });
     }
   };
 
   const changeReport = (text) => {
-    setReport(text);
+    dispatch({ type: 'report', text });
     saver.push(text);
   };
 
   // Each export runs once at a time; a press while it runs does nothing.
   const [exportReport, exportingReport] = useBusyAction(async () => {
     if (report.trim() === '') return;
-    setError(null);
+    dispatch({ type: 'clearError' });
     try {
       await saver.flush();
       const { saved } = await exportAiDocument({
@@ -144,53 +99,55 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
         rawFallback: report,
         kind: 'case_report',
       });
-      if (saved) setSuccess(uiText('Файл Word успешно сохранен!', 'Word file saved successfully!'));
+      if (saved) dispatch({ type: 'success', text: uiText('Файл Word успешно сохранен!', 'Word file saved successfully!') });
     } catch (err) {
-      setError(errorText(err));
+      dispatch({ type: 'error', text: errorText(err) });
     }
   });
 
   const [exportAnalysis] = useBusyAction(async (entry) => {
-    setExportingAnalysis(entry.id);
+    dispatch({ type: 'exportingAnalysis', id: entry.id });
     try {
       await exportAiDocument({ title: entry.label, segments: {}, rawFallback: entry.text, kind: 'case_analysis' });
     } catch (err) {
-      setError(errorText(err));
+      dispatch({ type: 'error', text: errorText(err) });
     } finally {
-      setExportingAnalysis(null);
+      dispatch({ type: 'exportingAnalysis', id: null });
     }
   });
 
   const [shareToken, exportingToken] = useBusyAction(async () => {
-    setSuccess(null);
-    setError(null);
+    dispatch({ type: 'clearLines' });
     try {
       const text = await buildSupervisionToken(caseId, title);
       try {
         await navigator.clipboard.writeText(text);
-        setSuccess(uiText('Обезличенный токен супервизии скопирован в буфер обмена!', 'Anonymous supervision token copied to clipboard!'));
+        dispatch({
+          type: 'success',
+          text: uiText('Обезличенный токен супервизии скопирован в буфер обмена!', 'Anonymous supervision token copied to clipboard!'),
+        });
       } catch {
-        setToken(text);
+        dispatch({ type: 'token', text });
       }
     } catch (err) {
-      setError(uiText('Не удалось экспортировать кейс: ', 'Failed to export case: ') + errorText(err));
+      dispatch({ type: 'error', text: uiText('Не удалось экспортировать кейс: ', 'Failed to export case: ') + errorText(err) });
     }
   });
 
   const applyResult = async (stage, text) => {
     if (stage !== 'report') return;
-    setReport(text);
+    dispatch({ type: 'report', text });
     saver.push(text);
     await saver.flush();
   };
 
   const analysisSaved = (label, text) => {
     const entry = newAiAnalysisEntry(label, text);
-    setAnalyses((list) => [...list, entry]);
+    dispatch({ type: 'analysisAdded', entry });
     merge({ ai_analyses: [entry] }).catch((err) => console.warn('analysis not stored', err));
   };
 
-  const openProtocol = (p, owner, text) => setViewer({ title: `${protocolLabel(p)} — ${owner}`, text });
+  const openProtocol = (p, owner, text) => dispatch({ type: 'viewer', window: { title: `${protocolLabel(p)} — ${owner}`, text } });
 
   return (
     <section className="card workspace-panel case-view">
@@ -216,47 +173,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
       </header>
 
       {rows.length > 0 ? (
-        <div className="case-traces">
-          <h3>👥 {uiText('Участники и следы по системе', 'Participants and Traces')}</h3>
-          {generalProtocols.length > 0 ? (
-            <div className="case-trace-row">
-              <span>{GENERAL()}</span>
-              {generalProtocols.map((p) => (
-                <button key={p.id} type="button" className="btn-ghost" onClick={() => openProtocol(p, GENERAL(), artifacts.expert[p.id].text)}>
-                  {protocolLabel(p)}
-                </button>
-              ))}
-            </div>
-          ) : null}
-          {rows.map((r) => (
-            <div className="case-trace-row" key={r.aliasId}>
-              <span>
-                <strong>{r.marker}</strong>
-                {r.realName ? <span className="muted"> ({r.realName})</span> : null}
-              </span>
-              {r.consultations ? (
-                <button type="button" className="btn-ghost" onClick={() => onNavigate?.('consultations')}>
-                  {uiText('Консультации', 'Consultations')}
-                </button>
-              ) : null}
-              {r.ipr ? (
-                <button type="button" className="btn-ghost" onClick={() => onNavigate?.('ipr')}>
-                  IPP
-                </button>
-              ) : null}
-              {r.protocols.map((p) => (
-                <button
-                  key={p.id}
-                  type="button"
-                  className="btn-ghost"
-                  onClick={() => openProtocol(p, r.marker, artifacts.expert_by_participant[r.aliasId][p.id].text)}
-                >
-                  {protocolLabel(p)}
-                </button>
-              ))}
-            </div>
-          ))}
-        </div>
+        <CaseTraces rows={rows} generalProtocols={generalProtocols} artifacts={artifacts} onNavigate={onNavigate} onOpen={openProtocol} />
       ) : null}
 
       {isFreshCase({ artifacts, hasSessions, hasPlans }) ? (
@@ -278,10 +195,10 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
           value={notes}
           aria-label={uiText('Заметки по делу', 'Case notes')}
           placeholder={uiText('Контекст кейса, наблюдения по участникам, что уже сделано…', 'Case context, participant observations, actions taken so far...')}
-          onChange={(e) => setNotes(e.target.value)}
+          onChange={(e) => dispatch({ type: 'notes', update: e.target.value })}
         />
         <div className="case-notes-actions">
-          <DictationButton onText={(t) => setNotes((cur) => appendDictated(cur, t))} />
+          <DictationButton onText={(t) => dispatch({ type: 'notes', update: (cur) => appendDictated(cur, t) })} />
           <button type="button" className="secondary" onClick={saveNotes}>
             {uiText('Сохранить заметки', 'Save notes')}
           </button>
@@ -301,7 +218,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
           showPlanButton={false}
           showFillCardButton={false}
           reportButtonLabel={uiText('📄 Сформировать итоговое заключение', '📄 Generate final conclusion')}
-          customActions={CUSTOM_ACTIONS()}
+          customActions={caseCopilotActions()}
           onApplyResult={applyResult}
           onAnalysisSaved={analysisSaved}
         />
@@ -332,26 +249,16 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
       ) : null}
 
       {analyses.length > 0 ? (
-        <div className="case-history">
-          <h3>📋 {uiText('История анализов и заключений', 'History of Analyses & Conclusions')}</h3>
-          <ul>
-            {[...analyses].reverse().map((a) => (
-              <li key={a.id} className="case-history-entry">
-                <strong>{a.label}</strong> <span className="muted">{localStamp(a.saved_at)}</span>
-                <button type="button" className="btn-ghost" onClick={() => setViewer({ title: a.label, text: a.text })}>
-                  {uiText('👁 Просмотр', '👁 View')}
-                </button>
-                <button type="button" className="btn-ghost" disabled={exportingAnalysis === a.id} onClick={() => exportAnalysis(a)}>
-                  {exportingAnalysis === a.id ? '...' : '💾 .docx'}
-                </button>
-              </li>
-            ))}
-          </ul>
-        </div>
+        <CaseHistory
+          analyses={analyses}
+          exportingAnalysis={exportingAnalysis}
+          onView={(a) => dispatch({ type: 'viewer', window: { title: a.label, text: a.text } })}
+          onExport={exportAnalysis}
+        />
       ) : null}
 
-      {token !== null ? <TokenWindow token={token} onClose={() => setToken(null)} /> : null}
-      {viewer !== null ? <TextWindow title={viewer.title} text={viewer.text} onClose={() => setViewer(null)} /> : null}
+      {token !== null ? <TokenWindow token={token} onClose={() => dispatch({ type: 'token', text: null })} /> : null}
+      {viewer !== null ? <TextWindow title={viewer.title} text={viewer.text} onClose={() => dispatch({ type: 'viewer', window: null })} /> : null}
     </section>
   );
 }

@@ -1,0 +1,60 @@
+// The state of the expertise screens and its transitions: the expert panel
+// (chosen protocol, comment, last reply, error line) and the case panel
+// around it (focus, synthesis under way, confirmation and error lines).
+import { setParticipantExpert } from '../../common/cases/context/expertResults.js';
+import { keptFocus } from './expertiseLogic.js';
+
+export const initialExpertPanel = { protocol: null, comment: '', reply: null, error: null };
+
+// Actions: {type: 'pick', protocol}, {type: 'comment', text}, {type: 'runStart'},
+// {type: 'replied', reply}, {type: 'runFailed', error}, {type: 'failed', error}.
+export function expertPanelReducer(state, action) {
+  switch (action.type) {
+    case 'pick':
+      return { ...state, protocol: action.protocol, reply: null, comment: '', error: null };
+    case 'comment':
+      return { ...state, comment: action.text };
+    case 'runStart':
+      return { ...state, error: null };
+    case 'replied':
+      return { ...state, reply: action.reply, comment: '' };
+    case 'runFailed':
+      return { ...state, error: action.error, reply: null };
+    case 'failed':
+      return { ...state, error: action.error };
+    default:
+      return state;
+  }
+}
+
+export const initialExpertise = { focus: '', synthesizing: false, confirm: null, error: null };
+
+// Actions: {type: 'focus', focus}, {type: 'loaded', participants} (keeps the
+// focus while its participant is still in the case), {type: 'synthStart'},
+// {type: 'synthEnd'}, {type: 'confirm', text}, {type: 'failed', error}.
+export function expertiseReducer(state, action) {
+  switch (action.type) {
+    case 'focus':
+      return { ...state, focus: action.focus };
+    case 'loaded':
+      return { ...state, focus: keptFocus(state.focus, action.participants) };
+    case 'synthStart':
+      return { ...state, synthesizing: true };
+    case 'synthEnd':
+      return { ...state, synthesizing: false };
+    case 'confirm':
+      return { ...state, confirm: action.text };
+    case 'failed':
+      return { ...state, error: action.error };
+    default:
+      return state;
+  }
+}
+
+// The patch that stores one protocol's result: under the focused participant,
+// or among the case's general conclusions.
+export function expertResultPatch(artifacts, focus, protocolId, result) {
+  return focus
+    ? { expert_by_participant: setParticipantExpert(artifacts, focus, protocolId, result).expert_by_participant }
+    : { expert: { ...(artifacts.expert ?? {}), [protocolId]: result } };
+}

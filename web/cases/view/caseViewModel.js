@@ -1,0 +1,76 @@
+// The state of one case's screen and its transitions: the stored artifacts and
+// what the screen edits of them (title, kind, notes, conclusion, analyses),
+// the confirmation and error lines, the analysis being exported and the open
+// windows (supervision token, text viewer).
+export function initialCaseView({ titleHint, kindHint } = {}) {
+  return {
+    artifacts: {},
+    title: titleHint ?? '',
+    kind: kindHint ?? '',
+    notes: '',
+    report: '',
+    analyses: [],
+    success: null,
+    error: null,
+    exportingAnalysis: null,
+    token: null,
+    viewer: null,
+  };
+}
+
+// Actions:
+//   {type: 'opened', titleHint, kindHint}   another case (or hint): title and kind from the hints
+//   {type: 'loaded', artifacts, titleHint, kindHint}   the stored artifacts arrived
+//   {type: 'notes', update}                 typed or dictated notes (a value or a function of them)
+//   {type: 'notesSaved', artifacts, notes, message}
+//   {type: 'report', text}                  the conclusion as typed or as the copilot wrote it
+//   {type: 'analysisAdded', entry}
+//   {type: 'success', text}, {type: 'error', text}, {type: 'clearLines'}, {type: 'clearError'}
+//   {type: 'exportingAnalysis', id}, {type: 'token', text}, {type: 'viewer', window}
+export function caseViewReducer(state, action) {
+  switch (action.type) {
+    case 'opened':
+      return { ...state, title: action.titleHint ?? '', kind: action.kindHint ?? '' };
+    case 'loaded': {
+      const a = action.artifacts ?? {};
+      return {
+        ...state,
+        artifacts: a,
+        title: a.situation_title || action.titleHint || '',
+        kind: String(a.situation_kind || action.kindHint || ''),
+        notes: a.situation_notes_append || '',
+        report: a.situation_report?.text || '',
+        analyses: Array.isArray(a.ai_analyses) ? a.ai_analyses : [],
+      };
+    }
+    case 'notes':
+      return { ...state, notes: typeof action.update === 'function' ? action.update(state.notes) : action.update };
+    case 'notesSaved':
+      return { ...state, artifacts: action.artifacts || state.artifacts, notes: action.notes, success: action.message };
+    case 'report':
+      return { ...state, report: action.text };
+    case 'analysisAdded':
+      return { ...state, analyses: [...state.analyses, action.entry] };
+    case 'success':
+      return { ...state, success: action.text };
+    case 'error':
+      return { ...state, error: action.text };
+    case 'clearError':
+      return { ...state, error: null };
+    case 'clearLines':
+      return { ...state, success: null, error: null };
+    case 'exportingAnalysis':
+      return { ...state, exportingAnalysis: action.id };
+    case 'token':
+      return { ...state, token: action.text };
+    case 'viewer':
+      return { ...state, viewer: action.window };
+    default:
+      return state;
+  }
+}
+
+// Whether a list read answered with at least one entry; a failed read counts as none.
+export function hasEntries(list) {
+  return Array.isArray(list) && list.length > 0;
+}

@@ -1,0 +1,82 @@
+import { describe, expect, it } from 'vitest';
+import { caseViewReducer, hasEntries, initialCaseView } from './caseViewModel.js';
+
+const run = (state, actions) => actions.reduce(caseViewReducer, state);
+
+describe('case view state', () => {
+  const stored = {
+    situation_title: 'Конфликт в 7Б',
+    situation_kind: 'bullying',
+    situation_notes_append: 'заметки',
+    situation_report: { text: 'заключение' },
+    ai_analyses: [{ id: 'x' }],
+  };
+
+  it.each([
+    [
+      'the stored fields win over the hints',
+      stored,
+      { title: 'Конфликт в 7Б', kind: 'bullying', notes: 'заметки', report: 'заключение', analyses: [{ id: 'x' }] },
+    ],
+    ['the hints fill a case stored without them', { ai_analyses: 'broken' }, { title: 'Подсказка', kind: 'conflict', notes: '', report: '', analyses: [] }],
+    ['a numeric kind reads as text', { situation_kind: 3 }, { title: 'Подсказка', kind: '3', notes: '', report: '', analyses: [] }],
+  ])('loading: %s', (_, artifacts, expected) => {
+    const s = run(initialCaseView(), [{ type: 'loaded', artifacts, titleHint: 'Подсказка', kindHint: 'conflict' }]);
+    expect(s).toMatchObject({ artifacts, ...expected });
+  });
+
+  it('another case shows its hints but keeps the rest until its artifacts arrive', () => {
+    const s = run(initialCaseView({ titleHint: 'A' }), [
+      { type: 'loaded', artifacts: stored },
+      { type: 'opened', titleHint: 'B' },
+    ]);
+    expect(s).toMatchObject({ title: 'B', kind: '', notes: 'заметки', report: 'заключение' });
+  });
+
+  it('applies typed and dictated notes in turn', () => {
+    const s = run(initialCaseView(), [
+      { type: 'notes', update: 'раз' },
+      { type: 'notes', update: (cur) => `${cur} два` },
+    ]);
+    expect(s.notes).toBe('раз два');
+  });
+
+  it('keeps the artifacts when a notes save wrote nothing back', () => {
+    const s = run(initialCaseView(), [
+      { type: 'loaded', artifacts: stored },
+      { type: 'notesSaved', artifacts: null, notes: 'чисто', message: 'ok' },
+    ]);
+    expect(s).toMatchObject({ artifacts: stored, notes: 'чисто', success: 'ok' });
+    expect(caseViewReducer(s, { type: 'notesSaved', artifacts: { a: 1 }, notes: 'n', message: 'ok' }).artifacts).toEqual({ a: 1 });
+  });
+
+  it('clears the error line alone on an export and both lines on a share', () => {
+    const lines = run(initialCaseView(), [
+      { type: 'success', text: 'ok' },
+      { type: 'error', text: 'сбой' },
+    ]);
+    expect(caseViewReducer(lines, { type: 'clearError' })).toMatchObject({ success: 'ok', error: null });
+    expect(caseViewReducer(lines, { type: 'clearLines' })).toMatchObject({ success: null, error: null });
+  });
+
+  it('adds analyses at the end and opens and closes the windows', () => {
+    const s = run(initialCaseView(), [
+      { type: 'loaded', artifacts: stored },
+      { type: 'analysisAdded', entry: { id: 'y' } },
+      { type: 'viewer', window: { title: 't', text: 'x' } },
+      { type: 'token', text: 'tok' },
+      { type: 'token', text: null },
+    ]);
+    expect(s.analyses.map((a) => a.id)).toEqual(['x', 'y']);
+    expect(s).toMatchObject({ viewer: { title: 't', text: 'x' }, token: null });
+  });
+
+  it.each([
+    [[1], true],
+    [[], false],
+    [null, false],
+    [{ length: 2 }, false],
+  ])('a list %j has entries: %s', (list, expected) => {
+    expect(hasEntries(list)).toBe(expected);
+  });
+});
