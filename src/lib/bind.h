@@ -91,7 +91,7 @@ template <Key K, class T, auto Reader>
 struct Required {
   using type = T;
   static constexpr std::string_view key = K.view();
-  static constexpr ArgSpec spec{K.view(), KindOf<T>::name, true};
+  static constexpr ArgSpec listed{K.view(), KindOf<T>::name, true};
   static Read<T> read(const Call& c) {
     auto l = lookup(c, key, true, false);
     if (l.error) return std::unexpected(*l.error);
@@ -104,7 +104,7 @@ template <Key K, class T, auto Reader>
 struct Optional {
   using type = std::optional<T>;
   static constexpr std::string_view key = K.view();
-  static constexpr ArgSpec spec{K.view(), KindOf<T>::name, false};
+  static constexpr ArgSpec listed{K.view(), KindOf<T>::name, false};
   static Read<type> read(const Call& c) {
     auto l = lookup(c, key, false, true);
     if (l.error) return std::unexpected(*l.error);
@@ -243,7 +243,7 @@ struct ArgList {
     [[maybe_unused]] size_t i = 0;
     (
         [&] {
-          if constexpr (!Hidden<A>) out[i++] = A::spec;
+          if constexpr (!Hidden<A>) out[i++] = A::listed;
         }(),
         ...);
     return out;
