@@ -3,6 +3,7 @@
 // their delimiter and header wording. Pure functions; the screen reads the
 // file and creates the people.
 import { emptyRegistryProfile } from '../../common/cases/model/registry.js';
+import { localDate } from '../../common/localDate.js';
 
 const FIELDS = ['full_name', 'gender', 'age_years', 'grade_class', 'birth_date', 'phone', 'email', 'address', 'contact_person', 'notes'];
 
@@ -278,13 +279,8 @@ export function buildRegistryCsv(subjects) {
   return lines.join('\r\n');
 }
 
-const pad2 = (n) => String(n).padStart(2, '0');
-export function localDateStamp(now = new Date()) {
-  return `${now.getFullYear()}-${pad2(now.getMonth() + 1)}-${pad2(now.getDate())}`;
-}
-
 export function registryCsvFileName(now = new Date()) {
-  return `reestr-export-${localDateStamp(now)}.csv`;
+  return `reestr-export-${localDate(now)}.csv`;
 }
 
 // What the notice says of each row the import left out, in file order:

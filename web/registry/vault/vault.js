@@ -3,7 +3,7 @@
 // dialogs and the vault commands. The page never looks inside a vault.
 import { openDialog, saveDialog } from '../../common/invoke.js';
 import { saveConfigChanges } from '../../common/terminalConfig.js';
-import { localDateStamp } from '../csv/registryCsv.js';
+import { localDate } from '../../common/localDate.js';
 import * as api from '../api.js';
 
 export const VAULT_FILTER = Object.freeze({ name: 'Registry vault', extensions: ['vault.enc', 'enc'] });
@@ -30,7 +30,7 @@ export function needsVaultSetup(cfg) {
 }
 
 export function vaultBackupFileName(now = new Date()) {
-  return `registry-backup-${localDateStamp(now)}.vault.enc`;
+  return `registry-backup-${localDate(now)}.vault.enc`;
 }
 
 export function verifyNotice(r) {
