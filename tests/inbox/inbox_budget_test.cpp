@@ -122,12 +122,16 @@ TEST_F(InboxBudgets, FloodOfOneAddressIsRefusedWithoutLosingALead) {
             200);
 }
 
-// Holds `addresses` x `per_address` idle connections to the server, from
+// Holds `addresses` x `per_address` stalling connections to the server, from
 // 127.0.<block>.1 on, re-opening each one the server closes, until killed.
+// Each sends a byte of a request line every half second, so that the server
+// holds it until its whole-request deadline rather than its idle one.
 // It runs in a child process (forked before any thread starts), so that its
 // sockets count against a file limit of their own; it starts when a byte
-// arrives on `go`.
-pid_t start_attacker(int block, int addresses, int per_address, int go) {
+// arrives on `go`. After its first round it writes to `report` how many
+// connections the server could admit of those it managed to open (a machine
+// with a low hard file limit opens fewer than asked).
+pid_t start_attacker(int block, int addresses, int per_address, int go, int report) {
   pid_t pid = ::fork();
   if (pid != 0) return pid;
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -142,26 +146,54 @@ pid_t start_attacker(int block, int addresses, int per_address, int go) {
   to.sin_family = AF_INET;
   to.sin_port = htons(kInboxPort);
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  for (;;) {
+  auto last_byte = steady_clock::now();
+  for (bool reported = false;; reported = true) {
+    const bool send_byte = steady_clock::now() - last_byte >= milliseconds(500);
+    if (send_byte) last_byte = steady_clock::now();
     for (size_t i = 0; i < fds.size(); ++i) {
       if (fds[i] >= 0) {
         pollfd p{fds[i], POLLIN | POLLRDHUP, 0};
-        if (::poll(&p, 1, 0) == 0) continue;
+        if (::poll(&p, 1, 0) == 0) {
+          if (send_byte) (void)::send(fds[i], "G", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+          continue;
+        }
         ::close(fds[i]);
       }
-      int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      fds[i] = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      if (fds[i] < 0) continue;
       sockaddr_in from{};
       from.sin_family = AF_INET;
       from.sin_addr.s_addr = htonl((127u << 24) | (static_cast<uint32_t>(block) << 8) |
                                    static_cast<uint32_t>(1 + static_cast<int>(i) / per_address));
       int one = 1;
-      ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
-      ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
-      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
-      fds[i] = fd;
+      ::setsockopt(fds[i], IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
+      ::bind(fds[i], reinterpret_cast<sockaddr*>(&from), sizeof from);
+      if (::connect(fds[i], reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 &&
+          errno != EINPROGRESS) {
+        ::close(fds[i]);
+        fds[i] = -1;
+      }
+    }
+    if (!reported) {
+      uint32_t admissible = 0;
+      for (int a = 0; a < addresses; ++a) {
+        unsigned held = 0;
+        for (int k = 0; k < per_address; ++k)
+          held += fds[static_cast<size_t>(a * per_address + k)] >= 0;
+        admissible += std::min(held, kConnectionsPerAddress);
+      }
+      (void)!::write(report, &admissible, sizeof admissible);
     }
     ::usleep(20'000);
   }
+}
+
+// What an attacker reported after its first round; 0 when it said nothing.
+uint32_t attacker_report(int report) {
+  pollfd p{report, POLLIN, 0};
+  uint32_t n = 0;
+  if (::poll(&p, 1, 10'000) <= 0 || ::read(report, &n, sizeof n) != sizeof n) return 0;
+  return n;
 }
 
 // Handles open in this process; the largest number when none is left to look.
@@ -187,14 +219,13 @@ bool answered_or_closed_within_a_second(const std::string& body) {
   return seen;
 }
 
-TEST(InboxFileBudget, ThousandsOfIdleConnectionsUnderALowFileLimit) {
-  int go_one[2], go_many[2];
-  ASSERT_EQ(::pipe(go_one), 0);
-  ASSERT_EQ(::pipe(go_many), 0);
+TEST(InboxFileBudget, ThousandsOfStallingConnectionsUnderALowFileLimit) {
+  int go_one[2], go_many[2], report_one[2], report_many[2];
+  for (int* p : {go_one, go_many, report_one, report_many}) ASSERT_EQ(::pipe(p), 0);
   // One address with 2,000 connections; then 80 addresses with 20 each,
   // more than the whole file limit.
-  pid_t one_address = start_attacker(1, 1, 2000, go_one[0]);
-  pid_t many = start_attacker(2, 80, 20, go_many[0]);
+  pid_t one_address = start_attacker(1, 1, 2000, go_one[0], report_one[1]);
+  pid_t many = start_attacker(2, 80, 20, go_many[0], report_many[1]);
   ASSERT_GT(one_address, 0);
   ASSERT_GT(many, 0);
   rlimit saved{};
@@ -208,6 +239,7 @@ TEST(InboxFileBudget, ThousandsOfIdleConnectionsUnderALowFileLimit) {
     ASSERT_EQ(t.call("db_unlock_profile", unlock).text, "null");
 
     ASSERT_EQ(::write(go_one[1], "1", 1), 1);
+    EXPECT_GT(attacker_report(report_one[0]), 0u);
     std::this_thread::sleep_for(milliseconds(500));
     for (int i = 0; i < 3; ++i) {
       HttpReply r;
@@ -216,19 +248,25 @@ TEST(InboxFileBudget, ThousandsOfIdleConnectionsUnderALowFileLimit) {
     }
     insert_case(t, "case-1");
 
+    const size_t before = open_handles();
     ASSERT_EQ(::write(go_many[1], "1", 1), 1);
-    // The server fills its budget and holds there, far from the limit.
+    // The server fills its budget and holds there, far from the limit. On a
+    // busy machine the listen backlog, shared with the first attacker's
+    // churn, drops connection attempts, and their retries back off for
+    // seconds: the wait may be long, and ends soon after the budget is full.
+    const size_t full_at =
+        std::min<size_t>(inbox_connection_cap(1024), before + attacker_report(report_many[0]));
     size_t most = 0;
-    auto until = steady_clock::now() + seconds(5);
+    auto until = steady_clock::now() + seconds(20);
     for (bool full = false; steady_clock::now() < until;) {
       most = std::max(most, open_handles());
-      if (!full && most >= inbox_connection_cap(1024)) {
+      if (!full && most >= full_at) {
         full = true;
         until = std::min(until, steady_clock::now() + milliseconds(500));
       }
       std::this_thread::sleep_for(milliseconds(20));
     }
-    EXPECT_GE(most, inbox_connection_cap(1024));
+    EXPECT_GE(most, full_at);
     EXPECT_LT(most, inbox_connection_cap(1024) + 64);
     insert_case(t, "case-2");
     t.lock();
@@ -248,7 +286,10 @@ TEST(InboxFileBudget, ThousandsOfIdleConnectionsUnderALowFileLimit) {
     stop_inbox_server(*t.app.inbox);
   }
   ::setrlimit(RLIMIT_NOFILE, &saved);
-  for (int fd : {go_one[0], go_one[1], go_many[0], go_many[1]}) ::close(fd);
+  for (int* p : {go_one, go_many, report_one, report_many}) {
+    ::close(p[0]);
+    ::close(p[1]);
+  }
 }
 
 TEST(LeadRuns, OneTransactionAndASavepointEach) {
