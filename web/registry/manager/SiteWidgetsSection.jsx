@@ -1,152 +1,64 @@
 // Site widgets of the organisation's website: the booking scenario, the
 // page paths, the webhook, the embed snippets and the leads download. The
-// settings live in the site-portal record of the back end.
-import React, { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+// settings live in the site-portal record of the back end; the section's
+// state and its transitions are in siteWidgetsModel.js.
+import React, { useEffect, useMemo, useReducer, useRef } from 'react';
 import { currentEdition } from '../../common/edition.js';
 import { errorText, invoke } from '../../common/invoke.js';
 import { TextField } from '../../common/fields.jsx';
+import { useCommand } from '../../common/useCommand.jsx';
 import { buildLocalWidgets, fetchRuvoWidgets, inlineChatSnippet } from './embedSnippets.js';
-import {
-  bookingModes,
-  bookingUrlFor,
-  defaultSitePagePaths,
-  defaultSiteSetup,
-  externalBookingGuide,
-  normalizeSiteOrigin,
-  parseSitePagePaths,
-  placementHint,
-  portalBookingUrl,
-  serializeSitePagePaths,
-  sitePageCards,
-  sitePageUrls,
-} from './sitePaths.js';
+import { bookingModes, defaultSiteSetup, normalizeSiteOrigin, sitePageUrls } from './sitePaths.js';
 import { ensureSitePortal } from './sitePortal.js';
-import { PRIVACY_MODES, SITE_DOMAIN_HINT, chatLeadText, clampColumns, downloadLeadsCsv, leadSinkOf } from './siteWidgets.js';
+import { PRIVACY_MODES, chatLeadText, clampColumns, downloadLeadsCsv } from './siteWidgets.js';
+import { SAVE_FIRST, applyPatch, exportErrorText, initialSiteState, portalUpdateArgs, siteReducer, snippetParams } from './siteWidgetsModel.js';
+import SiteCodes from './SiteCodes.jsx';
+import SitePlan from './SitePlan.jsx';
 import './siteWidgets.css';
 
-const copy = (value) => globalThis.navigator?.clipboard?.writeText(value ?? '').catch(() => {});
-
-function SnippetBlock({ title, description, deployUrl, snippet }) {
-  return (
-    <div className="site-snippet">
-      <h4>{title}</h4>
-      <p className="muted">
-        {description}
-        {deployUrl ? ` ${deployUrl}` : ''}
-      </p>
-      <label className="field">
-        <span>HTML-код для вставки</span>
-        <textarea readOnly rows={7} value={snippet ?? ''} />
-      </label>
-      <button type="button" className="secondary" onClick={() => copy(snippet)}>
-        Копировать код
-      </button>
-    </div>
-  );
-}
-
-function SitePathRow({ pathKey, value, fullUrl, disabled, onChange }) {
-  const card = sitePageCards[pathKey];
-  return (
-    <tr>
-      <td>
-        <strong>{card.title}</strong>
-        <div className="muted tiny">{card.hint}</div>
-      </td>
-      <td>
-        <input type="text" aria-label={`Путь для ${card.title}`} value={value ?? ''} disabled={disabled} onChange={(e) => onChange(e.target.value)} />
-      </td>
-      <td>{fullUrl || '—'}</td>
-    </tr>
-  );
-}
-
 function refreshSnippets(record, viewerUrl, displayName, isSchoolLike) {
-  const params = {
-    organizationName: displayName,
-    leadSinkUrl: leadSinkOf(record),
-    centerId: record.center_id,
-    setupToken: record.setup_token,
-    iconostasisColumns: record.iconostasis_columns || 3,
-    inboxViewerUrl: viewerUrl ?? null,
-    isSchool: isSchoolLike,
-    consultBookingUrl: portalBookingUrl(record),
-    schoolPrivacyMode: parseSitePagePaths(record.site_page_paths_json).school_privacy_mode,
-  };
+  const params = snippetParams(record, viewerUrl, displayName, isSchoolLike);
   return fetchRuvoWidgets(params).catch((e) => {
     console.warn('Failed to fetch widgets:', e);
     return buildLocalWidgets({ ...params, inboxViewerUrl: undefined, schoolPrivacyMode: undefined });
   });
 }
 
-const updatePortal = (patch) => {
-  const names = {
-    iconostasis_columns: 'iconostasisColumns',
-    consult_booking_url: 'consultBookingUrl',
-    booking_mode: 'bookingMode',
-    public_site_origin: 'publicSiteOrigin',
-    site_page_paths_json: 'sitePagePathsJson',
-    leads_export_webhook_url: 'leadsExportWebhookUrl',
-  };
-  return invoke('site_portal_update', Object.fromEntries(Object.entries(patch).map(([k, v]) => [names[k], v])));
-};
+const updatePortal = (patch) => invoke('site_portal_update', portalUpdateArgs(patch));
+
+async function loadPortal(displayName) {
+  const [status, record] = await Promise.all([invoke('inbox_server_status').catch(() => null), ensureSitePortal(displayName)]);
+  return { viewerUrl: status?.inbox_viewer_url ?? null, record };
+}
 
 export default function SiteWidgetsSection({ organizationName, isSchoolLike = false, busy = false }) {
   const displayName = String(organizationName ?? '').trim() || 'Моя организация';
   const ruEdition = currentEdition() === 'ru';
-  const [record, setRecord] = useState(null);
-  const [snippets, setSnippets] = useState(null);
-  const [error, setError] = useState(null);
-  const [loading, setLoading] = useState(true);
-  const [viewerUrl, setViewerUrl] = useState(null);
-  const [columns, setColumns] = useState(3);
-  const [origin, setOrigin] = useState('');
-  const [paths, setPaths] = useState({ ...defaultSitePagePaths });
-  const [bookingMode, setBookingMode] = useState('kovrel');
-  const [bookingLink, setBookingLink] = useState('');
-  const [webhookUrl, setWebhookUrl] = useState('');
-  const [saving, setSaving] = useState(false);
-  const [exporting, setExporting] = useState(false);
+  const [state, dispatch] = useReducer(siteReducer, initialSiteState);
+  const { record, snippets, error, loading, viewerUrl, columns, origin, paths, bookingMode, bookingLink, webhookUrl, saving, exporting } = state;
   const savingRef = useRef(false);
 
-  const applyRecord = useCallback((r) => {
-    setRecord(r);
-    setOrigin(r.public_site_origin ?? '');
-    setPaths(parseSitePagePaths(r.site_page_paths_json));
-    setBookingMode(r.booking_mode || 'kovrel');
-    setBookingLink(r.booking_mode === 'external' ? (r.consult_booking_url ?? '') : '');
-    setWebhookUrl(r.leads_export_webhook_url ?? '');
-  }, []);
-
+  // The record first: the form shows as soon as it is read. The snippets made
+  // from it follow; an answer for a record since replaced is dropped.
+  const portal = useCommand(['site-portal', displayName, isSchoolLike, ruEdition], () => loadPortal(displayName));
   useEffect(() => {
+    if (!portal.data) return undefined;
     let alive = true;
-    setLoading(true);
-    setError(null);
-    (async () => {
-      const [status, r] = await Promise.all([invoke('inbox_server_status').catch(() => null), ensureSitePortal(displayName)]);
-      const viewer = status?.inbox_viewer_url ?? null;
-      if (!alive) return;
-      setViewerUrl(viewer);
-      applyRecord(r);
-      setColumns(r.iconostasis_columns || 3);
-      if (normalizeSiteOrigin(r.public_site_origin) === '') {
-        const site = defaultSiteSetup();
-        setOrigin(site?.origin ?? '');
-        setPaths(site ? { ...parseSitePagePaths(r.site_page_paths_json), ...site.paths } : parseSitePagePaths(r.site_page_paths_json));
-      }
-      const w = await refreshSnippets(r, viewer, displayName, isSchoolLike);
-      if (alive) setSnippets(w);
-    })()
-      .catch((e) => {
-        if (!alive) return;
-        setError(errorText(e));
-        setSnippets(null);
-      })
-      .finally(() => alive && setLoading(false));
+    const { record: r, viewerUrl: viewer } = portal.data;
+    dispatch({ type: 'loaded', record: r, viewerUrl: viewer, site: defaultSiteSetup() });
+    refreshSnippets(r, viewer, displayName, isSchoolLike)
+      .then((made) => alive && dispatch({ type: 'snippetsLoaded', snippets: made }))
+      .catch((e) => alive && dispatch({ type: 'loadFailed', error: errorText(e) }));
     return () => {
       alive = false;
     };
-  }, [displayName, isSchoolLike, ruEdition, applyRecord]);
+  }, [portal.data, displayName, isSchoolLike]);
+  useEffect(() => {
+    if (portal.isLoading) dispatch({ type: 'loadStarted' });
+  }, [portal.isLoading]);
+  useEffect(() => {
+    if (portal.error) dispatch({ type: 'loadFailed', error: errorText(portal.error) });
+  }, [portal.error]);
 
   const urls = useMemo(() => sitePageUrls(origin, paths), [origin, paths]);
   const external = bookingMode === 'external';
@@ -156,59 +68,50 @@ export default function SiteWidgetsSection({ organizationName, isSchoolLike = fa
   async function apply() {
     if (savingRef.current) return;
     savingRef.current = true;
-    setSaving(true);
-    setError(null);
+    dispatch({ type: 'saveStarted' });
     try {
-      const o = normalizeSiteOrigin(origin);
-      if (o === '') throw new Error('Укажите домен сайта центра');
-      const reply = await updatePortal({
-        public_site_origin: o,
-        site_page_paths_json: serializeSitePagePaths(paths),
-        booking_mode: bookingMode,
-        consult_booking_url: bookingUrlFor(o, paths, bookingMode, bookingLink),
-        leads_export_webhook_url: webhookUrl.trim(),
-      });
-      applyRecord(reply);
-      setSnippets(await refreshSnippets(reply, viewerUrl, displayName, isSchoolLike));
+      const { patch, error: invalid } = applyPatch(state);
+      if (invalid) throw new Error(invalid);
+      const reply = await updatePortal(patch);
+      dispatch({ type: 'saved', record: reply });
+      dispatch({ type: 'snippets', snippets: await refreshSnippets(reply, viewerUrl, displayName, isSchoolLike) });
     } catch (e) {
-      setError(errorText(e));
+      dispatch({ type: 'failed', error: errorText(e) });
     } finally {
       savingRef.current = false;
-      setSaving(false);
+      dispatch({ type: 'saveDone' });
     }
   }
 
   async function changeColumns(value) {
-    const n = clampColumns(value);
-    setColumns(n);
+    dispatch({ type: 'columns', value });
     if (!record) return;
     try {
-      const reply = await updatePortal({ iconostasis_columns: n });
-      setRecord(reply);
-      setSnippets(await refreshSnippets(reply, viewerUrl, displayName, isSchoolLike));
+      const reply = await updatePortal({ iconostasis_columns: clampColumns(value) });
+      dispatch({ type: 'columnsSaved', record: reply });
+      dispatch({ type: 'snippets', snippets: await refreshSnippets(reply, viewerUrl, displayName, isSchoolLike) });
     } catch (e) {
-      setError(errorText(e));
+      dispatch({ type: 'failed', error: errorText(e) });
     }
   }
 
   async function exportLeads() {
     if (!record?.center_id || !record?.setup_token) {
-      setError('Сначала сохраните настройки сайта — нужен идентификатор центра.');
+      dispatch({ type: 'failed', error: SAVE_FIRST });
       return;
     }
-    setExporting(true);
-    setError(null);
+    dispatch({ type: 'exportStarted' });
     try {
       await downloadLeadsCsv(record.center_id, record.setup_token, `leads-${record.center_id}.csv`);
     } catch (e) {
-      const m = errorText(e);
-      setError(m === 'no_leads_yet' ? 'Пока нет заявок в облаке — они появятся после первых обращений через чат на сайте.' : m);
+      dispatch({ type: 'failed', error: exportErrorText(errorText(e)) });
     } finally {
-      setExporting(false);
+      dispatch({ type: 'exportDone' });
     }
   }
 
-  const setPath = (key) => (v) => setPaths((p) => ({ ...p, [key]: v }));
+  const field = (name) => (value) => dispatch({ type: 'field', name, value });
+  const setPath = (key) => (value) => dispatch({ type: 'path', key, value });
   const privacy = paths.school_privacy_mode || 'hybrid';
   const lead = chatLeadText(isSchoolLike, external);
   return (
@@ -237,7 +140,7 @@ export default function SiteWidgetsSection({ organizationName, isSchoolLike = fa
                   value={m.id}
                   checked={bookingMode === m.id}
                   disabled={saving}
-                  onChange={() => setBookingMode(m.id)}
+                  onChange={() => field('bookingMode')(m.id)}
                 />
                 <strong>{m.title}</strong>
                 <span>{m.hint}</span>
@@ -256,7 +159,7 @@ export default function SiteWidgetsSection({ organizationName, isSchoolLike = fa
                     value={value}
                     checked={privacy === value}
                     disabled={saving}
-                    onChange={() => setPaths((p) => ({ ...p, school_privacy_mode: value }))}
+                    onChange={() => setPath('school_privacy_mode')(value)}
                   />
                   <strong>{title}</strong>
                   <span>{hint}</span>
@@ -264,72 +167,17 @@ export default function SiteWidgetsSection({ organizationName, isSchoolLike = fa
               ))}
             </fieldset>
           ) : null}
-          <div className="site-plan">
-            <h4>{external ? 'Подключение чата к вашему сайту' : 'Страницы на вашем сайте'}</h4>
-            {external ? (
-              <div className="site-howto">
-                <h5>{externalBookingGuide.title}</h5>
-                <ol>
-                  {externalBookingGuide.steps.map((s) => (
-                    <li key={s}>{s}</li>
-                  ))}
-                </ol>
-                <h5>{externalBookingGuide.fieldsTitle}</h5>
-                <ul>
-                  {externalBookingGuide.fields.map((f) => (
-                    <li key={f.name}>
-                      <strong>{f.name}</strong> — {f.detail}
-                    </li>
-                  ))}
-                </ul>
-                <p className="muted">{externalBookingGuide.afterApply}</p>
-              </div>
-            ) : null}
-            <TextField
-              label="Домен сайта центра"
-              value={origin}
-              onChange={setOrigin}
-              placeholder="https://center-example.ru"
-              disabled={saving}
-              hint={SITE_DOMAIN_HINT}
-            />
-            {external ? (
-              <>
-                <table className="site-paths">
-                  <tbody>
-                    <SitePathRow pathKey="chat" value={paths.chat} fullUrl={urls.chat} disabled={saving} onChange={setPath('chat')} />
-                  </tbody>
-                </table>
-                <TextField
-                  label="Ссылка на вашу систему записи (CRM / форма)"
-                  value={bookingLink}
-                  onChange={setBookingLink}
-                  placeholder="https://medflex.ru/… · https://n123.yclients.com/… · https://forms.yandex.ru/…"
-                  disabled={saving}
-                />
-                <p className="muted tiny">
-                  Вставьте ссылку на страницу, где клиенты обычно записываются к вам (например, форму Yclients или форму на вашем сайте). После завершения
-                  диалога с умным помощником клиент увидит кнопку «Записаться на консультацию» и перейдет по этой ссылке. Поля чата и собранная информация по
-                  этой ссылке не передаются — она служит только для быстрого перехода к записи.
-                </p>
-              </>
-            ) : (
-              <table className="site-paths" aria-label="Страницы для размещения виджетов">
-                <thead>
-                  <tr>
-                    <th>Страница</th>
-                    <th>Путь</th>
-                    <th>Полный адрес</th>
-                  </tr>
-                </thead>
-                <tbody>
-                  {['chat', 'consult', 'iconostasis', 'register'].map((k) => (
-                    <SitePathRow key={k} pathKey={k} value={paths[k]} fullUrl={urls[k]} disabled={saving} onChange={setPath(k)} />
-                  ))}
-                </tbody>
-              </table>
-            )}
-          </div>
+          <SitePlan
+            external={external}
+            origin={origin}
+            paths={paths}
+            urls={urls}
+            bookingLink={bookingLink}
+            saving={saving}
+            onOrigin={field('origin')}
+            onPath={setPath}
+            onBookingLink={field('bookingLink')}
+          />
           {error ? <p className="error site-error-box">⚠️ {error}</p> : null}
           <button type="button" className="primary" disabled={saving} onClick={apply}>
             {saving ? 'Сохраняем…' : 'Применить и сгенерировать коды'}
@@ -349,7 +197,7 @@ export default function SiteWidgetsSection({ organizationName, isSchoolLike = fa
             <TextField
               label="URL вебхука"
               value={webhookUrl}
-              onChange={setWebhookUrl}
+              onChange={field('webhookUrl')}
               placeholder={ruEdition ? 'https://crm-example.ru/webhook/leads' : 'https://script.google.com/macros/s/…/exec'}
               disabled={saving}
             />
@@ -358,51 +206,16 @@ export default function SiteWidgetsSection({ organizationName, isSchoolLike = fa
             <p className="muted">Заполните поля выше и нажмите «Применить и сгенерировать коды» — появятся HTML-блоки для вставки на сайт.</p>
           ) : null}
           {originSaved && snippets ? (
-            <div className="site-codes">
-              <h4>Коды для сайта</h4>
-              <p className="muted">
-                {external
-                  ? 'Нужен только блок «Чат с клиентом». Вставьте его на страницу из поля выше; запись остаётся в вашей CRM.'
-                  : 'Три блока: чат, регистрация психологов, каталог специалистов.'}
-              </p>
-              <SnippetBlock
-                title="Чат кнопкой в углу (Floating FAB)"
-                description={`${lead} Виджет появится на вашем сайте в правом нижнем углу в виде плавающей иконки чата.`}
-                deployUrl={placementHint(origin, paths.chat)}
-                snippet={snippets.embed_snippet}
-              />
-              <SnippetBlock
-                title="Чат встроенный на страницу (Inline iframe)"
-                description={`${lead} Чат будет встроен прямо внутрь страницы. Для правильного позиционирования создайте на странице пустой контейнер: <div id="ruvo-chat-container" style="width: 100%; height: 600px;"></div>.`}
-                deployUrl={placementHint(origin, paths.chat)}
-                snippet={inline}
-              />
-              {!external ? (
-                <>
-                  <SnippetBlock
-                    title="Регистрация психологов-консультантов"
-                    description="Служебная форма — специалист заполняет карточку, директор публикует её в каталоге."
-                    deployUrl={placementHint(origin, paths.register)}
-                    snippet={snippets.registration_embed_snippet}
-                  />
-                  <div className="site-snippet">
-                    <h4>Каталог специалистов (иконостас)</h4>
-                    <p className="muted">{placementHint(origin, paths.iconostasis)}. Сетка с фото; по клику — карточка специалиста.</p>
-                    <label className="field">
-                      <span>Колонок в сетке ({columns})</span>
-                      <input type="range" min={1} max={6} value={columns} onChange={(e) => changeColumns(e.target.value)} />
-                    </label>
-                    <label className="field">
-                      <span>HTML-код для вставки</span>
-                      <textarea readOnly rows={6} value={snippets.iconostasis_embed_snippet ?? ''} />
-                    </label>
-                    <button type="button" className="secondary" onClick={() => copy(snippets.iconostasis_embed_snippet)}>
-                      Копировать код
-                    </button>
-                  </div>
-                </>
-              ) : null}
-            </div>
+            <SiteCodes
+              external={external}
+              lead={lead}
+              origin={origin}
+              paths={paths}
+              snippets={snippets}
+              inline={inline}
+              columns={columns}
+              onColumns={changeColumns}
+            />
           ) : null}
         </div>
       ) : null}
