@@ -413,8 +413,13 @@ async function managerDemoRollup(ui) {
   await ui.click(button('Далее'));
   await ui.find('//p[contains(@class,"geo-map-selected")]/strong', 15_000);
   await ui.click(button('Далее'));
-  // The site step is ready once its portal record is read.
+  // The site step is ready once its portal record is read and its snippets
+  // are made (the loading line goes, and the buttons below move up).
   await ui.find(button('Применить и сгенерировать коды'), 20_000);
+  await waitFor('the site step to finish loading', () => ui.run(
+    'return !document.querySelector(".site-widgets-section > p.muted") && !!document.querySelector(".site-widgets-stack");',
+  ), 20_000);
+  await ui.screenshot('manager-site-step');
   await ui.click(button('Открыть рабочее место'));
   await ui.find('//div[contains(@class,"rollup-panel")]//div[contains(@class,"rollup-metric-group")]', 30_000);
   const shown = await ui.run(`return [...document.querySelectorAll('.rollup-panel dl.rollup-grid dt')]
