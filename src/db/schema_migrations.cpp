@@ -7,7 +7,7 @@ namespace {
 
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-constexpr std::array<Migration, 37> kMigrations{{
+constexpr std::array<Migration, 38> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -720,6 +720,11 @@ SELECT rowid, case_id, created_at, updated_at, y_level, x_stage,
   case_label(case_artifacts_json, 2), case_label(case_artifacts_json, 3)
 FROM cases;
 UPDATE app_config SET schema_version = 37 WHERE id = 1 AND schema_version < 37;
+)sql"},
+
+    {38, "calendar_slots start_time index", R"sql(
+CREATE INDEX IF NOT EXISTS idx_calendar_slots_start ON calendar_slots(start_time);
+UPDATE app_config SET schema_version = 38 WHERE id = 1 AND schema_version < 38;
 )sql"},
 }};
 

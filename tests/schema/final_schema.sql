@@ -61,6 +61,9 @@ CREATE TABLE calendar_slots (
   notes TEXT NOT NULL DEFAULT ''
 );
 
+-- index idx_calendar_slots_start
+CREATE INDEX idx_calendar_slots_start ON calendar_slots(start_time);
+
 -- table case_files
 CREATE TABLE case_files (
   id TEXT PRIMARY KEY NOT NULL,

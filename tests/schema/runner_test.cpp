@@ -20,6 +20,10 @@ using testing::column;
 using testing::exec_ok;
 using testing::scalar;
 
+// The newest version this build knows, and the one a later build would add.
+const std::string kLatest = std::to_string(db::kSchemaVersion);
+const std::string kNext = std::to_string(db::kSchemaVersion + 1);
+
 struct FixedClock {
   explicit FixedClock(int64_t t) { set_fixed_now(t); }
   ~FixedClock() { set_fixed_now(std::nullopt); }
@@ -50,11 +54,11 @@ TEST(MigrationList, NumberedByPositionFromOne) {
 TEST_F(Runner, FreshDatabaseRecordsAllMigrationsWithTheirTime) {
   FixedClock clock(1700000000);
   ASSERT_TRUE(db::migrate(conn, schema_functions()));
-  EXPECT_EQ(versions(), range(1, 37));
+  EXPECT_EQ(versions(), range(1, db::kSchemaVersion));
   EXPECT_EQ(column(conn, "SELECT DISTINCT applied_at FROM schema_migrations"),
             std::vector<std::string>{"1700000000"});
   EXPECT_FALSE(conn.in_transaction());
-  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config WHERE id = 1"), "37");
+  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config WHERE id = 1"), kLatest);
   // The seed rows of the single-row tables.
   EXPECT_EQ(scalar(conn, "SELECT count(*) FROM org_profile"), "1");
   EXPECT_EQ(scalar(conn,
@@ -83,7 +87,7 @@ TEST_F(Runner, UpToDateDatabaseIsLeftUnchanged) {
   ASSERT_TRUE(db::migrate(conn, schema_functions()));
   EXPECT_EQ(sqlite3_total_changes64(conn.raw()), changes);
   EXPECT_EQ(scalar(conn, "SELECT count(*) FROM schema_migrations WHERE applied_at = '1700000000'"),
-            "37");
+            kLatest);
 }
 
 // A database that records a migration this build does not know was written
@@ -92,7 +96,7 @@ TEST_F(Runner, UpToDateDatabaseIsLeftUnchanged) {
 TEST_F(Runner, NewerDatabaseIsRefusedAndLeftUnchanged) {
   FixedClock clock(1700000000);
   ASSERT_TRUE(db::migrate_to(conn, schema_functions(), 20));
-  exec_ok(conn, "INSERT INTO schema_migrations (version, applied_at) VALUES (38, '1')");
+  exec_ok(conn, "INSERT INTO schema_migrations (version, applied_at) VALUES (" + kNext + ", '1')");
   clock.set(1800000000);
   const int64_t changes = sqlite3_total_changes64(conn.raw());
   auto r = db::migrate(conn, schema_functions());
@@ -101,16 +105,17 @@ TEST_F(Runner, NewerDatabaseIsRefusedAndLeftUnchanged) {
   EXPECT_FALSE(conn.in_transaction());
   EXPECT_EQ(sqlite3_total_changes64(conn.raw()), changes);
   EXPECT_EQ(scalar(conn, "SELECT group_concat(version) FROM schema_migrations WHERE version > 19"),
-            "20,38");
+            "20," + kNext);
   EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "20");
   EXPECT_EQ(scalar(conn, "SELECT count(*) FROM sqlite_master WHERE name = 'work_entries'"), "0");
   // The migration the build knows last is not taken for newer.
-  exec_ok(conn, "DELETE FROM schema_migrations WHERE version = 38");
-  exec_ok(conn, "INSERT INTO schema_migrations (version, applied_at) VALUES (37, '1')");
+  exec_ok(conn, "DELETE FROM schema_migrations WHERE version = " + kNext);
+  exec_ok(conn,
+          "INSERT INTO schema_migrations (version, applied_at) VALUES (" + kLatest + ", '1')");
   EXPECT_TRUE(db::migrate(conn, schema_functions()));
 }
 
-TEST_F(Runner, DatabaseAtVersion20RunsExactly21To37) {
+TEST_F(Runner, DatabaseAtVersion20RunsExactlyTheLaterOnes) {
   FixedClock clock(1600000000);
   ASSERT_TRUE(db::migrate_to(conn, schema_functions(), 20));
   EXPECT_EQ(versions(), range(1, 20));
@@ -126,15 +131,15 @@ TEST_F(Runner, DatabaseAtVersion20RunsExactly21To37) {
   EXPECT_EQ(column(conn,
                    "SELECT version FROM schema_migrations WHERE applied_at = '1700000000' "
                    "ORDER BY version"),
-            range(21, 37));
-  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "37");
+            range(21, db::kSchemaVersion));
+  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), kLatest);
 }
 
 TEST_F(Runner, MissingEarlierVersionRunsAgain) {
   ASSERT_TRUE(db::migrate(conn, schema_functions()));
   exec_ok(conn, "DELETE FROM schema_migrations WHERE version = 5");
   ASSERT_TRUE(db::migrate(conn, schema_functions()));
-  EXPECT_EQ(versions(), range(1, 37));
+  EXPECT_EQ(versions(), range(1, db::kSchemaVersion));
 }
 
 TEST_F(Runner, FailureMidRunRollsBackTheWholeRun) {

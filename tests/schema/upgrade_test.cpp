@@ -243,7 +243,8 @@ TEST_F(OldDatabase, OldRowsReadDefaultsOfAddedColumns) {
                    "SELECT '[' || prevention_link || ']' || audience_json || "
                    "prevention_work_types_json FROM organization_programs"),
             "[]{}{}");
-  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"), "37");
+  EXPECT_EQ(scalar(conn, "SELECT schema_version FROM app_config"),
+            std::to_string(db::kSchemaVersion));
 }
 
 // The registry list of a database written before it had its own rows: every

@@ -49,9 +49,11 @@ TEST(Unlock, ANewerProfileIsRefusedAndLeftAsItWas) {
   AppDir a;
   const Json args = {{"profileSlug", "later"}, {"password", "pw"}};
   ASSERT_EQ(a.ok("db_unlock_profile", args), Json(nullptr));
-  ASSERT_TRUE(a.app.db->db->conn.exec(
-      "INSERT INTO schema_migrations (version, applied_at) VALUES (38, '1'); "
-      "DELETE FROM schema_migrations WHERE version = 37;"));
+  const std::string later = "INSERT INTO schema_migrations (version, applied_at) VALUES (" +
+                            std::to_string(db::kSchemaVersion + 1) +
+                            ", '1'); DELETE FROM schema_migrations WHERE version = " +
+                            std::to_string(db::kSchemaVersion) + ";";
+  ASSERT_TRUE(a.app.db->db->conn.exec(later.c_str()));
   ASSERT_EQ(a.ok("db_lock"), Json(nullptr));
   const fs::path db = a.profile("later") / "cases.sqlite";
   const auto stored = read_bytes(db);

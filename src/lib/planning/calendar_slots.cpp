@@ -29,12 +29,12 @@ std::expected<std::vector<payloads::CalendarSlot>, std::string> db_list_calendar
     const std::optional<std::string>& case_id, const std::optional<int64_t>& start_epoch,
     const std::optional<int64_t>& end_epoch, DbState& state) {
   return with_db(state, [&](db::Connection& conn) {
-    // The window is tested in the statement, so rows outside it are never
-    // read; the rows come in the order of the table scan, as without it.
+    // The window is tested in the statement and found through the start-time
+    // index, so rows outside it are never read; the rows are not sorted.
     static constexpr std::string_view kSql =
         "SELECT slot_id, case_id, specialist_id, start_time, end_time, buffer_minutes, "
         "recurrence_weeks, visit_status, client_name, notes FROM calendar_slots "
-        "WHERE start_time >= ?2 AND (?3 IS NULL OR start_time <= ?3) "
+        "WHERE start_time BETWEEN ?2 AND coalesce(?3, 9223372036854775807) "
         "AND (?1 IS NULL OR case_id = ?1)";
     static constexpr ListTexts kTexts{
         "sqlite prepare calendar slots list failed: ", "sqlite query calendar slots list failed: ",
