@@ -40,19 +40,7 @@ export async function listCaseAliases(caseId) {
   }
 }
 
-// The case summaries, and the artifacts of those that `needs` picks, read one
-// case after another (others get an empty object: their summary says all).
-async function summariesWithArtifacts(needs = () => true) {
-  const summaries = (await api.listCaseSummaries()) ?? [];
-  const out = [];
-  for (const summary of summaries) {
-    out.push({ summary, artifacts: needs(summary) ? await loadCaseArtifacts(summary.case_id) : {} });
-  }
-  return out;
-}
-
 const isRegistrySummary = (s) => s.record_kind === 'registry_subject';
-const kindOf = (a, s) => text(nonBlank(a.situation_kind) ? a.situation_kind : s.situation_kind);
 
 // The summaries carry each case's record kind, title and kind, so the
 // situation list is one command however many cases the profile holds.
@@ -62,19 +50,22 @@ export async function listSituationCases() {
     .map((summary) => ({ ...summary, situation_kind: text(summary.situation_kind) }));
 }
 
-// Only registry subjects need their artifacts read (for the profile); a lite
-// card's title and kind are in its summary.
+// Every case that is not a situation, as a participant card: a registry
+// subject with its whole stored profile, a lite card titled from its summary.
+// Two commands however many people the profile holds.
 export async function listParticipantCards() {
+  const [summaries, subjects] = await Promise.all([api.listCaseSummaries(), api.listRegistrySubjects({ withNotes: true })]);
+  const stored = new Map((subjects ?? []).map((entry) => [entry.case_id, entry.registry_profile]));
   const cards = [];
-  for (const { summary, artifacts } of await summariesWithArtifacts(isRegistrySummary)) {
+  for (const summary of summaries ?? []) {
     if (summary.record_kind === 'situation') continue;
-    const base = { case_id: summary.case_id, created_at: summary.created_at, situation_kind: kindOf(artifacts, summary) };
-    if (isRegistrySubject(artifacts)) {
-      const profile = normalizeRegistryProfile(artifacts.registry_profile);
-      const title = [profile.full_name, artifacts.situation_title, summary.situation_title].find(nonBlank) ?? 'Без имени';
+    const base = { case_id: summary.case_id, created_at: summary.created_at, situation_kind: text(summary.situation_kind) };
+    if (isRegistrySummary(summary)) {
+      const profile = normalizeRegistryProfile(stored.get(summary.case_id));
+      const title = [profile.full_name, summary.situation_title].find(nonBlank) ?? 'Без имени';
       cards.push({ ...base, title, kind: 'registry', profile });
     } else {
-      const title = [artifacts.situation_title, summary.situation_title].find(nonBlank) ?? 'Без названия';
+      const title = [summary.situation_title].find(nonBlank) ?? 'Без названия';
       cards.push({ ...base, title, kind: 'lite' });
     }
   }

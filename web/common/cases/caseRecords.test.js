@@ -81,8 +81,11 @@ describe('case lists', () => {
     expect(backend.calls.map((c) => c.cmd)).toEqual(['db_list_person_cards']);
   });
 
-  it('lists every other case as a participant card', async () => {
+  it('lists every other case as a participant card, in two commands', async () => {
+    backend.calls.length = 0;
     const cards = await listParticipantCards();
+    expect(backend.calls.map((c) => c.cmd).sort()).toEqual(['db_list_case_summaries', 'db_list_registry_subjects']);
+    expect(cards.find((c) => c.case_id === 'r1').profile).toMatchObject({ full_name: 'Соколова Анна', grade_class: '7Б', age_years: 13 });
     expect(cards.map((c) => [c.case_id, c.kind, c.title])).toEqual([
       ['bad', 'lite', 'Дело bad'],
       ['x1', 'lite', 'Дело x1'],
