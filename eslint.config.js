@@ -1,6 +1,7 @@
 // Lint rules of the page: the recommended JavaScript rules and the React hooks
 // rules over web/, in browser modules with JSX; the build and test files also
-// run in node.
+// run in node. The browser and smoke tests, the tools and the benches get the
+// recommended rules too.
 import js from '@eslint/js';
 import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
@@ -26,5 +27,12 @@ export default [
   {
     files: ['web/build/**', 'web/**/*.test.js'],
     languageOptions: { globals: { ...globals.node } },
+  },
+  // The browser and smoke tests and the tools run in node and hand functions
+  // to the page, so both sets of globals are known there.
+  {
+    files: ['tests/**/*.{js,mjs}', 'tools/**/*.mjs', 'bench/**/*.{js,mjs}'],
+    languageOptions: { ecmaVersion: 'latest', sourceType: 'module', globals: { ...globals.node, ...globals.browser } },
+    rules: { 'no-unused-vars': ['error', { varsIgnorePattern: '^_', argsIgnorePattern: '^_', caughtErrors: 'none' }] },
   },
 ];

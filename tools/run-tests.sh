@@ -26,7 +26,7 @@ echo "== back end (ctest)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1
 
 echo "== page lint (eslint)"
-npx eslint web || status=1
+npx eslint web tests tools bench || status=1
 
 if compgen -G "web/**/*.test.js" >/dev/null || find web -name '*.test.js' | grep -q .; then
   echo "== page logic (vitest)"

@@ -141,7 +141,7 @@ async function measureScreens(page, baseURL, all) {
     await page.getByRole('button', { name: 'Следующий месяц →' }).click();
     await rowsShown(800);
     month.push(performance.now() - t0);
-    t0 = performance.now();
+    // Back to March, untimed: the next round starts from the same month.
     await page.getByRole('button', { name: '← Предыдущий месяц' }).click();
     await rowsShown(200);
   }

@@ -172,7 +172,7 @@ async function retry(what, fn, ms) {
       const v = await fn();
       if (v) return v;
     } catch (e) {
-      if (Date.now() > end) throw new Error(`${what}: ${e.message}`);
+      if (Date.now() > end) throw new Error(`${what}: ${e.message}`, { cause: e });
     }
     if (Date.now() > end) throw new Error(`timed out: ${what}`);
     await new Promise((r) => setTimeout(r, 100));

@@ -7,7 +7,6 @@ const LOGIN = 'inbox-viewer';
 const PASSWORD = 'correct-horse';
 const WRONG = 'Неверный логин или пароль';
 const FAILED = 'Не удалось загрузить заявки';
-const EMPTY = 'Заявок пока нет.';
 
 // Unlocks the profile; while another process on this machine holds port
 // 47831 the unlock still succeeds without a server, and the next one retries.

@@ -568,7 +568,9 @@ async function main() {
   const endDriver = () => {
     try {
       process.kill(-driver.pid, 'SIGTERM');
-    } catch {}
+    } catch {
+      // already gone
+    }
   };
   process.on('exit', endDriver);
   for (const sig of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
