@@ -33,9 +33,13 @@ async function openWorkspace(page, baseURL, query = '') {
 }
 
 const tileValues = (page) =>
-  page.locator('.dashboard-tile').evaluateAll((tiles) =>
-    Object.fromEntries(tiles.map((t) => [t.dataset.tile, [t.querySelector('.dashboard-tile-value').textContent, t.querySelector('.tiny')?.textContent ?? '']])),
-  );
+  page
+    .locator('.dashboard-tile')
+    .evaluateAll((tiles) =>
+      Object.fromEntries(
+        tiles.map((t) => [t.dataset.tile, [t.querySelector('.dashboard-tile-value').textContent, t.querySelector('.tiny')?.textContent ?? '']]),
+      ),
+    );
 
 const visit = (riskLevel, themes) =>
   serializeSessionNote({ progress: { ...emptyProgressNote(), goal: 'Визит', riskLevel }, sessionTags: { themes: { catalog: themes, custom: [] } } });
@@ -83,7 +87,15 @@ async function postLeads(invoke, count = 203) {
 // call; 45 + 30 + 60 + 15 = 150 minutes; 2 group sessions today and one in
 // 2001; themes PREV_BULL twice, DEV_EMO once (+ once in a group session).
 async function seedWork(invoke) {
-  const passport = JSON.stringify({ category_key: 'generic_prevention', x_stage: 'X2_Diag', y_level: 'Y1_Normal', m_modality: [], executor_role: 'Психолог', org_scale: 'Individual', topic_tags: [] });
+  const passport = JSON.stringify({
+    category_key: 'generic_prevention',
+    x_stage: 'X2_Diag',
+    y_level: 'Y1_Normal',
+    m_modality: [],
+    executor_role: 'Психолог',
+    org_scale: 'Individual',
+    topic_tags: [],
+  });
   for (const caseId of ['d0000000-0000-4000-a000-000000000001', 'd0000000-0000-4000-a000-000000000002']) {
     await invoke('db_insert_case', { caseId, taxonomyPassportJson: passport, notesSanitized: '', aliases: [] });
   }
@@ -110,12 +122,16 @@ async function seedWork(invoke) {
 }
 
 export async function specialistDashboardMatchesAHandCountedFixture({ page, baseURL, invoke, screenshot }) {
-  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { enabled_modules: { reception_journal: true, consultation_journal: true, ipr: true } } });
+  await completeSpecialistSetup(invoke, {
+    password: PASSWORD,
+    config: { enabled_modules: { reception_journal: true, consultation_journal: true, ipr: true } },
+  });
   await postLeads(invoke);
   await seedWork(invoke);
   // The fixture's two cases are active case files but no situation cases, so
-  // no case is in work: the tile counts the group sessions alone.
-  assert.equal((await invoke('db_dashboard_l1')).active_cases_count > 0, true);
+  // no case is in work: the record says so, and the tile counts the group
+  // sessions alone.
+  assert.equal((await invoke('db_dashboard_l1')).active_cases_count, 0);
 
   await openWorkspace(page, baseURL);
   await page.getByRole('heading', { name: 'Specialist Dashboard' }).waitFor();
@@ -170,7 +186,15 @@ const PERSON = { names: ['Таисия Воробьёва', 'Галина Вор
 
 async function seedNamedPerson(invoke) {
   const caseId = 'reg-taisia';
-  const passport = JSON.stringify({ category_key: 'generic_prevention', x_stage: 'X2_Diag', y_level: 'Y3_Problem', m_modality: [], executor_role: 'Психолог', org_scale: 'Individual', topic_tags: [] });
+  const passport = JSON.stringify({
+    category_key: 'generic_prevention',
+    x_stage: 'X2_Diag',
+    y_level: 'Y3_Problem',
+    m_modality: [],
+    executor_role: 'Психолог',
+    org_scale: 'Individual',
+    topic_tags: [],
+  });
   await invoke('db_insert_case', { caseId, taxonomyPassportJson: passport, notesSanitized: '', aliases: [] });
   const profile = { full_name: PERSON.names[0], phone: PERSON.phones[0], email: PERSON.emails[0], contact_person: PERSON.names[1] };
   const artifacts = { record_kind: 'registry_subject', situation_title: PERSON.names[0], registry_profile: profile };
@@ -200,9 +224,13 @@ export async function managerSeesTheDemoRollupAndTheServiceRollup({ page, baseUR
   remote.reset();
   const rollup = { contributing_nodes: 2, suppressed: true, k_floor: 5, metrics: { consultation_count: 7, work_minutes: null, brand_new: 1 } };
   // The panel and the analyst each read it; after the approval one more node counts.
-  const answer = () => ({ body: { ok: true, rollup: { ...rollup, contributing_nodes: remote.received('/api/terminal/federation/approve').length > 0 ? 3 : 2 } } });
+  const answer = () => ({
+    body: { ok: true, rollup: { ...rollup, contributing_nodes: remote.received('/api/terminal/federation/approve').length > 0 ? 3 : 2 } },
+  });
   remote.script('/api/terminal/federation/rollup', answer, answer, answer, answer);
-  remote.script('/api/terminal/federation/pending', { body: { ok: true, pending: [{ child_terminal_user_id: 'term_child', organization_name: '', settlement: 'Казань', region: '' }] } });
+  remote.script('/api/terminal/federation/pending', {
+    body: { ok: true, pending: [{ child_terminal_user_id: 'term_child', organization_name: '', settlement: 'Казань', region: '' }] },
+  });
   await page.goto(`${baseURL}/`);
   await page.getByLabel('Пароль для входа').fill(PASSWORD);
   await page.getByRole('button', { name: 'Войти' }).click();
@@ -213,7 +241,14 @@ export async function managerSeesTheDemoRollupAndTheServiceRollup({ page, baseUR
   const pending = page.locator('.rollup-pending-list li');
   assert.match(await pending.textContent(), /OrganizationКазань/);
   await pending.getByRole('button', { name: 'Confirm' }).click();
-  await until('the reload after the approval', async () => /Connected nodes3/.test(await page.locator('.rollup-network').textContent().catch(() => '')));
+  await until('the reload after the approval', async () =>
+    /Connected nodes3/.test(
+      await page
+        .locator('.rollup-network')
+        .textContent()
+        .catch(() => ''),
+    ),
+  );
   assert.deepEqual(remote.received('/api/terminal/federation/approve'), [{ parent_terminal_user_id: terminalId, child_terminal_user_id: 'term_child' }]);
   const asked = remote.requests.filter((r) => r.path === '/api/terminal/federation/rollup').map((r) => r.query.get('terminal_user_id'));
   assert.ok(asked.length >= 2 && asked.every((id) => id === terminalId), JSON.stringify(asked));
@@ -246,7 +281,10 @@ export async function managerSeesTheDemoRollupAndTheServiceRollup({ page, baseUR
   assert.deepEqual(Object.keys(read), ['role', 'rollup']);
   assert.equal(read.role, 'manager');
   assert.deepEqual(read.rollup.metrics, rollup.metrics);
-  assertNothingIdentifying(remote.requests.map((r) => r.body).filter((b) => b !== null), PERSON);
+  assertNothingIdentifying(
+    remote.requests.map((r) => r.body).filter((b) => b !== null),
+    PERSON,
+  );
 }
 
 // A centre's director: the funnel of the centre's leads, the analyst note

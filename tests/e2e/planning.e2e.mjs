@@ -171,6 +171,37 @@ async function seedFigures(invoke) {
   for (const id of ['g1', 'g2']) {
     await invoke('db_add_group_session', { sessionId: id, title: 'Группа Тимофея Горбунова', sessionDate: today(), durationMinutes: 40, theme: '', notes: '' });
   }
+  // One situation case and three imported pupils: one case in work.
+  const passport = JSON.stringify({
+    category_key: 'generic_prevention',
+    x_stage: 'X2_Diag',
+    y_level: 'Y1_Normal',
+    m_modality: [],
+    executor_role: 'Психолог',
+    org_scale: 'Individual',
+    topic_tags: [],
+  });
+  await invoke('db_insert_case', {
+    caseId: 'a1000000-0000-4000-a000-000000000001',
+    taxonomyPassportJson: passport,
+    notesSanitized: '',
+    aliases: [],
+    caseArtifactsJson: JSON.stringify({ record_kind: 'situation', situation_title: 'Конфликт на перемене' }),
+  });
+  const pupil = (n, name) => ({
+    case_id: `a1000000-0000-4000-a000-00000000010${n}`,
+    case_artifacts_json: JSON.stringify({
+      record_kind: 'registry_subject',
+      situation_title: name,
+      situation_kind: 'school',
+      registry_profile: { full_name: name },
+    }),
+  });
+  const imported = await invoke('db_insert_registry_subjects', {
+    taxonomyPassportJson: passport,
+    subjects: [pupil(1, 'Василиса Журавлёва'), pupil(2, 'Тимофей Горбунов'), pupil(3, 'Ольга Петрова')],
+  });
+  assert.equal(imported.created, 3);
 }
 
 const FIXTURE = { names: ['Ольга Петрова', 'Василиса Журавлёва', 'Тимофей Горбунов'], phones: ['+7 (916) 123-45-67'], emails: [] };
@@ -199,7 +230,13 @@ export async function anAnnualReportDraftedFromTheProfilesFigures({ page, baseUR
   assert.equal(new Set(drafts.map((b) => b.session_id)).size, 4);
   for (const b of drafts) {
     assert.equal(b.mode, 'consultant');
-    for (const figure of ['Групповых занятий в журнале: 2', '- Консультирование: записей 2, 75 мин', '- Групповое занятие: записей 1, 60 мин', '- Родители: записей 2, 75 мин']) {
+    for (const figure of [
+      'Активных случаев сопровождения: 1;',
+      'Групповых занятий в журнале: 2',
+      '- Консультирование: записей 2, 75 мин',
+      '- Групповое занятие: записей 1, 60 мин',
+      '- Родители: записей 2, 75 мин',
+    ]) {
       assert.ok(b.context.includes(figure), `context lacks ${figure}:\n${b.context}`);
     }
   }
@@ -207,7 +244,13 @@ export async function anAnnualReportDraftedFromTheProfilesFigures({ page, baseUR
 
   // One refused draft: no section changes and the status names the section.
   await section(1).fill('Моя правка');
-  remote.script(CHAT, { body: { ok: true, reply: 'a' } }, { body: { ok: false, error: 'quota_exceeded' } }, { body: { ok: true, reply: 'c' } }, { body: { ok: true, reply: 'd' } });
+  remote.script(
+    CHAT,
+    { body: { ok: true, reply: 'a' } },
+    { body: { ok: false, error: 'quota_exceeded' } },
+    { body: { ok: true, reply: 'c' } },
+    { body: { ok: true, reply: 'd' } },
+  );
   await page.getByRole('button', { name: 'Сгенерировать черновики разделов' }).click();
   const status = page.locator('.annual-status', { hasText: 'Ошибка:' });
   await status.waitFor();
@@ -284,7 +327,10 @@ export async function aNewPlanWhoseFollowUpUpdateFailsIsSavedByTheNextSave({ pag
   sent.length = 0;
   await page.getByRole('button', { name: 'Сохранить изменения' }).click();
   await page.locator('.ok', { hasText: 'План сохранён.' }).waitFor();
-  assert.deepEqual(sent.filter((c) => c.includes('group_session')), ['db_update_group_session', 'db_list_group_sessions']);
+  assert.deepEqual(
+    sent.filter((c) => c.includes('group_session')),
+    ['db_update_group_session', 'db_list_group_sessions'],
+  );
   const sessions = await invoke('db_list_group_sessions');
   assert.equal(sessions.length, 1);
   assert.match(sessions[0].artifacts_json, /\[ROW\]\|Знакомство\|\|\|\[\/ROW\]/);

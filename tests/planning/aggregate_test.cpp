@@ -23,6 +23,11 @@ TEST(Aggregate, EachFigureFromItsOwnTableAndPeriod) {
   seed_case(db, "new1", "X1_Intake", utc("2024-05-25 00:00:00"));
   seed_case(db, "new2", "X1_Intake", utc("2024-05-31 23:59:59"), "other", "archived");
   seed_case(db, "later", "X1_Intake", utc("2024-06-01 00:00:00"));
+  // Cases in work are the situations, whenever created; a registry card is none.
+  db.exec(
+      "UPDATE cases SET case_artifacts_json = CASE WHEN case_id = 'new1' "
+      "THEN '{\"record_kind\":\"registry_subject\"}' ELSE '{\"record_kind\":\"situation\"}' "
+      "END WHERE case_id IN ('old', 'new1', 'later')");
   seed_work_log(db, "w1", "old", "consultation", 30, R"({"riskLevel":"high"})",
                 utc("2024-05-25 00:00:00"));
   seed_work_log(db, "w2", "old", "consultation", 45, "", utc("2024-05-31 23:59:59"));
@@ -42,10 +47,10 @@ TEST(Aggregate, EachFigureFromItsOwnTableAndPeriod) {
   seed_request(db, "r3", std::to_string(utc("2024-06-02 09:00:00")), "open");
 
   EXPECT_EQ(aggregate(db, "2024-05-25", "2024-05-31"),
-            R"({"consultation_count":2,"case_count":3,"active_cases":3,"new_cases_in_period":2,)"
+            R"({"consultation_count":2,"case_count":3,"active_cases":2,"new_cases_in_period":2,)"
             R"("ipr_count":2,"group_session_count":2,"work_minutes":85,"reception_entries":2})");
   EXPECT_EQ(aggregate(db, "2024-06-01", "2024-06-07"),
-            R"({"consultation_count":0,"case_count":4,"active_cases":3,"new_cases_in_period":1,)"
+            R"({"consultation_count":0,"case_count":4,"active_cases":2,"new_cases_in_period":1,)"
             R"("ipr_count":2,"group_session_count":1,"work_minutes":0,"reception_entries":1})");
 }
 

@@ -90,11 +90,12 @@ std::expected<DashboardCases, std::string> db_dashboard_cases(const std::string&
     return in_transaction(conn, [&]() -> Answer {
       DashboardCases out;
       std::vector<std::string> cards;
-      // The record kinds from the label columns, in the case list's order:
-      // no case's artifacts text is read.
-      auto st = conn.prepare(
-          "SELECT case_id, record_kind FROM case_labels "
-          "ORDER BY updated_at DESC, created_at DESC, case_rowid");
+      // Whether each case is in work, from the label columns, in the case
+      // list's order: no case's artifacts text is read.
+      static const std::string kWalk =
+          sql_text("SELECT case_id, ", kSituationCase,
+                   " FROM case_labels ORDER BY updated_at DESC, created_at DESC, case_rowid");
+      auto st = conn.prepare(kWalk);
       if (!st) return std::unexpected(std::string(kCaseTexts.prepare) + st.error());
       auto walked = [&]() -> std::expected<void, std::string> {
         for (;;) {
@@ -103,7 +104,7 @@ std::expected<DashboardCases, std::string> db_dashboard_cases(const std::string&
           if (!*row) return {};
           RowReader r{*st};
           std::string id = r.text(0);
-          const bool situation = r.text_view(1) == "situation";
+          const bool situation = r.integer(1) != 0;
           if (r.error) return std::unexpected(std::string(kCaseTexts.row) + *r.error);
           if (!situation) {
             if (std::ssize(cards) < theme_cards) cards.push_back(std::move(id));

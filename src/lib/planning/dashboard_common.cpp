@@ -9,6 +9,12 @@ std::string org_name(db::Connection& conn) {
       .value_or("Организация");
 }
 
+const std::string& cases_in_work_sql() {
+  static const std::string kSql =
+      sql_text("SELECT count(*) FROM case_labels WHERE ", kSituationCase);
+  return kSql;
+}
+
 int64_t percent_of(int64_t part, int64_t whole) {
   if (whole < 1) return 0;
   __int128 pct = static_cast<__int128>(part) * 100 / whole;

@@ -44,9 +44,16 @@ inline std::string unix_day_in_period(std::string_view column) {
          " < cast(strftime('%s', date(?2), '+1 day') AS integer)";
 }
 
+// A case is in work when it is a situation record (a condition over
+// case_labels). Registry subjects and the other person cards are people the
+// specialist keeps, not cases: an import of 400 pupils adds 400 case files
+// and no case in work. The specialist dashboard's tile, both dashboards'
+// records, the annual report and the uploaded counts all take it from here.
+inline constexpr std::string_view kSituationCase = "record_kind = 'situation'";
+
 // Counts both dashboards show.
-inline constexpr std::string_view kActiveCaseFilesSql =
-    "SELECT count(*) FROM case_files WHERE status = 'active'";
+// The cases in work, over every case.
+const std::string& cases_in_work_sql();
 inline constexpr std::string_view kOpenRequestsSql =
     "SELECT count(*) FROM request_log WHERE status IN ('open', 'in_triage')";
 inline constexpr std::string_view kCrisisRequestsSql =

@@ -127,7 +127,7 @@ std::expected<DashboardL1, std::string> dashboard_l1(db::Connection& conn) {
   if (!requests) return std::unexpected(requests.error());
   d.oldest_open_requests = std::move(*requests);
 
-  d.active_cases_count = query_int(conn, kActiveCaseFilesSql).value_or(0);
+  d.active_cases_count = query_int(conn, cases_in_work_sql()).value_or(0);
   auto overdue = cases_with_overdue_steps(conn);
   if (!overdue) return std::unexpected(overdue.error());
   d.cases_with_overdue_steps = std::move(*overdue);

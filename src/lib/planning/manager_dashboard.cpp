@@ -205,7 +205,7 @@ ManagerTotals totals(db::Connection& conn, const std::string& year) {
       "WHERE replace(program_year, char(8211), '-') = ?1 OR ",
       unix_datetime("created_at"), " >= ", kYearStart);
   ManagerTotals t;
-  t.active_cases = query_int(conn, kActiveCaseFilesSql).value_or(0);
+  t.active_cases = query_int(conn, cases_in_work_sql()).value_or(0);
   t.open_requests = query_int(conn, kOpenRequestsSql).value_or(0);
   t.crisis_requests = query_int(conn, kCrisisRequestsSql).value_or(0);
   t.group_sessions_year = query_int(conn, kGroupSessions).value_or(0);

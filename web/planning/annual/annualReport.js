@@ -2,7 +2,8 @@
 // the two steps, the texts the AI panel and the final assembly read, and the
 // context every request carries: the specialist's figures of the school year
 // (the dashboard record and the year's work entries), counts and minutes only,
-// never a name, a title or a note.
+// never a name, a title or a note. The record's active cases are the cases in
+// work as the dashboard counts them: situation cases, registry cards aside.
 import { uiText } from '../../common/edition.js';
 import { ACTIVITY_LABELS } from '../../common/workload/workEntries.js';
 

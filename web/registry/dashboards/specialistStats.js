@@ -132,9 +132,9 @@ export function dashboardFigures({ period, d, m, situationCount }) {
   const all = period === 'all';
   const metric = (key) => (m === null ? null : num(m[key]));
   // Cases in work are the situation cases, for every organisation: the
-  // back end's active case files include every registry card and pseudonym,
-  // so an import of 400 pupils would read as 400 cases. Unknown when the
-  // list of situation cases failed.
+  // registry cards and pseudonyms are people, not cases, so an import of 400
+  // pupils adds none. The back end counts them by one rule, which the
+  // record's active_cases_count follows too. Unknown when the case read failed.
   const casesInWork = situationCount;
   return {
     consultations: all ? num(d.total_consultation_count) : metric('consultation_count'),
