@@ -16,7 +16,7 @@ namespace kovrel {
 struct AggregateMetrics {
   int64_t consultation_count = 0;   // consultations logged in the period
   int64_t case_count = 0;           // cases created up to the period's end
-  int64_t active_cases = 0;         // cases in work now (kSituationCase)
+  int64_t active_cases = 0;         // cases in work now (cases_in_work_sql)
   int64_t new_cases_in_period = 0;  // cases created in the period
   int64_t ipr_count = 0;            // plans in work now
   int64_t group_session_count = 0;  // group sessions held in the period

@@ -11,7 +11,9 @@ std::string org_name(db::Connection& conn) {
 
 const std::string& cases_in_work_sql() {
   static const std::string kSql =
-      sql_text("SELECT count(*) FROM case_labels WHERE ", kSituationCase);
+      sql_text("SELECT count(*) FROM case_files WHERE status = 'active' AND NOT EXISTS ",
+               "(SELECT 1 FROM case_labels WHERE case_labels.case_id = case_files.id AND NOT (",
+               kSituationCase, "))");
   return kSql;
 }
 

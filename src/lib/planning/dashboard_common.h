@@ -44,15 +44,16 @@ inline std::string unix_day_in_period(std::string_view column) {
          " < cast(strftime('%s', date(?2), '+1 day') AS integer)";
 }
 
-// A case is in work when it is a situation record (a condition over
-// case_labels). Registry subjects and the other person cards are people the
-// specialist keeps, not cases: an import of 400 pupils adds 400 case files
-// and no case in work. The specialist dashboard's tile, both dashboards'
-// records, the annual report and the uploaded counts all take it from here.
+// A situation record (a condition over case_labels): the specialist
+// dashboard's tile counts these.
 inline constexpr std::string_view kSituationCase = "record_kind = 'situation'";
 
 // Counts both dashboards show.
-// The cases in work, over every case.
+// The case files in work: active ones, less those of registry subjects and
+// the other person cards, which are people the specialist keeps, not cases
+// (an import of 400 pupils adds 400 case files and no case in work). A file
+// made from a request has no case record and counts. The dashboards'
+// records, the annual report and the uploaded counts all take it from here.
 const std::string& cases_in_work_sql();
 inline constexpr std::string_view kOpenRequestsSql =
     "SELECT count(*) FROM request_log WHERE status IN ('open', 'in_triage')";

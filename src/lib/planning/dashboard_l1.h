@@ -64,7 +64,7 @@ struct DashboardL1 {
   int64_t open_requests_count = 0;
   int64_t crisis_requests_count = 0;
   std::vector<OpenRequestSummary> oldest_open_requests;
-  int64_t active_cases_count = 0;  // cases in work (kSituationCase)
+  int64_t active_cases_count = 0;  // cases in work (cases_in_work_sql)
   std::vector<OverdueCase> cases_with_overdue_steps;
   std::vector<YearPlanProgress> year_plan_progress;
   int64_t group_sessions_count = 0;

@@ -58,7 +58,7 @@ struct ResultFields<MonthlySevereRow> {
 };
 
 struct ManagerTotals {
-  int64_t active_cases = 0;  // cases in work (kSituationCase)
+  int64_t active_cases = 0;  // cases in work (cases_in_work_sql)
   int64_t open_requests = 0;
   int64_t crisis_requests = 0;
   int64_t group_sessions_year = 0;
