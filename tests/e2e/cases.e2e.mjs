@@ -2,7 +2,7 @@
 // form to the case view, its AI copilot against the loopback fake of the
 // product API (and what left the machine), the conclusion typed and exported
 // to Word, the case found again after a reload; overlapping artifacts writes;
-// a case whose first artifacts write fails.
+// a case whose first artifacts write fails; a case whose artifacts read fails.
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import path from 'node:path';
@@ -60,9 +60,7 @@ async function fillConflictCase(page) {
   await names.nth(3).fill('Зинаида Журавлёва');
   await page
     .getByPlaceholder('Кратко: что произошло, кто вовлечён, что уже сделано…')
-    .fill(
-      'Василиса Журавлёва и Тимофей Горбунов поссорились на перемене. Мама Зинаида Журавлёва, тел. +7 (916) 123-45-67, почта zina.zhuravleva@example.ru',
-    );
+    .fill('Василиса Журавлёва и Тимофей Горбунов поссорились на перемене. Мама Зинаида Журавлёва, тел. +7 (916) 123-45-67, почта zina.zhuravleva@example.ru');
 }
 
 export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, invoke, queueDialogs, dataDir, screenshot }) {
@@ -75,16 +73,8 @@ export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, in
   await fillConflictCase(page);
   const preview = page.locator('.case-notes-preview pre');
   await preview.waitFor();
-  assert.equal(
-    await preview.textContent(),
-    '[Ученик №1] и [Ученик №2] поссорились на перемене. Мама [Родитель №1], тел. [Телефон], почта [Email]',
-  );
-  assert.deepEqual(await page.locator('.case-participant-marker code').allTextContents(), [
-    '[Ученик №1]',
-    '[Ученик №2]',
-    'после ввода имени',
-    '[Родитель №1]',
-  ]);
+  assert.equal(await preview.textContent(), '[Ученик №1] и [Ученик №2] поссорились на перемене. Мама [Родитель №1], тел. [Телефон], почта [Email]');
+  assert.deepEqual(await page.locator('.case-participant-marker code').allTextContents(), ['[Ученик №1]', '[Ученик №2]', 'после ввода имени', '[Родитель №1]']);
   await screenshot('new-case');
   const saveCalls = [];
   const onRequest = (r) => {
@@ -100,7 +90,10 @@ export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, in
   await page.getByRole('heading', { name: 'Конфликт в 7Б' }).waitFor();
   await page.locator('.case-trace-row', { hasText: '[Родитель №1]' }).waitFor();
   page.off('request', onRequest);
-  assert.deepEqual(saveCalls.filter((cmd) => /^db_list_(case_summaries|person_cards|registry_subjects)$/.test(cmd)), ['db_list_person_cards', 'db_list_person_cards']);
+  assert.deepEqual(
+    saveCalls.filter((cmd) => /^db_list_(case_summaries|person_cards|registry_subjects)$/.test(cmd)),
+    ['db_list_person_cards', 'db_list_person_cards'],
+  );
   const [summary] = await invoke('db_list_case_summaries');
   const caseId = summary.case_id;
   assert.equal(summary.participant_count, 3);
@@ -213,13 +206,27 @@ export async function overlappingArtifactsWritesOfOneCaseKeepBothChanges({ page,
   const caseId = '5d3a0c1e-0000-4000-a000-000000000001';
   await invoke('db_insert_case', {
     caseId,
-    taxonomyPassportJson: JSON.stringify({ category_key: 'generic_prevention', x_stage: 'X2_Diag', y_level: 'Y1_Normal', m_modality: [], executor_role: 'Психолог', org_scale: 'Individual', topic_tags: [] }),
+    taxonomyPassportJson: JSON.stringify({
+      category_key: 'generic_prevention',
+      x_stage: 'X2_Diag',
+      y_level: 'Y1_Normal',
+      m_modality: [],
+      executor_role: 'Психолог',
+      org_scale: 'Individual',
+      topic_tags: [],
+    }),
     notesSanitized: '',
     aliases: [],
   });
   await invoke('db_update_case_artifacts', {
     caseId,
-    payload: { case_artifacts_json: JSON.stringify({ record_kind: 'situation', situation_title: 'Параллельные правки', situation_report: { text: 'Черновик', saved_at: '2026-01-01T00:00:00.000Z' } }) },
+    payload: {
+      case_artifacts_json: JSON.stringify({
+        record_kind: 'situation',
+        situation_title: 'Параллельные правки',
+        situation_report: { text: 'Черновик', saved_at: '2026-01-01T00:00:00.000Z' },
+      }),
+    },
   });
   await openCases(page, baseURL);
   await page.getByRole('button', { name: 'Параллельные правки' }).click();
@@ -266,6 +273,60 @@ export async function aCaseWhoseFirstArtifactsWriteFailsIsRemovedAndARetryMakesO
   const cases = await invoke('db_list_case_summaries');
   assert.equal(cases.length, 1);
   assert.equal(cases[0].situation_title, 'Конфликт в 7Б');
+}
+
+export async function aCaseWhoseArtifactsReadFailsShowsTheErrorAndSavesNothing({ page, baseURL, invoke, screenshot }) {
+  await setUpSchool(invoke);
+  const caseId = '5d3a0c1e-0000-4000-a000-000000000002';
+  await invoke('db_insert_case', {
+    caseId,
+    taxonomyPassportJson: JSON.stringify({
+      category_key: 'generic_prevention',
+      x_stage: 'X2_Diag',
+      y_level: 'Y1_Normal',
+      m_modality: [],
+      executor_role: 'Психолог',
+      org_scale: 'Individual',
+      topic_tags: [],
+    }),
+    notesSanitized: '',
+    aliases: [],
+  });
+  const kept = { record_kind: 'situation', situation_title: 'Нечитаемое дело', situation_notes_append: 'Заметки классного руководителя' };
+  await invoke('db_update_case_artifacts', { caseId, payload: { case_artifacts_json: JSON.stringify(kept) } });
+  await openCases(page, baseURL);
+  let failing = true;
+  await page.route('**/__invoke', async (route) => {
+    if (failing && route.request().postDataJSON()?.cmd === 'db_get_case_artifacts') {
+      await route.fulfill({ contentType: 'application/json', body: JSON.stringify({ err: 'sqlite get case artifacts failed: disk I/O error' }) });
+      return;
+    }
+    await route.continue();
+  });
+  await page.getByRole('button', { name: 'Нечитаемое дело' }).click();
+
+  // The read's error is on the view's error line; the empty notes it left
+  // cannot be saved over the stored ones, typed into or not.
+  await page.locator('.case-copilot .error', { hasText: 'sqlite get case artifacts failed: disk I/O error' }).waitFor();
+  const notes = page.getByLabel('Заметки по делу');
+  assert.equal(await notes.inputValue(), '');
+  const save = page.getByRole('button', { name: 'Сохранить заметки' });
+  assert.equal(await save.isDisabled(), true);
+  await notes.fill('Новые заметки');
+  assert.equal(await save.isDisabled(), true);
+  await screenshot('failed-read');
+  assert.deepEqual(await artifactsOf(invoke, caseId), kept);
+
+  // Once a read succeeds the stored notes show and save again.
+  failing = false;
+  await page.getByRole('button', { name: '← К списку' }).click();
+  await page.getByRole('button', { name: 'Нечитаемое дело' }).click();
+  await until('the stored notes', async () => (await notes.inputValue()) === 'Заметки классного руководителя');
+  assert.equal(await page.locator('.case-copilot .error').count(), 0);
+  await notes.fill('Заметки после сбоя');
+  await save.click();
+  await page.getByText('Контекст дела сохранён (ПДн в заметках очищены).').waitFor();
+  assert.equal((await artifactsOf(invoke, caseId)).situation_notes_append, 'Заметки после сбоя');
 }
 
 // The office suite's conversion takes a few seconds of its own.
