@@ -2,7 +2,7 @@
 // a pseudonym, a registry person chosen with the picker, three visits of
 // that person (one filled by the AI against the loopback fake, one saved
 // with draft notes only), the automatic workload entries, and what left the
-// machine.
+// machine; the expertise of a case whose save failed once.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { readHosts } from '../../web/common/hosts.js';
@@ -123,7 +123,11 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
     body: {
       ok: true,
       reply: 'Протокол заполнен.',
-      segments: { observations: 'Клиентка рассказала о ссоре с подругой.', interventions: 'Разбор ситуации, дыхательные упражнения.', themes: 'REL_PEER, PSY_ANXIETY' },
+      segments: {
+        observations: 'Клиентка рассказала о ссоре с подругой.',
+        interventions: 'Разбор ситуации, дыхательные упражнения.',
+        themes: 'REL_PEER, PSY_ANXIETY',
+      },
     },
   });
   const panel = form.locator('.ai-panel');
@@ -157,15 +161,24 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
   await page.locator('.visit-tile', { hasText: '45 мин' }).click();
   await until('the first visit', async () => (await form.getByLabel(/Чистовик: Что было на встрече/).inputValue()) === 'Жалобы на тревогу перед контрольными.');
   await page.locator('.visit-tile', { hasText: '30 мин' }).click();
-  await until('the draft note', async () => (await form.getByLabel(/Что было на встрече \(черновик/).inputValue()) === 'Мысли после встречи: спросить про сон.');
+  await until(
+    'the draft note',
+    async () => (await form.getByLabel(/Что было на встрече \(черновик/).inputValue()) === 'Мысли после встречи: спросить про сон.',
+  );
   await screenshot('three-visits');
 
   // The workload: one automatic entry per first save, with the visit's minutes.
   const work = await invoke('db_list_work_entries', { activityKinds: ['consultation'], fromDate: null, toDate: null });
-  assert.deepEqual(work.map((w) => w.minutes_actual).sort((a, b) => a - b), [30, 45, 60]);
+  assert.deepEqual(
+    work.map((w) => w.minutes_actual).sort((a, b) => a - b),
+    [30, 45, 60],
+  );
   // The visit filled with two themes names them after the title; a registry
   // person without a participant marker stays uncoded ("—" in the journal).
-  assert.deepEqual(work.map((w) => w.title).sort(), ['Консультация (Авто)', 'Консультация (Авто)', 'Консультация (Авто): Дружба, одиночество, давление сверстников; PSY_ANXIETY'].sort());
+  assert.deepEqual(
+    work.map((w) => w.title).sort(),
+    ['Консультация (Авто)', 'Консультация (Авто)', 'Консультация (Авто): Дружба, одиночество, давление сверстников; PSY_ANXIETY'].sort(),
+  );
   assert.ok(work.every((w) => w.case_id === personId && !w.anonymous_code));
   assert.ok(!JSON.stringify(work).includes('Журавл'), JSON.stringify(work));
   const dashboard = await invoke('db_dashboard_l1');
@@ -197,7 +210,12 @@ export async function aVisitsWorkEntryCodesTheCaseInJournal4b({ page, baseURL, i
     notesSanitized: '',
     aliases: [{ alias_id: 'al-1', role: 'student', role_no: 1, real_name: 'Василиса Журавлёва' }],
   });
-  const artifacts = { record_kind: 'registry_subject', situation_title: 'Журавлёва Василиса · 7Б · 13 лет', situation_kind: 'student_support', registry_profile: { full_name: 'Василиса Журавлёва', grade_class: '7Б', age_years: 13 } };
+  const artifacts = {
+    record_kind: 'registry_subject',
+    situation_title: 'Журавлёва Василиса · 7Б · 13 лет',
+    situation_kind: 'student_support',
+    registry_profile: { full_name: 'Василиса Журавлёва', grade_class: '7Б', age_years: 13 },
+  };
   await invoke('db_update_case_artifacts', { caseId: personId, payload: { case_artifacts_json: JSON.stringify(artifacts) } });
   await page.route(`${API}/**`, async (route) => {
     const url = new URL(route.request().url());
@@ -215,7 +233,11 @@ export async function aVisitsWorkEntryCodesTheCaseInJournal4b({ page, baseURL, i
   const form = page.locator('.visit-form');
   const head = page.locator('.visit-form-head');
   remote.script(CHAT, {
-    body: { ok: true, reply: 'Протокол заполнен.', segments: { observations: 'Разговор о ссоре с подругой.', response: 'Василиса стала спокойнее, конфликт исчерпан.', themes: 'REL_PEER' } },
+    body: {
+      ok: true,
+      reply: 'Протокол заполнен.',
+      segments: { observations: 'Разговор о ссоре с подругой.', response: 'Василиса стала спокойнее, конфликт исчерпан.', themes: 'REL_PEER' },
+    },
   });
   const panel = form.locator('.ai-panel');
   await panel.getByRole('tab', { name: 'Внести в карточку (ИИ)' }).click();
@@ -262,7 +284,10 @@ aVisitsWorkEntryCodesTheCaseInJournal4b.timeoutMs = 90_000;
 // Enter in the name field is refused with its reason while the start button
 // is disabled: first the acknowledgement, then a blank name; then it starts.
 export async function enterInTheNewPseudonymFieldSaysWhyItIsRefused({ page, baseURL, invoke }) {
-  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: { reception_journal: true, consultation_journal: true } } });
+  await completeSpecialistSetup(invoke, {
+    password: PASSWORD,
+    config: { edition: 'ru', enabled_modules: { reception_journal: true, consultation_journal: true } },
+  });
   await page.goto(`${baseURL}/?edition=ru`);
   await page.getByLabel('Пароль для входа').fill(PASSWORD);
   await page.getByRole('button', { name: 'Войти' }).click();
@@ -281,4 +306,51 @@ export async function enterInTheNewPseudonymFieldSaysWhyItIsRefused({ page, base
   await pseudonym.press('Enter');
   await page.getByRole('heading', { name: '7А, тревожность' }).waitFor();
   assert.equal((await invoke('db_list_case_summaries')).length, 1);
+}
+
+// A failed save of an expertise shows its reason; the next save that works
+// clears that line and confirms.
+export async function anExpertiseSavedAfterAFailedSaveClearsTheErrorLine({ page, baseURL, invoke }) {
+  remote.reset();
+  await completeSpecialistSetup(invoke, {
+    password: PASSWORD,
+    config: { edition: 'ru', enabled_modules: { reception_journal: true, consultation_journal: true } },
+  });
+  await page.route(`${API}/**`, async (route) => {
+    const url = new URL(route.request().url());
+    await route.fulfill({ response: await route.fetch({ url: `${remote.base}${url.pathname}${url.search}` }) });
+  });
+  await page.goto(`${baseURL}/?edition=ru`);
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Войти' }).click();
+  await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Консультации' }).click();
+  await page.getByLabel('Новый псевдоним').fill('7А, тревожность');
+  await page.getByLabel('Понимаю: не ввожу полные персональные данные — только псевдоним или метку.').check();
+  await page.getByRole('button', { name: 'Начать визит' }).click();
+  await page.getByRole('heading', { name: '7А, тревожность' }).waitFor();
+
+  await page.getByRole('tab', { name: /Экспертиза/ }).click();
+  await page.getByRole('group', { name: 'Протокол экспертизы' }).getByRole('button').first().click();
+  await page.getByLabel('Комментарий').fill('Тревога перед контрольными.');
+  await page.getByRole('button', { name: 'Запустить экспертизу' }).click();
+  await page.getByText(/Экспертиза по протоколу .* готова/).waitFor();
+
+  let failing = true;
+  await page.route('**/__invoke', async (route) => {
+    if (failing && route.request().postDataJSON()?.cmd === 'db_update_case_artifacts') {
+      failing = false;
+      await route.fulfill({ contentType: 'application/json', body: JSON.stringify({ err: 'sqlite update case artifacts failed: disk I/O error' }) });
+      return;
+    }
+    await route.continue();
+  });
+  const panel = page.locator('.expert-panel');
+  await page.getByRole('button', { name: 'Сохранить в карточку' }).click();
+  await panel.locator('.error', { hasText: 'sqlite update case artifacts failed: disk I/O error' }).waitFor();
+  await page.getByRole('button', { name: 'Сохранить в карточку' }).click();
+  await page.getByText('Экспертиза (всё дело) сохранена в деле.').waitFor();
+  await until('the error line gone', async () => (await panel.locator('.error').count()) === 0);
+  const [summary] = await invoke('db_list_case_summaries');
+  const stored = JSON.parse(await invoke('db_get_case_artifacts', { caseId: summary.case_id }));
+  assert.equal(Object.keys(stored.expert ?? {}).length, 1);
 }
