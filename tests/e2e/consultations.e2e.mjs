@@ -308,9 +308,10 @@ export async function enterInTheNewPseudonymFieldSaysWhyItIsRefused({ page, base
   assert.equal((await invoke('db_list_case_summaries')).length, 1);
 }
 
-// A failed save of an expertise shows its reason; the next save that works
-// clears that line and confirms.
-export async function anExpertiseSavedAfterAFailedSaveClearsTheErrorLine({ page, baseURL, invoke }) {
+// The expertise tab of a case whose artifacts read fails shows the reason;
+// a failed save shows its own, and the save that works clears both lines
+// and keeps the results stored before (the failed read left none on screen).
+export async function anExpertiseSavedAfterFailuresClearsTheErrorLinesAndKeepsStoredResults({ page, baseURL, invoke }) {
   remote.reset();
   await completeSpecialistSetup(invoke, {
     password: PASSWORD,
@@ -328,29 +329,38 @@ export async function anExpertiseSavedAfterAFailedSaveClearsTheErrorLine({ page,
   await page.getByLabel('Понимаю: не ввожу полные персональные данные — только псевдоним или метку.').check();
   await page.getByRole('button', { name: 'Начать визит' }).click();
   await page.getByRole('heading', { name: '7А, тревожность' }).waitFor();
+  const [{ case_id: caseId }] = await invoke('db_list_case_summaries');
+  const artifactsOf = async () => JSON.parse(await invoke('db_get_case_artifacts', { caseId }));
+  const earlier = { text: 'Прежнее заключение', saved_at: '2026-01-01T00:00:00.000Z' };
+  await invoke('db_update_case_artifacts', { caseId, payload: { case_artifacts_json: JSON.stringify({ ...(await artifactsOf()), expert: { earlier } }) } });
 
-  await page.getByRole('tab', { name: /Экспертиза/ }).click();
-  await page.getByRole('group', { name: 'Протокол экспертизы' }).getByRole('button').first().click();
-  await page.getByLabel('Комментарий').fill('Тревога перед контрольными.');
-  await page.getByRole('button', { name: 'Запустить экспертизу' }).click();
-  await page.getByText(/Экспертиза по протоколу .* готова/).waitFor();
-
-  let failing = true;
+  const fail = { read: true, write: false };
   await page.route('**/__invoke', async (route) => {
-    if (failing && route.request().postDataJSON()?.cmd === 'db_update_case_artifacts') {
-      failing = false;
-      await route.fulfill({ contentType: 'application/json', body: JSON.stringify({ err: 'sqlite update case artifacts failed: disk I/O error' }) });
+    const cmd = route.request().postDataJSON()?.cmd;
+    const failed = (cmd === 'db_get_case_artifacts' && fail.read) || (cmd === 'db_update_case_artifacts' && fail.write);
+    if (failed) {
+      fail.write = false;
+      await route.fulfill({ contentType: 'application/json', body: JSON.stringify({ err: `sqlite ${cmd} failed: disk I/O error` }) });
       return;
     }
     await route.continue();
   });
-  const panel = page.locator('.expert-panel');
+  await page.getByRole('tab', { name: /Экспертиза/ }).click();
+  const view = page.locator('.expertise-view');
+  await view.locator('.case-expertise-panel .error', { hasText: 'sqlite db_get_case_artifacts failed: disk I/O error' }).waitFor();
+  fail.read = false;
+
+  await page.getByRole('group', { name: 'Протокол экспертизы' }).getByRole('button').first().click();
+  await page.getByLabel('Комментарий').fill('Тревога перед контрольными.');
+  await page.getByRole('button', { name: 'Запустить экспертизу' }).click();
+  await page.getByText(/Экспертиза по протоколу .* готова/).waitFor();
+  fail.write = true;
   await page.getByRole('button', { name: 'Сохранить в карточку' }).click();
-  await panel.locator('.error', { hasText: 'sqlite update case artifacts failed: disk I/O error' }).waitFor();
+  await view.locator('.expert-panel .error', { hasText: 'sqlite db_update_case_artifacts failed: disk I/O error' }).waitFor();
   await page.getByRole('button', { name: 'Сохранить в карточку' }).click();
   await page.getByText('Экспертиза (всё дело) сохранена в деле.').waitFor();
-  await until('the error line gone', async () => (await panel.locator('.error').count()) === 0);
-  const [summary] = await invoke('db_list_case_summaries');
-  const stored = JSON.parse(await invoke('db_get_case_artifacts', { caseId: summary.case_id }));
-  assert.equal(Object.keys(stored.expert ?? {}).length, 1);
+  await until('no error line left', async () => (await view.locator('.error').count()) === 0);
+  const { expert } = await artifactsOf();
+  assert.deepEqual(expert.earlier, earlier);
+  assert.equal(Object.keys(expert).length, 2);
 }
