@@ -157,7 +157,7 @@ export default function ReceptionJournal({ caseId, embedded = false, primaryOnly
       return;
     }
     if (busy[block]) return;
-    dispatch({ type: 'aiStarted', block });
+    dispatch({ type: 'aiStarted', block, draft });
     try {
       const applied = await apply();
       dispatch({ type: 'aiDone', block, draft: applied.draft, notice: applied.notice });

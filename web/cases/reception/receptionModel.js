@@ -57,7 +57,7 @@ const without = (map, key) => {
 //   {type: 'contextLoaded', contextText, planText, leadMark, leads}
 //   {type: 'leadMarked', mark} / {type: 'leadChosen', id}
 //   {type: 'leadApplied', draft, notice}
-//   {type: 'aiStarted', block}             the current draft is the one the answer is for
+//   {type: 'aiStarted', block, draft}      draft: the one the request is asked with (else the current one)
 //   {type: 'aiDone', block, draft, notice} draft: the answer applied to that draft
 //   {type: 'aiFailed', block, message}
 //   {type: 'saveStarted'} / {type: 'saved'}
@@ -97,7 +97,7 @@ export function receptionReducer(state, action) {
       return {
         ...state,
         busy: { ...state.busy, [action.block]: true },
-        aiBase: { ...state.aiBase, [action.block]: state.draft },
+        aiBase: { ...state.aiBase, [action.block]: action.draft ?? state.draft },
         aiNotice: '',
         status: idle,
       };

@@ -134,6 +134,18 @@ describe('reception journal state', () => {
       expect(s).toMatchObject({ busy: { primaryDescription: false }, aiNotice: answered.notice });
     });
 
+    it('keeps what was typed just before the press, which the request went without', () => {
+      const typed = run(
+        [
+          { type: 'edited', key: 'concernFor', value: 'Дочь' },
+          { type: 'edited', key: 'goals', value: 'встреча в среду' },
+        ],
+        asked,
+      );
+      const s = run([{ type: 'aiStarted', block: 'primaryDescription', draft: asked.draft }, done], typed);
+      expect(s.draft).toMatchObject({ concernFor: 'Дочь', goals: 'встреча в среду', contactedBy: 'Мать', initiative: 'Школа' });
+    });
+
     it('lays two overlapping answers over each other', () => {
       const both = run([{ type: 'aiStarted', block: 'reasons' }], started);
       const reasons = applyReasonsSuggestion(
