@@ -2,7 +2,7 @@
 // a pseudonym, a registry person chosen with the picker, three visits of
 // that person (one filled by the AI against the loopback fake, one saved
 // with draft notes only), the automatic workload entries, and what left the
-// machine; the expertise of a case whose save failed once.
+// machine; the expertise of a case whose artifacts read and save failed.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { readHosts } from '../../web/common/hosts.js';
@@ -123,11 +123,7 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
     body: {
       ok: true,
       reply: 'Протокол заполнен.',
-      segments: {
-        observations: 'Клиентка рассказала о ссоре с подругой.',
-        interventions: 'Разбор ситуации, дыхательные упражнения.',
-        themes: 'REL_PEER, PSY_ANXIETY',
-      },
+      segments: { observations: 'Клиентка рассказала о ссоре с подругой.', interventions: 'Разбор ситуации, дыхательные упражнения.', themes: 'REL_PEER, PSY_ANXIETY' },
     },
   });
   const panel = form.locator('.ai-panel');
@@ -161,24 +157,15 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
   await page.locator('.visit-tile', { hasText: '45 мин' }).click();
   await until('the first visit', async () => (await form.getByLabel(/Чистовик: Что было на встрече/).inputValue()) === 'Жалобы на тревогу перед контрольными.');
   await page.locator('.visit-tile', { hasText: '30 мин' }).click();
-  await until(
-    'the draft note',
-    async () => (await form.getByLabel(/Что было на встрече \(черновик/).inputValue()) === 'Мысли после встречи: спросить про сон.',
-  );
+  await until('the draft note', async () => (await form.getByLabel(/Что было на встрече \(черновик/).inputValue()) === 'Мысли после встречи: спросить про сон.');
   await screenshot('three-visits');
 
   // The workload: one automatic entry per first save, with the visit's minutes.
   const work = await invoke('db_list_work_entries', { activityKinds: ['consultation'], fromDate: null, toDate: null });
-  assert.deepEqual(
-    work.map((w) => w.minutes_actual).sort((a, b) => a - b),
-    [30, 45, 60],
-  );
+  assert.deepEqual(work.map((w) => w.minutes_actual).sort((a, b) => a - b), [30, 45, 60]);
   // The visit filled with two themes names them after the title; a registry
   // person without a participant marker stays uncoded ("—" in the journal).
-  assert.deepEqual(
-    work.map((w) => w.title).sort(),
-    ['Консультация (Авто)', 'Консультация (Авто)', 'Консультация (Авто): Дружба, одиночество, давление сверстников; PSY_ANXIETY'].sort(),
-  );
+  assert.deepEqual(work.map((w) => w.title).sort(), ['Консультация (Авто)', 'Консультация (Авто)', 'Консультация (Авто): Дружба, одиночество, давление сверстников; PSY_ANXIETY'].sort());
   assert.ok(work.every((w) => w.case_id === personId && !w.anonymous_code));
   assert.ok(!JSON.stringify(work).includes('Журавл'), JSON.stringify(work));
   const dashboard = await invoke('db_dashboard_l1');
@@ -210,12 +197,7 @@ export async function aVisitsWorkEntryCodesTheCaseInJournal4b({ page, baseURL, i
     notesSanitized: '',
     aliases: [{ alias_id: 'al-1', role: 'student', role_no: 1, real_name: 'Василиса Журавлёва' }],
   });
-  const artifacts = {
-    record_kind: 'registry_subject',
-    situation_title: 'Журавлёва Василиса · 7Б · 13 лет',
-    situation_kind: 'student_support',
-    registry_profile: { full_name: 'Василиса Журавлёва', grade_class: '7Б', age_years: 13 },
-  };
+  const artifacts = { record_kind: 'registry_subject', situation_title: 'Журавлёва Василиса · 7Б · 13 лет', situation_kind: 'student_support', registry_profile: { full_name: 'Василиса Журавлёва', grade_class: '7Б', age_years: 13 } };
   await invoke('db_update_case_artifacts', { caseId: personId, payload: { case_artifacts_json: JSON.stringify(artifacts) } });
   await page.route(`${API}/**`, async (route) => {
     const url = new URL(route.request().url());
@@ -233,11 +215,7 @@ export async function aVisitsWorkEntryCodesTheCaseInJournal4b({ page, baseURL, i
   const form = page.locator('.visit-form');
   const head = page.locator('.visit-form-head');
   remote.script(CHAT, {
-    body: {
-      ok: true,
-      reply: 'Протокол заполнен.',
-      segments: { observations: 'Разговор о ссоре с подругой.', response: 'Василиса стала спокойнее, конфликт исчерпан.', themes: 'REL_PEER' },
-    },
+    body: { ok: true, reply: 'Протокол заполнен.', segments: { observations: 'Разговор о ссоре с подругой.', response: 'Василиса стала спокойнее, конфликт исчерпан.', themes: 'REL_PEER' } },
   });
   const panel = form.locator('.ai-panel');
   await panel.getByRole('tab', { name: 'Внести в карточку (ИИ)' }).click();
@@ -284,10 +262,7 @@ aVisitsWorkEntryCodesTheCaseInJournal4b.timeoutMs = 90_000;
 // Enter in the name field is refused with its reason while the start button
 // is disabled: first the acknowledgement, then a blank name; then it starts.
 export async function enterInTheNewPseudonymFieldSaysWhyItIsRefused({ page, baseURL, invoke }) {
-  await completeSpecialistSetup(invoke, {
-    password: PASSWORD,
-    config: { edition: 'ru', enabled_modules: { reception_journal: true, consultation_journal: true } },
-  });
+  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: { reception_journal: true, consultation_journal: true } } });
   await page.goto(`${baseURL}/?edition=ru`);
   await page.getByLabel('Пароль для входа').fill(PASSWORD);
   await page.getByRole('button', { name: 'Войти' }).click();
