@@ -2,7 +2,7 @@
 // form to the case view, its AI copilot against the loopback fake of the
 // product API (and what left the machine), the conclusion typed and exported
 // to Word, the case found again after a reload; overlapping artifacts writes;
-// a case whose first artifacts write fails.
+// a case whose first artifacts write fails; a case whose artifacts read fails.
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import path from 'node:path';
@@ -266,6 +266,60 @@ export async function aCaseWhoseFirstArtifactsWriteFailsIsRemovedAndARetryMakesO
   const cases = await invoke('db_list_case_summaries');
   assert.equal(cases.length, 1);
   assert.equal(cases[0].situation_title, 'Конфликт в 7Б');
+}
+
+export async function aCaseWhoseArtifactsReadFailsShowsTheErrorAndSavesNothing({ page, baseURL, invoke, screenshot }) {
+  await setUpSchool(invoke);
+  const caseId = '5d3a0c1e-0000-4000-a000-000000000002';
+  await invoke('db_insert_case', {
+    caseId,
+    taxonomyPassportJson: JSON.stringify({
+      category_key: 'generic_prevention',
+      x_stage: 'X2_Diag',
+      y_level: 'Y1_Normal',
+      m_modality: [],
+      executor_role: 'Психолог',
+      org_scale: 'Individual',
+      topic_tags: [],
+    }),
+    notesSanitized: '',
+    aliases: [],
+  });
+  const kept = { record_kind: 'situation', situation_title: 'Нечитаемое дело', situation_notes_append: 'Заметки классного руководителя' };
+  await invoke('db_update_case_artifacts', { caseId, payload: { case_artifacts_json: JSON.stringify(kept) } });
+  await openCases(page, baseURL);
+  let failing = true;
+  await page.route('**/__invoke', async (route) => {
+    if (failing && route.request().postDataJSON()?.cmd === 'db_get_case_artifacts') {
+      await route.fulfill({ contentType: 'application/json', body: JSON.stringify({ err: 'sqlite get case artifacts failed: disk I/O error' }) });
+      return;
+    }
+    await route.continue();
+  });
+  await page.getByRole('button', { name: 'Нечитаемое дело' }).click();
+
+  // The read's error is on the view's error line; the empty notes it left
+  // cannot be saved over the stored ones, typed into or not.
+  await page.locator('.case-copilot .error', { hasText: 'sqlite get case artifacts failed: disk I/O error' }).waitFor();
+  const notes = page.getByLabel('Заметки по делу');
+  assert.equal(await notes.inputValue(), '');
+  const save = page.getByRole('button', { name: 'Сохранить заметки' });
+  assert.equal(await save.isDisabled(), true);
+  await notes.fill('Новые заметки');
+  assert.equal(await save.isDisabled(), true);
+  await screenshot('failed-read');
+  assert.deepEqual(await artifactsOf(invoke, caseId), kept);
+
+  // Once a read succeeds the stored notes show and save again.
+  failing = false;
+  await page.getByRole('button', { name: '← К списку' }).click();
+  await page.getByRole('button', { name: 'Нечитаемое дело' }).click();
+  await until('the stored notes', async () => (await notes.inputValue()) === 'Заметки классного руководителя');
+  assert.equal(await page.locator('.case-copilot .error').count(), 0);
+  await notes.fill('Заметки после сбоя');
+  await save.click();
+  await page.getByText('Контекст дела сохранён (ПДн в заметках очищены).').waitFor();
+  assert.equal((await artifactsOf(invoke, caseId)).situation_notes_append, 'Заметки после сбоя');
 }
 
 // The office suite's conversion takes a few seconds of its own.

@@ -2,7 +2,7 @@
 // a pseudonym, a registry person chosen with the picker, three visits of
 // that person (one filled by the AI against the loopback fake, one saved
 // with draft notes only), the automatic workload entries, and what left the
-// machine.
+// machine; the expertise of a case whose artifacts read and save failed.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { readHosts } from '../../web/common/hosts.js';
@@ -281,4 +281,61 @@ export async function enterInTheNewPseudonymFieldSaysWhyItIsRefused({ page, base
   await pseudonym.press('Enter');
   await page.getByRole('heading', { name: '7А, тревожность' }).waitFor();
   assert.equal((await invoke('db_list_case_summaries')).length, 1);
+}
+
+// The expertise tab of a case whose artifacts read fails shows the reason;
+// a failed save shows its own, and the save that works clears both lines
+// and keeps the results stored before (the failed read left none on screen).
+export async function anExpertiseSavedAfterFailuresClearsTheErrorLinesAndKeepsStoredResults({ page, baseURL, invoke }) {
+  remote.reset();
+  await completeSpecialistSetup(invoke, {
+    password: PASSWORD,
+    config: { edition: 'ru', enabled_modules: { reception_journal: true, consultation_journal: true } },
+  });
+  await page.route(`${API}/**`, async (route) => {
+    const url = new URL(route.request().url());
+    await route.fulfill({ response: await route.fetch({ url: `${remote.base}${url.pathname}${url.search}` }) });
+  });
+  await page.goto(`${baseURL}/?edition=ru`);
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Войти' }).click();
+  await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Консультации' }).click();
+  await page.getByLabel('Новый псевдоним').fill('7А, тревожность');
+  await page.getByLabel('Понимаю: не ввожу полные персональные данные — только псевдоним или метку.').check();
+  await page.getByRole('button', { name: 'Начать визит' }).click();
+  await page.getByRole('heading', { name: '7А, тревожность' }).waitFor();
+  const [{ case_id: caseId }] = await invoke('db_list_case_summaries');
+  const artifactsOf = async () => JSON.parse(await invoke('db_get_case_artifacts', { caseId }));
+  const earlier = { text: 'Прежнее заключение', saved_at: '2026-01-01T00:00:00.000Z' };
+  await invoke('db_update_case_artifacts', { caseId, payload: { case_artifacts_json: JSON.stringify({ ...(await artifactsOf()), expert: { earlier } }) } });
+
+  const fail = { read: true, write: false };
+  await page.route('**/__invoke', async (route) => {
+    const cmd = route.request().postDataJSON()?.cmd;
+    const failed = (cmd === 'db_get_case_artifacts' && fail.read) || (cmd === 'db_update_case_artifacts' && fail.write);
+    if (failed) {
+      fail.write = false;
+      await route.fulfill({ contentType: 'application/json', body: JSON.stringify({ err: `sqlite ${cmd} failed: disk I/O error` }) });
+      return;
+    }
+    await route.continue();
+  });
+  await page.getByRole('tab', { name: /Экспертиза/ }).click();
+  const view = page.locator('.expertise-view');
+  await view.locator('.case-expertise-panel .error', { hasText: 'sqlite db_get_case_artifacts failed: disk I/O error' }).waitFor();
+  fail.read = false;
+
+  await page.getByRole('group', { name: 'Протокол экспертизы' }).getByRole('button').first().click();
+  await page.getByLabel('Комментарий').fill('Тревога перед контрольными.');
+  await page.getByRole('button', { name: 'Запустить экспертизу' }).click();
+  await page.getByText(/Экспертиза по протоколу .* готова/).waitFor();
+  fail.write = true;
+  await page.getByRole('button', { name: 'Сохранить в карточку' }).click();
+  await view.locator('.expert-panel .error', { hasText: 'sqlite db_update_case_artifacts failed: disk I/O error' }).waitFor();
+  await page.getByRole('button', { name: 'Сохранить в карточку' }).click();
+  await page.getByText('Экспертиза (всё дело) сохранена в деле.').waitFor();
+  await until('no error line left', async () => (await view.locator('.error').count()) === 0);
+  const { expert } = await artifactsOf();
+  assert.deepEqual(expert.earlier, earlier);
+  assert.equal(Object.keys(expert).length, 2);
 }

@@ -44,6 +44,7 @@ export default function ExpertPanel({ terminalUserId, documentContext, protocols
 
   const label = protocol ? expertProtocolLabel(protocol) : '';
   const [download, downloading] = useBusyAction(async () => {
+    dispatch({ type: 'actionStart' });
     try {
       await exportAiReply(reply, { fallbackTitle: label, kind: 'consultation_plan' });
     } catch (err) {
@@ -51,6 +52,7 @@ export default function ExpertPanel({ terminalUserId, documentContext, protocols
     }
   });
   const [save, saving] = useBusyAction(async () => {
+    dispatch({ type: 'actionStart' });
     try {
       await onSave(protocol, toExpertResult(reply));
     } catch (err) {

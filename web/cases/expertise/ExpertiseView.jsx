@@ -8,7 +8,7 @@ import { ErrorLine } from '../../common/fields.jsx';
 import { TabPanel, Tabs } from '../../common/Tabs.jsx';
 import { useCommand } from '../../common/useCommand.jsx';
 import { aiChat, aiErrorText, aiLang } from '../../common/ai/aiClient.js';
-import { loadCaseArtifacts, mergeCaseArtifacts } from '../../common/cases/artifactsStore.js';
+import { loadCaseArtifacts, mergeCaseArtifacts, updateCaseArtifacts } from '../../common/cases/artifactsStore.js';
 import { listCaseParticipants } from '../../common/cases/caseRecords.js';
 import { buildCaseContext, outgoingCaseText } from '../../common/cases/context/caseContext.js';
 import { participantExpert } from '../../common/cases/context/expertResults.js';
@@ -70,8 +70,11 @@ export function CaseExpertisePanel({ cfg, caseId, onSaved }) {
     }
   };
 
+  // The patch is made from the artifacts as stored when the write's turn
+  // comes, not from the panel's last read: a read that failed (or another
+  // screen's later write) would otherwise drop the other stored results.
   const saveResult = async (protocolId, result) => {
-    await mergeCaseArtifacts(caseId, expertResultPatch(artifacts, focus, protocolId, result));
+    await updateCaseArtifacts(caseId, (current) => expertResultPatch(current, focus, protocolId, result));
     dispatch({ type: 'confirm', text: `Экспертиза (${label}) сохранена в деле.` });
     onSaved?.();
     await caseData.reload();

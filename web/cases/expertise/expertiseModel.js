@@ -7,7 +7,9 @@ import { keptFocus } from './expertiseLogic.js';
 export const initialExpertPanel = { protocol: null, comment: '', reply: null, error: null };
 
 // Actions: {type: 'pick', protocol}, {type: 'comment', text}, {type: 'runStart'},
-// {type: 'replied', reply}, {type: 'runFailed', error}, {type: 'failed', error}.
+// {type: 'replied', reply}, {type: 'runFailed', error}, {type: 'actionStart'}
+// (a download or a save of the reply), {type: 'failed', error}. Every action
+// that starts clears the error line of the one before.
 export function expertPanelReducer(state, action) {
   switch (action.type) {
     case 'pick':
@@ -15,6 +17,7 @@ export function expertPanelReducer(state, action) {
     case 'comment':
       return { ...state, comment: action.text };
     case 'runStart':
+    case 'actionStart':
       return { ...state, error: null };
     case 'replied':
       return { ...state, reply: action.reply, comment: '' };
@@ -31,19 +34,21 @@ export const initialExpertise = { focus: '', synthesizing: false, confirm: null,
 
 // Actions: {type: 'focus', focus}, {type: 'loaded', participants} (keeps the
 // focus while its participant is still in the case), {type: 'synthStart'},
-// {type: 'synthEnd'}, {type: 'confirm', text}, {type: 'failed', error}.
+// {type: 'synthEnd'}, {type: 'confirm', text}, {type: 'failed', error}. A
+// synthesis starting, a confirmed save and a read that succeeds clear the
+// error line.
 export function expertiseReducer(state, action) {
   switch (action.type) {
     case 'focus':
       return { ...state, focus: action.focus };
     case 'loaded':
-      return { ...state, focus: keptFocus(state.focus, action.participants) };
+      return { ...state, focus: keptFocus(state.focus, action.participants), error: null };
     case 'synthStart':
-      return { ...state, synthesizing: true };
+      return { ...state, synthesizing: true, error: null };
     case 'synthEnd':
       return { ...state, synthesizing: false };
     case 'confirm':
-      return { ...state, confirm: action.text };
+      return { ...state, confirm: action.text, error: null };
     case 'failed':
       return { ...state, error: action.error };
     default:

@@ -47,6 +47,11 @@ describe('expert panel', () => {
       [{ type: 'replied', reply }, { type: 'failed', error: 'диск' }, { type: 'runStart' }],
       { protocol: null, comment: '', reply, error: null },
     ],
+    [
+      'a download or save after a failed one clears the error line only',
+      [{ type: 'replied', reply }, { type: 'failed', error: 'диск' }, { type: 'actionStart' }],
+      { protocol: null, comment: '', reply, error: null },
+    ],
   ])('%s', (_, actions, expected) => {
     expect(run(expertPanelReducer, initialExpertPanel, actions)).toEqual(expected);
   });
@@ -81,6 +86,15 @@ describe('case expertise panel', () => {
     ],
   ])('%s', (_, actions, focus) => {
     expect(run(expertiseReducer, initialExpertise, actions).focus).toBe(focus);
+  });
+
+  it.each([
+    ['a synthesis starting', [{ type: 'synthStart' }], { synthesizing: true, confirm: null }],
+    ['a confirmed save', [{ type: 'confirm', text: 'Синтез по ситуации сохранён в деле.' }], { confirm: 'Синтез по ситуации сохранён в деле.' }],
+    ['a read that succeeds', [{ type: 'loaded', participants: [] }], { confirm: null }],
+  ])('clears a stale error line on %s', (_, actions, expected) => {
+    const failed = run(expertiseReducer, initialExpertise, [{ type: 'failed', error: 'ИИ недоступен' }]);
+    expect(run(expertiseReducer, failed, actions)).toMatchObject({ ...expected, error: null });
   });
 
   it('keeps the confirmation and the error line through a synthesis', () => {

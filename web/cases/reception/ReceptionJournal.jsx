@@ -149,14 +149,15 @@ export default function ReceptionJournal({ caseId, embedded = false, primaryOnly
   };
 
   // One AI action on the notes: `block` is what is busy meanwhile, `apply`
-  // turns the answer into the new draft and notice.
+  // turns the answer into a draft (from the one the request was asked with)
+  // and a notice; the model lays it over the draft as it is when it arrives.
   const runAi = async (block, emptyMessage, failedMessage, apply) => {
     if (intakeNotesText(draft) === '') {
       dispatch({ type: 'failed', message: emptyMessage });
       return;
     }
     if (busy[block]) return;
-    dispatch({ type: 'aiStarted', block });
+    dispatch({ type: 'aiStarted', block, draft });
     try {
       const applied = await apply();
       dispatch({ type: 'aiDone', block, draft: applied.draft, notice: applied.notice });

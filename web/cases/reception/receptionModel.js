@@ -3,6 +3,10 @@
 // lead chosen for the card, the AI actions under way, the consultation plan
 // text and whether the full history is open. The records themselves are the
 // screen's read of the back end and live outside this state.
+//
+// An AI answer arrives while the user may still be typing: it is laid over
+// the draft as it is then, and a field changed since the request started
+// keeps what the user typed there.
 import { emptyIntakeDraft } from '../../common/cases/consultation/intakeDraft.js';
 
 export function initialReceptionState() {
@@ -17,6 +21,8 @@ export function initialReceptionState() {
     chosenLead: '',
     // AI actions under way: 'primaryDescription', 'riskNotes', 'reasons'.
     busy: {},
+    // The draft each AI action under way started from, by block.
+    aiBase: {},
     aiNotice: '',
     showAll: false,
   };
@@ -25,26 +31,46 @@ export function initialReceptionState() {
 const idle = { kind: 'idle' };
 const error = (message) => ({ kind: 'error', message });
 
+// The current draft with an AI answer laid over it: `answered` is the answer
+// applied to `base`, the draft its request started from. A field the answer
+// changed takes the answer's value unless the user changed it meanwhile.
+export function mergeAiDraft(current, base, answered) {
+  const next = { ...current };
+  for (const key of Object.keys(answered)) {
+    if (answered[key] !== base[key] && current[key] === base[key]) next[key] = answered[key];
+  }
+  return next;
+}
+
+const without = (map, key) => {
+  const { [key]: _dropped, ...rest } = map;
+  return rest;
+};
+
 // Actions:
 //   {type: 'caseChanged'}                  another case: its lead and notice go
 //   {type: 'loadStarted'} / {type: 'loaded'} / {type: 'loadFailed', message}
+//                                          (caseChanged and loaded drop the answers under way:
+//                                          the draft they were asked for is gone)
 //   {type: 'edited', key, value}           one draft field typed or chosen
 //   {type: 'failed', message}              a check before an action failed
 //   {type: 'contextLoaded', contextText, planText, leadMark, leads}
 //   {type: 'leadMarked', mark} / {type: 'leadChosen', id}
 //   {type: 'leadApplied', draft, notice}
-//   {type: 'aiStarted', block} / {type: 'aiDone', block, draft, notice} / {type: 'aiFailed', block, message}
+//   {type: 'aiStarted', block, draft}      draft: the one the request is asked with (else the current one)
+//   {type: 'aiDone', block, draft, notice} draft: the answer applied to that draft
+//   {type: 'aiFailed', block, message}
 //   {type: 'saveStarted'} / {type: 'saved'}
 //   {type: 'planEdited', text} / {type: 'planSaved', text, notice}
 //   {type: 'historyToggled'}
 export function receptionReducer(state, action) {
   switch (action.type) {
     case 'caseChanged':
-      return { ...state, leadMark: null, chosenLead: '', aiNotice: '' };
+      return { ...state, leadMark: null, chosenLead: '', aiNotice: '', aiBase: {} };
     case 'loadStarted':
       return { ...state, status: { kind: 'loading' } };
     case 'loaded':
-      return { ...state, draft: emptyIntakeDraft(), status: idle };
+      return { ...state, draft: emptyIntakeDraft(), status: idle, aiBase: {} };
     case 'loadFailed':
     case 'failed':
       return { ...state, status: error(action.message) };
@@ -68,11 +94,22 @@ export function receptionReducer(state, action) {
     case 'leadApplied':
       return { ...state, draft: action.draft, status: idle, aiNotice: action.notice };
     case 'aiStarted':
-      return { ...state, busy: { ...state.busy, [action.block]: true }, aiNotice: '', status: idle };
-    case 'aiDone':
-      return { ...state, draft: action.draft, aiNotice: action.notice, busy: { ...state.busy, [action.block]: false } };
+      return {
+        ...state,
+        busy: { ...state.busy, [action.block]: true },
+        aiBase: { ...state.aiBase, [action.block]: action.draft ?? state.draft },
+        aiNotice: '',
+        status: idle,
+      };
+    case 'aiDone': {
+      const base = state.aiBase[action.block];
+      const busy = { ...state.busy, [action.block]: false };
+      const aiBase = without(state.aiBase, action.block);
+      if (base === undefined) return { ...state, busy, aiBase };
+      return { ...state, draft: mergeAiDraft(state.draft, base, action.draft), aiNotice: action.notice, busy, aiBase };
+    }
     case 'aiFailed':
-      return { ...state, status: error(action.message), busy: { ...state.busy, [action.block]: false } };
+      return { ...state, status: error(action.message), busy: { ...state.busy, [action.block]: false }, aiBase: without(state.aiBase, action.block) };
     case 'saveStarted':
       return { ...state, status: { kind: 'saving' } };
     case 'saved':

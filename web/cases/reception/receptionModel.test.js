@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { initialReceptionState, receptionReducer } from './receptionModel.js';
 import { emptyIntakeDraft } from '../../common/cases/consultation/intakeDraft.js';
-import { formLocks } from './receptionLogic.js';
+import { applyIntakeStructure, applyReasonsSuggestion, formLocks, readIntakeStructure, readSessionTags } from './receptionLogic.js';
 
 const run = (actions, state = initialReceptionState()) => actions.reduce(receptionReducer, state);
 
@@ -79,5 +79,98 @@ describe('reception journal state', () => {
     expect(run([{ type: 'planSaved', text: undefined, notice: 'сохранён' }], s)).toMatchObject({ planText: '', planNotice: 'сохранён' });
     expect(run([{ type: 'historyToggled' }, { type: 'historyToggled' }], s).showAll).toBe(false);
     expect(run([{ type: 'historyToggled' }], s).showAll).toBe(true);
+  });
+
+  describe('an AI answer that arrives while the user types', () => {
+    const structured = readIntakeStructure({
+      ok: true,
+      segments: { contactedBy: 'Мать', concernFor: 'Сын', initiative: 'Школа', primaryDescription: 'Тревога перед уроками' },
+      theme_ids: ['DEV_EMO'],
+      custom_themes: [],
+    });
+    const asked = run([
+      { type: 'loaded' },
+      { type: 'edited', key: 'primaryDescription_notes', value: 'мама пришла по поводу сына' },
+      { type: 'edited', key: 'initiative', value: 'Сама' },
+    ]);
+    const started = run([{ type: 'aiStarted', block: 'primaryDescription' }], asked);
+    // The answer as the component builds it: applied to the draft it asked with.
+    const answered = applyIntakeStructure(asked.draft, structured, 'primaryDescription', true);
+    const done = { type: 'aiDone', block: 'primaryDescription', draft: answered.draft, notice: answered.notice };
+
+    it.each([
+      [
+        'keeps text typed into the notes and into a field the answer fills',
+        [
+          { type: 'edited', key: 'primaryDescription_notes', value: 'мама пришла по поводу сына, плачет' },
+          { type: 'edited', key: 'contactedBy', value: 'Отец' },
+        ],
+        {
+          primaryDescription_notes: 'мама пришла по поводу сына, плачет',
+          contactedBy: 'Отец',
+          concernFor: 'Сын',
+          initiative: 'Школа',
+          primaryDescription: 'Тревога перед уроками',
+        },
+      ],
+      [
+        'gives a field typed and emptied again to the answer',
+        [
+          { type: 'edited', key: 'concernFor', value: 'Д' },
+          { type: 'edited', key: 'concernFor', value: '' },
+        ],
+        { concernFor: 'Сын', contactedBy: 'Мать' },
+      ],
+      ['keeps a field outside the answer', [{ type: 'edited', key: 'goals', value: 'встреча в среду' }], { goals: 'встреча в среду', contactedBy: 'Мать' }],
+      [
+        'keeps themes ticked meanwhile',
+        [{ type: 'edited', key: 'problemThemes', value: { catalog: [], custom: ['своя'] } }],
+        { problemThemes: { catalog: [], custom: ['своя'] }, primaryDescription: 'Тревога перед уроками' },
+      ],
+      ['takes the whole answer when nothing was typed', [], answered.draft],
+    ])('%s', (_name, typed, expected) => {
+      const s = run([...typed, done], started);
+      expect(s.draft).toMatchObject(expected);
+      expect(s).toMatchObject({ busy: { primaryDescription: false }, aiNotice: answered.notice });
+    });
+
+    it('keeps what was typed just before the press, which the request went without', () => {
+      const typed = run(
+        [
+          { type: 'edited', key: 'concernFor', value: 'Дочь' },
+          { type: 'edited', key: 'goals', value: 'встреча в среду' },
+        ],
+        asked,
+      );
+      const s = run([{ type: 'aiStarted', block: 'primaryDescription', draft: asked.draft }, done], typed);
+      expect(s.draft).toMatchObject({ concernFor: 'Дочь', goals: 'встреча в среду', contactedBy: 'Мать', initiative: 'Школа' });
+    });
+
+    it('lays two overlapping answers over each other', () => {
+      const both = run([{ type: 'aiStarted', block: 'reasons' }], started);
+      const reasons = applyReasonsSuggestion(
+        asked.draft,
+        readSessionTags({ ok: true, session_tags: { theme_ids: ['DEV_EMO'], custom_themes: ['Страх'] } }),
+        true,
+      );
+      const s = run(
+        [{ type: 'edited', key: 'riskNotes', value: 'сон' }, done, { type: 'aiDone', block: 'reasons', draft: reasons.draft, notice: reasons.notice }],
+        both,
+      );
+      // The structuring answer came first and set the themes; the later
+      // suggestion, asked before that, leaves them as the first one set them.
+      expect(s.draft).toMatchObject({ riskNotes: 'сон', primaryDescription: 'Тревога перед уроками', problemThemes: answered.draft.problemThemes });
+      expect(s.busy).toEqual({ primaryDescription: false, reasons: false });
+    });
+
+    it.each([
+      ['another case', { type: 'caseChanged' }],
+      ['a reload of the records', { type: 'loaded' }],
+    ])('drops an answer after %s', (_name, reset) => {
+      const s = run([reset, { type: 'edited', key: 'goals', value: 'новое' }], started);
+      const after = run([done], s);
+      expect(after.draft).toEqual(s.draft);
+      expect(after.busy.primaryDescription).toBe(false);
+    });
   });
 });

@@ -23,13 +23,13 @@ import CaseHistory from './CaseHistory.jsx';
 import CaseTraces from './CaseTraces.jsx';
 import { TextWindow, TokenWindow } from './CaseWindows.jsx';
 import { copilotContext, isFreshCase, participantRows, protocolLabel, protocolsWithText } from './caseViewLogic.js';
-import { caseViewReducer, hasEntries, initialCaseView } from './caseViewModel.js';
+import { canSave, caseViewReducer, errorLine, hasEntries, initialCaseView } from './caseViewModel.js';
 import { caseCopilotActions } from './copilotActions.js';
 
 export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onNavigate }) {
   const commercial = isCommercial(cfg);
   const [state, dispatch] = useReducer(caseViewReducer, { titleHint, kindHint }, initialCaseView);
-  const { artifacts, title, kind, notes, report, analyses, success, error, exportingAnalysis, token, viewer } = state;
+  const { artifacts, title, kind, notes, report, analyses, success, exportingAnalysis, token, viewer } = state;
 
   const merge = (patch) => mergeCaseArtifacts(caseId, patch);
   // The conclusion is stored as it is typed: each edit merged at once through the case's queue.
@@ -39,7 +39,14 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
   // Another case (or new hints) shows the hinted title and kind until its artifacts arrive.
   useEffect(() => dispatch({ type: 'opened', titleHint, kindHint }), [caseId, titleHint, kindHint]);
   const opened = [caseId, titleHint ?? null, kindHint ?? null];
-  const stored = useCommand(['caseArtifacts', ...opened], () => loadCaseArtifacts(caseId));
+  // The read answers with its failure as a value, so that every answer, a
+  // failure as well, reaches the screen once (an overtaken one never does).
+  const stored = useCommand(['caseArtifacts', ...opened], () =>
+    loadCaseArtifacts(caseId).then(
+      (read) => ({ artifacts: read }),
+      (err) => ({ failure: errorText(err) }),
+    ),
+  );
   const sessions = useCommand(['caseSessions', ...opened], () => listSessionRecords(caseId).then(hasEntries, () => false), {
     initialData: false,
   });
@@ -50,7 +57,9 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
   // Another case's context is not shown while this one's is read.
   useEffect(() => setContext(''), [caseId, commercial, setContext]);
   useEffect(() => {
-    if (stored.data) dispatch({ type: 'loaded', artifacts: stored.data, titleHint, kindHint });
+    const answer = stored.data;
+    if (answer?.failure !== undefined) dispatch({ type: 'readFailed', text: answer.failure });
+    else if (answer) dispatch({ type: 'loaded', artifacts: answer.artifacts, titleHint, kindHint });
     // Only a fresh answer fills the screen; the hints are those it was read with.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [stored.data]);
@@ -70,8 +79,10 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
   });
   const generalProtocols = protocolsWithText(artifacts.expert);
   const sanitizedNotes = sanitizeNotes(notes, markers).sanitizedText;
+  const savable = canSave(state);
 
   const saveNotes = async () => {
+    if (!savable) return;
     const sanitized = sanitizeNotes(notes, markers).sanitizedText.trim();
     try {
       const written = await merge(situationNotesPatch(sanitized));
@@ -84,7 +95,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
 
   const changeReport = (text) => {
     dispatch({ type: 'report', text });
-    saver.push(text);
+    if (savable) saver.push(text);
   };
 
   // Each export runs once at a time; a press while it runs does nothing.
@@ -137,6 +148,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
   const applyResult = async (stage, text) => {
     if (stage !== 'report') return;
     dispatch({ type: 'report', text });
+    if (!savable) return;
     saver.push(text);
     await saver.flush();
   };
@@ -199,7 +211,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
         />
         <div className="case-notes-actions">
           <DictationButton onText={(t) => dispatch({ type: 'notes', update: (cur) => appendDictated(cur, t) })} />
-          <button type="button" className="secondary" onClick={saveNotes}>
+          <button type="button" className="secondary" disabled={!savable} onClick={saveNotes}>
             {uiText('Сохранить заметки', 'Save notes')}
           </button>
         </div>
@@ -208,7 +220,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
       <div className="case-copilot">
         <h3>🤖 {uiText('ИИ-Копилот дела', 'AI Case Copilot')}</h3>
         {success ? <p className="ok">{success}</p> : null}
-        <ErrorLine message={error} />
+        <ErrorLine message={errorLine(state)} />
         <AiSectionPanel
           terminalUserId={cfg?.terminal_user_id}
           category="consultation"

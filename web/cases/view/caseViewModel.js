@@ -1,7 +1,12 @@
 // The state of one case's screen and its transitions: the stored artifacts and
 // what the screen edits of them (title, kind, notes, conclusion, analyses),
-// the confirmation and error lines, the analysis being exported and the open
-// windows (supervision token, text viewer).
+// whether they were read, the confirmation and error lines, the analysis being
+// exported and the open windows (supervision token, text viewer).
+//
+// Until the artifacts of the open case are read, nothing the screen shows of
+// them is stored: a failed read leaves empty fields, and a save of those would
+// overwrite the case's notes or conclusion with nothing. So saving waits for a
+// successful read, and a failed read stays on the error line until then.
 export function initialCaseView({ titleHint, kindHint } = {}) {
   return {
     artifacts: {},
@@ -10,6 +15,10 @@ export function initialCaseView({ titleHint, kindHint } = {}) {
     notes: '',
     report: '',
     analyses: [],
+    // The artifacts of the open case (and hints) were read; saves wait for it.
+    artifactsRead: false,
+    // The text of a failed read, shown while no action error is.
+    readError: null,
     success: null,
     error: null,
     exportingAnalysis: null,
@@ -21,6 +30,7 @@ export function initialCaseView({ titleHint, kindHint } = {}) {
 // Actions:
 //   {type: 'opened', titleHint, kindHint}   another case (or hint): title and kind from the hints
 //   {type: 'loaded', artifacts, titleHint, kindHint}   the stored artifacts arrived
+//   {type: 'readFailed', text}              the read failed: empty fields, saves refused
 //   {type: 'notes', update}                 typed or dictated notes (a value or a function of them)
 //   {type: 'notesSaved', artifacts, notes, message}
 //   {type: 'report', text}                  the conclusion as typed or as the copilot wrote it
@@ -30,11 +40,13 @@ export function initialCaseView({ titleHint, kindHint } = {}) {
 export function caseViewReducer(state, action) {
   switch (action.type) {
     case 'opened':
-      return { ...state, title: action.titleHint ?? '', kind: action.kindHint ?? '' };
+      return { ...state, title: action.titleHint ?? '', kind: action.kindHint ?? '', artifactsRead: false, readError: null };
     case 'loaded': {
       const a = action.artifacts ?? {};
       return {
         ...state,
+        artifactsRead: true,
+        readError: null,
         artifacts: a,
         title: a.situation_title || action.titleHint || '',
         kind: String(a.situation_kind || action.kindHint || ''),
@@ -43,6 +55,8 @@ export function caseViewReducer(state, action) {
         analyses: Array.isArray(a.ai_analyses) ? a.ai_analyses : [],
       };
     }
+    case 'readFailed':
+      return { ...state, artifactsRead: false, readError: action.text, artifacts: {}, notes: '', report: '', analyses: [] };
     case 'notes':
       return { ...state, notes: typeof action.update === 'function' ? action.update(state.notes) : action.update };
     case 'notesSaved':
@@ -68,6 +82,16 @@ export function caseViewReducer(state, action) {
     default:
       return state;
   }
+}
+
+// The text of the screen's error line: the last action's failure, else a failed read.
+export function errorLine(state) {
+  return state.error ?? state.readError;
+}
+
+// Whether the screen may write what it shows into the case's artifacts.
+export function canSave(state) {
+  return state.artifactsRead;
 }
 
 // Whether a list read answered with at least one entry; a failed read counts as none.

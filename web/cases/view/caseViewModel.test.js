@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { caseViewReducer, hasEntries, initialCaseView } from './caseViewModel.js';
+import { canSave, caseViewReducer, errorLine, hasEntries, initialCaseView } from './caseViewModel.js';
 
 const run = (state, actions) => actions.reduce(caseViewReducer, state);
 
@@ -31,6 +31,43 @@ describe('case view state', () => {
       { type: 'opened', titleHint: 'B' },
     ]);
     expect(s).toMatchObject({ title: 'B', kind: '', notes: 'заметки', report: 'заключение' });
+  });
+
+  describe('a failed read of the artifacts', () => {
+    const failed = { type: 'readFailed', text: 'sqlite read failed: disk I/O error' };
+
+    it('shows its text, empties what another read left and refuses saving', () => {
+      const s = run(initialCaseView({ titleHint: 'A' }), [{ type: 'loaded', artifacts: stored }, { type: 'opened', titleHint: 'B' }, failed]);
+      expect(s).toMatchObject({ title: 'B', artifacts: {}, notes: '', report: '', analyses: [] });
+      expect(errorLine(s)).toBe('sqlite read failed: disk I/O error');
+      expect(canSave(s)).toBe(false);
+    });
+
+    it.each([
+      ['while the artifacts are read', [], false],
+      ['once they are read', [{ type: 'loaded', artifacts: stored }], true],
+      [
+        'while another case is read',
+        [
+          { type: 'loaded', artifacts: stored },
+          { type: 'opened', titleHint: 'B' },
+        ],
+        false,
+      ],
+      ['after a failed read', [{ type: 'loaded', artifacts: stored }, failed], false],
+      ['after a failed read that a later one mended', [failed, { type: 'loaded', artifacts: stored }], true],
+      ['through notes typed after a failed read', [failed, { type: 'notes', update: 'новое' }], false],
+    ])('saving %s: %s', (_, actions, savable) => {
+      expect(canSave(run(initialCaseView(), actions))).toBe(savable);
+    });
+
+    it('stays on the error line through exports until a read succeeds', () => {
+      const s = run(initialCaseView(), [failed, { type: 'error', text: 'экспорт' }]);
+      expect(errorLine(s)).toBe('экспорт');
+      expect(errorLine(run(s, [{ type: 'clearLines' }]))).toBe(failed.text);
+      expect(errorLine(run(s, [{ type: 'clearError' }, { type: 'loaded', artifacts: stored }]))).toBeNull();
+      expect(errorLine(run(s, [{ type: 'clearError' }, { type: 'opened', titleHint: 'B' }]))).toBeNull();
+    });
   });
 
   it('applies typed and dictated notes in turn', () => {
