@@ -170,6 +170,22 @@ TEST(PeopleSources, LimitBoundsAndLockedProfile) {
   EXPECT_EQ(t.err("db_list_people_sources", {{"limit", 0}}), bounds);
 }
 
+// Long artifacts end a page early; the walk still reaches every case, and
+// the page after a full one may be empty.
+TEST(PeopleSources, LongTextsEndAPageEarly) {
+  TestDb t;
+  const std::string long_text =
+      R"({"notes":")" + std::string(kPeopleSourcesPageBytes / 2 + 1, 'x') + R"("})";
+  for (const char* id : {"c1", "c2", "c3", "c4"}) {
+    insert_case(t, id);
+    t.ok("db_update_case_artifacts",
+         {{"caseId", id}, {"payload", {{"case_artifacts_json", long_text}}}});
+  }
+  Walk w = walk_pages(t, 200);
+  EXPECT_EQ(w.ids, (std::vector<std::string>{"c1", "c2", "c3", "c4"}));
+  EXPECT_EQ(w.pages, (std::vector<size_t>{2, 2, 0}));
+}
+
 // A row that cannot be read fails the page, never leaves the case out, and
 // leaves the connection out of any transaction.
 TEST(PeopleSources, UnreadableRowFailsThePage) {

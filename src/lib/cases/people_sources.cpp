@@ -159,6 +159,10 @@ std::expected<json_writer::JsonText, std::string> db_list_people_sources(
           return std::unexpected(s.error());
         out.push_back('}');
         last.assign(case_id);
+        if (out.size() > kPeopleSourcesPageBytes) {
+          more_follow = true;
+          break;
+        }
       }
       out += "],\"next_after_case_id\":";
       if (more_follow) {
