@@ -4,6 +4,7 @@
 //   seed_cases SLUG PASSWORD COUNT      (XDG_DATA_HOME chooses the data folder)
 //   seed_cases SLUG PASSWORD COUNT --dashboard VISITS LEADS
 //   seed_cases SLUG PASSWORD COUNT registry
+//   seed_cases SLUG PASSWORD COUNT people
 //
 // Each case gets a case file and about 20 KB of artifacts; even-numbered
 // cases are situations (the rows of the case list), odd-numbered ones
@@ -14,7 +15,11 @@
 // consultation form writes them, every twelfth one of high risk), LEADS
 // website leads and 300 group sessions. With "registry"
 // (bench/page/registry_page.mjs) every case is a registry subject
-// ("Субъект N") with a 2 KB profile. Unlocking goes through the real
+// ("Субъект N") with a 2 KB profile. With "people"
+// (bench/page/known_people_bench.mjs) every case also has two participants,
+// every other one a plan with a participant card, every third one two visit
+// records naming a second participant, and odd cases are registry subjects.
+// Unlocking goes through the real
 // command, so the keys and the schema are the application's own.
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +37,7 @@ struct Options {
   int cases = 0;
   bool dashboard = false;
   bool registry = false;  // every case a registry subject with a 2 KB profile
+  bool people = false;    // participants, plans and visit records as well
   int visits = 0;
   int leads = 0;
 };
@@ -138,6 +144,67 @@ std::string registry_artifacts_for(int i) {
   return doc.dump();
 }
 
+// The participants, a plan and visit records of case `i` (see "people").
+db::Status seed_people_rows(db::Connection& c, const std::string& id, int i) {
+  auto run = [&](std::string_view sql, auto bind) -> db::Status {
+    auto st = c.prepare(sql);
+    if (!st) return std::unexpected(st.error());
+    bind(*st);
+    return st->exec();
+  };
+  const std::string n = std::to_string(i);
+  for (int role_no = 1; role_no <= 2; ++role_no) {
+    if (auto s =
+            run("INSERT INTO pd_aliases (alias_id, case_id, role, role_no, real_name, created_at) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, '1700000000')",
+                [&](db::Statement& st) {
+                  st.bind(1, id + "-a" + std::to_string(role_no))
+                      .bind(2, id)
+                      .bind(3, std::string(role_no == 1 ? "student" : "parent"))
+                      .bind(4, role_no)
+                      .bind(5, (role_no == 1 ? "Ученик Номер" : "Родитель Номер") + n);
+                });
+        !s)
+      return s;
+  }
+  if (i % 2 == 0) {
+    const Json card = {
+        {"contact_sed",
+         {{"demographics",
+           {{"birthDate", "2012-04-0" + std::to_string(1 + i % 9)},
+            {"phone", "+7 916 " + std::to_string(2000000 + i)},
+            {"parents", "Петрова Анна Сергеевна, мать, 8 916 " + std::to_string(3000000 + i)}}},
+          {"actions", {{{"executor", "Кузнецов И. П."}}, {{"executor", "Классный руководитель"}}}},
+          {"goals", "Снизить тревожность, наладить отношения в классе."}}}};
+    if (auto s = run(
+            "INSERT INTO iprs (id, case_id, title, status, artifacts_json, created_at, "
+            "updated_at) VALUES (?1, ?2, 'План', 'active', ?3, '1700000000', '1700000000')",
+            [&](db::Statement& st) { st.bind(1, id + "-plan").bind(2, id).bind(3, card.dump()); });
+        !s)
+      return s;
+  }
+  if (i % 3 == 0) {
+    for (int k = 1; k <= 2; ++k) {
+      const Json visit = {{"format", "consultation_session_v1"},
+                          {"goal", "Тревога перед контрольными"},
+                          {"observations", "Беседа, упражнение на дыхание."},
+                          {"pair", {{"coParticipant", "супруг, Петров А. В."}}}};
+      if (auto s = run("INSERT INTO session_records (record_id, case_id, session_no, "
+                       "content_json, recorded_at, created_at) "
+                       "VALUES (?1, ?2, ?3, ?4, '1700000000', '1700000000')",
+                       [&](db::Statement& st) {
+                         st.bind(1, id + "-v" + std::to_string(k))
+                             .bind(2, id)
+                             .bind(3, k)
+                             .bind(4, visit.dump());
+                       });
+          !s)
+        return s;
+    }
+  }
+  return {};
+}
+
 std::expected<int, std::string> seed(db::Connection& c, const Options& o) {
   const int count = o.cases;
   if (auto s = c.exec("BEGIN"); !s) return std::unexpected(s.error());
@@ -146,10 +213,14 @@ std::expected<int, std::string> seed(db::Connection& c, const Options& o) {
   for (int i = 0; i < count; ++i) {
     char id[32];
     std::snprintf(id, sizeof id, "bench-%06d", i);
+    const bool registry = o.registry || (o.people && i % 2 == 1);
     if (auto s = rows->insert(id, std::to_string(1700000000 + i),
-                              o.registry ? registry_artifacts_for(i) : artifacts_for(i, o));
+                              registry ? registry_artifacts_for(i) : artifacts_for(i, o));
         !s)
       return std::unexpected(s.error());
+    if (o.people) {
+      if (auto s = seed_people_rows(c, id, i); !s) return std::unexpected(s.error());
+    }
   }
   if (o.dashboard) {
     if (auto s = seed_dashboard(c, o, std::time(nullptr)); !s) return std::unexpected(s.error());
@@ -164,12 +235,15 @@ int main(int argc, char** argv) {
   Options o;
   if (argc == 5 && std::string(argv[4]) == "registry") {
     o.registry = true;
+  } else if (argc == 5 && std::string(argv[4]) == "people") {
+    o.people = true;
   } else if (argc == 7 && std::string(argv[4]) == "--dashboard") {
     o.dashboard = true;
     o.visits = std::atoi(argv[5]);
     o.leads = std::atoi(argv[6]);
   } else if (argc != 4) {
-    std::cerr << "usage: seed_cases SLUG PASSWORD COUNT [--dashboard VISITS LEADS | registry]\n";
+    std::cerr
+        << "usage: seed_cases SLUG PASSWORD COUNT [--dashboard VISITS LEADS | registry | people]\n";
     return 2;
   }
   o.cases = std::atoi(argv[3]);

@@ -29,6 +29,8 @@ TEST(LockOrder, InputChecksAgainstTheLock) {
       {"db_list_case_participants", {{"caseId", " "}}, "case_id is required"},
       {"db_list_case_aliases_local", {{"caseId", "c"}}, locked},
       {"db_get_case_artifacts", {{"caseId", ""}}, locked},
+      {"db_list_people_sources", {{"limit", 0}}, "limit must be between 1 and 200"},
+      {"db_list_people_sources", {{"afterCaseId", "c"}, {"limit", 1}}, locked},
       {"db_update_case_artifacts",
        {{"caseId", ""}, {"payload", {{"case_artifacts_json", ""}}}},
        "case_id is required"},

@@ -250,8 +250,8 @@ export async function nothingIsSentWhileThePeopleCannotBeRead({ page, baseURL, i
   await seedPeople(invoke);
   await routeApiToFake(page);
   await page.route('**/__invoke', async (route) => {
-    if (route.request().postDataJSON()?.cmd === 'db_list_case_summaries') {
-      await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ err: 'sqlite list cases failed: disk I/O error' }) });
+    if (route.request().postDataJSON()?.cmd === 'db_list_people_sources') {
+      await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ err: 'sqlite read list people sources failed: disk I/O error' }) });
       return;
     }
     await route.continue();

@@ -3,6 +3,7 @@ import { invoke } from '../invoke.js';
 import { RemoteFailure, getJson, postJson, remoteFailureText } from '../remote.js';
 import { guardStatus } from './guard.js';
 import { peopleOfCommand, startKnownPeople, stopKnownPeople } from './knownPeople.js';
+import { profileRecordsBackend } from '../../../tests/support/profileRecordsBackend.mjs';
 
 // A profile's records as the back end answers them.
 function profileBackend({ failOn = null } = {}) {
@@ -24,20 +25,14 @@ function profileBackend({ failOn = null } = {}) {
       }),
     },
   };
-  const answers = {
+  const backend = profileRecordsBackend(cases, {
     terminal_get_config: () => ({ org_type: 'education' }),
-    db_list_case_summaries: () => Object.keys(cases).map((case_id) => ({ case_id })),
-    db_list_case_aliases_local: ({ caseId }) => cases[caseId].aliases,
-    db_get_case_artifacts: ({ caseId }) => cases[caseId].artifacts,
-    db_list_iprs: () => [],
-    db_list_session_records: () => [],
     inbox_list_leads: () => [{ name: 'Ирина Соболева', contact: 'irina@example.org' }],
     db_insert_case: () => null,
-  };
+  });
   return async (cmd, args) => {
     if (cmd === failOn) throw new Error('DB is locked');
-    if (!answers[cmd]) throw new Error(`unknown command ${cmd}`);
-    return answers[cmd](args ?? {});
+    return backend(cmd, args);
   };
 }
 
@@ -84,7 +79,7 @@ describe('the outgoing guard', () => {
   });
 
   it('fails closed while the names cannot be loaded, and says why', async () => {
-    await startKnownPeople(profileBackend({ failOn: 'db_list_case_summaries' }));
+    await startKnownPeople(profileBackend({ failOn: 'db_list_people_sources' }));
     expect(guardStatus().status).toBe('failed');
     const { sent, fetchImpl } = recordingFetch();
     const err = await postJson('https://api.test/x', { message: 'Текст' }, { fetchImpl, guard: ['message'] }).catch((e) => e);
@@ -103,7 +98,7 @@ describe('the outgoing guard', () => {
     const gate = new Promise((r) => (release = r));
     const backend = profileBackend();
     const loading = startKnownPeople(async (cmd, args) => {
-      if (cmd === 'db_list_case_summaries') await gate;
+      if (cmd === 'db_list_people_sources') await gate;
       return backend(cmd, args);
     });
     const { sent, fetchImpl } = recordingFetch();

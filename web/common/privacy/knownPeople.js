@@ -4,42 +4,56 @@
 // website leads read adds the people it carries.
 import { invoke, onCommandDone } from '../invoke.js';
 import { addKnownPeople, markPeopleFailed, markPeopleLoading, resetKnownPeople, setKnownPeople } from './guard.js';
-import { peopleOfAliases, peopleOfCaseArtifacts, peopleOfLeads, peopleOfPlans, peopleOfSessionRecords } from './people.js';
+import { peopleOfAliases, peopleOfCaseArtifacts, peopleOfCaseSources, peopleOfLeads, peopleOfPlans, peopleOfSessionRecords } from './people.js';
 
 const LEAD_LIMIT = 200;
-// Cases read at a time: the back end answers one command at a time anyway,
-// and a few in flight keep the bridge busy without queueing thousands.
-const CASES_AT_ONCE = 4;
+// Cases read at a time (the most the back end gives in one page).
+export const PEOPLE_PAGE = 200;
 
 let commercial = false;
 let stopListening = null;
 
-// Everything the profile's records name, read through existing commands.
+function pageFault(what) {
+  return new Error(`the list of people could not be read: ${what}`);
+}
+
+// Every case's people, a page of cases at a time in case id order. A page
+// that is not what paging promises (not a list, a case seen before, a
+// cursor that is not the page's last case, an empty page with more to
+// come) fails the whole load: a list with a case left out must never pass
+// for the complete one.
+async function readCasePeople(call, isCommercial) {
+  const people = [];
+  const seen = new Set();
+  let after = null;
+  for (;;) {
+    const args = after === null ? { limit: PEOPLE_PAGE } : { afterCaseId: after, limit: PEOPLE_PAGE };
+    const page = await call('db_list_people_sources', args);
+    const cases = page?.cases;
+    const next = page?.next_after_case_id;
+    if (!Array.isArray(cases) || (next !== null && typeof next !== 'string')) throw pageFault('a page of cases is malformed');
+    for (const source of cases) {
+      const id = source?.case_id;
+      if (typeof id !== 'string' || seen.has(id)) throw pageFault('a case is missing its id or came twice');
+      if (![source.aliases, source.iprs, source.session_records].every(Array.isArray)) throw pageFault(`case ${id} is malformed`);
+      seen.add(id);
+      people.push(...peopleOfCaseSources(source, isCommercial));
+    }
+    if (next === null) return people;
+    if (cases.length === 0 || next !== cases[cases.length - 1].case_id) throw pageFault('the pages do not follow on');
+    after = next;
+  }
+}
+
+// Everything the profile's records name: the cases page by page, then the
+// website leads.
 export async function readProfilePeople(call = invoke) {
   const config = await call('terminal_get_config', {}).catch(() => null);
   const isCommercial = config?.org_type === 'commercial';
-  const summaries = await call('db_list_case_summaries', {});
-  const ids = (Array.isArray(summaries) ? summaries : []).map((s) => s?.case_id ?? s?.id).filter((id) => typeof id === 'string' && id !== '');
-  const ofCase = async (caseId) => {
-    const aliases = await call('db_list_case_aliases_local', { caseId });
-    const artifacts = await call('db_get_case_artifacts', { caseId });
-    const plans = await call('db_list_iprs', { caseId });
-    const records = await call('db_list_session_records', { caseId });
-    return [...peopleOfAliases(aliases), ...peopleOfCaseArtifacts(artifacts, isCommercial), ...peopleOfPlans(plans), ...peopleOfSessionRecords(records)];
-  };
-  const perCase = [];
-  let next = 0;
-  const worker = async () => {
-    while (next < ids.length) {
-      const i = next;
-      next += 1;
-      perCase[i] = await ofCase(ids[i]);
-    }
-  };
-  await Promise.all(Array.from({ length: Math.min(CASES_AT_ONCE, ids.length) }, worker));
+  const ofCases = await readCasePeople(call, isCommercial);
   // The website inbox may be switched off; its leads are then none.
   const leads = await call('inbox_list_leads', { centerId: null, limit: LEAD_LIMIT }).catch(() => []);
-  return { commercial: isCommercial, people: [...perCase.flat(), ...peopleOfLeads(Array.isArray(leads) ? leads : [])] };
+  return { commercial: isCommercial, people: [...ofCases, ...peopleOfLeads(Array.isArray(leads) ? leads : [])] };
 }
 
 // The people a finished command wrote or read, from its arguments and answer.

@@ -138,6 +138,17 @@ export function peopleOfSessionRecords(records) {
   );
 }
 
+// One case as db_list_people_sources answers it: its participants, its
+// artifacts, its plans and its visit records.
+export function peopleOfCaseSources(source, commercial) {
+  return [
+    ...peopleOfAliases(source?.aliases),
+    ...peopleOfCaseArtifacts(source?.case_artifacts_json, commercial),
+    ...peopleOfPlans(source?.iprs),
+    ...peopleOfSessionRecords(source?.session_records),
+  ];
+}
+
 // Website leads: the name given and the contact (a phone, an e-mail or a name).
 export function peopleOfLeads(leads) {
   const out = [];
