@@ -99,8 +99,11 @@ export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, in
   // participant had a card).
   await page.getByRole('heading', { name: 'Конфликт в 7Б' }).waitFor();
   await page.locator('.case-trace-row', { hasText: '[Родитель №1]' }).waitFor();
+  // The view's read may still be on its way when its rows show.
+  const listReads = () => saveCalls.filter((cmd) => /^db_list_(case_summaries|person_cards|registry_subjects)$/.test(cmd));
+  for (let waited = 0; listReads().length < 2 && waited < 5000; waited += 50) await new Promise((r) => setTimeout(r, 50));
   page.off('request', onRequest);
-  assert.deepEqual(saveCalls.filter((cmd) => /^db_list_(case_summaries|person_cards|registry_subjects)$/.test(cmd)), ['db_list_person_cards', 'db_list_person_cards']);
+  assert.deepEqual(listReads(), ['db_list_person_cards', 'db_list_person_cards']);
   const [summary] = await invoke('db_list_case_summaries');
   const caseId = summary.case_id;
   assert.equal(summary.participant_count, 3);
