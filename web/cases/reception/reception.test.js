@@ -162,7 +162,7 @@ describe('AI structuring of the card', () => {
 describe('what the form lets the user touch', () => {
   it.each([
     ['loading', { fields: true, controls: true }],
-    ['saving', { fields: false, controls: true }],
+    ['saving', { fields: true, controls: true }],
     ['idle', { fields: false, controls: false }],
     ['saved', { fields: false, controls: false }],
     ['error', { fields: false, controls: false }],

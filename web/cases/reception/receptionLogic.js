@@ -20,12 +20,13 @@ const blank = (v) => text(v).trim() === '';
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
 // What the form lets the user touch. While the records load nothing is
-// editable (the load resets the draft, which would wipe what was typed, and
-// may replace the form by the saved card); while a save runs the text fields
-// stay editable and the choices and buttons wait.
+// editable: the load resets the draft, which would wipe what was typed, and
+// may replace the form by the saved card. A save ends in that reload, so
+// nothing is editable while it runs either: text typed then would be saved
+// with nothing and wiped with the draft.
 export function formLocks(status) {
-  const loading = status?.kind === 'loading';
-  return { fields: loading, controls: loading || status?.kind === 'saving' };
+  const busy = status?.kind === 'loading' || status?.kind === 'saving';
+  return { fields: busy, controls: busy };
 }
 
 export function primaryRecord(records) {
