@@ -65,7 +65,7 @@ export async function listParticipantCards() {
       const title = [profile.full_name, summary.situation_title].find(nonBlank) ?? 'Без имени';
       cards.push({ ...base, title, kind: 'registry', profile });
     } else {
-      const title = [summary.situation_title].find(nonBlank) ?? 'Без названия';
+      const title = nonBlank(summary.situation_title) ? summary.situation_title : 'Без названия';
       cards.push({ ...base, title, kind: 'lite' });
     }
   }
