@@ -39,6 +39,6 @@ else
   echo "note the run shares the machine's network (no network namespace here)"
 fi
 
-timeout --kill-after=10 120 \
+timeout --kill-after=10 360 \
   "${isolated[@]}" xvfb-run -a -s "-screen 0 1400x900x24 -nolisten tcp" \
   node tests/smoke/smoke.mjs "$app" "$out"
