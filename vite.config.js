@@ -7,6 +7,7 @@ import { foldChunksPlugin } from './web/build/foldChunks.js';
 import { inlineRuntimePlugin } from './web/build/inlineRuntime.js';
 import { faviconsPlugin } from './web/build/favicons.js';
 import { schemaImagesPlugin } from './web/build/schemaImages.js';
+import { nameTablePlugin } from './web/build/nameTable.js';
 
 const root = path.resolve('web');
 
@@ -34,6 +35,7 @@ export default defineConfig(({ mode }) => {
     base: '/',
     plugins: [
       react(),
+      nameTablePlugin(),
       pagePolicy(env),
       inlineRuntimePlugin(),
       foldChunksPlugin({ keep: (name) => chunkStems.includes(name) }),
