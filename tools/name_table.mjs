@@ -31,6 +31,22 @@ const ORDINARY_SHARE = 0.15;
 
 const fold = (s) => s.toLowerCase().replaceAll('ё', 'е');
 
+// Everyday first names that the dictionary does not hold, each with its
+// gender; declined here by the rules of their ending.
+const EVERYDAY_SUPPLEMENT = {
+  m: 'Антоша Арсюша Артёмка Дениска Егорка Кеша Мишаня Никитка Ромка Тёма Тимоха Толик Лёшка Сёма Стёпка Вовчик Димон Тёмка Санёк Игорёк',
+  f: 'Алёнка Анька Ирка Лизонька Ляля Настёна Светка Стася Маруся Катюха Ксюха Дашуля Танюха Юлечка Алинка',
+};
+
+// Paradigms of the supplement: suffixes by the word's ending.
+function supplementParadigm(word) {
+  if (/[гкхжшчщ]а$/.test(word)) return ['а', 'и', 'е', 'у', 'ой', 'ою'];
+  if (/а$/.test(word)) return ['а', 'ы', 'е', 'у', 'ой', 'ою'];
+  if (/я$/.test(word)) return ['я', 'и', 'е', 'ю', 'ей', 'ею'];
+  if (/ек$/.test(word)) return ['ек', 'ька', 'ьку', 'ьком', 'ьке'];
+  return ['', 'а', 'у', 'ом', 'е'];
+}
+
 function dictsDir() {
   return path.join(path.dirname(require.resolve('az/package.json')), 'dicts');
 }
@@ -169,7 +185,22 @@ export async function buildNameTable() {
     }
   }
 
-  const order = [...used.keys()].sort((a, b) => a - b);
+  for (const [gender, list] of Object.entries(EVERYDAY_SUPPLEMENT)) {
+    for (const name of list.split(' ')) {
+      const word = fold(name);
+      const suffixes = supplementParadigm(word);
+      const stem = word.slice(0, word.length - suffixes[0].length);
+      const key = `supplement:${suffixes.join(',')}:${gender}`;
+      let entry = used.get(key);
+      if (!entry) {
+        entry = { forms: new Map(suffixes.map((x) => [x, `n${gender}`])), stems: new Set(), lemma: suffixes[0] };
+        used.set(key, entry);
+      }
+      entry.stems.add(stem);
+    }
+  }
+
+  const order = [...used.keys()].sort((a, b) => (typeof a === typeof b ? (a < b ? -1 : a > b ? 1 : 0) : typeof a === 'number' ? -1 : 1));
   const paradigmLines = [];
   const stemLines = [];
   for (const p of order) {
@@ -215,6 +246,14 @@ export async function cachedTableModule(cacheDir = path.resolve(here, '../node_m
   fs.writeFileSync(temp, text);
   fs.renameSync(temp, file);
   return text;
+}
+
+// The dictionary as the page's chunk gives it, for scripts that run in node
+// without the page build (benchmarks): the table module read from the cache.
+export async function nameDictionaryForNode() {
+  const data = await import(`data:text/javascript;base64,${Buffer.from(await cachedTableModule()).toString('base64')}`);
+  const { decodeNameTable } = await import('../web/common/namedict/decodeTable.js');
+  return { decodeNameTable: () => decodeNameTable(data) };
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {

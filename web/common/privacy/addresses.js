@@ -5,11 +5,21 @@
 // stored notes and for the outgoing guard.
 export const ADDRESS_MARKER = '[Адрес]';
 
-const ADDRESS = /(?<![\p{L}\p{M}\d_])(?:г\.|город|ул\.|улица|пр\.|проспект|пер\.|переулок|пл\.|площадь|д\.|дом)\s+[А-ЯЁа-яё][А-ЯЁа-яё-]+(?:\s*\d+[А-ЯЁа-яё]?)?/giu;
+const ADDRESS = /(?:г\.|город|ул\.|улица|пр\.|проспект|пер\.|переулок|пл\.|площадь|д\.|дом)\s+[А-ЯЁа-яё][А-ЯЁа-яё-]+(?:\s*\d+[А-ЯЁа-яё]?)?/gi;
+const WORD_CHAR = /[\p{L}\p{M}\d_]/u;
 
-// Every address of a text: [{start, end}].
+// Every address of a text: [{start, end}]. A match whose keyword ends a
+// longer word is tried again one character on.
 export function addressSpans(text) {
   const out = [];
-  for (const m of text.matchAll(ADDRESS)) out.push({ start: m.index, end: m.index + m[0].length });
+  const re = new RegExp(ADDRESS.source, ADDRESS.flags);
+  let m;
+  while ((m = re.exec(text)) !== null) {
+    if (m.index > 0 && WORD_CHAR.test(text[m.index - 1])) {
+      re.lastIndex = m.index + 1;
+      continue;
+    }
+    out.push({ start: m.index, end: m.index + m[0].length });
+  }
   return out;
 }

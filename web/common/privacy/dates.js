@@ -80,8 +80,8 @@ const BIRTH_BEFORE = /(?:(?<![\p{L}\p{M}])(?:г\.\s?р\.|д\.\s?р\.|дата\s+
 const BIRTH_AFTER = /^\s*\)?[\s,]*(?:г\.\s?р\.|г\.р\.|(?:г\.|года|год)\s+рождения|\(?д\.\s?р\.\)?|—\s*дата\s+рождения)/iu;
 const LOOK = 60;
 
-export function isBirthDateAt(text, date) {
-  const before = text.slice(Math.max(0, date.start - LOOK), date.start);
-  if (BIRTH_BEFORE.test(before)) return true;
-  return BIRTH_AFTER.test(text.slice(date.numericEnd, date.numericEnd + LOOK));
+// "before" or "after" where the words stand, or null for no birth date.
+export function birthWordsAt(text, date) {
+  if (BIRTH_BEFORE.test(text.slice(Math.max(0, date.start - LOOK), date.start))) return 'before';
+  return BIRTH_AFTER.test(text.slice(date.numericEnd, date.numericEnd + LOOK)) ? 'after' : null;
 }

@@ -5,76 +5,10 @@
 // one to three letters dropped from its start, the roots of shortened forms
 // ("сен" of Арсений, "кат" of Екатерина, "мит" of Дмитрий); a few names whose
 // everyday forms change their consonants (Саша, Маша, Серёжа) list their
-// roots below. The everyday first names of the dictionary made from a root
+// roots in the dictionary's chunk (namedict/irregularNames.js). The everyday first names of the dictionary made from a root
 // (Сеня, Сенька, Сенечка) are taken with all their forms; every root also
 // takes the everyday endings by rule (Ниночка, Тимурчик, Арсюша), which
 // covers names the dictionary does not know.
-
-const IRREGULAR = `
-александр саш шур сан алекс
-александра саш шур сан
-алексей алеш леш лех
-владимир вов волод
-евгений жен
-евгения жен
-мария маш мар мань
-михаил миш
-сергей сереж серег
-павел паш павлик
-григорий гриш
-наталья наташ нат
-наталия наташ нат
-татьяна тан тат
-дмитрий дим мит
-иннокентий кеш
-георгий гош жор
-яков яш
-иосиф ос
-вячеслав слав вяч
-ярослав слав яр
-ярослава слав яр
-станислав стас слав
-святослав свят слав
-владислав влад слав
-ростислав рост слав
-мирослава мир слав
-леонид лен лень
-андрей андрюш
-олег олеж
-антон тош антош
-илья ил илюш
-анна ан нют нюр анют
-софья сон соф
-софия сон соф
-дарья даш
-ксения ксюш ксюх
-маргарита рит марго
-евдокия дун дус
-иван ван вань
-елена лен ален
-екатерина кат катюш
-анастасия наст ас
-лилия лил
-юлия юл
-ольга ол
-ирина ир
-виктор вит
-виктория вик тор
-валерия лер
-валерий лер
-`;
-
-let irregular = null;
-function irregularRoots(name) {
-  if (!irregular) {
-    irregular = new Map();
-    for (const line of IRREGULAR.split('\n')) {
-      const [full, ...roots] = line.trim().split(/\s+/);
-      if (full) irregular.set(full, roots);
-    }
-  }
-  return irregular.get(name) ?? [];
-}
 
 const VOWELS = /^[аеиоуыэюяё]/;
 // Endings of an everyday form, declined like Любочка or like Тимурчик.
@@ -101,12 +35,11 @@ function declineMasculine(word, into) {
 
 // The roots a first name's everyday forms are made from, and the roots of
 // shortened forms that start elsewhere in the name.
-export function nameRoots(name) {
+export function nameRoots(name, dictionary = null) {
   const stem = stemOf(name);
   const own = new Set();
   for (let k = 3; k <= stem.length; k += 1) own.add(stem.slice(0, k));
-  if (stem.length <= 3 && stem.length >= 2) own.add(stem.slice(0, 2));
-  for (const r of irregularRoots(name)) own.add(r);
+  for (const r of (dictionary?.irregularRoots(name) ?? [])) own.add(r);
   const inner = new Set();
   for (let d = 1; d <= 3 && stem.length - d >= 3; d += 1) {
     const rest = stem.slice(d);
@@ -122,7 +55,7 @@ const genderFits = (a, b) => a === 'c' || b === 'c' || a === b;
 // ("m", "f" or "c"); dictionary is the name table when loaded, else null.
 export function everydayForms(name, gender, dictionary) {
   const forms = new Set();
-  const { own, inner } = nameRoots(name);
+  const { own, inner } = nameRoots(name, dictionary);
   if (dictionary) {
     const take = (root, shortOnly) => {
       for (const { lemma, gender: g } of dictionary.everydayOf(root)) {
@@ -141,7 +74,7 @@ export function everydayForms(name, gender, dictionary) {
     for (const e of FEMININE_ENDINGS) declineFeminine(root + e, forms);
     for (const e of MASCULINE_ENDINGS) declineMasculine(root + e, forms);
   }
-  for (const root of irregularRoots(name)) {
+  for (const root of (dictionary?.irregularRoots(name) ?? [])) {
     declineFeminine(`${root}а`, forms);
     declineFeminine(`${root}я`, forms);
   }

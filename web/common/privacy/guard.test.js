@@ -68,7 +68,8 @@ describe('the outgoing guard', () => {
     for (const leak of ['Василис', 'Журавл', 'Тимоф', 'Горбун', 'Ирин', 'Соболев', '555', 'mail.ru', '17.05.2012']) expect(guarded).not.toContain(leak);
     expect(out.message).toContain('[Ученик №1]');
     expect(out.message).toContain('[Дата рождения]');
-    expect(out.context.lines[0]).toContain('[Ученик №1]');
+    // Both are the first pupil of their case; in one request they are two people.
+    expect(out.context.lines[0]).toBe('[Ученик №2] нужна помощь');
   });
 
   it('refuses a request that does not name its guarded fields, and sends a bodiless one as it is', async () => {

@@ -42,9 +42,7 @@
 // belongs to), `addresses` (addresses become "[Адрес]" before names are
 // looked for in them), `unknownNames` (default true).
 import { ADDRESS_MARKER, addressSpans } from './addresses.js';
-import { isKinshipWord, isPlaceWord } from './contextWords.js';
-import { isBirthDateAt, isoDates, writtenDates } from './dates.js';
-import { famousPeopleOf, famousSurnameOfForm, fitsFamous } from './famousPeople.js';
+import { birthWordsAt, isoDates, writtenDates } from './dates.js';
 import { capitalAt, cleanWord, fold, isCyrillic, isLetterAt, isRussian, wordEnd } from './letters.js';
 import { BIRTH_DATE_MARKER, NAME_MARKER } from './markers.js';
 import { nameDictionary, nameDictionaryGeneration } from './nameDictionary.js';
@@ -76,6 +74,9 @@ const ENDERS = new Set(['.', '!', '?', '…', '\n', '\r', '\t', '|', '·', '«',
 // Marks that split a word without showing: combining marks are composed,
 // soft hyphens and zero-width characters dropped.
 const COMBINING = /\p{M}/u;
+// Combining marks of Latin and Cyrillic letters and the invisible ones (a
+// quick look before the whole text is normalised).
+const UNUSUAL = /[\u0300-\u036f\u0483-\u0489\u00ad\u200b-\u200d\u2060\ufeff]/;
 const INVISIBLE = /[\u00ad\u200b-\u200d\u2060\ufeff]/;
 const INVISIBLE_ALL = /[\u00ad\u200b-\u200d\u2060\ufeff]/g;
 const GAP = /^[ \t\u00a0]*$/;
@@ -135,19 +136,25 @@ function register(m, part, map, form) {
 // The parts of one word of a name (its forms, its everyday forms, the parts
 // of a hyphenated word), created on first use.
 function partsOfWord(m, clean) {
-  const key = fold(clean);
+  const word = fold(clean);
+  const family = surnameFamily(word);
+  const key = family ? `s:${family}` : word;
   const have = m.parts.get(key);
-  if (have) return [have, ...(have.linked ?? [])];
+  if (have) {
+    if (family && !have.words.has(word)) addSurnameWord(m, have, clean);
+    return [have];
+  }
   const dictionary = nameDictionary();
   const { kind, forms, everyday } = formsOfNameWord(clean, dictionary);
   const part = newPart(m, key, kind);
+  part.words = new Set([word]);
   // Two-letter names (Ли, Ян) are words too: they count only with a capital.
   const target = clean.length <= 2 ? m.capitalForms : m.forms;
   for (const form of forms) register(m, part, target, form);
   for (const form of everyday) register(m, part, m.capitalForms, form);
   const cyrillic = isCyrillic(clean);
   if (cyrillic) {
-    const stem = stemOf(key);
+    const stem = stemOf(word);
     if (stem) register(m, part, m.stems, stem);
   }
   if (clean.includes('-')) {
@@ -165,6 +172,27 @@ function partsOfWord(m, clean) {
     });
   }
   return [part];
+}
+
+// The masculine form of a surname with a gendered ending (Соколова and
+// Соколов are one family: one part, so that a surname two known people
+// share stands for neither).
+function surnameFamily(word) {
+  if (!isRussian(word) || word.includes('-')) return null;
+  let m = /^(.{2,}(?:ов|ев|ин|ын))а$/.exec(word);
+  if (m) return m[1];
+  m = /^(.{2,}(?:ск|цк))ая$/.exec(word);
+  if (m) return `${m[1]}ий`;
+  return /^.{2,}(?:ов|ев|ин|ын|ский|цкий)$/.test(word) ? word : null;
+}
+
+// Another gender's form of a family's surname joins its part.
+function addSurnameWord(m, part, clean) {
+  part.words.add(fold(clean));
+  const { forms } = formsOfNameWord(clean, nameDictionary());
+  for (const form of forms) register(m, part, m.forms, form);
+  const stem = stemOf(fold(clean));
+  if (stem) register(m, part, m.stems, stem);
 }
 
 function dropPart(m, part) {
@@ -313,9 +341,9 @@ function knownParts(m, norm, capital) {
   }
   if (!capital) return null;
   const hit = m.capitalForms.get(norm) ?? (norm.includes('-') ? null : knownStem(m, norm));
-  if (hit || isRussian(norm)) return hit;
+  if (hit || isRussian(norm) || /^[a-z-]+$/.test(norm)) return hit;
   // A name of another language with that language's ending (Айгүлге,
-  // Әлфиягә, ნინოს, Łukaszem).
+  // Әлфиягә, ნინოს, Łukaszem); not in plain Latin (John is no Johnson).
   for (let k = 1; k <= 4 && norm.length - k >= 4; k += 1) {
     const parts = m.forms.get(norm.slice(0, -k));
     if (parts) return parts;
@@ -323,9 +351,24 @@ function knownParts(m, norm, capital) {
   return null;
 }
 
-// A dictionary reading of an unknown capitalised word: {kind, lemma}.
+// Readings of the capitalised words seen lately: notes repeat their words.
+const READINGS_KEPT = 20000;
+let readings = { dictionary: null, map: new Map() };
+
+// A dictionary reading of an unknown capitalised word: {kind, lemma}, or null.
 function unknownReading(dictionary, norm) {
-  if (!dictionary || !isRussian(norm)) return null;
+  if (!dictionary) return null;
+  if (readings.dictionary !== dictionary || readings.map.size > READINGS_KEPT) readings = { dictionary, map: new Map() };
+  let reading = readings.map.get(norm);
+  if (reading === undefined) {
+    reading = readWord(dictionary, norm);
+    readings.map.set(norm, reading);
+  }
+  return reading;
+}
+
+function readWord(dictionary, norm) {
+  if (!isRussian(norm)) return null;
   const readings = dictionary.parse(norm);
   if (readings.length === 0) return null;
   // A nominative reading first (Лев is Лев, not a form of Лёва).
@@ -360,8 +403,11 @@ function candidates(m, text, dictionary, skip) {
   const found = [];
   let n = 0;
   let i = 0;
-  let prev = null; // the word before: {n, end, norm}
-  let place = null; // the last word of a street name or "имени …" run
+  // The word before: its place, end and folded form.
+  let prevN = 0;
+  let prevEnd = 0;
+  let prevNorm = null;
+  let placeN = -1; // the last word of a street name or "имени …" run
   let s = 0; // next span of `skip` (addresses)
   while (i < text.length) {
     if (!isLetterAt(text, i)) {
@@ -377,19 +423,26 @@ function candidates(m, text, dictionary, skip) {
     const end = wordEnd(text, start);
     i = end;
     n += 1;
-    const close = markerEnd(m, text, start, end);
-    if (close > 0) {
-      i = close;
-      prev = null;
-      continue;
+    if (start > 0 && text.charCodeAt(start - 1) === 91) {
+      const close = markerEnd(m, text, start, end);
+      if (close > 0) {
+        i = close;
+        prevNorm = null;
+        continue;
+      }
     }
     let norm = folded ? folded.slice(start, end) : fold(text.slice(start, end));
-    const before = prev;
-    prev = { n, end, norm };
+    const beforeN = prevN;
+    const beforeEnd = prevEnd;
+    const beforeNorm = prevNorm;
+    prevN = n;
+    prevEnd = end;
+    prevNorm = norm;
     if (end - start === 1) {
       if (text[end] === '.' && capitalAt(text, start) && isCyrillic(text[start])) {
         found.push({ start, end: end + 1, n, kind: INITIAL, ids: null, capital: true, strong: false, norm });
-        if (place && place.n === n - 1) place = { n, end: end + 1 };
+        if (placeN === n - 1) placeN = n;
+        prevEnd = end + 1;
       }
       continue;
     }
@@ -400,8 +453,11 @@ function candidates(m, text, dictionary, skip) {
       capital = capitalAt(cyrillic, 0);
     }
     const parts = knownParts(m, norm, capital);
-    const afterPlace = before && ((place && place.n === before.n) || isPlaceWord(before.norm)) && PLACE_GAP.test(text.slice(before.end, start));
-    if (capital && afterPlace) place = { n, end };
+    if (!capital && !parts) continue;
+    const follows = beforeNorm !== null && beforeN === n - 1;
+    const afterPlace =
+      capital && dictionary !== null && follows && (placeN === beforeN || dictionary.isPlaceWord(beforeNorm)) && PLACE_GAP.test(text.slice(beforeEnd, start));
+    if (afterPlace) placeN = n;
     if (parts) {
       const ids = union(parts);
       if (ids.length > 0) {
@@ -410,16 +466,16 @@ function candidates(m, text, dictionary, skip) {
       }
     }
     if (!capital || !unknown) continue;
-    const afterKin = before && before.n === n - 1 && isKinshipWord(before.norm) && GAP.test(text.slice(before.end, start));
+    const afterKin = dictionary !== null && follows && dictionary.isKinshipWord(beforeNorm) && GAP.test(text.slice(beforeEnd, start));
     const reading = unknownReading(dictionary, norm);
     let kind = reading?.kind ?? 0;
     if (!kind && PATRONYMIC.test(norm) && norm.length >= 7 && isCyrillic(norm)) kind = PATR;
     if (!kind && norm.length >= 5 && SURNAME_LIKE.test(norm) && !NOT_SURNAMES.has(norm)) kind = SHAPE;
-    if (!kind && famousSurnameOfForm(norm)) kind = SHAPE;
+    if (!kind && dictionary?.famousSurnameOfForm(norm)) kind = SHAPE;
     if (afterKin && kind !== SURNAME && kind !== SHAPE) kind = KIN;
     if (!kind) continue;
     const lemma = reading?.lemma ?? norm;
-    const famous = kind === SURNAME || kind === SHAPE ? (famousPeopleOf(lemma) ?? famousPeopleOf(famousSurnameOfForm(norm) ?? '')) : null;
+    const famous = dictionary && (kind === SURNAME || kind === SHAPE) ? (dictionary.famousPeopleOf(lemma) ?? dictionary.famousPeopleOf(dictionary.famousSurnameOfForm(norm) ?? '')) : null;
     found.push({ start, end, n, kind, ids: null, capital, norm, lemma, famous, place: afterPlace, afterKin, text, dictionary });
   }
   return found;
@@ -447,7 +503,9 @@ function strongAlone(m, t) {
     else if (!t.capital || allCaps(t)) strong = false;
     else if (t.afterKin) strong = true;
     else if (!atSentenceStart(t.text, t.start)) strong = true;
-    else strong = t.kind === KNOWN && t.ids.some((id) => m.byId[id]?.child);
+    // At a sentence's start a known surname is a name; a known first name
+    // that is also an ordinary word only when it is a child's.
+    else strong = t.kind === KNOWN && (t.parts.every((p) => p.kind === 'surname') || t.ids.some((id) => m.byId[id]?.child));
   }
   t.strong = strong;
   return strong;
@@ -498,7 +556,8 @@ const surnameStem = (norm) => norm.replace(/(?:а|у|ым|ом|е|ой|ы|ых|�
 function famousRun(tokens) {
   const surname = tokens.find((t) => t.famous);
   if (!surname) return false;
-  return tokens.every((t) => t === surname || (t.kind === INITIAL ? fitsFamous(surname.famous, t.norm, true) : (t.kind === GIVEN || t.kind === PATR) && fitsFamous(surname.famous, t.lemma, false)));
+  const fits = surname.dictionary.fitsFamous;
+  return tokens.every((t) => t === surname || (t.kind === INITIAL ? fits(surname.famous, t.norm, true) : (t.kind === GIVEN || t.kind === PATR) && fits(surname.famous, t.lemma, false)));
 }
 
 // Unknown people by what their words share: a first name's lemma or a
@@ -567,8 +626,11 @@ function dateSpans(m, text, birthDateWords) {
   if (m.birthDates.size === 0 && !birthDateWords) return [];
   const spans = [];
   for (const date of writtenDates(text)) {
-    if (date.dates.some((iso) => m.birthDates.has(iso)) || (birthDateWords && isBirthDateAt(text, date))) {
-      spans.push({ start: date.start, end: date.end, marker: BIRTH_DATE_MARKER });
+    if (date.dates.some((iso) => m.birthDates.has(iso))) spans.push({ start: date.start, end: date.end, marker: BIRTH_DATE_MARKER });
+    // "12.04.2014 г. р.": the words after the date stay.
+    else if (birthDateWords) {
+      const words = birthWordsAt(text, date);
+      if (words) spans.push({ start: date.start, end: words === 'after' ? date.numericEnd : date.end, marker: BIRTH_DATE_MARKER });
     }
   }
   return spans;
@@ -593,6 +655,7 @@ function addressesWithoutKnown(m, text, spans) {
 }
 
 function cleanSource(text) {
+  if (!UNUSUAL.test(text)) return text;
   let source = text;
   if (COMBINING.test(source)) source = source.normalize('NFC');
   if (INVISIBLE.test(source)) source = source.replace(INVISIBLE_ALL, '');
