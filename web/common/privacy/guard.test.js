@@ -4,6 +4,10 @@ import { RemoteFailure, getJson, postJson, remoteFailureText } from '../remote.j
 import { guardStatus } from './guard.js';
 import { peopleOfCommand, startKnownPeople, stopKnownPeople } from './knownPeople.js';
 import { profileRecordsBackend } from '../../../tests/support/profileRecordsBackend.mjs';
+import { loadNameDictionary } from './nameDictionary.js';
+
+// The guard reads names with the dictionary of names, loaded once here.
+await loadNameDictionary();
 
 // A profile's records as the back end answers them.
 function profileBackend({ failOn = null } = {}) {

@@ -367,10 +367,41 @@ function unknownReading(dictionary, norm) {
   return reading;
 }
 
+// Endings of everyday forms, and the name's own endings that replace them
+// (Настенька: Настя, Тимурчик: Тимур, Ниночка: Нина). Not the plain "-ка"
+// and "-ик", which end too many ordinary words (Методика); the dictionary
+// holds the everyday names made so (Сенька, Нинка).
+const EVERYDAY_ENDINGS = ['енька', 'онька', 'ечка', 'очка', 'ушка', 'юшка', 'чик', 'уля', 'уся', 'юля', 'юся', 'уня'];
+const NAME_ENDINGS = ['я', 'а', ''];
+
+// A first name of the dictionary that an everyday form not in it is made from.
+function everydayBase(dictionary, norm) {
+  for (const ending of EVERYDAY_ENDINGS) {
+    if (!norm.endsWith(ending) || norm.length - ending.length < 3) continue;
+    const root = norm.slice(0, -ending.length);
+    for (const e of NAME_ENDINGS) {
+      const lemma = root + e;
+      if (dictionary.parse(lemma).some((r) => r.kind === 'given' && r.lemma === lemma)) return lemma;
+    }
+  }
+  return null;
+}
+
 function readWord(dictionary, norm) {
   if (!isRussian(norm)) return null;
   const readings = dictionary.parse(norm);
-  if (readings.length === 0) return null;
+  if (readings.length === 0) {
+    // A case form of an everyday name: its nominative's base.
+    for (const cut of ['', 'и', 'е', 'у', 'ой', 'ей', 'ы', 'а', 'ом', 'ем']) {
+      if (cut && !norm.endsWith(cut)) continue;
+      const stem = norm.slice(0, norm.length - cut.length);
+      for (const nominative of cut === '' ? [stem] : [`${stem}а`, `${stem}я`, stem]) {
+        const base = everydayBase(dictionary, nominative);
+        if (base) return { kind: GIVEN, lemma: base };
+      }
+    }
+    return null;
+  }
   // A nominative reading first (Лев is Лев, not a form of Лёва).
   const pick = (kind) => readings.find((r) => r.kind === kind && r.lemma === norm) ?? readings.find((r) => r.kind === kind);
   const surname = pick('surname');
@@ -475,7 +506,7 @@ function candidates(m, text, dictionary, skip) {
     if (afterKin && kind !== SURNAME && kind !== SHAPE) kind = KIN;
     if (!kind) continue;
     const lemma = reading?.lemma ?? norm;
-    const famous = dictionary && (kind === SURNAME || kind === SHAPE) ? (dictionary.famousPeopleOf(lemma) ?? dictionary.famousPeopleOf(dictionary.famousSurnameOfForm(norm) ?? '')) : null;
+    const famous = dictionary && kind !== KIN ? (dictionary.famousPeopleOf(lemma) ?? dictionary.famousPeopleOf(dictionary.famousSurnameOfForm(norm) ?? '')) : null;
     found.push({ start, end, n, kind, ids: null, capital, norm, lemma, famous, place: afterPlace, afterKin, text, dictionary });
   }
   return found;
