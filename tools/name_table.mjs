@@ -31,11 +31,12 @@ const ORDINARY_SHARE = 0.15;
 
 const fold = (s) => s.toLowerCase().replaceAll('ё', 'е');
 
-// Everyday first names that the dictionary does not hold, each with its
-// gender; declined here by the rules of their ending.
+// First names that the dictionary does not hold (everyday forms, names
+// given lately), each with its gender; declined here by the rules of their
+// ending.
 const EVERYDAY_SUPPLEMENT = {
-  m: 'Антоша Арсюша Артёмка Дениска Егорка Кеша Мишаня Никитка Ромка Тёма Тимоха Толик Лёшка Сёма Стёпка Вовчик Димон Тёмка Санёк Игорёк',
-  f: 'Алёнка Анька Ирка Лизонька Ляля Настёна Светка Стася Маруся Катюха Ксюха Дашуля Танюха Юлечка Алинка',
+  m: 'Антоша Арсюша Артёмка Дениска Егорка Кеша Мишаня Никитка Ромка Тёма Тимоха Толик Лёшка Сёма Стёпка Вовчик Димон Тёмка Санёк Игорёк Тимерлан',
+  f: 'Алёнка Анька Ирка Лизонька Ляля Настёна Светка Стася Маруся Катюха Ксюха Дашуля Танюха Юлечка Алинка Амелия Амина Доминика Лиана Милана Мирра София',
 };
 
 // Paradigms of the supplement: suffixes by the word's ending.

@@ -98,7 +98,7 @@ const STEMS = ['Василис', 'Журавл', 'Тимоф', 'Горбун', '
 
 function assertMasked(text) {
   for (const stem of STEMS) assert.ok(!text.toLowerCase().includes(stem.toLowerCase()), `"${stem}" left the machine in ${JSON.stringify(text)}`);
-  for (const marker of ['[Ученик №1]', '[Ученик №2]', '[Имя]', '[Дата рождения]', '[Телефон]'])
+  for (const marker of ['[Ученик №1]', '[Ученик №2]', '[Имя №1]', '[Имя №2]', '[Дата рождения]', '[Телефон]'])
     assert.ok(text.includes(marker), `no ${marker} in ${JSON.stringify(text)}`);
 }
 

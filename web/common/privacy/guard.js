@@ -20,7 +20,7 @@
 // list could not be read: a guarded request is refused, nothing is sent).
 // The dictionary of names is loaded with the people; while it cannot be,
 // guarded requests are refused too.
-import { fold, isLetterAt, wordEnd } from './letters.js';
+import { capitalAt, fold, isLetterAt, wordEnd } from './letters.js';
 import { EMAIL_MARKER, PHONE_MARKER } from './markers.js';
 import { loadNameDictionary, nameDictionary } from './nameDictionary.js';
 import { addPerson, createPersonMatcher, isStale, redactNames, removePerson } from './names.js';
@@ -244,8 +244,9 @@ export function guardStatus() {
   return { status: state.status, people: state.rows.size, error: state.error };
 }
 
-// The leads' names as whole phrases ("Анна-Мария Ким", typed as posted),
-// whatever their words are.
+// The leads' names as whole phrases of two words or more ("Анна-Мария
+// Ким"), whatever their words are, where each is written with a capital:
+// words in lower case never become a name because someone posted them.
 function maskPhrases(text, numbering) {
   if (state.phrases.size === 0) return text;
   const words = [];
@@ -255,7 +256,7 @@ function maskPhrases(text, numbering) {
       continue;
     }
     const end = wordEnd(text, i);
-    words.push({ start: i, end, norm: fold(text.slice(i, end)) });
+    words.push({ start: i, end, norm: fold(text.slice(i, end)), capital: capitalAt(text, i) });
     i = end;
   }
   let out = '';
@@ -263,7 +264,9 @@ function maskPhrases(text, numbering) {
   for (let w = 0; w < words.length; w += 1) {
     const candidates = state.phrases.get(words[w].norm);
     if (!candidates || words[w].start < last) continue;
-    const hit = candidates.find((p) => p.words.every((word, k) => words[w + k]?.norm === word && (k === 0 || /^[\s,.-]*$/.test(text.slice(words[w + k - 1].end, words[w + k].start)))));
+    const hit = candidates.find((p) =>
+      p.words.every((word, k) => words[w + k]?.norm === word && words[w + k].capital && (k === 0 || /^[\s,.-]*$/.test(text.slice(words[w + k - 1].end, words[w + k].start)))),
+    );
     if (!hit) continue;
     const endWord = words[w + hit.words.length - 1];
     out += text.slice(last, words[w].start) + numbering.markerOf(`k:${hit.key}`, null);
