@@ -105,7 +105,10 @@ function sideBySide(pairs, target, floor) {
   return { target: stats(a), floor: stats(b), ratio: stats(ratios) };
 }
 
-const load = os.loadavg().map((x) => x.toFixed(1)).join(' ');
+const load = os
+  .loadavg()
+  .map((x) => x.toFixed(1))
+  .join(' ');
 const t0 = performance.now();
 const table = await loadNameDictionary(nameDictionaryForNode);
 const dictionaryMs = performance.now() - t0;
@@ -126,7 +129,11 @@ const learn = sideBySide(
   () => {
     serial += 1;
     const key = `new-${serial}`;
-    addPerson(matcher, key, { names: [`Новикова${serial}ская Арсения${serial}на Олеговна`.replace(/\d/g, (d) => 'абвгдежзик'[d])], marker: '[Ученик №1]', birthDates: ['2013-05-06'] });
+    addPerson(matcher, key, {
+      names: [`Новикова${serial}ская Арсения${serial}на Олеговна`.replace(/\d/g, (d) => 'абвгдежзик'[d])],
+      marker: '[Ученик №1]',
+      birthDates: ['2013-05-06'],
+    });
     removePerson(matcher, key);
   },
   () => {
@@ -160,11 +167,19 @@ const scan = sideBySide(
 console.log(`load average ${load}; body ${(bytes / 1024 / 1024).toFixed(2)} MB (${body.length} characters), ${peopleCount} known people`);
 console.log(
   `dictionary of names: decoded in ${dictionaryMs.toFixed(0)} ms (${table.size.stems} stems, ${table.size.paradigms} paradigms)` +
-    (chunkBytes ? `; chunk ${chunk}: ${(chunkBytes.length / 1024).toFixed(0)} KB, ${(zlib.gzipSync(chunkBytes, { level: 9 }).length / 1024).toFixed(0)} KB gzip, ${(zlib.brotliCompressSync(chunkBytes).length / 1024).toFixed(0)} KB brotli` : ' (no dist/: build the page for the chunk size)'),
+    (chunkBytes
+      ? `; chunk ${chunk}: ${(chunkBytes.length / 1024).toFixed(0)} KB, ${(zlib.gzipSync(chunkBytes, { level: 9 }).length / 1024).toFixed(0)} KB gzip, ${(zlib.brotliCompressSync(chunkBytes).length / 1024).toFixed(0)} KB brotli`
+      : ' (no dist/: build the page for the chunk size)'),
 );
-console.log(`matcher for ${peopleCount} people, one at a time: ${buildMs.toFixed(0)} ms, ${matcher.parts.size} parts, ${matcher.forms.size} forms, ${matcher.capitalForms.size} capital forms`);
-console.log(`learn one new person:             ${fmt(learn.target)}; floor (a person of known words) ${fmt(learn.floor)}; per pair ${learn.ratio.median.toFixed(2)}x`);
+console.log(
+  `matcher for ${peopleCount} people, one at a time: ${buildMs.toFixed(0)} ms, ${matcher.parts.size} parts, ${matcher.forms.size} forms, ${matcher.capitalForms.size} capital forms`,
+);
+console.log(
+  `learn one new person:             ${fmt(learn.target)}; floor (a person of known words) ${fmt(learn.floor)}; per pair ${learn.ratio.median.toFixed(2)}x`,
+);
 console.log(`redactNames, 1 MB (${first.hits} replacements): ${fmt(scan.target)}`);
-console.log(`  floor, word scan without lookup: ${fmt(scan.floor)}; per pair ${scan.ratio.median.toFixed(2)}x (${scan.ratio.min.toFixed(2)}–${scan.ratio.max.toFixed(2)})`);
+console.log(
+  `  floor, word scan without lookup: ${fmt(scan.floor)}; per pair ${scan.ratio.median.toFixed(2)}x (${scan.ratio.min.toFixed(2)}–${scan.ratio.max.toFixed(2)})`,
+);
 console.log(`  floor, split on whitespace:      ${fmt(split.floor)}; per pair ${split.ratio.median.toFixed(2)}x`);
 if (sink === 0.5) console.log('');

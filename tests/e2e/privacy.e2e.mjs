@@ -251,7 +251,11 @@ export async function nothingIsSentWhileThePeopleCannotBeRead({ page, baseURL, i
   await routeApiToFake(page);
   await page.route('**/__invoke', async (route) => {
     if (route.request().postDataJSON()?.cmd === 'db_list_people_sources') {
-      await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ err: 'sqlite read list people sources failed: disk I/O error' }) });
+      await route.fulfill({
+        status: 200,
+        contentType: 'application/json',
+        body: JSON.stringify({ err: 'sqlite read list people sources failed: disk I/O error' }),
+      });
       return;
     }
     await route.continue();

@@ -67,4 +67,3 @@ export function irregularRoots(name) {
   }
   return irregular.get(name) ?? [];
 }
-

@@ -39,7 +39,7 @@ export function nameRoots(name, dictionary = null) {
   const stem = stemOf(name);
   const own = new Set();
   for (let k = 3; k <= stem.length; k += 1) own.add(stem.slice(0, k));
-  for (const r of (dictionary?.irregularRoots(name) ?? [])) own.add(r);
+  for (const r of dictionary?.irregularRoots(name) ?? []) own.add(r);
   const inner = new Set();
   for (let d = 1; d <= 3 && stem.length - d >= 3; d += 1) {
     const rest = stem.slice(d);
@@ -74,7 +74,7 @@ export function everydayForms(name, gender, dictionary) {
     for (const e of FEMININE_ENDINGS) declineFeminine(root + e, forms);
     for (const e of MASCULINE_ENDINGS) declineMasculine(root + e, forms);
   }
-  for (const root of (dictionary?.irregularRoots(name) ?? [])) {
+  for (const root of dictionary?.irregularRoots(name) ?? []) {
     declineFeminine(`${root}а`, forms);
     declineFeminine(`${root}я`, forms);
   }

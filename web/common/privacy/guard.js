@@ -114,7 +114,10 @@ function countDown(map, key) {
   else map.delete(key);
 }
 
-const wordsOf = (phrase) => fold(phrase).split(/[^\p{L}\p{M}]+/u).filter(Boolean);
+const wordsOf = (phrase) =>
+  fold(phrase)
+    .split(/[^\p{L}\p{M}]+/u)
+    .filter(Boolean);
 
 // The words of a lead's name that count alone: those the dictionary holds
 // as a first name, patronymic or surname.
@@ -250,7 +253,7 @@ export function guardStatus() {
 function maskPhrases(text, numbering) {
   if (state.phrases.size === 0) return text;
   const words = [];
-  for (let i = 0; i < text.length; ) {
+  for (let i = 0; i < text.length;) {
     if (!isLetterAt(text, i)) {
       i += 1;
       continue;
@@ -265,7 +268,10 @@ function maskPhrases(text, numbering) {
     const candidates = state.phrases.get(words[w].norm);
     if (!candidates || words[w].start < last) continue;
     const hit = candidates.find((p) =>
-      p.words.every((word, k) => words[w + k]?.norm === word && words[w + k].capital && (k === 0 || /^[\s,.-]*$/.test(text.slice(words[w + k - 1].end, words[w + k].start)))),
+      p.words.every(
+        (word, k) =>
+          words[w + k]?.norm === word && words[w + k].capital && (k === 0 || /^[\s,.-]*$/.test(text.slice(words[w + k - 1].end, words[w + k].start))),
+      ),
     );
     if (!hit) continue;
     const endWord = words[w + hit.words.length - 1];

@@ -182,7 +182,15 @@ describe('people learned as changes', () => {
     markPeopleLoading(Promise.resolve());
     markPeopleReady();
     applyPeopleChanges([
-      { key: 'r1', names: ['Кырдыков Остап'], marker: '[Ученик №1]', phones: ['+7 916 555-12-34'], emails: ['ostap@mail.ru'], birthDates: ['29.02.2012'], source: 'registry' },
+      {
+        key: 'r1',
+        names: ['Кырдыков Остап'],
+        marker: '[Ученик №1]',
+        phones: ['+7 916 555-12-34'],
+        emails: ['ostap@mail.ru'],
+        birthDates: ['29.02.2012'],
+        source: 'registry',
+      },
       { key: 'r2', names: ['Зюзякова Ева'], marker: '[Ученик №2]', source: 'alias' },
     ]);
     expect(await send('Кырдыкову звонили на 8 916 555 12 34 и ostap@mail.ru, он 2012-02-29 г.р.; Зюзяковой плохо')).toBe(

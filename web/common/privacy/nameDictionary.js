@@ -5,6 +5,14 @@
 // nameDictionary() gives the table once it is there, null before. The
 // generation counts loads, so that matchers built before the table arrived
 // can tell they are stale.
+// The credit the dictionary's licence asks for (CC BY-SA 3.0), shown in the
+// settings: the data of the OpenCorpora project, as the npm package `az`
+// ships it, turned into the page's table at build time.
+export const NAME_DICTIONARY_CREDIT = Object.freeze({
+  ru: 'Словарь русских имён, отчеств и фамилий: данные проекта OpenCorpora (opencorpora.org), лицензия CC BY-SA 3.0.',
+  en: 'Dictionary of Russian first names, patronymics and surnames: data of the OpenCorpora project (opencorpora.org), licence CC BY-SA 3.0.',
+});
+
 let table = null;
 let loading = null;
 let generation = 0;

@@ -506,7 +506,8 @@ function candidates(m, text, dictionary, skip) {
     if (afterKin && kind !== SURNAME && kind !== SHAPE) kind = KIN;
     if (!kind) continue;
     const lemma = reading?.lemma ?? norm;
-    const famous = dictionary && kind !== KIN ? (dictionary.famousPeopleOf(lemma) ?? dictionary.famousPeopleOf(dictionary.famousSurnameOfForm(norm) ?? '')) : null;
+    const famous =
+      dictionary && kind !== KIN ? (dictionary.famousPeopleOf(lemma) ?? dictionary.famousPeopleOf(dictionary.famousSurnameOfForm(norm) ?? '')) : null;
     found.push({ start, end, n, kind, ids: null, capital, norm, lemma, famous, place: afterPlace, afterKin, text, dictionary });
   }
   return found;
@@ -588,7 +589,11 @@ function famousRun(tokens) {
   const surname = tokens.find((t) => t.famous);
   if (!surname) return false;
   const fits = surname.dictionary.fitsFamous;
-  return tokens.every((t) => t === surname || (t.kind === INITIAL ? fits(surname.famous, t.norm, true) : (t.kind === GIVEN || t.kind === PATR) && fits(surname.famous, t.lemma, false)));
+  return tokens.every(
+    (t) =>
+      t === surname ||
+      (t.kind === INITIAL ? fits(surname.famous, t.norm, true) : (t.kind === GIVEN || t.kind === PATR) && fits(surname.famous, t.lemma, false)),
+  );
 }
 
 // Unknown people by what their words share: a first name's lemma or a

@@ -192,7 +192,10 @@ describe('everyday forms of known first names', () => {
 
 describe('a first name that is also an ordinary word', () => {
   const profiles = {
-    child: buildPersonMatcher([{ names: ['Вера Соколова'], marker: '[Ученик №1]' }, { names: ['Мир Алиев'], marker: '[Ученик №2]' }]),
+    child: buildPersonMatcher([
+      { names: ['Вера Соколова'], marker: '[Ученик №1]' },
+      { names: ['Мир Алиев'], marker: '[Ученик №2]' },
+    ]),
     adult: buildPersonMatcher([{ names: ['Вера Петрова'], marker: '[Учитель №1]' }]),
     nobody: buildPersonMatcher([]),
   };

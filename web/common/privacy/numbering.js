@@ -5,8 +5,8 @@
 // the profile does not know are "[Имя №1]", "[Имя №2]", … in order of
 // appearance. Markers already in the text are taken from the start.
 
-const MARKER = /\[([^\]\[№]+?) №(\d+)\]/gu;
-const NUMBERED = /^\[([^\]\[№]+?) №(\d+)\]$/u;
+const MARKER = /\[([^\][№]+?) №(\d+)\]/gu;
+const NUMBERED = /^\[([^\][№]+?) №(\d+)\]$/u;
 export const GENERIC_LABEL = 'Имя';
 
 export function createNumbering(texts = [], { keepOwn = false } = {}) {
