@@ -5,6 +5,7 @@ import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
 import { contentSecurityPolicy, readHosts } from '../../../web/common/hosts.js';
+import { nameTablePlugin } from '../../../web/build/nameTable.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -16,6 +17,7 @@ export function harnessConfig(root) {
     logLevel: 'error',
     plugins: [
       react(),
+      nameTablePlugin(),
       {
         name: 'harness-policy',
         transformIndexHtml: (html) =>

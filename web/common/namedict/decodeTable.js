@@ -83,7 +83,11 @@ function formsWith(t, word, kind) {
 
 // First names of the dictionary made from a root by an everyday ending.
 function everydayWith(t, root) {
+  t.everyday ??= new Map();
+  const had = t.everyday.get(root);
+  if (had) return had;
   const out = [];
+  t.everyday.set(root, out);
   for (const ending of EVERYDAY_ENDINGS) {
     const word = root + ending;
     for (const reading of parseWith(t, word)) {

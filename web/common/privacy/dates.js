@@ -49,8 +49,8 @@ export function isoDates(value) {
 // A written full date: ISO, day.month.year with ".", "/" or "-" and a year
 // of two or four digits, or "5 марта 2013" with an optional "г." or "года".
 const DATE_TEXT = new RegExp(
-  `(\\d{4})-(\\d{2})-(\\d{2})|(\\d{1,2})([./-])(\\d{1,2})\\5(\\d{4}|\\d{2})|(\\d{1,2})[ \\u00a0]+(${MONTHS.join('|')})[ \\u00a0]+(\\d{4})([ \\u00a0]*(?:года|г\\.|г(?![\\p{L}\\p{M}])))?`,
-  'giu',
+  `(\\d{4})-(\\d{2})-(\\d{2})|(\\d{1,2})([./-])(\\d{1,2})\\5(\\d{4}|\\d{2})|(\\d{1,2})[ \\u00a0]+(${MONTHS.join('|')})[ \\u00a0]+(\\d{4})([ \\u00a0]*(?:года|г\\.|г(?![а-яёa-z])))?`,
+  'gi',
 );
 
 // Every full date of a text: {start, end, dates (the ISO dates it may

@@ -38,7 +38,8 @@ function declineMasculine(word, into) {
 export function nameRoots(name, dictionary = null) {
   const stem = stemOf(name);
   const own = new Set();
-  for (let k = 3; k <= stem.length; k += 1) own.add(stem.slice(0, k));
+  // Everyday forms keep the name's first three to five letters.
+  for (let k = 3; k <= Math.min(5, stem.length); k += 1) own.add(stem.slice(0, k));
   for (const r of dictionary?.irregularRoots(name) ?? []) own.add(r);
   const inner = new Set();
   for (let d = 1; d <= 3 && stem.length - d >= 3; d += 1) {

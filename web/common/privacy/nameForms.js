@@ -1,8 +1,8 @@
 // The word forms of one word of a known person's name: every case of a
 // first name, patronymic or surname (by the declension rules of `lvovich`
-// and by the dictionary of names when it is loaded), and, for a first name,
-// its everyday forms (everydayForms.js), which count only written with a
-// capital.
+// and by the dictionary of names when it is loaded), and, for a first name
+// the dictionary holds, its everyday forms (everydayForms.js), which count
+// only written with a capital.
 import { getLastnameGender, inclineFirstname, inclineLastname, inclineMiddlename } from 'lvovich';
 import { everydayForms } from './everydayForms.js';
 import { fold, isCyrillic } from './letters.js';
@@ -69,10 +69,9 @@ export function formsOfNameWord(word, dictionary) {
     // woman's Горбунов keeps its form, a man's Журавлёва is none).
     const g = getLastnameGender(word);
     declined(inclineLastname, word, g === 'male' || g === 'female' ? [g] : BOTH, forms);
-    if (kind === 'unknown') {
-      declined(inclineFirstname, word, BOTH, forms);
-      everyday = everydayForms(key, 'c', dictionary);
-    }
+    // A word the dictionary does not hold may be a first name too; its
+    // everyday forms are looked for only for the dictionary's names.
+    if (kind === 'unknown') declined(inclineFirstname, word, BOTH, forms);
   }
   if (dictionary && known) for (const form of dictionary.formsOf(key, kind)) forms.add(form);
   for (const form of forms) everyday.delete(form);

@@ -441,7 +441,9 @@ function candidates(m, text, dictionary, skip) {
   let placeN = -1; // the last word of a street name or "имени …" run
   let s = 0; // next span of `skip` (addresses)
   while (i < text.length) {
-    if (!isLetterAt(text, i)) {
+    const c = text.charCodeAt(i);
+    // Spaces, digits and punctuation of ASCII first, without the letter tables.
+    if (c < 128 ? !((c >= 97 && c <= 122) || (c >= 65 && c <= 90)) : !isLetterAt(text, i)) {
       i += 1;
       continue;
     }
