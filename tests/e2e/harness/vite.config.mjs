@@ -21,7 +21,10 @@ export function harnessConfig(root) {
       {
         name: 'harness-policy',
         transformIndexHtml: (html) =>
-          html.replace(/(<meta name="viewport"[^>]*>)/, `$1\n    <meta http-equiv="Content-Security-Policy" content="${contentSecurityPolicy(readHosts(process.env))}" />`),
+          html.replace(
+            /(<meta name="viewport"[^>]*>)/,
+            `$1\n    <meta http-equiv="Content-Security-Policy" content="${contentSecurityPolicy(readHosts(process.env))}" />`,
+          ),
       },
     ],
     build: { outDir: process.env.KOVREL_PAGE_OUT_DIR, emptyOutDir: true },
