@@ -58,6 +58,9 @@ export default defineConfig(({ mode }) => {
     test: {
       root: '.',
       include: ['web/**/*.test.js'],
+      // A test's first guarded request loads the dictionary of names (half a
+      // megabyte of table, about a second on a loaded machine).
+      testTimeout: 20000,
       // Node has not every newer built-in that the browser build of pdf.js
       // uses; its legacy build is the same reader with them filled in.
       alias: {

@@ -22,7 +22,8 @@ export function nameTablePlugin() {
     async load(id) {
       if (!isTable(id)) return null;
       text ??= await cachedTableModule();
-      return text;
+      // Strings only: no source map to make of half a megabyte.
+      return { code: text, map: { mappings: '' } };
     },
   };
 }
