@@ -237,9 +237,11 @@ export async function anIprCardsNoteLeavesWithMarkersOnly({ page, baseURL, invok
     assert.ok(!all.includes(stem), `"${stem}" left the machine in ${all}`);
   }
   // The plan's person by its marker; a child of another case, whose marker
-  // means nothing here, and the unknown classmates by the neutral one.
+  // means nothing here, and the unknown classmates by markers of their own.
   assert.match(sent.message, /\[Ученик №1\] \(\[Дата рождения\]\) тяжело/);
-  assert.match(sent.message, /С \[Имя\] дружит, \[Имя\] из 7Б толкнул \[Имя\]/);
+  assert.match(sent.message, /С \[Имя №\d+\] дружит, \[Имя №\d+\] из 7Б толкнул \[Имя №\d+\]/);
+  // The father shares the child's surname and is someone else.
+  assert.match(sent.message, /отец, \[Имя №\d+\], звонит/);
 }
 
 // While the profile's people cannot be read, nothing is sent and the screen

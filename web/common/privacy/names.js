@@ -642,7 +642,11 @@ function replacements(m, text, found, { numbering, keepOwn, only }) {
       if (!named) continue;
       if (!isKnown && famousRun(group.tokens)) continue;
       if ((only === 'known' && !isKnown) || (only === 'unknown' && isKnown)) continue;
-      const marker = isKnown ? groupMarker(m, group, numbering, keepOwn) : numbering.markerOf(`u:${unknownKey(state, group.tokens)}`, null);
+      // A known surname beside a first name that is none of its people's
+      // ("Игорь Петрович Соколов" beside a known Кирилл Соколов) is someone else.
+      const stranger =
+        isKnown && (kinds.has(GIVEN) || kinds.has(KIN)) && group.tokens.every((t) => t.kind !== KNOWN || t.parts.every((p) => p.kind === 'surname'));
+      const marker = isKnown && !stranger ? groupMarker(m, group, numbering, keepOwn) : numbering.markerOf(`u:${unknownKey(state, group.tokens)}`, null);
       spans.push({ start: group.tokens[0].start, end: group.tokens[group.tokens.length - 1].end, marker });
       for (const t of group.tokens) {
         masked.add(t);

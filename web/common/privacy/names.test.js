@@ -285,8 +285,9 @@ describe('markers tell people apart', () => {
     expect(redactNames(m, '[Ученик №1] дружит с Кириллом; Кирилл и Тимофей; Анна Соколова и Петя').text).toBe(
       '[Ученик №1] дружит с [Ученик №2]; [Ученик №2] и [Ученик №3]; [Имя №1] и [Имя №2]',
     );
-    // A surname shared by known people, alone.
+    // A surname shared by known people, alone; with a first name none of them has.
     expect(redactNames(m, 'Соколовы пришли').text).toBe('[Фамилия] пришли');
+    expect(redactNames(m, 'отец, Игорь Петрович Соколов, и Кирилл Соколов').text).toBe('отец, [Имя №1], и [Ученик №1]');
     // The texts of one request share their numbers.
     const numbering = createNumbering(['[Имя №1] звонила', 'Петя и Кирилл']);
     expect(redactNames(m, 'Петя и Кирилл', { numbering }).text).toBe('[Имя №2] и [Ученик №1]');
