@@ -200,17 +200,20 @@ const FEMININE = [
 
 // The famous people of a surname given as its folded lemma (either gender's
 // nominative), or null.
+let byLemma = null;
 export function famousPeopleOf(lemma) {
-  const t = famous();
-  if (t.has(lemma)) return t.get(lemma);
-  for (const [masculine, people] of t) {
-    for (const [re, feminine] of FEMININE) {
-      if (!re.test(masculine)) continue;
-      const f = typeof feminine === 'string' ? masculine.replace(re, feminine) : feminine(masculine);
-      if (f === lemma) return people;
+  if (!byLemma) {
+    byLemma = new Map(famous());
+    for (const [masculine, people] of famous()) {
+      for (const [re, feminine] of FEMININE) {
+        if (!re.test(masculine)) continue;
+        const f = typeof feminine === 'string' ? masculine.replace(re, feminine) : feminine(masculine);
+        if (!byLemma.has(f)) byLemma.set(f, people);
+        break;
+      }
     }
   }
-  return null;
+  return byLemma.get(lemma) ?? null;
 }
 
 // Folded forms of the listed surnames, for words the dictionary does not know.
