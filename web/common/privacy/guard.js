@@ -100,7 +100,9 @@ function maskKnownPhones(text, tails) {
 
 // Known addresses, looked up whole among the address-shaped words of a text
 // (every other address is masked by the e-mail rule after this).
-const EMAIL_WORD = /[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+/g;
+// A word starts where its run of address characters starts (no rescan of a
+// long run from each of its characters).
+const EMAIL_WORD = /(?<![A-Za-z0-9._%+-])[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+/g;
 
 function maskKnownEmails(text, emails) {
   if (emails.size === 0) return text;
