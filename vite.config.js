@@ -7,6 +7,7 @@ import { foldChunksPlugin } from './web/build/foldChunks.js';
 import { inlineRuntimePlugin } from './web/build/inlineRuntime.js';
 import { faviconsPlugin } from './web/build/favicons.js';
 import { schemaImagesPlugin } from './web/build/schemaImages.js';
+import { nameTablePlugin } from './web/build/nameTable.js';
 
 const root = path.resolve('web');
 
@@ -34,6 +35,7 @@ export default defineConfig(({ mode }) => {
     base: '/',
     plugins: [
       react(),
+      nameTablePlugin(),
       pagePolicy(env),
       inlineRuntimePlugin(),
       foldChunksPlugin({ keep: (name) => chunkStems.includes(name) }),
@@ -56,6 +58,9 @@ export default defineConfig(({ mode }) => {
     test: {
       root: '.',
       include: ['web/**/*.test.js'],
+      // A test's first guarded request loads the dictionary of names (half a
+      // megabyte of table, about a second on a loaded machine).
+      testTimeout: 20000,
       // Node has not every newer built-in that the browser build of pdf.js
       // uses; its legacy build is the same reader with them filled in.
       alias: {

@@ -5,7 +5,9 @@
 // same text.
 // Run by hand:  node bench/page/outgoing_guard_bench.mjs [people] [body KB]
 import { performance } from 'node:perf_hooks';
+import { nameDictionaryForNode } from '../../tools/name_table.mjs';
 import { guardBody, setKnownPeople } from '../../web/common/privacy/guard.js';
+import { loadNameDictionary } from '../../web/common/privacy/nameDictionary.js';
 import { buildPersonMatcher, redactNames } from '../../web/common/privacy/names.js';
 
 const peopleCount = Number(process.argv[2] ?? 10000);
@@ -74,6 +76,8 @@ async function timeIt(runs, fn) {
 }
 const fmt = ({ median: m, min, max }) => `${m.toFixed(1)} ms (min ${min.toFixed(1)}, max ${max.toFixed(1)})`;
 
+// The dictionary of names, as the page has it after unlock.
+await loadNameDictionary(nameDictionaryForNode);
 const t0 = performance.now();
 setKnownPeople(people);
 const loadMs = performance.now() - t0;
@@ -81,7 +85,7 @@ const matcher = buildPersonMatcher(people);
 
 let sink = 0;
 const floor = await timeIt(15, () => {
-  sink += redactNames(matcher, body).hits;
+  sink += redactNames(matcher, body, { birthDateWords: true, addresses: true }).hits;
 });
 const guard = await timeIt(15, async () => {
   sink += (await guardBody({ message: body, case_id: 'x' }, ['message'])).message.length;

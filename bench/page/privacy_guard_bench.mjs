@@ -1,9 +1,22 @@
-// The person-name matcher of web/common/privacy/names.js over a 1 MB body
-// with 10,000 known people, against two floors over the same text: a plain
-// split on whitespace and the matcher's own word scan without lookups.
+// The person-name matcher of web/common/privacy/names.js with the dictionary
+// of names loaded, as the page has it after unlock:
+//   - the dictionary's load (the chunk's decoding) and the chunk's size, when
+//     a built page is in dist/;
+//   - learning one new person with 10,000 known, side by side with its floor
+//     (learning a person whose every word is already known: the same calls
+//     with no new forms), pairs interleaved;
+//   - a 1 MB body with 10,000 known people, with the outgoing guard's
+//     options, side by side with the matcher's own word scan without lookups
+//     (and a plain split on whitespace), interleaved.
 // Run by hand:  node bench/page/privacy_guard_bench.mjs [people] [body KB]
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
 import { performance } from 'node:perf_hooks';
-import { buildPersonMatcher, redactNames } from '../../web/common/privacy/names.js';
+import { nameDictionaryForNode } from '../../tools/name_table.mjs';
+import { loadNameDictionary } from '../../web/common/privacy/nameDictionary.js';
+import { addPerson, buildPersonMatcher, redactNames, removePerson } from '../../web/common/privacy/names.js';
 
 const peopleCount = Number(process.argv[2] ?? 10000);
 const bodyBytes = Number(process.argv[3] ?? 1024) * 1024;
@@ -67,47 +80,106 @@ while (bytes < bodyBytes) {
 const body = pieces.join('');
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-function timeIt(runs, fn) {
+const stats = (xs) => ({ median: median(xs), min: Math.min(...xs), max: Math.max(...xs) });
+const fmt = ({ median: m, min, max }) => `${m.toFixed(2)} ms (${min.toFixed(2)}–${max.toFixed(2)})`;
+const timed = (fn) => {
+  const t0 = performance.now();
   fn();
-  const times = [];
-  for (let i = 0; i < runs; i += 1) {
-    const t0 = performance.now();
-    fn();
-    times.push(performance.now() - t0);
+  return performance.now() - t0;
+};
+// Target and floor alternate, `pairs` times after one warm-up pair; the
+// ratios are per pair.
+function sideBySide(pairs, target, floor) {
+  target();
+  floor();
+  const a = [];
+  const b = [];
+  const ratios = [];
+  for (let i = 0; i < pairs; i += 1) {
+    const x = timed(target);
+    const y = timed(floor);
+    a.push(x);
+    b.push(y);
+    ratios.push(x / y);
   }
-  return {
-    median: median(times),
-    min: Math.min(...times),
-    max: Math.max(...times),
-  };
+  return { target: stats(a), floor: stats(b), ratio: stats(ratios) };
 }
-const fmt = ({ median: m, min, max }) => `${m.toFixed(1)} ms (min ${min.toFixed(1)}, max ${max.toFixed(1)})`;
 
+const load = os
+  .loadavg()
+  .map((x) => x.toFixed(1))
+  .join(' ');
 const t0 = performance.now();
-buildPersonMatcher([]);
+const table = await loadNameDictionary(nameDictionaryForNode);
 const dictionaryMs = performance.now() - t0;
+const assets = path.resolve('dist/assets');
+const chunk = fs.existsSync(assets) ? fs.readdirSync(assets).find((f) => /^mod-names-.*\.js$/.test(f)) : null;
+const chunkBytes = chunk ? fs.readFileSync(path.join(assets, chunk)) : null;
+
 const t1 = performance.now();
 const matcher = buildPersonMatcher(people);
 const buildMs = performance.now() - t1;
-const first = redactNames(matcher, body);
+const first = redactNames(matcher, body, { birthDateWords: true, addresses: true });
+
+// One new person at a time (a surname and first name no one had), and the
+// floor: a person of names everyone already has.
+let serial = 0;
+const learn = sideBySide(
+  25,
+  () => {
+    serial += 1;
+    const key = `new-${serial}`;
+    addPerson(matcher, key, {
+      names: [`Новикова${serial}ская Арсения${serial}на Олеговна`.replace(/\d/g, (d) => 'абвгдежзик'[d])],
+      marker: '[Ученик №1]',
+      birthDates: ['2013-05-06'],
+    });
+    removePerson(matcher, key);
+  },
+  () => {
+    const key = 'old';
+    addPerson(matcher, key, { names: [people[7].names[0]], marker: '[Ученик №1]', birthDates: ['2013-05-06'] });
+    removePerson(matcher, key);
+  },
+);
 
 let sink = 0;
-const split = timeIt(15, () => {
-  sink += body.split(/\s+/).length;
-});
-const scan = timeIt(15, () => {
-  const re = /[A-Za-zА-Яа-яЁё]+(?:-[A-Za-zА-Яа-яЁё]+)*/g;
-  for (let m = re.exec(body); m; m = re.exec(body)) sink += m.index & 1;
-});
-const redact = timeIt(15, () => {
-  sink += redactNames(matcher, body).hits;
-});
+const split = sideBySide(
+  9,
+  () => {
+    sink += redactNames(matcher, body, { birthDateWords: true, addresses: true }).hits;
+  },
+  () => {
+    sink += body.split(/\s+/).length;
+  },
+);
+const scan = sideBySide(
+  9,
+  () => {
+    sink += redactNames(matcher, body, { birthDateWords: true, addresses: true }).hits;
+  },
+  () => {
+    const re = /[\p{L}\p{M}]+(?:-[\p{L}\p{M}]+)*/gu;
+    for (let m = re.exec(body); m; m = re.exec(body)) sink += m.index & 1;
+  },
+);
 
-console.log(`body ${(bytes / 1024 / 1024).toFixed(2)} MB (${body.length} characters), ${peopleCount} known people`);
-console.log(`first-name dictionary (built once per page): ${dictionaryMs.toFixed(0)} ms`);
-console.log(`build the matcher for the people (once): ${buildMs.toFixed(0)} ms, ${matcher.forms.size} forms`);
-console.log(`floor, split on whitespace:      ${fmt(split)}`);
-console.log(`floor, word scan without lookup: ${fmt(scan)}`);
-console.log(`redactNames:                     ${fmt(redact)}  (${first.hits} replacements)`);
-console.log(`ratio to the word scan: ${(redact.median / scan.median).toFixed(2)}x`);
+console.log(`load average ${load}; body ${(bytes / 1024 / 1024).toFixed(2)} MB (${body.length} characters), ${peopleCount} known people`);
+console.log(
+  `dictionary of names: decoded in ${dictionaryMs.toFixed(0)} ms (${table.size.stems} stems, ${table.size.paradigms} paradigms)` +
+    (chunkBytes
+      ? `; chunk ${chunk}: ${(chunkBytes.length / 1024).toFixed(0)} KB, ${(zlib.gzipSync(chunkBytes, { level: 9 }).length / 1024).toFixed(0)} KB gzip, ${(zlib.brotliCompressSync(chunkBytes).length / 1024).toFixed(0)} KB brotli`
+      : ' (no dist/: build the page for the chunk size)'),
+);
+console.log(
+  `matcher for ${peopleCount} people, one at a time: ${buildMs.toFixed(0)} ms, ${matcher.parts.size} parts, ${matcher.forms.size} forms, ${matcher.capitalForms.size} capital forms`,
+);
+console.log(
+  `learn one new person:             ${fmt(learn.target)}; floor (a person of known words) ${fmt(learn.floor)}; per pair ${learn.ratio.median.toFixed(2)}x`,
+);
+console.log(`redactNames, 1 MB (${first.hits} replacements): ${fmt(scan.target)}`);
+console.log(
+  `  floor, word scan without lookup: ${fmt(scan.floor)}; per pair ${scan.ratio.median.toFixed(2)}x (${scan.ratio.min.toFixed(2)}–${scan.ratio.max.toFixed(2)})`,
+);
+console.log(`  floor, split on whitespace:      ${fmt(split.floor)}; per pair ${split.ratio.median.toFixed(2)}x`);
 if (sink === 0.5) console.log('');

@@ -186,6 +186,7 @@ std::vector<std::string> missing_listed_assets(const std::vector<PageFile>& file
       {"/assets/mod-ipr", ".js"},
       {"/assets/mod-documents", ".js"},
       {"/assets/mod-reader", ".js"},
+      {"/assets/mod-names", ".js"},
       {"/assets/index", ".css"},
       {"/img/schema_ru.jpg", ""},
       {"/img/schema_en.jpg", ""},

@@ -98,7 +98,7 @@ const STEMS = ['Василис', 'Журавл', 'Тимоф', 'Горбун', '
 
 function assertMasked(text) {
   for (const stem of STEMS) assert.ok(!text.toLowerCase().includes(stem.toLowerCase()), `"${stem}" left the machine in ${JSON.stringify(text)}`);
-  for (const marker of ['[Ученик №1]', '[Ученик №2]', '[Имя]', '[Дата рождения]', '[Телефон]'])
+  for (const marker of ['[Ученик №1]', '[Ученик №2]', '[Имя №1]', '[Имя №2]', '[Дата рождения]', '[Телефон]'])
     assert.ok(text.includes(marker), `no ${marker} in ${JSON.stringify(text)}`);
 }
 
@@ -237,9 +237,11 @@ export async function anIprCardsNoteLeavesWithMarkersOnly({ page, baseURL, invok
     assert.ok(!all.includes(stem), `"${stem}" left the machine in ${all}`);
   }
   // The plan's person by its marker; a child of another case, whose marker
-  // means nothing here, and the unknown classmates by the neutral one.
+  // means nothing here, and the unknown classmates by markers of their own.
   assert.match(sent.message, /\[Ученик №1\] \(\[Дата рождения\]\) тяжело/);
-  assert.match(sent.message, /С \[Имя\] дружит, \[Имя\] из 7Б толкнул \[Имя\]/);
+  assert.match(sent.message, /С \[Имя №\d+\] дружит, \[Имя №\d+\] из 7Б толкнул \[Имя №\d+\]/);
+  // The father shares the child's surname and is someone else.
+  assert.match(sent.message, /отец, \[Имя №\d+\], звонит/);
 }
 
 // While the profile's people cannot be read, nothing is sent and the screen
@@ -251,7 +253,11 @@ export async function nothingIsSentWhileThePeopleCannotBeRead({ page, baseURL, i
   await routeApiToFake(page);
   await page.route('**/__invoke', async (route) => {
     if (route.request().postDataJSON()?.cmd === 'db_list_people_sources') {
-      await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ err: 'sqlite read list people sources failed: disk I/O error' }) });
+      await route.fulfill({
+        status: 200,
+        contentType: 'application/json',
+        body: JSON.stringify({ err: 'sqlite read list people sources failed: disk I/O error' }),
+      });
       return;
     }
     await route.continue();

@@ -17,6 +17,7 @@
 //   web/planning/ipr/       mod-ipr         on first use
 //   web/common/documents/   mod-documents   on first use (the docx package too)
 //   web/common/reader/      mod-reader      on first use (mammoth and pdf.js too)
+//   web/common/namedict/    mod-names       after unlock (the dictionary of names)
 //
 // What each chunk may import statically (no chunk imports the entry script):
 // mod-ai nothing; mod-inbox and mod-manager mod-ai and mod-reception;
@@ -34,6 +35,7 @@ export const chunkFolders = Object.freeze([
   ['planning/ipr/', 'mod-ipr'],
   ['common/documents/', 'mod-documents'],
   ['common/reader/', 'mod-reader'],
+  ['common/namedict/', 'mod-names'],
 ]);
 
 // Packages bundled into a chunk rather than the entry script.
@@ -52,6 +54,7 @@ export const allowedImports = Object.freeze({
   'mod-ipr': ['mod-ai'],
   'mod-documents': ['mod-ai'],
   'mod-reader': ['mod-ai'],
+  'mod-names': [],
   'mod-inbox': ['mod-ai', 'mod-reception'],
   'mod-manager': ['mod-ai', 'mod-reception'],
   'mod-reporting': ['mod-ai', 'mod-rollup'],

@@ -44,6 +44,8 @@ describe('chunk rule by folder', () => {
     ['/r/web/common/reader/documentText.js', 'mod-reader'],
     ['/r/node_modules/mammoth/lib/index.js', 'mod-reader'],
     ['/r/node_modules/pdfjs-dist/build/pdf.worker.mjs', 'mod-reader'],
+    ['/r/web/common/namedict/nameTable.js', 'mod-names'],
+    ['/r/web/common/namedict/table.generated.js', 'mod-names'],
     ['/r/web/ai/screens.jsx', null],
     ['/r/web/cases/reception/NewScreen.jsx', 'mod-reception'],
     ['/r/web/cases/inbox/events.js', 'mod-inbox'],
@@ -92,6 +94,16 @@ describe('built page', () => {
     }
     expect(seen['mod-ai']).toEqual([]);
     expect(seen.index).toEqual([...preloadOrder].sort());
+  });
+
+  it('keeps the dictionary of names off the launch path: no chunk imports it, index.html does not preload it', () => {
+    const names = builtScripts().filter((f) => stem(f) === 'mod-names');
+    expect(names).toHaveLength(1);
+    for (const file of builtScripts()) {
+      const code = fs.readFileSync(path.join(assets, file), 'utf8');
+      expect(staticImports(code).map(stem), file).not.toContain('mod-names');
+    }
+    expect(fs.readFileSync(path.join(dist, 'index.html'), 'utf8')).not.toContain('mod-names');
   });
 
   it("preloads the entry script's chunks in the fixed order", () => {

@@ -5,6 +5,7 @@ import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
 import { contentSecurityPolicy, readHosts } from '../../../web/common/hosts.js';
+import { nameTablePlugin } from '../../../web/build/nameTable.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -16,10 +17,14 @@ export function harnessConfig(root) {
     logLevel: 'error',
     plugins: [
       react(),
+      nameTablePlugin(),
       {
         name: 'harness-policy',
         transformIndexHtml: (html) =>
-          html.replace(/(<meta name="viewport"[^>]*>)/, `$1\n    <meta http-equiv="Content-Security-Policy" content="${contentSecurityPolicy(readHosts(process.env))}" />`),
+          html.replace(
+            /(<meta name="viewport"[^>]*>)/,
+            `$1\n    <meta http-equiv="Content-Security-Policy" content="${contentSecurityPolicy(readHosts(process.env))}" />`,
+          ),
       },
     ],
     build: { outDir: process.env.KOVREL_PAGE_OUT_DIR, emptyOutDir: true },

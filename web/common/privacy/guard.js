@@ -1,15 +1,30 @@
 // The outgoing guard: the last look at every text a remote request carries.
 // It knows every person of the open profile (names with their markers, birth
 // dates, phones and e-mail addresses) and replaces them wherever they stand,
-// in any grammatical form, after the screen's own pseudonymisation. The
-// request helpers of remote.js call it on the body fields each caller names.
+// in any grammatical or everyday form, after the screen's own
+// pseudonymisation; names the profile does not know are found by the
+// dictionary of names, birth dates by the words beside them, addresses by
+// their keyword. The request helpers of remote.js call it on the body fields
+// each caller names.
 //
-// States: "idle" (no profile open: nobody is known, names from the dictionary
-// of first names are still masked), "loading" (requests wait for the list),
-// "ready", and "failed" (the list could not be read: a guarded request is
-// refused, nothing is sent).
-import { buildPersonMatcher, redactNames } from './names.js';
+// The people arrive as changes (applyPeopleChanges): each row has a stable
+// `key`, and either `removed: true` or what identifies the person (`names`,
+// `phones`, `emails`, `birthDates`, `marker`, `source`); a row adds, replaces
+// or removes that one person, so learning someone new costs only their own
+// forms. A website lead (`source` "lead") counts as a name only as its whole
+// phrase and by those of its words the dictionary holds as names: whatever
+// anyone posts, an ordinary word never becomes a name.
+//
+// States: "idle" (no profile open: nobody is known, unknown names are still
+// masked), "loading" (requests wait for the list), "ready", and "failed" (the
+// list could not be read: a guarded request is refused, nothing is sent).
+// The dictionary of names is loaded with the people; while it cannot be,
+// guarded requests are refused too.
+import { capitalAt, fold, isLetterAt, wordEnd } from './letters.js';
 import { EMAIL_MARKER, PHONE_MARKER } from './markers.js';
+import { loadNameDictionary, nameDictionary } from './nameDictionary.js';
+import { addPerson, createPersonMatcher, isStale, redactNames, removePerson } from './names.js';
+import { createNumbering, stringsIn } from './numbering.js';
 import { maskContacts } from './sanitize.js';
 
 export class PrivacyGuardUnavailable extends Error {
@@ -20,28 +35,38 @@ export class PrivacyGuardUnavailable extends Error {
   }
 }
 
-const state = { status: 'idle', people: [], keys: null, added: [], matcher: null, pending: null, error: null, contacts: null };
+const newState = () => ({
+  status: 'idle',
+  rows: new Map(), // key -> the person as kept
+  matcher: createPersonMatcher(),
+  phones: new Map(), // phone tail -> count
+  emails: new Map(), // address -> count
+  phrases: new Map(), // first folded word -> [{words, key}]
+  pending: null,
+  error: null,
+});
+let state = newState();
 
 const clean = (v) => (typeof v === 'string' ? v.trim() : '');
+const list = (v) => (Array.isArray(v) ? v : v === undefined || v === null ? [] : [v]).map(clean).filter((s) => s !== '');
 
-// One person as the guard keeps it: {names, marker?, birthDates?, phones?,
-// emails?}; blank entries dropped, null when nothing identifying is left.
+// One person as the guard keeps it: {names, marker?, birthDates, phones,
+// emails, source?}; blank entries dropped, null when nothing identifying is left.
 export function normalPerson(p) {
-  const list = (v) => (Array.isArray(v) ? v : v === undefined || v === null ? [] : [v]).map(clean).filter((s) => s !== '');
   const person = { names: list(p?.names), birthDates: list(p?.birthDates), phones: list(p?.phones), emails: list(p?.emails) };
   if (typeof p?.marker === 'string' && p.marker !== '') person.marker = p.marker;
+  if (typeof p?.source === 'string' && p.source !== '') person.source = p.source;
   const some = person.names.length + person.birthDates.length + person.phones.length + person.emails.length > 0;
   return some ? person : null;
 }
 
-function digitsOf(s) {
-  return s.replace(/\D+/g, '');
-}
+const digitsOf = (s) => s.replace(/\D+/g, '');
 
 // A known phone is found by its last seven digits (a local number) or by
 // its last ten, whatever stands between them (spaces, dashes, brackets,
 // dots): each run of digits and separators in a text is looked up, so the
-// time follows the text, not the number of people.
+// time follows the text, not the number of people. A seven-digit run that
+// is no known person's number stays.
 const DIGIT_RUN = /\+?\d[\d\s\-().]{5,}\d/g;
 const TAIL_LENGTHS = [10, 7];
 
@@ -51,7 +76,7 @@ function phoneTails(phones) {
     const d = digitsOf(phone);
     for (const n of TAIL_LENGTHS) if (d.length >= n) tails.add(d.slice(-n));
   }
-  return tails;
+  return [...tails];
 }
 
 function runHoldsKnownPhone(run, tails) {
@@ -62,7 +87,7 @@ function runHoldsKnownPhone(run, tails) {
   return false;
 }
 
-const ID_CHAR = /[A-Za-zА-Яа-яЁё0-9_]/;
+const ID_CHAR = /[\p{L}\p{M}0-9_]/u;
 
 // A run glued to letters is part of an id, not a phone number.
 function maskKnownPhones(text, tails) {
@@ -75,59 +100,126 @@ function maskKnownPhones(text, tails) {
 
 // Known addresses, looked up whole among the address-shaped words of a text
 // (every other address is masked by the e-mail rule after this).
-const EMAIL_WORD = /[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+/g;
+// A word starts where its run of address characters starts (no rescan of a
+// long run from each of its characters).
+const EMAIL_WORD = /(?<![A-Za-z0-9._%+-])[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+/g;
 
 function maskKnownEmails(text, emails) {
   if (emails.size === 0) return text;
   return text.replace(EMAIL_WORD, (word) => (emails.has(word.toLowerCase()) || emails.has(word.toLowerCase().replace(/\.+$/, '')) ? EMAIL_MARKER : word));
 }
 
-const personKey = (p) => JSON.stringify([p.marker ?? '', p.names, p.birthDates, p.phones, p.emails]);
-
-function rebuild(people) {
-  state.people = people;
-  state.keys = new Set(people.map(personKey));
-  state.matcher = buildPersonMatcher(people.map((p) => ({ names: p.names, marker: p.marker, birthDates: p.birthDates })));
-  state.contacts = {
-    phones: phoneTails(people.flatMap((p) => p.phones)),
-    emails: new Set(people.flatMap((p) => p.emails).map((e) => e.toLowerCase())),
-  };
+const countUp = (map, key) => map.set(key, (map.get(key) ?? 0) + 1);
+function countDown(map, key) {
+  const n = (map.get(key) ?? 0) - 1;
+  if (n > 0) map.set(key, n);
+  else map.delete(key);
 }
 
-function normalList(people) {
-  return (people ?? []).map(normalPerson).filter(Boolean);
+const wordsOf = (phrase) =>
+  fold(phrase)
+    .split(/[^\p{L}\p{M}]+/u)
+    .filter(Boolean);
+
+// The words of a lead's name that count alone: those the dictionary holds
+// as a first name, patronymic or surname.
+function leadNameWords(names) {
+  const dictionary = nameDictionary();
+  if (!dictionary) return [];
+  const out = [];
+  for (const name of names) {
+    for (const word of name.split(/[\s,.]+/)) {
+      const w = fold(word.replace(/^[^\p{L}\p{M}]+|[^\p{L}\p{M}]+$/gu, ''));
+      if (w.length >= 2 && dictionary.parse(w).length > 0) out.push(word);
+    }
+  }
+  return out.length > 0 ? [out.join(' ')] : [];
 }
 
-// The profile's people are known: requests may go out.
+function forget(key) {
+  const had = state.rows.get(key);
+  if (!had) return;
+  state.rows.delete(key);
+  removePerson(state.matcher, key);
+  for (const tail of had.tails) countDown(state.phones, tail);
+  for (const email of had.emailKeys) countDown(state.emails, email);
+  for (const words of had.phrases) {
+    const listed = state.phrases.get(words[0]);
+    if (!listed) continue;
+    const i = listed.findIndex((p) => p.key === key);
+    if (i >= 0) listed.splice(i, 1);
+    if (listed.length === 0) state.phrases.delete(words[0]);
+  }
+}
+
+function learn(key, person) {
+  const lead = person.source === 'lead';
+  const names = lead ? leadNameWords(person.names) : person.names;
+  addPerson(state.matcher, key, { names, marker: person.marker, birthDates: person.birthDates });
+  const tails = phoneTails(person.phones);
+  for (const tail of tails) countUp(state.phones, tail);
+  const emailKeys = [...new Set(person.emails.map((e) => e.toLowerCase()))];
+  for (const email of emailKeys) countUp(state.emails, email);
+  const phrases = lead ? person.names.map(wordsOf).filter((w) => w.length >= 2) : [];
+  for (const words of phrases) {
+    const listed = state.phrases.get(words[0]);
+    if (listed) listed.push({ words, key });
+    else state.phrases.set(words[0], [{ words, key }]);
+  }
+  state.rows.set(key, { person, tails, emailKeys, phrases });
+}
+
+// Adds, replaces or removes the person of each row's key.
+export function applyPeopleChanges(rows) {
+  for (const row of rows ?? []) {
+    const key = row?.key;
+    if (key === undefined || key === null) continue;
+    forget(key);
+    if (row.removed) continue;
+    const person = normalPerson(row);
+    if (person) learn(key, person);
+  }
+}
+
+// The rows as they were learned, learned again: once, when the dictionary
+// of names arrives after people were taken without it.
+function relearn() {
+  const kept = [...state.rows.entries()].map(([key, row]) => [key, row.person]);
+  const { status, pending, error } = state;
+  state = { ...newState(), status, pending, error };
+  for (const [key, person] of kept) learn(key, person);
+}
+
+// The people of a whole list, each its own (tests, benchmarks, the list read
+// at unlock): they replace the previous whole list; single people added
+// meanwhile stay.
 export function setKnownPeople(people) {
-  rebuild([...normalList(people), ...state.added]);
-  state.added = [];
+  for (const key of [...state.rows.keys()]) if (String(key).startsWith('list:')) forget(key);
+  applyPeopleChanges((people ?? []).map((p, i) => ({ ...p, key: `list:${i}` })));
   state.status = 'ready';
   state.pending = null;
   state.error = null;
 }
 
-// More people became known (a write added a name). Before the first list is
-// loaded they join the list that is being loaded. People already known cost
-// nothing: the matcher is rebuilt only for someone new.
+// More people, each known by what identifies them: someone already known
+// costs nothing.
 export function addKnownPeople(people) {
-  const keys = state.keys ?? new Set();
-  const more = normalList(people).filter((p) => {
-    const key = personKey(p);
-    if (keys.has(key)) return false;
-    keys.add(key);
-    return true;
-  });
-  if (more.length === 0) return;
-  if (state.status === 'loading') state.added.push(...more);
-  rebuild([...state.people, ...more]);
+  const rows = [];
+  for (const p of people ?? []) {
+    const person = normalPerson(p);
+    if (!person) continue;
+    const key = `add:${JSON.stringify([person.marker ?? '', person.names, person.birthDates, person.phones, person.emails])}`;
+    if (!state.rows.has(key)) rows.push({ ...person, key });
+  }
+  applyPeopleChanges(rows);
 }
 
-// The list is being read; guarded requests wait for it.
+// The list is being read; guarded requests wait for it (and for the
+// dictionary of names, whose load starts here).
 export function markPeopleLoading(promise) {
   state.status = 'loading';
   state.error = null;
-  state.added = [];
+  loadNameDictionary().then(ensureFresh, () => undefined);
   state.pending = Promise.resolve(promise).then(
     () => undefined,
     () => undefined,
@@ -141,52 +233,98 @@ export function markPeopleFailed(err) {
   state.error = err instanceof Error ? err.message : String(err ?? 'unknown error');
 }
 
-// The profile was closed: nobody is known any more.
-export function resetKnownPeople() {
-  state.status = 'idle';
+// The people are all read: requests may go out.
+export function markPeopleReady() {
+  state.status = 'ready';
   state.pending = null;
   state.error = null;
-  state.added = [];
-  rebuild([]);
+}
+
+// The profile was closed: nobody is known any more.
+export function resetKnownPeople() {
+  state = newState();
 }
 
 export function guardStatus() {
-  return { status: state.status, people: state.people.length, error: state.error };
+  return { status: state.status, people: state.rows.size, error: state.error };
 }
 
-function ensureMatcher() {
-  if (!state.matcher) rebuild(state.people);
+// The leads' names as whole phrases of two words or more ("Анна-Мария
+// Ким"), whatever their words are, where each is written with a capital:
+// words in lower case never become a name because someone posted them.
+function maskPhrases(text, numbering) {
+  if (state.phrases.size === 0) return text;
+  const words = [];
+  for (let i = 0; i < text.length;) {
+    if (!isLetterAt(text, i)) {
+      i += 1;
+      continue;
+    }
+    const end = wordEnd(text, i);
+    words.push({ start: i, end, norm: fold(text.slice(i, end)), capital: capitalAt(text, i) });
+    i = end;
+  }
+  let out = '';
+  let last = 0;
+  for (let w = 0; w < words.length; w += 1) {
+    const candidates = state.phrases.get(words[w].norm);
+    if (!candidates || words[w].start < last) continue;
+    const hit = candidates.find((p) =>
+      p.words.every(
+        (word, k) =>
+          words[w + k]?.norm === word && words[w + k].capital && (k === 0 || /^[\s,.-]*$/.test(text.slice(words[w + k - 1].end, words[w + k].start))),
+      ),
+    );
+    if (!hit) continue;
+    const endWord = words[w + hit.words.length - 1];
+    out += text.slice(last, words[w].start) + numbering.markerOf(`k:${hit.key}`, null);
+    last = endWord.end;
+  }
+  return last === 0 ? text : out + text.slice(last);
 }
 
-// One text as it may leave: known people's names (any form) by their markers,
-// other first names by "[Имя]", known birth dates, then known phones and
-// e-mail addresses, then any phone or e-mail address left.
-export function guardTextNow(text) {
+function ensureFresh() {
+  if (isStale(state.matcher)) relearn();
+}
+
+// One text as it may leave: the leads' names, known people's names (any
+// form) by their markers, birth dates, addresses, unknown names by "[Имя №N]",
+// then known phones and e-mail addresses, then any phone or e-mail address
+// left. `numbering` is shared by the texts of one request.
+export function guardTextNow(text, numbering = null) {
   if (typeof text !== 'string' || text === '') return text;
   if (state.status === 'failed' || state.status === 'loading') throw new PrivacyGuardUnavailable(state.error ?? state.status);
-  ensureMatcher();
-  let out = redactNames(state.matcher, text).text;
-  out = maskKnownEmails(out, state.contacts.emails);
-  out = maskKnownPhones(out, state.contacts.phones);
+  ensureFresh();
+  const marks = numbering ?? createNumbering([text]);
+  let out = maskPhrases(text, marks);
+  out = redactNames(state.matcher, out, { numbering: marks, birthDateWords: true, addresses: true }).text;
+  out = maskKnownEmails(out, state.emails);
+  out = maskKnownPhones(out, state.phones);
   return maskContacts(out);
 }
 
 // Every string inside a value (object members, list items), keys kept.
-function guardValue(value) {
-  if (typeof value === 'string') return guardTextNow(value);
-  if (Array.isArray(value)) return value.map(guardValue);
+function guardValue(value, numbering) {
+  if (typeof value === 'string') return guardTextNow(value, numbering);
+  if (Array.isArray(value)) return value.map((v) => guardValue(v, numbering));
   if (value !== null && typeof value === 'object') {
     const out = {};
-    for (const [k, v] of Object.entries(value)) out[k] = guardValue(v);
+    for (const [k, v] of Object.entries(value)) out[k] = guardValue(v, numbering);
     return out;
   }
   return value;
 }
 
-// Waits for a list that is being read; fails when there is none.
+// Waits for a list that is being read and for the dictionary of names;
+// fails when either is missing.
 export async function guardReady() {
   if (state.status === 'loading' && state.pending) await state.pending;
   if (state.status === 'failed' || state.status === 'loading') throw new PrivacyGuardUnavailable(state.error ?? state.status);
+  try {
+    await loadNameDictionary();
+  } catch (e) {
+    throw new PrivacyGuardUnavailable(`the dictionary of names could not be loaded (${e?.message ?? e})`);
+  }
 }
 
 export async function guardText(text) {
@@ -195,14 +333,16 @@ export async function guardText(text) {
 }
 
 // The body with the named top-level fields guarded (whatever they hold:
-// text, lists, objects); every other field passes as it is.
+// text, lists, objects); every other field passes as it is. The fields
+// share one numbering of markers.
 export async function guardBody(body, fields) {
   if (!Array.isArray(fields)) throw new TypeError('guardBody: the guarded fields must be a list');
   if (fields.length === 0 || body === null || typeof body !== 'object' || Array.isArray(body)) return body;
   const present = fields.filter((f) => Object.hasOwn(body, f));
   if (present.length === 0) return body;
   await guardReady();
+  const numbering = createNumbering(stringsIn(present.map((f) => body[f])));
   const out = { ...body };
-  for (const f of present) out[f] = guardValue(body[f]);
+  for (const f of present) out[f] = guardValue(body[f], numbering);
   return out;
 }

@@ -1,9 +1,13 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { invoke } from '../invoke.js';
 import { RemoteFailure, getJson, postJson, remoteFailureText } from '../remote.js';
-import { guardStatus } from './guard.js';
+import { applyPeopleChanges, guardStatus, markPeopleLoading, markPeopleReady, setKnownPeople } from './guard.js';
 import { peopleOfCommand, startKnownPeople, stopKnownPeople } from './knownPeople.js';
 import { profileRecordsBackend } from '../../../tests/support/profileRecordsBackend.mjs';
+import { loadNameDictionary } from './nameDictionary.js';
+
+// The guard reads names with the dictionary of names, loaded once here.
+await loadNameDictionary();
 
 // A profile's records as the back end answers them.
 function profileBackend({ failOn = null } = {}) {
@@ -68,7 +72,8 @@ describe('the outgoing guard', () => {
     for (const leak of ['Василис', 'Журавл', 'Тимоф', 'Горбун', 'Ирин', 'Соболев', '555', 'mail.ru', '17.05.2012']) expect(guarded).not.toContain(leak);
     expect(out.message).toContain('[Ученик №1]');
     expect(out.message).toContain('[Дата рождения]');
-    expect(out.context.lines[0]).toContain('[Ученик №1]');
+    // Both are the first pupil of their case; in one request they are two people.
+    expect(out.context.lines[0]).toBe('[Ученик №2] нужна помощь');
   });
 
   it('refuses a request that does not name its guarded fields, and sends a bodiless one as it is', async () => {
@@ -163,5 +168,71 @@ describe('what the guard leaves alone', () => {
     ];
     for (const message of kept) await postJson('https://api.test/x', { message }, { fetchImpl, guard: ['message'] });
     expect(sent.map((s) => s.body.message)).toEqual(kept);
+  });
+});
+
+describe('people learned as changes', () => {
+  const send = async (message) => {
+    const { sent, fetchImpl } = recordingFetch();
+    await postJson('https://api.test/x', { message }, { fetchImpl, guard: ['message'] });
+    return sent[0].body.message;
+  };
+
+  it('adds, replaces and removes one person by key, with their phones, addresses and dates', async () => {
+    markPeopleLoading(Promise.resolve());
+    markPeopleReady();
+    applyPeopleChanges([
+      {
+        key: 'r1',
+        names: ['Кырдыков Остап'],
+        marker: '[Ученик №1]',
+        phones: ['+7 916 555-12-34'],
+        emails: ['ostap@mail.ru'],
+        birthDates: ['29.02.2012'],
+        source: 'registry',
+      },
+      { key: 'r2', names: ['Зюзякова Ева'], marker: '[Ученик №2]', source: 'alias' },
+    ]);
+    expect(await send('Кырдыкову звонили на 8 916 555 12 34 и ostap@mail.ru, он 2012-02-29 г.р.; Зюзяковой плохо')).toBe(
+      '[Ученик №1] звонили на [Телефон] и [Email], он [Дата рождения] г.р.; [Ученик №2] плохо',
+    );
+    applyPeopleChanges([{ key: 'r1', names: ['Кырдыков Остап'], marker: '[Ученик №1]', phones: ['+7 916 000-00-01'] }]);
+    // The old number and date are no one's any more; a date beside "г. р." still is a birth date.
+    expect(await send('555-12-34, 29.02.2012, 000-00-01')).toBe('555-12-34, 29.02.2012, [Телефон]');
+    applyPeopleChanges([{ key: 'r2', removed: true }]);
+    expect(guardStatus().people).toBe(1);
+    expect(await send('Зюзяковой и Кырдыкову')).toBe('Зюзяковой и [Ученик №1]');
+  });
+
+  it('masks a known local seven-digit number and leaves any other seven-digit run', async () => {
+    setKnownPeople([{ names: ['Кырдыков Остап'], phones: ['8 (843) 555-12-34'] }]);
+    for (const [message, expected] of [
+      ['звоните 555-12-34 или 5551234', 'звоните [Телефон] или [Телефон]'],
+      ['код 1234567, дом. 555 12 35', 'код 1234567, дом. 555 12 35'],
+      ['8 843 555 12 34', '[Телефон]'],
+    ]) {
+      expect(await send(message), message).toBe(expected);
+    }
+  });
+
+  it('lets no lead steer masking: a lead is a name as its whole phrase and by its dictionary names only', async () => {
+    setKnownPeople([]);
+    applyPeopleChanges([
+      { key: 'lead:1', names: ['У'], source: 'lead' },
+      { key: 'lead:2', names: ['и в'], source: 'lead' },
+      { key: 'lead:3', names: ['мир дружба'], source: 'lead' },
+      { key: 'lead:4', names: ['Зюзякина Дарина'], source: 'lead' },
+    ]);
+    expect(await send('У Пети и в школе мир, а мир дружба не бывает.')).toBe('У [Имя №1] и в школе мир, а мир дружба не бывает.');
+    expect(await send('Пришла Мир Дружба.')).toBe('Пришла [Имя №1].');
+    // The dictionary's name of the lead alone; its other word only with it.
+    expect(await send('Дарина пришла. Зюзякина Дарина пришла. Зюзякина ушла.')).toBe('[Имя №1] пришла. [Имя №1] пришла. Зюзякина ушла.');
+  });
+
+  it('numbers the people of one request across its fields', async () => {
+    setKnownPeople([{ names: ['Кырдыков Остап'], marker: '[Ученик №1]' }]);
+    const { sent, fetchImpl } = recordingFetch();
+    await postJson('https://api.test/x', { context: 'Кейс: [Ученик №1], [Имя №1]', message: 'Остап и Петя' }, { fetchImpl, guard: ['context', 'message'] });
+    expect(sent[0].body.message).toBe('[Ученик №2] и [Имя №2]');
   });
 });

@@ -4,6 +4,10 @@ import { perCaseProfilePeople } from '../../../tests/support/perCasePeople.mjs';
 import { invoke } from '../invoke.js';
 import { guardStatus, guardTextNow } from './guard.js';
 import { PEOPLE_PAGE, readProfilePeople, startKnownPeople, stopKnownPeople } from './knownPeople.js';
+import { loadNameDictionary } from './nameDictionary.js';
+
+// The guard reads names with the dictionary of names, loaded once here.
+await loadNameDictionary();
 
 // 450 cases (three pages), each with its own mix of the parts a person is
 // read from: participants, a registry profile with contacts, a lead the

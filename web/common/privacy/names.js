@@ -1,62 +1,62 @@
-// Finds people's names in Russian free text and replaces them with markers.
+// Finds people's names in free text and replaces them with markers.
 //
-//   const matcher = buildPersonMatcher(people, options);
-//   const { text, hits } = redactNames(matcher, source);
+//   const matcher = createPersonMatcher();
+//   addPerson(matcher, key, { names, marker, birthDates, child });
+//   removePerson(matcher, key);
+//   const { text, hits } = redactNames(matcher, source, options);
 //
-// `people` is a list of { names, marker, birthDates }: every entry of `names`
-// is a full name ("Журавлёва Василиса Сергеевна", "Василиса Журавлёва") or
-// one part of it; `marker` (default "[Имя]") replaces any of them in any
-// grammatical case, letter case and ё/е ignored; `birthDates` ("YYYY-MM-DD")
-// written as 2013-03-15, 15.03.2013, 5.3.2013, 15/03/2013, 15-03-2013,
-// 15.03.13 or "15 марта 2013 г." become "[Дата рождения]". Adjacent parts of
-// one person's name (surname, first name, patronymic, initials "В. С.") become
-// one marker; a word shared by people with different markers alone gives
-// "[Имя]". Given names of people the profile does not know (a dictionary of
-// Russian first names, their everyday forms and possessives: Петя, Васю,
-// Машина) become "[Имя]" where they are written with a capital, and so does a
-// surname-like word next to them, and that surname anywhere else in the text.
-// `hits` is the number of replacements made; a text without any is returned
-// as the same string. Markers already in the text ("[Ученик №1]") are kept.
+// (`buildPersonMatcher(people)` makes one from a list, each person its own.)
+// Every entry of `names` is a full name ("Журавлёва Василиса Сергеевна",
+// "Василиса Журавлёва") or a part of it; any of its words is found in any
+// grammatical case, letter case and ё/е ignored, and a first name also in
+// its everyday forms (Вася, Васенька) written with a capital. Adjacent parts
+// of one person's name (surname, first name, patronymic, initials "В. С.")
+// become one marker. Letters are any Unicode letters with their marks.
+// Birth dates of known people ("YYYY-MM-DD", "29.02.2012", …) become
+// "[Дата рождения]" in every written form.
 //
-// Options: `unknownNames` (default true) masks dictionary first names;
-// `defaultMarker` (default "[Имя]") is the marker of people without one and of
-// unknown names.
+// People the profile does not know are found by the dictionary of names
+// (nameDictionary.js, loaded after unlock; without it only surname shapes
+// beside a first name and the kinship rule count): a capitalised first
+// name, patronymic or surname, a surname-shaped word beside a first name or
+// initials (and that surname anywhere else in the text), and a capitalised
+// word after a kinship word ("мама Гульназ"). What is plainly nobody stays:
+// a name after a street word or "имени" ("улица Гагарина", "Лицей имени
+// Пушкина"), a well-known author or theorist (famousPeople.js) unless the
+// profile holds such a person, and a word that is also an ordinary word
+// ("Вера в себя", "Роман в библиотеке") alone at a sentence's start, unless
+// it is a known child's name.
 //
-// The matcher is built once: every known name part is declined into all six
-// cases at build time, so scanning a text is one pass over its words with map
-// lookups. Forms the declension rules miss (plurals, a wrong gender guess) are
-// caught by stem: a capitalised word whose stem, after a case ending is cut,
-// is the stem of a known name part. Names that are also ordinary words (Вера,
-// Роман, Лев, Слава) count only where written as a name: capitalised inside a
-// sentence, or next to another part of a name. Two-letter names (Ли, Ян)
-// count only capitalised.
+// Markers (numbering.js): each person of the text gets one marker of their
+// own: a known person the marker of their role and number, or the next
+// number of that role when another has it; people without a role and
+// unknown names "[Имя №1]", "[Имя №2]", …; a word shared by several known
+// people stands for none of them ("[Имя]", or "[Фамилия]" for a surname).
+// Markers already in the text are kept and their numbers taken.
 //
-// Not caught: a common-word name alone at a sentence's start ("Вера пришла.");
-// an unknown person's surname with no first name or initials beside it
-// ("Иванов толкнул Петрова"); unknown first names outside the dictionary or
-// written in lower case; nicknames and diminutives of known people that are
-// not in the dictionary or their names; names in Latin letters other than
-// those written so in the profile; names spelt with a typo.
-import { getLastnameGender, inclineFirstname, inclineLastname, inclineMiddlename } from 'lvovich';
-import { BOTH_SHORT, COMMON_WORD_FORMS, COMMON_WORD_NAMES, FEMALE_NAMES, FEMALE_SHORT, MALE_NAMES, MALE_SHORT } from './firstNames.js';
+// Options of redactNames: `numbering` (shared by the texts of one request),
+// `keepOwnMarkers` (known people always keep their markers: a case's notes),
+// `only` ("known" or "unknown": replace only runs with or without a known
+// person, for callers that run other rules in between), `birthDateWords`
+// (a full date beside "родилась", "г. р." … is a birth date whoever it
+// belongs to), `addresses` (addresses become "[Адрес]" before names are
+// looked for in them), `unknownNames` (default true).
+import { ADDRESS_MARKER, addressSpans } from './addresses.js';
+import { birthWordsAt, isoDates, writtenDates } from './dates.js';
+import { capitalAt, cleanWord, fold, isCyrillic, isLetterAt, isRussian, wordEnd } from './letters.js';
+import { BIRTH_DATE_MARKER, NAME_MARKER } from './markers.js';
+import { nameDictionary, nameDictionaryGeneration } from './nameDictionary.js';
+import { MIN_STEM, PATRONYMIC, SURNAME_LIKE, formsOfNameWord, stemOf } from './nameForms.js';
+import { createNumbering } from './numbering.js';
+import { isOrdinaryNameWord } from './ordinaryNames.js';
 
-export const NAME_MARKER = '[Имя]';
-export const BIRTH_DATE_MARKER = '[Дата рождения]';
+export { BIRTH_DATE_MARKER, NAME_MARKER };
+export const SURNAME_MARKER = '[Фамилия]';
 
-const CASES = ['genitive', 'dative', 'accusative', 'instrumental', 'prepositional'];
-const BOTH = ['male', 'female'];
-const MONTHS = ['января', 'февраля', 'марта', 'апреля', 'мая', 'июня', 'июля', 'августа', 'сентября', 'октября', 'ноября', 'декабря'];
-
-const CYRILLIC = /[А-Яа-яЁё]/;
-const PATRONYMIC = /(?:ович|евич|ич|овна|евна|ична|инична)$/;
-// Folded endings of words that decline like a surname or a patronymic.
-const SURNAME_LIKE =
-  /(?:ов|ев|ин|ын)(?:а|у|ым|ом|е|ой|ы|ых|ыми)?$|(?:ск|цк)(?:ий|ого|ому|им|ом|ая|ой|ую|ие|их|ими)$|(?:ович|евич)(?:а|у|ем|е)?$|(?:овн|евн|ичн)(?:а|ы|е|у|ой)$|енко$/;
-// Capitalised words of those shapes that are no surnames.
+// Capitalised words of surname shapes that are no surnames.
 const NOT_SURNAMES = new Set('русский русская русского русскому русским русском русскую русские русских'.split(' '));
 // Case endings cut from a capitalised word before its stem is looked up.
 const CASE_ENDINGS = new Set('а я ы и е у ю о ой ей ом ем ым им ою ею ого его ому ему ых их ыми ими ами ями ах ях ью ую юю ая яя ое ее ие ые'.split(' '));
-const MIN_STEM = 4;
 // Particles of names that name nobody alone.
 const NAME_PARTICLES = new Set('фон де ди да дель ван дер ибн бен бин оглы оглу кызы гызы ла ле дю аль эль'.split(' '));
 // Latin letters that look like Cyrillic ones, for words typed in a mix of both.
@@ -66,225 +66,217 @@ const MIXED_TEXT = /[A-Za-z][А-Яа-яЁё]|[А-Яа-яЁё][A-Za-z]/;
 const MIXED_WORD = /[a-z]/;
 const LATIN_LOOKALIKE = /[AaBCcEeHKkMmOoPpTXxYy]/g;
 // Markers the page writes; their words are never names.
-const GENERIC_MARKER = /^\[(?:[А-ЯЁа-яёA-Za-z_]+ №\d+|Имя|Телефон|Email|Документ|Организация|Адрес|Дата рождения)\]$/;
-// What may stand between a sentence's start and its first word.
-// A table cell, a field after "|" or "·" and a quoted title («Тема») start
-// afresh too.
+const GENERIC_MARKER = /^\[(?:[\p{L}\p{M}_ /]+ №\d+|Имя|Фамилия|Телефон|Email|Документ|Организация|Адрес|Дата рождения)\]$/u;
+// What may stand between a sentence's start and its first word. A table
+// cell, a field after "|" or "·" and a quoted title («Тема») start afresh too.
 const OPENERS = new Set([' ', '\u00a0', '(', '—', '–', '-', '*', '•']);
-const ENDERS = new Set(['.', '!', '?', '…', '\n', '\r', '\t', '|', '·', '«', '"', '„', '“', "'"]);
-// Marks that split a word without showing: combining accents (a decomposed й
-// or ё) are composed, soft hyphens and zero-width characters dropped.
-const COMBINING = /[\u0300-\u036f]/;
+const ENDERS = new Set(['.', '!', '?', '…', '\n', '\r', '\t', '|', '·', '«', '"', '„', '“', "'", ':']);
+// Marks that split a word without showing: combining marks are composed,
+// soft hyphens and zero-width characters dropped.
+const COMBINING = /\p{M}/u;
+// Combining marks of Latin and Cyrillic letters and the invisible ones (a
+// quick look before the whole text is normalised).
+const UNUSUAL = /[\u0300-\u036f\u0483-\u0489\u00ad\u200b-\u200d\u2060\ufeff]/;
 const INVISIBLE = /[\u00ad\u200b-\u200d\u2060\ufeff]/;
-const POSSESSIVE_ENDINGS = ['ин', 'ина', 'ину', 'ино', 'ины', 'иной', 'иного', 'иному', 'иным', 'ином', 'иных', 'иными'];
+const INVISIBLE_ALL = /[\u00ad\u200b-\u200d\u2060\ufeff]/g;
 const GAP = /^[ \t\u00a0]*$/;
+const PLACE_GAP = /^[ \t\u00a0.]*$/;
+// Role labels of the people written about as children.
+const CHILD_LABELS = /^\[(?:Ученик|Клиент) №\d+\]$/;
 
-const fold = (s) => s.toLowerCase().replaceAll('ё', 'е');
-const words = (list) => list.split(/\s+/).filter(Boolean);
-// Letter tests by code: the words scanned hold Latin and Cyrillic letters only.
-const upperCyrillicAt = (s, i) => {
-  const c = s.charCodeAt(i);
-  return (c >= 0x410 && c <= 0x42f) || c === 0x401;
-};
-const upperAt = (s, i) => {
-  const c = s.charCodeAt(i);
-  return (c >= 0x410 && c <= 0x42f) || c === 0x401 || (c >= 65 && c <= 90);
-};
+// ---------------------------------------------------------------- the matcher
 
-// Every folded form of a word under one set of declension rules.
-function declined(incline, word, genders, into) {
-  into.add(fold(word));
-  for (const gender of genders) {
-    for (const gcase of CASES) into.add(fold(incline(word, gcase, gender)));
-  }
-  return into;
-}
-
-function stemOf(folded) {
-  let stem = folded;
-  if (/(?:ий|ый|ой|ая|яя)$/.test(folded)) stem = folded.slice(0, -2);
-  else if (/[аяоыиеьйу]$/.test(folded)) stem = folded.slice(0, -1);
-  return stem.length >= MIN_STEM ? stem : null;
-}
-
-// The dictionary of given names, built on first use and shared by all matchers.
-let dictionary = null;
-function dictionaryTables() {
-  if (dictionary) return dictionary;
-  const given = new Set(); // folded nominatives of full first names
-  const forms = new Set(); // folded forms of full names and everyday forms
-  const common = new Set(); // folded forms that are also ordinary words
-  const commonStems = new Set(); // their stems, for forms found by stem
-  const addAll = (list, genders, isFull) => {
-    for (const name of words(list)) {
-      if (isFull) given.add(fold(name));
-      declined(inclineFirstname, name, genders, forms);
-      // Possessives of everyday forms: Петин, Васина, Машиной (Лена and Лёня give no Ленин).
-      const stem = fold(name).slice(0, -1);
-      if (!isFull && /[ая]$/.test(name) && stem !== 'лен') {
-        for (const ending of POSSESSIVE_ENDINGS) forms.add(stem + ending);
-      }
-    }
-  };
-  addAll(MALE_NAMES, ['male'], true);
-  addAll(FEMALE_NAMES, ['female'], true);
-  addAll(MALE_SHORT, ['male'], false);
-  addAll(FEMALE_SHORT, ['female'], false);
-  addAll(BOTH_SHORT, BOTH, false);
-  for (const name of words(COMMON_WORD_NAMES)) {
-    declined(inclineFirstname, name, BOTH, common);
-    const stem = stemOf(fold(name));
-    if (stem) commonStems.add(stem);
-  }
-  for (const form of words(COMMON_WORD_FORMS)) common.add(form);
-  dictionary = { given, forms, common, commonStems };
-  return dictionary;
-}
-
-// Adds person `id` to the list kept under `key` (ids arrive in order).
-function addId(map, key, id) {
-  const ids = map.get(key);
-  if (!ids) map.set(key, [id]);
-  else if (ids[ids.length - 1] !== id) ids.push(id);
-}
-
-// The folded forms of one word of a person's name.
-function formsOfPart(word, given, cache) {
-  const key = fold(word);
-  let forms = cache.get(key);
-  if (forms) return forms;
-  forms = new Set([key]);
-  if (!CYRILLIC.test(word)) {
-    cache.set(key, forms);
-    return forms;
-  }
-  if (PATRONYMIC.test(key)) {
-    declined(inclineMiddlename, word, BOTH, forms);
-  } else if (given.has(key)) {
-    declined(inclineFirstname, word, BOTH, forms);
-    if (/[ая]$/.test(key)) for (const ending of POSSESSIVE_ENDINGS) forms.add(key.slice(0, -1) + ending);
-  } else {
-    // A surname whose ending tells the gender declines only one way (a
-    // woman's Горбунов keeps its form, a man's Журавлёва is none).
-    const gender = getLastnameGender(word);
-    declined(inclineLastname, word, gender === 'male' || gender === 'female' ? [gender] : BOTH, forms);
-    if (!SURNAME_LIKE.test(key)) declined(inclineFirstname, word, BOTH, forms);
-  }
-  cache.set(key, forms);
-  return forms;
-}
-
-function isoDate(value) {
-  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(value ?? '').trim());
-  if (!m) return null;
-  const month = Number(m[2]);
-  const day = Number(m[3]);
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31 ? `${m[1]}-${m[2]}-${m[3]}` : null;
-}
-
-export function buildPersonMatcher(people, options = {}) {
-  const defaultMarker = options.defaultMarker ?? NAME_MARKER;
-  const { given } = dictionaryTables();
-  const markers = [];
-  const forms = new Map(); // folded form -> ids of people
-  const capitalForms = new Map(); // the same for forms that count only capitalised
-  const stems = new Map(); // folded stem -> ids of people
-  const compoundParts = new Map(); // folded parts of hyphenated names -> ids
-  const birthDates = new Set();
-  const markerTexts = new Set([defaultMarker, BIRTH_DATE_MARKER]);
-  const cache = new Map();
-  for (const person of people ?? []) {
-    const id = markers.length;
-    const marker = typeof person?.marker === 'string' && person.marker.trim() ? person.marker.trim() : defaultMarker;
-    markers.push(marker);
-    markerTexts.add(marker);
-    const names = typeof person?.names === 'string' ? [person.names] : (person?.names ?? []);
-    for (const name of names) {
-      for (const word of String(name ?? '').split(/[\s,.]+/)) {
-        const clean = word.replace(/^[^A-Za-zА-Яа-яЁё]+|[^A-Za-zА-Яа-яЁё]+$/g, '');
-        if (clean.length < 2 || NAME_PARTICLES.has(fold(clean))) continue; // initials, stray letters, "оглы"
-        const cyrillic = CYRILLIC.test(clean);
-        // Two-letter names (Ли, Ян) are words too: they count only with a capital.
-        const target = clean.length <= 2 ? capitalForms : forms;
-        for (const form of formsOfPart(clean, given, cache)) addId(target, form, id);
-        if (cyrillic) {
-          const stem = stemOf(fold(clean));
-          if (stem) addId(stems, stem, id);
-        }
-        if (!clean.includes('-')) continue;
-        const parts = clean.split('-');
-        parts.forEach((part, i) => {
-          if (part.length < 2) return;
-          const partForms = formsOfPart(part, given, cache);
-          // The last part of a double surname is often written alone.
-          const target = i === parts.length - 1 && cyrillic ? forms : compoundParts;
-          for (const form of partForms) addId(target, form, id);
-          if (target === forms) {
-            const stem = stemOf(fold(part));
-            if (stem) addId(stems, stem, id);
-          }
-        });
-      }
-    }
-    for (const date of person?.birthDates ?? []) {
-      const iso = isoDate(date);
-      if (iso) birthDates.add(iso);
-    }
-  }
+// A matcher that changes person by person: each word of a name is a "part"
+// shared by everyone whose name holds it, with its forms entered once.
+export function createPersonMatcher(options = {}) {
   return {
-    markers,
-    forms,
-    capitalForms,
-    stems,
-    compoundParts,
-    birthDates,
-    markerTexts,
-    defaultMarker,
+    persons: new Map(), // key -> person
+    byId: [], // id -> person
+    parts: new Map(), // part key -> part
+    forms: new Map(), // folded form -> parts (any letter case)
+    capitalForms: new Map(), // folded form -> parts (written with a capital)
+    stems: new Map(), // folded stem -> parts
+    compoundParts: new Map(), // parts of hyphenated names -> parts
+    birthDates: new Map(), // ISO date -> count
+    markerTexts: new Map([
+      [NAME_MARKER, 1],
+      [BIRTH_DATE_MARKER, 1],
+    ]),
+    defaultMarker: options.defaultMarker ?? NAME_MARKER,
     unknownNames: options.unknownNames !== false,
+    generation: nameDictionaryGeneration(),
   };
 }
 
-// A matcher that knows nobody: it still masks unknown people's first names.
-export const emptyMatcher = Object.freeze({
-  markers: [],
-  forms: new Map(),
-  capitalForms: new Map(),
-  stems: new Map(),
-  compoundParts: new Map(),
-  birthDates: new Set(),
-  markerTexts: new Set([NAME_MARKER, BIRTH_DATE_MARKER]),
-  defaultMarker: NAME_MARKER,
-  unknownNames: true,
-});
-
-const pad = (n) => String(n).padStart(2, '0');
-const DATE_TEXT = new RegExp(
-  `(\\d{4})-(\\d{2})-(\\d{2})|(\\d{1,2})([./-])(\\d{1,2})\\5(\\d{4}|\\d{2})|(\\d{1,2})[ \\u00a0]+(${MONTHS.join('|')})[ \\u00a0]+(\\d{4})(?:[ \\u00a0]*(?:года|г\\.|г(?![А-Яа-яЁё])))?`,
-  'giu',
-);
-
-function redactDates(birthDates, text) {
-  if (birthDates.size === 0) return { text, hits: 0 };
-  let out = '';
-  let last = 0;
-  let hits = 0;
-  for (const m of text.matchAll(DATE_TEXT)) {
-    const before = text[m.index - 1];
-    const after = text[m.index + m[0].length];
-    if ((before && /[\d.\-/]/.test(before)) || (after && /\d/.test(after))) continue;
-    let dates;
-    if (m[1]) dates = [`${m[1]}-${m[2]}-${m[3]}`];
-    else if (m[4]) {
-      const years = m[7].length === 4 ? [m[7]] : [`20${m[7]}`, `19${m[7]}`];
-      dates = years.map((year) => `${year}-${pad(m[6])}-${pad(m[4])}`);
-    } else dates = [`${m[10]}-${pad(MONTHS.indexOf(m[9].toLowerCase()) + 1)}-${pad(m[8])}`];
-    if (!dates.some((iso) => birthDates.has(iso))) continue;
-    out += text.slice(last, m.index) + BIRTH_DATE_MARKER;
-    last = m.index + m[0].length;
-    hits += 1;
-  }
-  return hits ? { text: out + text.slice(last), hits } : { text, hits: 0 };
+function enter(map, form, part) {
+  const list = map.get(form);
+  if (!list) map.set(form, [part]);
+  else if (!list.includes(part)) list.push(part);
 }
+
+function leave(map, form, part) {
+  const list = map.get(form);
+  if (!list) return;
+  const i = list.indexOf(part);
+  if (i >= 0) list.splice(i, 1);
+  if (list.length === 0) map.delete(form);
+}
+
+function newPart(m, key, kind) {
+  const part = { key, kind, ids: [], entries: [] };
+  m.parts.set(key, part);
+  return part;
+}
+
+function register(m, part, map, form) {
+  enter(map, form, part);
+  part.entries.push([map, form]);
+}
+
+// The parts of one word of a name (its forms, its everyday forms, the parts
+// of a hyphenated word), created on first use.
+function partsOfWord(m, clean) {
+  const word = fold(clean);
+  const family = surnameFamily(word);
+  const key = family ? `s:${family}` : word;
+  const have = m.parts.get(key);
+  if (have) {
+    if (family && !have.words.has(word)) addSurnameWord(m, have, clean);
+    return [have];
+  }
+  const dictionary = nameDictionary();
+  const { kind, forms, everyday } = formsOfNameWord(clean, dictionary);
+  const part = newPart(m, key, kind);
+  part.words = new Set([word]);
+  // Two-letter names (Ли, Ян) are words too: they count only with a capital.
+  const target = clean.length <= 2 ? m.capitalForms : m.forms;
+  for (const form of forms) register(m, part, target, form);
+  for (const form of everyday) register(m, part, m.capitalForms, form);
+  const cyrillic = isCyrillic(clean);
+  if (cyrillic) {
+    const stem = stemOf(word);
+    if (stem) register(m, part, m.stems, stem);
+  }
+  if (clean.includes('-')) {
+    const pieces = clean.split('-');
+    pieces.forEach((piece, i) => {
+      if (piece.length < 2) return;
+      const { forms: pieceForms } = formsOfNameWord(piece, dictionary);
+      // The last part of a double surname is often written alone.
+      const alone = i === pieces.length - 1 && cyrillic;
+      for (const form of pieceForms) register(m, part, alone ? m.forms : m.compoundParts, form);
+      if (alone) {
+        const stem = stemOf(fold(piece));
+        if (stem) register(m, part, m.stems, stem);
+      }
+    });
+  }
+  return [part];
+}
+
+// The masculine form of a surname with a gendered ending (Соколова and
+// Соколов are one family: one part, so that a surname two known people
+// share stands for neither).
+function surnameFamily(word) {
+  if (!isRussian(word) || word.includes('-')) return null;
+  let m = /^(.{2,}(?:ов|ев|ин|ын))а$/.exec(word);
+  if (m) return m[1];
+  m = /^(.{2,}(?:ск|цк))ая$/.exec(word);
+  if (m) return `${m[1]}ий`;
+  return /^.{2,}(?:ов|ев|ин|ын|ский|цкий)$/.test(word) ? word : null;
+}
+
+// Another gender's form of a family's surname joins its part.
+function addSurnameWord(m, part, clean) {
+  part.words.add(fold(clean));
+  const { forms } = formsOfNameWord(clean, nameDictionary());
+  for (const form of forms) register(m, part, m.forms, form);
+  const stem = stemOf(fold(clean));
+  if (stem) register(m, part, m.stems, stem);
+}
+
+function dropPart(m, part) {
+  for (const [map, form] of part.entries) leave(map, form, part);
+  m.parts.delete(part.key);
+}
+
+const countUp = (map, key) => map.set(key, (map.get(key) ?? 0) + 1);
+function countDown(map, key) {
+  const n = (map.get(key) ?? 0) - 1;
+  if (n > 0) map.set(key, n);
+  else map.delete(key);
+}
+
+const markerOfPerson = (m, p) => (typeof p?.marker === 'string' && p.marker.trim() ? p.marker.trim() : m.defaultMarker);
+
+// Adds the person of `key`, or replaces the one it names.
+export function addPerson(m, key, person) {
+  if (m.persons.has(key)) removePerson(m, key);
+  const id = m.byId.length;
+  const marker = markerOfPerson(m, person);
+  const entry = {
+    id,
+    key,
+    marker,
+    generic: marker === NAME_MARKER || marker === m.defaultMarker,
+    child: person?.child ?? CHILD_LABELS.test(marker),
+    parts: [],
+    dates: [],
+  };
+  m.byId.push(entry);
+  m.persons.set(key, entry);
+  countUp(m.markerTexts, marker);
+  const names = typeof person?.names === 'string' ? [person.names] : (person?.names ?? []);
+  const seen = new Set();
+  for (const name of names) {
+    for (const word of String(name ?? '').split(/[\s,.]+/)) {
+      const clean = cleanWord(word);
+      if (clean.length < 2 || NAME_PARTICLES.has(fold(clean))) continue; // initials, stray letters, "оглы"
+      for (const part of partsOfWord(m, clean)) {
+        if (seen.has(part)) continue;
+        seen.add(part);
+        part.ids.push(id);
+        entry.parts.push(part);
+      }
+    }
+  }
+  for (const date of person?.birthDates ?? []) {
+    for (const iso of isoDates(date)) {
+      if (entry.dates.includes(iso)) continue;
+      entry.dates.push(iso);
+      countUp(m.birthDates, iso);
+    }
+  }
+  return entry;
+}
+
+export function removePerson(m, key) {
+  const entry = m.persons.get(key);
+  if (!entry) return false;
+  m.persons.delete(key);
+  m.byId[entry.id] = null;
+  countDown(m.markerTexts, entry.marker);
+  if (!m.markerTexts.has(NAME_MARKER)) m.markerTexts.set(NAME_MARKER, 1);
+  for (const part of entry.parts) {
+    const i = part.ids.indexOf(entry.id);
+    if (i >= 0) part.ids.splice(i, 1);
+    if (part.ids.length === 0) dropPart(m, part);
+  }
+  for (const iso of entry.dates) countDown(m.birthDates, iso);
+  return true;
+}
+
+// A matcher of a list: each entry its own person (key = its place).
+export function buildPersonMatcher(people, options = {}) {
+  const m = createPersonMatcher(options);
+  (people ?? []).forEach((p, i) => addPerson(m, p?.key ?? i, p));
+  return m;
+}
+
+// A matcher that knows nobody: it still masks unknown people's names.
+export const emptyMatcher = createPersonMatcher();
+
+// ------------------------------------------------------------------ scanning
 
 function intersect(a, b) {
   if (a === b) return a;
@@ -302,126 +294,223 @@ function intersect(a, b) {
   return out;
 }
 
+function union(parts) {
+  if (parts.length === 1) return parts[0].ids;
+  const all = new Set();
+  for (const p of parts) for (const id of p.ids) all.add(id);
+  return [...all].sort((a, b) => a - b);
+}
+
 function atSentenceStart(text, at) {
   let j = at - 1;
   while (j >= 0 && OPENERS.has(text[j])) j -= 1;
   return j < 0 || ENDERS.has(text[j]);
 }
 
-// Token kinds: a known person's name part, a dictionary first name, a
-// surname-like capitalised word, an initial ("В.").
-const KNOWN = 1;
-const GIVEN = 2;
-const SURNAME = 3;
-const INITIAL = 4;
+// Token kinds.
+const KNOWN = 1; // a word of a known person's name
+const GIVEN = 2; // a first name of the dictionary
+const PATR = 3; // a patronymic
+const SURNAME = 4; // a surname of the dictionary
+const SHAPE = 5; // a capitalised word shaped like a surname
+const INITIAL = 6; // "В."
+const KIN = 7; // a capitalised word after a kinship word
 
-// The known stem of a capitalised word, itself or with a case ending cut.
-function knownStem(matcher, norm) {
+// The known parts of a capitalised word's stem, itself or with a case ending cut.
+function knownStem(m, norm) {
   if (norm.length < MIN_STEM + 1) return null;
-  if (matcher.stems.has(norm)) return norm;
+  const direct = m.stems.get(norm);
+  if (direct) return direct;
   for (let k = 1; k <= 3 && norm.length - k >= MIN_STEM; k += 1) {
-    if (CASE_ENDINGS.has(norm.slice(-k)) && matcher.stems.has(norm.slice(0, -k))) return norm.slice(0, -k);
+    if (CASE_ENDINGS.has(norm.slice(-k))) {
+      const parts = m.stems.get(norm.slice(0, -k));
+      if (parts) return parts;
+    }
   }
   return null;
 }
 
-function classify(matcher, tables, norm, capital) {
-  const ids = matcher.forms.get(norm);
-  if (ids) return { kind: KNOWN, ids };
-  const compound = norm.includes('-');
-  if (compound) {
-    for (const part of norm.split('-')) {
-      const partIds = matcher.forms.get(part) ?? matcher.compoundParts.get(part);
-      if (partIds) return { kind: KNOWN, ids: partIds };
+function knownParts(m, norm, capital) {
+  const parts = m.forms.get(norm);
+  if (parts) return parts;
+  if (norm.includes('-')) {
+    for (const piece of norm.split('-')) {
+      const hit = m.forms.get(piece) ?? m.compoundParts.get(piece);
+      if (hit) return hit;
     }
   }
   if (!capital) return null;
-  const short = matcher.capitalForms.get(norm);
-  if (short) return { kind: KNOWN, ids: short };
-  if (!compound) {
-    const stem = knownStem(matcher, norm);
-    if (stem) return { kind: KNOWN, ids: matcher.stems.get(stem), common: tables.commonStems.has(stem) };
+  const hit = m.capitalForms.get(norm) ?? (norm.includes('-') ? null : knownStem(m, norm));
+  if (hit || isRussian(norm) || /^[a-z-]+$/.test(norm)) return hit;
+  // A name of another language with that language's ending (Айгүлге,
+  // Әлфиягә, ნინოს, Łukaszem); not in plain Latin (John is no Johnson).
+  for (let k = 1; k <= 4 && norm.length - k >= 4; k += 1) {
+    const parts = m.forms.get(norm.slice(0, -k));
+    if (parts) return parts;
   }
-  if (matcher.unknownNames) {
-    const parts = norm.includes('-') ? norm.split('-') : [norm];
-    if (parts.some((part) => tables.forms.has(part))) return { kind: GIVEN, ids: null };
-  }
-  if (norm.length >= 5 && SURNAME_LIKE.test(norm) && !NOT_SURNAMES.has(norm)) return { kind: SURNAME, ids: null };
   return null;
 }
 
-function markerOf(matcher, ids) {
-  if (!ids || ids.length === 0) return matcher.defaultMarker;
-  const first = matcher.markers[ids[0]];
-  for (let i = 1; i < ids.length; i += 1) if (matcher.markers[ids[i]] !== first) return matcher.defaultMarker;
-  return first;
-}
+// Readings of the capitalised words seen lately: notes repeat their words.
+const READINGS_KEPT = 20000;
+let readings = { dictionary: null, map: new Map() };
 
-const isLetterCode = (c) =>
-  (c >= 0x430 && c <= 0x44f) || (c >= 0x410 && c <= 0x42f) || (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || c === 0x451 || c === 0x401;
-
-// The end of the word starting at `at`: letters, and letters joined by "-".
-function wordEnd(text, at) {
-  let i = at + 1;
-  for (;;) {
-    while (i < text.length && isLetterCode(text.charCodeAt(i))) i += 1;
-    if (text.charCodeAt(i) === 45 && isLetterCode(text.charCodeAt(i + 1))) i += 2;
-    else return i;
+// A dictionary reading of an unknown capitalised word: {kind, lemma}, or null.
+function unknownReading(dictionary, norm) {
+  if (!dictionary) return null;
+  if (readings.dictionary !== dictionary || readings.map.size > READINGS_KEPT) readings = { dictionary, map: new Map() };
+  let reading = readings.map.get(norm);
+  if (reading === undefined) {
+    reading = readWord(dictionary, norm);
+    readings.map.set(norm, reading);
   }
+  return reading;
 }
+
+// Endings of everyday forms, and the name's own endings that replace them
+// (Настенька: Настя, Тимурчик: Тимур, Ниночка: Нина). Not the plain "-ка"
+// and "-ик", which end too many ordinary words (Методика); the dictionary
+// holds the everyday names made so (Сенька, Нинка).
+const EVERYDAY_ENDINGS = ['енька', 'онька', 'ечка', 'очка', 'ушка', 'юшка', 'чик', 'уля', 'уся', 'юля', 'юся', 'уня'];
+const NAME_ENDINGS = ['я', 'а', ''];
+
+// A first name of the dictionary that an everyday form not in it is made from.
+function everydayBase(dictionary, norm) {
+  for (const ending of EVERYDAY_ENDINGS) {
+    if (!norm.endsWith(ending) || norm.length - ending.length < 3) continue;
+    const root = norm.slice(0, -ending.length);
+    for (const e of NAME_ENDINGS) {
+      const lemma = root + e;
+      if (dictionary.parse(lemma).some((r) => r.kind === 'given' && r.lemma === lemma)) return lemma;
+    }
+  }
+  return null;
+}
+
+function readWord(dictionary, norm) {
+  if (!isRussian(norm)) return null;
+  const readings = dictionary.parse(norm);
+  if (readings.length === 0) {
+    // A case form of an everyday name: its nominative's base.
+    for (const cut of ['', 'и', 'е', 'у', 'ой', 'ей', 'ы', 'а', 'ом', 'ем']) {
+      if (cut && !norm.endsWith(cut)) continue;
+      const stem = norm.slice(0, norm.length - cut.length);
+      for (const nominative of cut === '' ? [stem] : [`${stem}а`, `${stem}я`, stem]) {
+        const base = everydayBase(dictionary, nominative);
+        if (base) return { kind: GIVEN, lemma: base };
+      }
+    }
+    return null;
+  }
+  // A nominative reading first (Лев is Лев, not a form of Лёва).
+  const pick = (kind) => readings.find((r) => r.kind === kind && r.lemma === norm) ?? readings.find((r) => r.kind === kind);
+  const surname = pick('surname');
+  const given = pick('given');
+  const patronymic = pick('patronymic');
+  if (surname && surname.lemma === norm && (!given || given.lemma !== norm)) return { kind: SURNAME, lemma: surname.lemma };
+  if (given) return { kind: GIVEN, lemma: given.lemma };
+  if (patronymic) return { kind: PATR, lemma: patronymic.lemma };
+  return { kind: SURNAME, lemma: surname.lemma };
+}
+
+const isOrdinary = (dictionary, norm) => isOrdinaryNameWord(norm) || (dictionary ? dictionary.isCommon(norm) : false);
 
 // The end of the page's marker whose first word starts at `at`, or -1.
-function markerEnd(matcher, text, at, end) {
+function markerEnd(m, text, at, end) {
   if (text.charCodeAt(at - 1) !== 91) return -1; // "["
   const close = text.indexOf(']', end);
   if (close < 0 || close - at >= 60) return -1;
   const marker = text.slice(at - 1, close + 1);
-  return matcher.markerTexts.has(marker) || GENERIC_MARKER.test(marker) ? close + 1 : -1;
+  return m.markerTexts.has(marker) || GENERIC_MARKER.test(marker) ? close + 1 : -1;
 }
 
-// The name-like words of the text in order, each with its place among all words (n).
-function candidates(matcher, text) {
-  const tables = dictionaryTables();
+// The name-like words of the text in order, each with its place among all
+// words (n) and what stands before it.
+function candidates(m, text, dictionary, skip) {
   const lowered = text.toLowerCase();
   const folded = lowered.length === text.length ? lowered.replaceAll('ё', 'е') : null;
   const mixed = MIXED_TEXT.test(text);
+  const unknown = m.unknownNames;
   const found = [];
   let n = 0;
   let i = 0;
+  // The word before: its place, end and folded form.
+  let prevN = 0;
+  let prevEnd = 0;
+  let prevNorm = null;
+  let placeN = -1; // the last word of a street name or "имени …" run
+  let s = 0; // next span of `skip` (addresses)
   while (i < text.length) {
-    if (!isLetterCode(text.charCodeAt(i))) {
+    const c = text.charCodeAt(i);
+    // Spaces, digits and punctuation of ASCII first, without the letter tables.
+    if (c < 128 ? !((c >= 97 && c <= 122) || (c >= 65 && c <= 90)) : !isLetterAt(text, i)) {
       i += 1;
+      continue;
+    }
+    while (skip && s < skip.length && skip[s].end <= i) s += 1;
+    if (skip && s < skip.length && skip[s].start <= i) {
+      i = skip[s].end;
       continue;
     }
     const start = i;
     const end = wordEnd(text, start);
     i = end;
     n += 1;
-    const skip = markerEnd(matcher, text, start, end);
-    if (skip > 0) {
-      i = skip;
-      continue;
+    if (start > 0 && text.charCodeAt(start - 1) === 91) {
+      const close = markerEnd(m, text, start, end);
+      if (close > 0) {
+        i = close;
+        prevNorm = null;
+        continue;
+      }
     }
+    let norm = folded ? folded.slice(start, end) : fold(text.slice(start, end));
+    const beforeN = prevN;
+    const beforeEnd = prevEnd;
+    const beforeNorm = prevNorm;
+    prevN = n;
+    prevEnd = end;
+    prevNorm = norm;
     if (end - start === 1) {
-      if (text[end] === '.' && upperCyrillicAt(text, start)) {
-        found.push({ start, end: end + 1, n, kind: INITIAL, ids: null, capital: true, strong: false, norm: '' });
+      if (text[end] === '.' && capitalAt(text, start) && isCyrillic(text[start])) {
+        found.push({ start, end: end + 1, n, kind: INITIAL, ids: null, capital: true, strong: false, norm });
+        if (placeN === n - 1) placeN = n;
+        prevEnd = end + 1;
       }
       continue;
     }
-    let norm = folded ? folded.slice(start, end) : fold(text.slice(start, end));
-    let capitalCyrillic = upperCyrillicAt(text, start);
-    if (mixed && CYRILLIC.test(norm) && MIXED_WORD.test(norm)) {
+    let capital = capitalAt(text, start);
+    if (mixed && isCyrillic(norm) && MIXED_WORD.test(norm)) {
       const cyrillic = text.slice(start, end).replace(LATIN_LOOKALIKE, (ch) => LOOKALIKE_CYRILLIC[LOOKALIKE_LATIN.indexOf(ch)]);
       norm = fold(cyrillic);
-      capitalCyrillic = upperCyrillicAt(cyrillic, 0);
+      capital = capitalAt(cyrillic, 0);
     }
-    const hit = classify(matcher, tables, norm, capitalCyrillic);
-    if (!hit) continue;
-    const capital = upperAt(text, start);
-    const common = hit.kind <= GIVEN && (hit.common || tables.common.has(norm));
-    let strong = hit.kind <= GIVEN && !common;
-    if (common && capital && !upperAt(text, start + 1) && !atSentenceStart(text, start)) strong = true;
-    found.push({ start, end, n, kind: hit.kind, ids: hit.ids, capital, strong, norm });
+    const parts = knownParts(m, norm, capital);
+    if (!capital && !parts) continue;
+    const follows = beforeNorm !== null && beforeN === n - 1;
+    const afterPlace =
+      capital && dictionary !== null && follows && (placeN === beforeN || dictionary.isPlaceWord(beforeNorm)) && PLACE_GAP.test(text.slice(beforeEnd, start));
+    if (afterPlace) placeN = n;
+    if (parts) {
+      const ids = union(parts);
+      if (ids.length > 0) {
+        found.push({ start, end, n, kind: KNOWN, ids, parts, capital, norm, text, dictionary });
+        continue;
+      }
+    }
+    if (!capital || !unknown) continue;
+    const afterKin = dictionary !== null && follows && dictionary.isKinshipWord(beforeNorm) && GAP.test(text.slice(beforeEnd, start));
+    const reading = unknownReading(dictionary, norm);
+    let kind = reading?.kind ?? 0;
+    if (!kind && PATRONYMIC.test(norm) && norm.length >= 7 && isCyrillic(norm)) kind = PATR;
+    if (!kind && norm.length >= 5 && SURNAME_LIKE.test(norm) && !NOT_SURNAMES.has(norm)) kind = SHAPE;
+    if (!kind && dictionary?.famousSurnameOfForm(norm)) kind = SHAPE;
+    if (afterKin && kind !== SURNAME && kind !== SHAPE) kind = KIN;
+    if (!kind) continue;
+    const lemma = reading?.lemma ?? norm;
+    const famous =
+      dictionary && kind !== KIN ? (dictionary.famousPeopleOf(lemma) ?? dictionary.famousPeopleOf(dictionary.famousSurnameOfForm(norm) ?? '')) : null;
+    found.push({ start, end, n, kind, ids: null, capital, norm, lemma, famous, place: afterPlace, afterKin, text, dictionary });
   }
   return found;
 }
@@ -432,14 +521,41 @@ function sharesPerson(a, b) {
   return a.kind === KNOWN && b.kind === KNOWN && intersect(a.ids, b.ids).length > 0;
 }
 
-// A common-word name counts when a neighbour is a name for sure; written in
-// lower case ("вера петрова"), only when that is a part of a known name.
-function accepted(text, found, i) {
+const allCaps = (t) => t.end - t.start > 1 && capitalAt(t.text, t.start + 1) && t.text[t.start + 1] !== t.text[t.start + 1].toLowerCase();
+
+// Whether a token is a name by itself, without a neighbour to support it.
+function strongAlone(m, t) {
+  if (t.strong !== undefined) return t.strong;
+  let strong;
+  // A patronymic alone ("Олегович пришёл") names nobody.
+  if (t.kind === INITIAL || t.kind === SHAPE || t.kind === PATR) strong = false;
+  else if (t.kind === KIN) strong = true;
+  else if (t.kind !== KNOWN && t.place) strong = false;
+  else {
+    const ordinary = isOrdinary(t.dictionary, t.norm);
+    if (!ordinary) strong = t.kind === KNOWN || t.capital;
+    else if (!t.capital || allCaps(t)) strong = false;
+    else if (t.afterKin) strong = true;
+    else if (!atSentenceStart(t.text, t.start)) strong = true;
+    // At a sentence's start a known surname is a name; a known first name
+    // that is also an ordinary word only when it is a child's.
+    else strong = t.kind === KNOWN && (t.parts.every((p) => p.kind === 'surname') || t.ids.some((id) => m.byId[id]?.child));
+  }
+  t.strong = strong;
+  return strong;
+}
+
+// A word that is a name only with a neighbour counts when a neighbour is a
+// name for sure; written in lower case, only when that is a part of the same
+// known person.
+function accepted(m, text, found, i) {
   const t = found[i];
-  if (t.kind > GIVEN || t.strong) return true;
+  if (strongAlone(m, t)) return true;
+  if (t.kind === SHAPE || t.kind === INITIAL || t.kind === PATR) return true; // judged by their run
+  if (t.kind !== KNOWN && t.place) return false;
   const supports = t.capital
-    ? (o) => o.strong || o.kind === SURNAME || o.kind === INITIAL || sharesPerson(t, o)
-    : (o) => (o.strong && o.kind === KNOWN) || sharesPerson(t, o);
+    ? (o) => (o.kind !== INITIAL && o.kind !== SHAPE && strongAlone(m, o)) || o.kind === SHAPE || o.kind === INITIAL || sharesPerson(t, o)
+    : (o) => (o.kind === KNOWN && strongAlone(m, o)) || sharesPerson(t, o);
   const prev = found[i - 1];
   const next = found[i + 1];
   return (prev && adjacent(text, prev, t) && supports(prev)) || (next && adjacent(text, t, next) && supports(next));
@@ -469,60 +585,159 @@ function people(run) {
 // The stem a surname-like word shares with its other case forms.
 const surnameStem = (norm) => norm.replace(/(?:а|у|ым|ом|е|ой|ы|ых|ыми|ий|ого|ому|им|ая|ую|ие|их|ими|ем)$/, '');
 
-// The spans to replace, in text order: runs of adjacent name words, split
-// where they pass from one person to another. A surname seen beside a first
-// name ("Артём Лебедев") is a name elsewhere in the text too ("Лебедев ушёл").
-function replacements(matcher, text, found) {
-  const tokens = found.filter((_, i) => accepted(text, found, i));
+// A run of unknown words that names a well-known author or theorist: their
+// surname, alone or with their own first name, patronymic or initials.
+function famousRun(tokens) {
+  const surname = tokens.find((t) => t.famous);
+  if (!surname) return false;
+  const fits = surname.dictionary.fitsFamous;
+  return tokens.every(
+    (t) =>
+      t === surname ||
+      (t.kind === INITIAL ? fits(surname.famous, t.norm, true) : (t.kind === GIVEN || t.kind === PATR) && fits(surname.famous, t.lemma, false)),
+  );
+}
+
+// Unknown people by what their words share: a first name's lemma or a
+// surname's stem; a run holding both joins them into one person.
+function unknownKey(state, tokens) {
+  const keys = [];
+  for (const t of tokens) {
+    if (t.kind === GIVEN || t.kind === KIN) keys.push(`g:${t.lemma}`);
+    else if (t.kind === SURNAME || t.kind === SHAPE) keys.push(`s:${surnameStem(t.lemma === t.norm ? t.norm : t.lemma)}`);
+    else if (t.kind === PATR) keys.push(`p:${t.lemma}`);
+  }
+  let key = keys.map((k) => state.joined.get(k)).find(Boolean);
+  if (!key) key = keys[0] ?? `t:${tokens[0].norm}`;
+  for (const k of keys) if (!state.joined.has(k)) state.joined.set(k, key);
+  return key;
+}
+
+function groupMarker(m, group, numbering, keepOwn) {
+  if (group.ids.length === 1) {
+    const p = m.byId[group.ids[0]];
+    if (!p.generic && keepOwn) return p.marker;
+    return numbering.markerOf(`k:${p.key}`, p.generic ? null : p.marker);
+  }
+  const known = group.tokens.filter((t) => t.kind === KNOWN);
+  const surnames = known.length > 0 && known.every((t) => t.parts.every((p) => p.kind === 'surname'));
+  return surnames ? SURNAME_MARKER : NAME_MARKER;
+}
+
+// The spans to replace, in text order.
+function replacements(m, text, found, { numbering, keepOwn, only }) {
+  const tokens = found.filter((_, i) => accepted(m, text, found, i));
   const spans = [];
   const learned = new Set();
   const masked = new Set();
+  const state = { joined: new Map() };
   let i = 0;
   while (i < tokens.length) {
     let j = i + 1;
     while (j < tokens.length && adjacent(text, tokens[j - 1], tokens[j])) j += 1;
     for (const group of people(tokens.slice(i, j))) {
       const kinds = new Set(group.tokens.map((t) => t.kind));
-      if (!(kinds.has(KNOWN) || kinds.has(GIVEN) || (kinds.has(SURNAME) && kinds.has(INITIAL)))) continue;
-      const first = group.tokens[0];
-      const last = group.tokens[group.tokens.length - 1];
-      spans.push({ start: first.start, end: last.end, marker: markerOf(matcher, group.ids) });
+      const isKnown = kinds.has(KNOWN);
+      const named = isKnown || kinds.has(GIVEN) || kinds.has(KIN) || kinds.has(SURNAME) || (kinds.has(SHAPE) && (kinds.has(INITIAL) || kinds.has(PATR)));
+      if (!named) continue;
+      if (!isKnown && famousRun(group.tokens)) continue;
+      if ((only === 'known' && !isKnown) || (only === 'unknown' && isKnown)) continue;
+      // A known surname beside a first name that is none of its people's
+      // ("Игорь Петрович Соколов" beside a known Кирилл Соколов) is someone else.
+      const stranger =
+        isKnown && (kinds.has(GIVEN) || kinds.has(KIN)) && group.tokens.every((t) => t.kind !== KNOWN || t.parts.every((p) => p.kind === 'surname'));
+      const marker = isKnown && !stranger ? groupMarker(m, group, numbering, keepOwn) : numbering.markerOf(`u:${unknownKey(state, group.tokens)}`, null);
+      spans.push({ start: group.tokens[0].start, end: group.tokens[group.tokens.length - 1].end, marker });
       for (const t of group.tokens) {
         masked.add(t);
-        if (t.kind === SURNAME) learned.add(surnameStem(t.norm));
+        if (t.kind === SHAPE) learned.add(surnameStem(t.norm));
       }
     }
     i = j;
   }
-  if (learned.size === 0) return spans;
-  const alone = tokens.filter((t) => t.kind === SURNAME && !masked.has(t) && learned.has(surnameStem(t.norm)));
+  if (learned.size === 0 || only === 'known') return spans;
+  const alone = tokens.filter((t) => t.kind === SHAPE && !masked.has(t) && !t.place && !t.famous && learned.has(surnameStem(t.norm)));
   if (alone.length === 0) return spans;
-  for (const t of alone) spans.push({ start: t.start, end: t.end, marker: matcher.defaultMarker });
+  for (const t of alone) spans.push({ start: t.start, end: t.end, marker: numbering.markerOf(`u:${unknownKey(state, [t])}`, null) });
   return spans.sort((a, b) => a.start - b.start);
 }
 
-function redactWords(matcher, text) {
-  const found = candidates(matcher, text);
-  if (found.length === 0) return { text, hits: 0 };
-  const spans = replacements(matcher, text, found);
-  if (spans.length === 0) return { text, hits: 0 };
+// Birth dates: a known person's in any written form, and (birthDateWords)
+// any full date the words beside it call a birth date.
+function dateSpans(m, text, birthDateWords) {
+  if (m.birthDates.size === 0 && !birthDateWords) return [];
+  const spans = [];
+  for (const date of writtenDates(text)) {
+    if (date.dates.some((iso) => m.birthDates.has(iso))) spans.push({ start: date.start, end: date.end, marker: BIRTH_DATE_MARKER });
+    // "12.04.2014 г. р.": the words after the date stay.
+    else if (birthDateWords) {
+      const words = birthWordsAt(text, date);
+      if (words) spans.push({ start: date.start, end: words === 'after' ? date.numericEnd : date.end, marker: BIRTH_DATE_MARKER });
+    }
+  }
+  return spans;
+}
+
+function applySpans(text, spans) {
   let out = '';
   let last = 0;
   for (const span of spans) {
+    if (span.start < last) continue;
     out += text.slice(last, span.start) + span.marker;
     last = span.end;
   }
-  return { text: out + text.slice(last), hits: spans.length };
+  return out + text.slice(last);
 }
 
-export function redactNames(matcher, text) {
-  if (typeof text !== 'string' || text === '') return { text: text ?? '', hits: 0 };
-  const m = matcher ?? emptyMatcher;
+// Addresses that hold no known person's name; a known name inside one wins.
+function addressesWithoutKnown(m, text, spans) {
+  if (spans.length === 0) return spans;
+  const known = candidates(m, text, null, null).filter((t) => t.kind === KNOWN);
+  return spans.filter((s) => !known.some((t) => t.start >= s.start && t.end <= s.end));
+}
+
+function cleanSource(text) {
+  if (!UNUSUAL.test(text)) return text;
   let source = text;
   if (COMBINING.test(source)) source = source.normalize('NFC');
-  if (INVISIBLE.test(source)) source = source.replace(new RegExp(INVISIBLE.source, 'g'), '');
-  const dated = redactDates(m.birthDates, source);
-  const named = redactWords(m, dated.text);
-  const hits = dated.hits + named.hits;
-  return { text: hits ? named.text : text, hits };
+  if (INVISIBLE.test(source)) source = source.replace(INVISIBLE_ALL, '');
+  return source;
+}
+
+export function redactNames(matcher, text, options = {}) {
+  if (typeof text !== 'string' || text === '') return { text: text ?? '', hits: 0 };
+  const m = matcher ?? emptyMatcher;
+  const numbering = options.numbering ?? createNumbering([text], { keepOwn: options.keepOwnMarkers });
+  const dictionary = m.unknownNames ? nameDictionary() : null;
+  let source = cleanSource(text);
+  let hits = 0;
+  const dates = options.only === 'unknown' ? [] : dateSpans(m, source, options.birthDateWords);
+  if (dates.length > 0) {
+    source = applySpans(source, dates);
+    hits += dates.length;
+  }
+  let skip = null;
+  if (options.addresses) {
+    skip = addressesWithoutKnown(m, source, addressSpans(source));
+    if (skip.length > 0) {
+      source = applySpans(
+        source,
+        skip.map((s) => ({ ...s, marker: ADDRESS_MARKER })),
+      );
+      hits += skip.length;
+      skip = null;
+    }
+  }
+  const found = candidates(m, source, dictionary, skip);
+  const spans = found.length > 0 ? replacements(m, source, found, { numbering, keepOwn: options.keepOwnMarkers, only: options.only }) : [];
+  if (spans.length > 0) {
+    source = applySpans(source, spans);
+    hits += spans.length;
+  }
+  return { text: hits ? source : text, hits };
+}
+
+// Whether a matcher was built before the dictionary of names arrived.
+export function isStale(matcher) {
+  return matcher.generation !== nameDictionaryGeneration();
 }

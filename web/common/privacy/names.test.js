@@ -1,5 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { buildPersonMatcher, emptyMatcher, redactNames } from './names.js';
+import { loadNameDictionary } from './nameDictionary.js';
+import { addPerson, buildPersonMatcher, createPersonMatcher, emptyMatcher, redactNames, removePerson } from './names.js';
+import { createNumbering } from './numbering.js';
+
+// The matchers below are made with the dictionary of names, as the page's are.
+await loadNameDictionary();
 
 const people = [
   {
@@ -18,6 +23,8 @@ const people = [
   { names: 'Мамедов Рашид Ильхам оглы', marker: '[Ученик №6]' },
 ];
 const matcher = buildPersonMatcher(people);
+// The outgoing guard's options.
+const guarded = (m, text) => redactNames(m, text, { birthDateWords: true, addresses: true }).text;
 
 const words = (s) => s.split(' ');
 // Nominative, genitive, dative, accusative, instrumental, prepositional.
@@ -54,32 +61,32 @@ const cases = [
   ['Корсаковой позвонили', '[Родитель №1] позвонили'],
   // Two people with one first name: alone it names neither, the surname decides.
   ['Иван пришёл, Ивану Сидорову плохо', '[Имя] пришёл, [Ученик №3] плохо'],
-  ['Белова вызвали', '[Имя] вызвали'],
+  // A known person without a role is numbered like an unknown one.
+  ['Белова вызвали', '[Имя №1] вызвали'],
   // Latin only as written.
   ['John Smith wrote to Johnson', '[Лицо №1] wrote to Johnson'],
   // People the profile does not know: first names, everyday forms, a surname next to them.
-  ['Петя из 7Б толкнул Васю', '[Имя] из 7Б толкнул [Имя]'],
-  ['Маша Иванова и Коля Сидоренко поссорились', '[Имя] и [Имя] поссорились'],
-  ['с Настей и Лёшей, потом с братом Дениса Королёва', 'с [Имя] и [Имя], потом с братом [Имя]'],
-  ['Петьке и Саше Кривицкой', '[Имя] и [Имя]'],
-  ['Петина мама и Васин папа', '[Имя] мама и [Имя] папа'],
-  ['Василисин брат и Артём Лебедев дружат, Лебедеву нравится школа', '[Ученик №1] брат и [Имя] дружат, [Имя] нравится школа'],
+  ['Петя из 7Б толкнул Васю', '[Имя №1] из 7Б толкнул [Имя №2]'],
+  ['Маша Иванова и Коля Сидоренко поссорились', '[Имя №1] и [Имя №2] поссорились'],
+  ['с Настей и Лёшей, потом с братом Дениса Королёва', 'с [Имя №1] и [Имя №2], потом с братом [Имя №3]'],
+  ['Петьке и Саше Кривицкой', '[Имя №1] и [Имя №2]'],
+  ['Василисин брат и Артём Лебедев дружат, Лебедеву нравится школа', '[Ученик №1] брат и [Имя №1] дружат, [Имя №1] нравится школа'],
   ['мама Веры Ивановой', 'мама [Учитель №1]'],
   ['с Верой Ивановной', 'с [Учитель №1]'],
   // Common words: kept in lower case and alone at a sentence's start.
   ['вера в себя важна', 'вера в себя важна'],
   ['Вера в себя — важна.', 'Вера в себя — важна.'],
   ['Вера Петрова пришла.', '[Учитель №1] пришла.'],
-  ['вера петрова пришла, вера Маши в себя', '[Учитель №1] пришла, вера [Имя] в себя'],
+  ['вера петрова пришла, вера Маши в себя', '[Учитель №1] пришла, вера [Имя №1] в себя'],
   ['Романы читают не все.', 'Романы читают не все.'],
   ['Мы читали роман. Роман в библиотеке.', 'Мы читали роман. Роман в библиотеке.'],
-  ['Вчера Роман не пришёл', 'Вчера [Имя] не пришёл'],
+  ['Вчера Роман не пришёл', 'Вчера [Имя №1] не пришёл'],
   ['Любой ребёнок знает, как много света в классе.', 'Любой ребёнок знает, как много света в классе.'],
-  ['Мама Светы сказала, что Лев Толстой писал о мире.', 'Мама [Имя] сказала, что [Лицо №1] писал о мире.'],
-  ['«Надежда есть», — сказала Надежда Павловна.', '«Надежда есть», — сказала [Имя].'],
+  ['Мама Светы сказала, что Лев Толстой писал о мире.', 'Мама [Имя №1] сказала, что [Лицо №1] писал о мире.'],
+  ['«Надежда есть», — сказала Надежда Павловна.', '«Надежда есть», — сказала [Имя №1].'],
   ['Кейс: [Ученик №1] · Темы: конфликт', 'Кейс: [Ученик №1] · Темы: конфликт'],
   ['Дата\tТема\tЦель', 'Дата\tТема\tЦель'],
-  ['заполните поле «Тема», как Тёма просил', 'заполните поле «Тема», как [Имя] просил'],
+  ['заполните поле «Тема», как Тёма просил', 'заполните поле «Тема», как [Имя №1] просил'],
   // A decomposed й, a soft hyphen inside a name, Latin look-alike letters.
   ['Тимофе\u0438\u0306 пришёл', '[Ученик №2] пришёл'],
   ['Жура\u00adвлёва пришла', '[Ученик №1] пришла'],
@@ -113,16 +120,199 @@ describe('redactNames', () => {
     const kept = redactNames(matcher, paragraph);
     expect(kept).toEqual({ text: paragraph, hits: 0 });
     expect(redactNames(matcher, 'Василиса (15.03.2013) и Петя')).toEqual({
-      text: '[Ученик №1] ([Дата рождения]) и [Имя]',
+      text: '[Ученик №1] ([Дата рождения]) и [Имя №1]',
       hits: 3,
     });
     for (const nobody of [emptyMatcher, buildPersonMatcher([])]) {
       expect(redactNames(nobody, 'Петя из 7Б толкнул Васю, Журавлёву не трогал')).toEqual({
-        text: '[Имя] из 7Б толкнул [Имя], Журавлёву не трогал',
-        hits: 2,
+        text: '[Имя №1] из 7Б толкнул [Имя №2], [Имя №3] не трогал',
+        hits: 3,
       });
     }
     expect(redactNames(buildPersonMatcher([], { unknownNames: false }), 'Петя')).toEqual({ text: 'Петя', hits: 0 });
     expect(redactNames(matcher, '')).toEqual({ text: '', hits: 0 });
+  });
+});
+
+describe('letters of every alphabet', () => {
+  const m = buildPersonMatcher([
+    { names: ['Әлфия Гарипова'], marker: '[Ученик №1]' },
+    { names: ['Айгүл Нұрланқызы'], marker: '[Ученик №2]' },
+    { names: ['Ғәлимә Һадиева'], marker: '[Ученик №3]' },
+    { names: ['ნინო ბერიძე'], marker: '[Ученик №4]' },
+    { names: ['Zoë Müller', 'José Núñez'], marker: '[Ученик №5]' },
+    { names: ['Łukasz Wójcik'], marker: '[Ученик №6]' },
+    { names: ['Олег'], marker: '[Ученик №7]' },
+  ]);
+  it.each([
+    // Tatar, declined the Russian way and with a Tatar ending; no cut after the first letter.
+    ['Әлфия пришла, Әлфии плохо, с Әлфиёй, Әлфиягә', '[Ученик №1] пришла, [Ученик №1] плохо, с [Ученик №1], [Ученик №1]'],
+    ['Гарипову вызвали', '[Ученик №1] вызвали'],
+    // Kazakh and Bashkir letters inside and at the start of a word.
+    ['Айгүл и Айгүлге, Нұрланқызы', '[Ученик №2] и [Ученик №2], [Ученик №2]'],
+    ['Ғәлимә, Һадиева, Һадиевой', '[Ученик №3], [Ученик №3], [Ученик №3]'],
+    // Georgian has no capitals in running text.
+    ['ნინო და ბერიძე, ნინოს', '[Ученик №4] და [Ученик №4], [Ученик №4]'],
+    // Latin with diacritics, in any letter case, never inside a longer word.
+    ['Zoë, ZOË, zoë, Zoëy, Müller, José Núñez', '[Ученик №5], [Ученик №5], [Ученик №5], Zoëy, [Ученик №5], [Ученик №5]'],
+    ['Łukasz, Łukaszem, Wójcik', '[Ученик №6], [Ученик №6], [Ученик №6]'],
+    // A decomposed diacritic is one letter with its mark.
+    ['Zoe\u0308 pisze', '[Ученик №5] pisze'],
+    // Word edges: a letter of any alphabet glued on keeps the word whole; a digit does not.
+    ['Олегә, Олегович, Олег2', '[Ученик №7], Олегович, [Ученик №7]2'],
+  ])('%s', (input, expected) => {
+    expect(redactNames(m, input).text).toBe(expected);
+  });
+});
+
+describe('everyday forms of known first names', () => {
+  const m = buildPersonMatcher([
+    { names: ['Любовь Смирнова'], marker: '[Ученик №1]' },
+    { names: ['Арсений Ким'], marker: '[Ученик №2]' },
+    { names: ['Вера Соколова'], marker: '[Ученик №3]' },
+    { names: ['Нина Орлова'], marker: '[Ученик №4]' },
+    { names: ['Тимур Каримов'], marker: '[Ученик №5]' },
+    { names: ['Александр Ершов'], marker: '[Ученик №6]' },
+    { names: ['Екатерина Лис'], marker: '[Ученик №7]' },
+  ]);
+  it.each([
+    ['Люба, Любаша, Любочка, Любке и Любви', '[Ученик №1], [Ученик №1], [Ученик №1], [Ученик №1] и [Ученик №1]'],
+    ['Сеня, Сенька, Сенечке, Арсюша', '[Ученик №2], [Ученик №2], [Ученик №2], [Ученик №2]'],
+    ['Верочка, Веруня, Верке', '[Ученик №3], [Ученик №3], [Ученик №3]'],
+    ['Ниночка и Нинуля', '[Ученик №4] и [Ученик №4]'],
+    ['Тимурчик и Тимурке', '[Ученик №5] и [Ученик №5]'],
+    ['Саша, Сашенька, Шурику, Саня', '[Ученик №6], [Ученик №6], [Ученик №6], [Ученик №6]'],
+    ['Катя, Катюша, Катеньке', '[Ученик №7], [Ученик №7], [Ученик №7]'],
+    // Written in lower case, an everyday form is an ordinary word.
+    ['любочка, сенька и катя', 'любочка, сенька и катя'],
+  ])('%s', (input, expected) => {
+    expect(redactNames(m, input).text).toBe(expected);
+  });
+});
+
+describe('a first name that is also an ordinary word', () => {
+  const profiles = {
+    child: buildPersonMatcher([
+      { names: ['Вера Соколова'], marker: '[Ученик №1]' },
+      { names: ['Мир Алиев'], marker: '[Ученик №2]' },
+    ]),
+    adult: buildPersonMatcher([{ names: ['Вера Петрова'], marker: '[Учитель №1]' }]),
+    nobody: buildPersonMatcher([]),
+  };
+  it.each([
+    ['child', 'Вера пришла. Мир и дружба.', '[Ученик №1] пришла. [Ученик №2] и дружба.'],
+    ['child', 'вера в себя, мир и дружба', 'вера в себя, мир и дружба'],
+    ['adult', 'Вера пришла.', 'Вера пришла.'],
+    ['nobody', 'Вера пришла. Мир и дружба. Любовь к чтению.', 'Вера пришла. Мир и дружба. Любовь к чтению.'],
+  ])('%s: %s', (profile, input, expected) => {
+    expect(redactNames(profiles[profile], input).text).toBe(expected);
+  });
+});
+
+describe('people the profile does not know', () => {
+  const nobody = buildPersonMatcher([]);
+  it.each([
+    // The dictionary's first names, surnames and patronymics.
+    ['Иванов толкнул Петрова, а Сергеевна промолчала.', '[Имя №1] толкнул [Имя №2], а Сергеевна промолчала.'],
+    ['С Айгуль и Ильдаром, потом Эльвире и Рустаму.', 'С [Имя №1] и [Имя №2], потом [Имя №3] и [Имя №4].'],
+    // A capitalised word after a kinship word, in any case form.
+    ['мама Гульназ и с отчимом Рафаэлем, тётя Зульфия', 'мама [Имя №1] и с отчимом [Имя №2], тётя [Имя №3]'],
+    ['Дед Мороз пришёл к бабушке Нурие', 'Дед [Имя №1] пришёл к бабушке [Имя №2]'],
+    // One person, one marker: the same name again, a surname learned beside a first name.
+    ['Петя толкнул Васю, потом Петя извинился.', '[Имя №1] толкнул [Имя №2], потом [Имя №1] извинился.'],
+    ['Маша Кривицкая пришла. Кривицкой плохо.', '[Имя №1] пришла. [Имя №1] плохо.'],
+  ])('%s', (input, expected) => {
+    expect(redactNames(nobody, input).text).toBe(expected);
+  });
+});
+
+describe('what is plainly no person', () => {
+  const nobody = buildPersonMatcher([]);
+  it.each([
+    ['Живёт на проспект Мира 12б, на каждом уроке скучает.', 'Живёт на [Адрес], на каждом уроке скучает.'],
+    ['Школа на улице Гагарина, у площади Победы.', 'Школа на улице Гагарина, у площади Победы.'],
+    ['Лицей имени Пушкина, школа им. А. С. Пушкина', 'Лицей имени Пушкина, школа им. А. С. Пушкина'],
+    ['Лев Выготский, Жан Пиаже и Д. Б. Эльконин писали о развитии.', 'Лев Выготский, Жан Пиаже и Д. Б. Эльконин писали о развитии.'],
+    ['По Выготскому и Леонтьеву; Макаренко и Сухомлинский.', 'По Выготскому и Леонтьеву; Макаренко и Сухомлинский.'],
+    ['В басне Крылова, у Толстого и Чехова.', 'В басне Крылова, у Толстого и Чехова.'],
+    ['Стрекоза из басни и Ворона.', 'Стрекоза из басни и Ворона.'],
+    // A namesake is no author: a classmate's first name beside the surname.
+    ['Маша Пушкина пришла.', '[Имя №1] пришла.'],
+  ])('%s', (input, expected) => {
+    expect(guarded(nobody, input)).toBe(expected);
+  });
+
+  it('masks an author whom the profile holds', () => {
+    const m = buildPersonMatcher([{ names: ['Пушкин Илья'], marker: '[Ученик №1]' }]);
+    expect(guarded(m, 'Пушкин опоздал, Пушкину плохо')).toBe('[Ученик №1] опоздал, [Ученик №1] плохо');
+  });
+});
+
+describe('birth dates', () => {
+  const m = buildPersonMatcher([
+    { names: ['Аня'], birthDates: ['29.02.2012'] },
+    { names: ['Оля'], birthDates: ['5 марта 2013 г.'] },
+    { names: ['Юля'], birthDates: ['2011-07-01'] },
+  ]);
+  it.each([
+    // A stored date in any form, found in every written form.
+    ['29.02.2012, 2012-02-29, 29/02/2012, 29 февраля 2012 г.', '[Дата рождения], [Дата рождения], [Дата рождения], [Дата рождения]'],
+    ['5.3.2013, 05.03.2013, 05.03.13, 2013-03-05, 5 марта 2013 года', '[Дата рождения], [Дата рождения], [Дата рождения], [Дата рождения], [Дата рождения]'],
+    ['01.07.2011 и 1.7.11', '[Дата рождения] и [Дата рождения]'],
+    // Anyone's full date beside the words of a birth date.
+    [
+      '12.04.2014 г. р.; 12.04.2014 г.р.; родился 3 мая 2010 г.; родилась в Казани 01.02.2012; дата рождения: 2015-06-07; д. р. 08.09.2010; 9 октября 2011 года рождения',
+      '[Дата рождения] г. р.; [Дата рождения] г.р.; родился [Дата рождения]; родилась в Казани [Дата рождения]; дата рождения: [Дата рождения]; д. р. [Дата рождения]; [Дата рождения] года рождения',
+    ],
+    // Other dates stay: a meeting, a year alone, an impossible day.
+    ['Встреча 12.03.2024, родился в 2013 году, 31.02.2012', 'Встреча 12.03.2024, родился в 2013 году, 31.02.2012'],
+  ])('%s', (input, expected) => {
+    expect(guarded(m, input)).toBe(expected);
+  });
+
+  it('leaves an unknown date beside the words alone in stored notes', () => {
+    expect(redactNames(m, 'родилась 12.04.2014').text).toBe('родилась 12.04.2014');
+  });
+});
+
+describe('markers tell people apart', () => {
+  it('numbers people of one role beside a marker the text already holds, and keeps each person on one marker', () => {
+    const m = buildPersonMatcher([
+      { key: 'reg', names: ['Соколов Кирилл'], marker: '[Ученик №1]' },
+      { key: 'other', names: ['Горбунов Тимофей'], marker: '[Ученик №1]' },
+      { key: 'mother', names: ['Соколова Анна'], marker: '[Имя]' },
+    ]);
+    expect(redactNames(m, '[Ученик №1] дружит с Кириллом; Кирилл и Тимофей; Анна Соколова и Петя').text).toBe(
+      '[Ученик №1] дружит с [Ученик №2]; [Ученик №2] и [Ученик №3]; [Имя №1] и [Имя №2]',
+    );
+    // A surname shared by known people, alone; with a first name none of them has.
+    expect(redactNames(m, 'Соколовы пришли').text).toBe('[Фамилия] пришли');
+    expect(redactNames(m, 'отец, Игорь Петрович Соколов, и Кирилл Соколов').text).toBe('отец, [Имя №1], и [Ученик №1]');
+    // The texts of one request share their numbers.
+    const numbering = createNumbering(['[Имя №1] звонила', 'Петя и Кирилл']);
+    expect(redactNames(m, 'Петя и Кирилл', { numbering }).text).toBe('[Имя №2] и [Ученик №1]');
+  });
+
+  it('keeps a case participant on their own marker where the notes are its own', () => {
+    const m = buildPersonMatcher([{ names: ['Кирилл'], marker: '[Ученик №1]' }]);
+    expect(redactNames(m, '[Ученик №1]: Кирилл и Петя', { keepOwnMarkers: true }).text).toBe('[Ученик №1]: [Ученик №1] и [Имя №1]');
+  });
+});
+
+describe('people learned one at a time', () => {
+  it('adds, replaces and removes a person by key, leaving everyone else as they were', () => {
+    const m = createPersonMatcher();
+    // Surnames the dictionary does not hold, so that only the profile makes them names.
+    addPerson(m, 'a', { names: ['Остап Зюзяк'], marker: '[Ученик №1]', birthDates: ['2012-01-02'] });
+    addPerson(m, 'b', { names: ['Остап Пыхтун'], marker: '[Ученик №2]' });
+    expect(redactNames(m, 'Зюзяк и Пыхтун, 02.01.2012').text).toBe('[Ученик №1] и [Ученик №2], [Дата рождения]');
+    expect(redactNames(m, 'Остап').text).toBe('[Имя]');
+    addPerson(m, 'a', { names: ['Остап Кырдык'], marker: '[Ученик №1]' });
+    expect(redactNames(m, 'Зюзяк, Кырдык, Остап, 02.01.2012').text).toBe('Зюзяк, [Ученик №1], [Имя], 02.01.2012');
+    removePerson(m, 'a');
+    expect(redactNames(m, 'Кырдык и Остап').text).toBe('Кырдык и [Ученик №2]');
+    removePerson(m, 'b');
+    expect(m.parts.size).toBe(0);
+    expect(m.forms.size + m.capitalForms.size + m.stems.size).toBe(0);
   });
 });

@@ -2,8 +2,13 @@
 // markers. The text is kept as a list of pieces; a replacement becomes a
 // protected piece that no later rule looks at, so markers are never matched
 // again and a short name cannot match inside the marker of a longer one.
-// Names are found in every grammatical form by the person matcher.
-import { buildPersonMatcher, redactNames } from './names.js';
+// Names are found in every grammatical form by the person matcher: the
+// map's names first, then, after the other kinds of data, the names the map
+// does not hold (the dictionary of names and the kinship rule), each unknown
+// person by a marker of their own ("[Имя №1]").
+import { ADDRESS_MARKER, addressSpans } from './addresses.js';
+import { addPerson, createPersonMatcher, isStale, redactNames } from './names.js';
+import { createNumbering } from './numbering.js';
 
 const WORD_CHAR = /[A-Za-z0-9_]/;
 
@@ -14,7 +19,6 @@ const EMAIL = /(?<![A-Za-z0-9._%+-])[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2
 const DOCUMENT_SHAPES = [/\d{3}-\d{3}-\d{3}\s\d{2}/g, /\d{2}\s?\d{2}\s?(?:№\s?)?\d{6}/g];
 const PHONE_RUN = /\+?\d[\d\s\-().]{6,}\d/g;
 const ORGANIZATION = /(?:Школа|Школы|Гимназия|Гимназии|Лицей|МБОУ|ГБОУ|МАОУ|МОУ|СОШ)\s*[№#]?\s*\d+/gi;
-const ADDRESS = /(?:г\.|город|ул\.|улица|пр\.|проспект|пер\.|переулок|пл\.|площадь|д\.|дом)\s+[А-ЯЁа-яё][А-ЯЁа-яё-]+(?:\s*\d+[А-ЯЁа-яё]?)?/gi;
 
 function isAt(pattern, text, index) {
   return index >= 0 && index < text.length && pattern.test(text[index]);
@@ -117,37 +121,58 @@ function phoneHits(text) {
   return hits;
 }
 
+// The map's entries as people: one person per marker, with every name the
+// map gives it.
 function nameEntries(names) {
   const entries = names instanceof Map ? [...names.entries()] : Object.entries(names ?? {});
-  return entries
-    .filter(([name, marker]) => typeof name === 'string' && name.trim() !== '' && marker != null)
-    .map(([name, marker]) => ({ names: [name.trim()], marker: String(marker) }));
+  const people = new Map();
+  for (const [name, marker] of entries) {
+    if (typeof name !== 'string' || name.trim() === '' || marker == null) continue;
+    const key = String(marker);
+    if (!people.has(key)) people.set(key, { names: [], marker: key });
+    people.get(key).names.push(name.trim());
+  }
+  return [...people.values()];
 }
 
 // One matcher per map: screens pass the same map for every text of a case.
+// A matcher made before the dictionary of names arrived is made again.
 const matchers = new WeakMap();
 
 function matcherOf(names) {
   const key = names !== null && typeof names === 'object' ? names : null;
-  if (key && matchers.has(key)) return matchers.get(key);
-  const matcher = buildPersonMatcher(nameEntries(names));
+  const had = key ? matchers.get(key) : null;
+  if (had && !isStale(had)) return had;
+  const matcher = createPersonMatcher();
+  for (const person of nameEntries(names)) addPerson(matcher, person.marker, person);
   if (key) matchers.set(key, matcher);
   return matcher;
 }
 
-// The map's names in any form by their markers (and other first names by
-// "[Имя]"); no later rule matches inside a marker.
-function replaceNames(pieces, matcher) {
+// The names of one phase in the open pieces (a marker written is never
+// matched again).
+function replaceNames(pieces, matcher, options) {
   let changed = false;
   for (const piece of pieces) {
     if (piece.done) continue;
-    const { text } = redactNames(matcher, piece.text);
-    if (text !== piece.text) {
+    const { text, hits } = redactNames(matcher, piece.text, options);
+    if (hits > 0) {
       piece.text = text;
       changed = true;
     }
   }
   return changed;
+}
+
+// The names the map does not hold, read in the whole text (markers are
+// passed over), after every other rule.
+function replaceUnknownNames(pieces, matcher, numbering) {
+  const whole = pieces.map((p) => p.text).join('');
+  const { text, hits } = redactNames(matcher, whole, { only: 'unknown', numbering });
+  if (hits === 0) return false;
+  pieces.length = 0;
+  pieces.push({ text, done: true });
+  return true;
 }
 
 export function sanitizePii(text, names = new Map()) {
@@ -159,7 +184,9 @@ export function sanitizePii(text, names = new Map()) {
     if (changed && !detected.includes(type)) detected.push(type);
   };
 
-  record('Name', replaceNames(pieces, matcherOf(names)));
+  const matcher = matcherOf(names);
+  const numbering = createNumbering([source], { keepOwn: true });
+  record('Name', replaceNames(pieces, matcher, { only: 'known', numbering, keepOwnMarkers: true }));
   record(
     'Email',
     replaceIn(pieces, (t) => matchesOf(EMAIL, t, '[Email]')),
@@ -176,8 +203,9 @@ export function sanitizePii(text, names = new Map()) {
   );
   record(
     'Address',
-    replaceIn(pieces, (t) => matchesOf(ADDRESS, t, '[Адрес]')),
+    replaceIn(pieces, (t) => addressSpans(t).map((span) => ({ ...span, marker: ADDRESS_MARKER }))),
   );
+  record('Name', replaceUnknownNames(pieces, matcher, numbering));
 
   return {
     sanitizedText: pieces.map((p) => p.text).join(''),

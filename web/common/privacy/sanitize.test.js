@@ -1,5 +1,9 @@
 import { describe, expect, it } from 'vitest';
+import { loadNameDictionary } from './nameDictionary.js';
 import { sanitizeNotes, sanitizePii } from './sanitize.js';
+
+// The matcher reads names with the dictionary of names, loaded once here.
+await loadNameDictionary();
 
 describe('sanitizePii', () => {
   const oleg = new Map([['Олег', '[Ученик №1]']]);
@@ -27,6 +31,8 @@ describe('sanitizePii', () => {
     ['ул. Ленина 5а', undefined, '[Адрес]', ['Address']],
     ['г. Москва', undefined, '[Адрес]', ['Address']],
     ['дом ребёнка', undefined, '[Адрес]', ['Address']],
+    // The keyword starts a word: "каждом" holds no "дом", "напр." no "пр.".
+    ['на каждом уроке, напр. Москва', undefined, 'на каждом уроке, напр. Москва', []],
     ['пиши на anna.k+1@mail.ru', undefined, 'пиши на [Email]', ['Email']],
     ['тел 89161234567, почта a@b.co', undefined, 'тел [Телефон], почта [Email]', ['Email', 'Phone']],
   ])('%s', (text, map, expected, types) => {
@@ -63,6 +69,24 @@ describe('sanitizePii', () => {
 
   it('accepts a plain object as the name map and ignores empty names', () => {
     expect(sanitizePii('Аня', { Аня: '[Ученик №1]', '': '[x]' }).sanitizedText).toBe('[Ученик №1]');
+  });
+
+  it('finds the names the map does not hold after the other rules, each person by a marker of their own', () => {
+    const map = new Map([['Олег', '[Ученик №1]']]);
+    for (const [text, expected, types] of [
+      // The address rule first: the street's name is no person's.
+      ['Олег живёт на проспект Мира 12б', '[Ученик №1] живёт на [Адрес]', ['Name', 'Address']],
+      ['Петя толкнул Васю, Олег видел, Петя извинился', '[Имя №1] толкнул [Имя №2], [Ученик №1] видел, [Имя №1] извинился', ['Name']],
+      ['мама Гульназ, тел. 89161234567', 'мама [Имя №1], тел. [Телефон]', ['Phone', 'Name']],
+      // A note sanitised before keeps its markers and numbers the newcomers after them.
+      ['[Имя №1] и Маша поссорились', '[Имя №1] и [Имя №2] поссорились', ['Name']],
+      // A date stays in stored notes, whatever the words beside it.
+      ['Олег родился 05.03.2013', '[Ученик №1] родился 05.03.2013', ['Name']],
+    ]) {
+      const r = sanitizePii(text, map);
+      expect(r.sanitizedText, text).toBe(expected);
+      expect(r.detectedTypes, text).toEqual(types);
+    }
   });
 
   it('empties whitespace-only notes but leaves such text to sanitizePii', () => {

@@ -1,7 +1,8 @@
 // The settings view of both workspaces: the setup steps again, with one save
 // for all of them, plus feedback, research contribution and updates.
 import React, { useEffect, useMemo, useState } from 'react';
-import { editionLabel, editionProfile } from '../../common/edition.js';
+import { editionLabel, editionProfile, uiText } from '../../common/edition.js';
+import { NAME_DICTIONARY_CREDIT } from '../../common/privacy/nameDictionary.js';
 import ResearchContributionSection from '../../registry/ResearchContributionSection.jsx';
 import FeedbackForm from '../feedback/FeedbackForm.jsx';
 import { ModuleHost } from '../loader/ModuleHost.jsx';
@@ -70,6 +71,7 @@ export default function SettingsScreen({ terminalUserId, terminalConfig, request
             <p className="muted tiny">
               {appTitle()} · {editionLabel(setup.edition)} · {SETTINGS_LABELS[selected]}
             </p>
+            <p className="muted tiny terminal-settings-credit">{uiText(NAME_DICTIONARY_CREDIT.ru, NAME_DICTIONARY_CREDIT.en)}</p>
           </div>
         </div>
         {!setup.loaded ? (

@@ -1,0 +1,29 @@
+import { describe, expect, it, vi } from 'vitest';
+
+describe('the dictionary of names', () => {
+  it('is fetched once, and a guard without it refuses until a later load succeeds', async () => {
+    vi.resetModules();
+    const { loadNameDictionary, nameDictionary } = await import('./nameDictionary.js');
+    const { guardBody, markPeopleReady } = await import('./guard.js');
+    markPeopleReady();
+    let fail = true;
+    const chunk = vi.fn(async () => {
+      if (fail) throw new Error('chunk not fetched');
+      return import('../namedict/nameTable.js');
+    });
+    await expect(loadNameDictionary(chunk)).rejects.toThrow('chunk not fetched');
+    expect(nameDictionary()).toBe(null);
+    // The guard's own load of the chunk fails the same way in this test: it is refused.
+    vi.doMock('../namedict/nameTable.js', () => {
+      throw new Error('chunk not fetched');
+    });
+    await expect(guardBody({ message: 'Петя' }, ['message'])).rejects.toMatchObject({ kind: 'privacy', message: expect.stringMatching(/dictionary of names/) });
+    vi.doUnmock('../namedict/nameTable.js');
+    fail = false;
+    const table = await loadNameDictionary(chunk);
+    expect(await loadNameDictionary(chunk)).toBe(table);
+    expect(chunk).toHaveBeenCalledTimes(2);
+    expect(table.parse('пете').map((r) => r.lemma)).toContain('петя');
+    expect((await guardBody({ message: 'Петя' }, ['message'])).message).toBe('[Имя №1]');
+  }, 30000);
+});
