@@ -194,30 +194,37 @@ const IMPORT_BATCH_CHARS = 512 * 1024;
 // The people to create go to the back end in batches, in file order; each
 // batch is stored in one transaction with a savepoint per person. A person
 // who cannot be stored leaves nothing, those before stay, and the import
-// ends there with the failure's text.
+// ends there: {created, error} says how many were stored and the failure's
+// text (null when every person was), whether the back end stopped a batch
+// or a command failed as a whole.
 async function storeRegistryBatches(people, commercial) {
   const passport = taxonomyPassportJson(initialPassportDraft());
   let created = 0;
   let batch = [];
   let chars = 0;
   const flush = async () => {
-    if (batch.length === 0) return;
+    if (batch.length === 0) return null;
     const answer = await api.insertRegistrySubjects({ taxonomyPassportJson: passport, subjects: batch });
     created += Number(answer?.created ?? 0);
-    if (answer?.error) throw new Error(answer.error);
     batch = [];
     chars = 0;
+    return answer?.error ? String(answer.error) : null;
   };
-  for (const profile of people) {
-    const subject = { case_id: newId(), case_artifacts_json: registrySubjectArtifacts(profile, commercial) };
-    if (batch.length >= IMPORT_BATCH_PEOPLE || (batch.length > 0 && chars + subject.case_artifacts_json.length > IMPORT_BATCH_CHARS)) {
-      await flush();
+  try {
+    for (const profile of people) {
+      const subject = { case_id: newId(), case_artifacts_json: registrySubjectArtifacts(profile, commercial) };
+      if (batch.length >= IMPORT_BATCH_PEOPLE || (batch.length > 0 && chars + subject.case_artifacts_json.length > IMPORT_BATCH_CHARS)) {
+        const error = await flush();
+        if (error) return { created, error };
+      }
+      batch.push(subject);
+      chars += subject.case_artifacts_json.length;
     }
-    batch.push(subject);
-    chars += subject.case_artifacts_json.length;
+    const error = await flush();
+    return { created, error };
+  } catch (err) {
+    return { created, error: errorText(err) };
   }
-  await flush();
-  return created;
 }
 
 // The profiles the duplicate test compares with: those of the loaded list,
@@ -234,7 +241,9 @@ async function duplicateIndex(profiles, existing) {
 // profiles in file order; lines: the file line of each (for the skipped
 // rows' list). `existing` does not grow during the run. skippedRows:
 // {line, full_name, reason} of every duplicate, reason one of
-// DUPLICATE_REASONS.
+// DUPLICATE_REASONS. error: the text of the failure that ended the import
+// after `created` people were stored (null when none did); a failure before
+// anything is stored (reading the profiles to compare with) rejects.
 export async function importRegistryProfiles({ profiles, lines = [], existing, commercial }) {
   const byName = await duplicateIndex(profiles, existing);
   const people = [];
@@ -246,6 +255,6 @@ export async function importRegistryProfiles({ profiles, lines = [], existing, c
     if (reason) skippedRows.push({ line: lines[i] ?? null, full_name: name, reason });
     else people.push(profile);
   });
-  const created = await storeRegistryBatches(people, commercial);
-  return { created, skipped: skippedRows.length, updated: 0, skippedRows };
+  const { created, error } = await storeRegistryBatches(people, commercial);
+  return { created, skipped: skippedRows.length, updated: 0, skippedRows, error };
 }
