@@ -5,13 +5,16 @@
 // The error line shows the last of: a list read (its own error, kept by the
 // data hook) or an action on the screen (errorFrom says which one). Every read
 // of the list clears the notice and skipped lines: an export or import result
-// stays only until the list is read again.
+// stays only until the list is read again, except that an import's result,
+// shown as soon as the people are stored, stays through the one read that
+// follows it (the import's own reload).
 import { emptyRegistryProfile } from '../../common/cases/model/registry.js';
 
 export function initialRegistryScreen(introOnly = false) {
   return {
     notice: null,
     skippedLines: [],
+    noticeOutlastsRead: false,
     error: null,
     errorFrom: 'screen',
     editorOpen: false,
@@ -31,6 +34,7 @@ const openEditor = (state, profile, editingId) => ({ ...state, profile, editingI
 export function registryScreenReducer(state, action) {
   switch (action.type) {
     case 'listRead':
+      if (state.noticeOutlastsRead) return { ...state, error: null, errorFrom: 'list', noticeOutlastsRead: false };
       return { ...state, error: null, errorFrom: 'list', notice: null, skippedLines: [] };
     case 'failed':
       return { ...state, error: action.error, errorFrom: 'screen' };
@@ -61,11 +65,17 @@ export function registryScreenReducer(state, action) {
     case 'introOnly':
       return { ...state, introOnly: action.value };
     case 'exportStart':
-      return { ...state, notice: null, skippedLines: [] };
+      return { ...state, notice: null, skippedLines: [], noticeOutlastsRead: false };
     case 'importStart':
-      return { ...state, importing: true, notice: null, skippedLines: [], error: null, errorFrom: 'screen' };
+      return { ...state, importing: true, notice: null, skippedLines: [], noticeOutlastsRead: false, error: null, errorFrom: 'screen' };
     case 'result':
-      return { ...state, notice: action.notice, skippedLines: action.skippedLines ?? [] };
+      return { ...state, notice: action.notice, skippedLines: action.skippedLines ?? [], noticeOutlastsRead: false };
+    case 'importDone':
+      return { ...state, notice: action.notice, skippedLines: action.skippedLines ?? [], noticeOutlastsRead: true };
+    // Shown after the list was read again: the notice says how many people
+    // were stored before the failure, the error line what failed.
+    case 'importStopped':
+      return { ...state, notice: action.notice, skippedLines: action.skippedLines ?? [], noticeOutlastsRead: false, error: action.error, errorFrom: 'screen' };
     case 'importEnd':
       return { ...state, importing: false };
     default:
