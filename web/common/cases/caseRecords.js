@@ -9,6 +9,7 @@ import { duplicateReason, hasNamesake, registryNameIndex } from './model/registr
 import { initialPassportDraft, taxonomyPassportJson } from './model/passport.js';
 import { normalizeRegistryProfile, registryCardTitle, registrySubjectTitle, isRegistrySubject } from './model/registry.js';
 import { newId } from './model/roles.js';
+import { uuidRun } from '../ids.js';
 import { errorText } from '../invoke.js';
 
 const text = (v) => (typeof v === 'string' ? v : v == null ? '' : String(v));
@@ -191,8 +192,8 @@ export function deleteCase(caseId) {
 export const IMPORT_BATCH_PEOPLE = 500;
 const IMPORT_BATCH_CHARS = 512 * 1024;
 
-// The people to create go to the back end in batches, in file order; each
-// batch is stored in one transaction with a savepoint per person. A person
+// The people to create go to the back end in batches, in file order, each
+// batch's ids one run (uuidRun), each batch stored in one transaction. A person
 // who cannot be stored leaves nothing, those before stay, and the import
 // ends there: {created, error} says how many were stored and the failure's
 // text (null when every person was), whether the back end stopped a batch
@@ -201,6 +202,7 @@ async function storeRegistryBatches(people, commercial) {
   const passport = taxonomyPassportJson(initialPassportDraft());
   let created = 0;
   let batch = [];
+  let ids = [];
   let chars = 0;
   const flush = async () => {
     if (batch.length === 0) return null;
@@ -212,13 +214,14 @@ async function storeRegistryBatches(people, commercial) {
   };
   try {
     for (const profile of people) {
-      const subject = { case_id: newId(), case_artifacts_json: registrySubjectArtifacts(profile, commercial) };
-      if (batch.length >= IMPORT_BATCH_PEOPLE || (batch.length > 0 && chars + subject.case_artifacts_json.length > IMPORT_BATCH_CHARS)) {
+      const artifacts = registrySubjectArtifacts(profile, commercial);
+      if (batch.length >= IMPORT_BATCH_PEOPLE || (batch.length > 0 && chars + artifacts.length > IMPORT_BATCH_CHARS)) {
         const error = await flush();
         if (error) return { created, error };
       }
-      batch.push(subject);
-      chars += subject.case_artifacts_json.length;
+      if (batch.length === 0) ids = uuidRun(IMPORT_BATCH_PEOPLE);
+      batch.push({ case_id: ids[batch.length], case_artifacts_json: artifacts });
+      chars += artifacts.length;
     }
     const error = await flush();
     return { created, error };

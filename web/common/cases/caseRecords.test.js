@@ -183,6 +183,11 @@ describe('case lists', () => {
     expect(batches.map((b) => b.length)).toEqual([500, 500, 201]);
     const names = batches.flat().map((s) => JSON.parse(s.case_artifacts_json).registry_profile.full_name);
     expect(names).toEqual(people.map((p) => p.full_name));
+    // Each batch's ids are one run, so its rows follow one another in the id indexes.
+    const heads = batches.map((b) => [...new Set(b.map((s) => s.case_id.slice(0, 24)))]);
+    expect(heads.map((h) => h.length)).toEqual([1, 1, 1]);
+    expect(new Set(heads.flat()).size).toBe(3);
+    expect(new Set(batches.flat().map((s) => s.case_id)).size).toBe(1201);
     expect(JSON.parse(batches[0][0].case_artifacts_json)).toMatchObject({
       record_kind: 'registry_subject',
       situation_title: 'Ученик 0',
