@@ -35,12 +35,12 @@ struct ResultFields<RegistryBatchResult> {
                                           field("error", &RegistryBatchResult::error)};
 };
 
-// Creates registry subjects in the batch's order, in one transaction with a
-// savepoint per subject, each as db_insert_case would with no participants
-// and the given first artifacts (which must mark it a registry subject). A
-// subject that fails leaves nothing; those before it stay stored and the
-// batch ends there, its text in `error`. A batch that cannot be read, or is
-// over kMaxRegistryBatch, stores nothing.
+// Creates registry subjects in the batch's order, in one transaction (one
+// commit), each as db_insert_case would with no participants and the given
+// first artifacts (which must mark it a registry subject). A subject that
+// fails leaves nothing; those before it stay stored and the batch ends
+// there, its text in `error`. A batch that cannot be read, or is over
+// kMaxRegistryBatch, stores nothing.
 std::expected<RegistryBatchResult, std::string> db_insert_registry_subjects(
     const std::string& taxonomy_passport_json,
     const std::vector<payloads::RegistrySubjectInput>& subjects, DbState& state);
