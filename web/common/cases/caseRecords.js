@@ -204,29 +204,47 @@ async function storeRegistryBatches(people, commercial) {
   let batch = [];
   let ids = [];
   let chars = 0;
-  const flush = async () => {
-    if (batch.length === 0) return null;
-    const answer = await api.insertRegistrySubjects({ taxonomyPassportJson: passport, subjects: batch });
-    created += Number(answer?.created ?? 0);
+  // One batch at a time is with the back end; the next one is built meanwhile.
+  let sent = null;
+  const send = () => {
+    const subjects = batch;
     batch = [];
     chars = 0;
-    return answer?.error ? String(answer.error) : null;
+    sent = api.insertRegistrySubjects({ taxonomyPassportJson: passport, subjects }).then(
+      (answer) => ({ stored: Number(answer?.created ?? 0), error: answer?.error ? String(answer.error) : null }),
+      (err) => ({ stored: 0, error: errorText(err) }),
+    );
+  };
+  // The failure of the batch sent last (null when it was stored whole).
+  const settle = async () => {
+    if (sent === null) return null;
+    const { stored, error } = await sent;
+    sent = null;
+    created += stored;
+    return error;
   };
   try {
     for (const profile of people) {
       const artifacts = registrySubjectArtifacts(profile, commercial);
       if (batch.length >= IMPORT_BATCH_PEOPLE || (batch.length > 0 && chars + artifacts.length > IMPORT_BATCH_CHARS)) {
-        const error = await flush();
+        const error = await settle();
         if (error) return { created, error };
+        send();
       }
       if (batch.length === 0) ids = uuidRun(IMPORT_BATCH_PEOPLE);
       batch.push({ case_id: ids[batch.length], case_artifacts_json: artifacts });
       chars += artifacts.length;
     }
-    const error = await flush();
+    let error = await settle();
+    if (!error && batch.length > 0) {
+      send();
+      error = await settle();
+    }
     return { created, error };
   } catch (err) {
-    return { created, error: errorText(err) };
+    // The batch still with the back end comes first in the file.
+    const earlier = await settle();
+    return { created, error: earlier ?? errorText(err) };
   }
 }
 

@@ -7,7 +7,7 @@ import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
 import { editionProfile, uiText } from '../../common/edition.js';
 import { errorText } from '../../common/invoke.js';
 import ListSortControl from '../../common/ListSortControl.jsx';
-import { useProgressiveCount } from '../../common/progressive.jsx';
+import { useProgressiveRows } from '../../common/progressive.jsx';
 import { useCommandList } from '../../common/useCommand.jsx';
 import {
   createRegistrySubject,
@@ -48,6 +48,7 @@ const RegistryRow = memo(function RegistryRow({ id, name, detail, onOpen }) {
 });
 
 const rowName = (s) => s.profile.full_name || s.situation_title;
+const subjectId = (s) => s.case_id;
 
 export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled }) {
   const enabled = cfg?.registry_enabled === true;
@@ -76,7 +77,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
   const [guarded, busy] = useBusyAction((work) => work());
 
   const sorted = useMemo(() => sortRegistrySubjects(subjects, order), [subjects, order]);
-  const shownRows = useProgressiveCount(sorted.length);
+  const shownRows = useProgressiveRows(sorted, subjectId);
   // Namesakes show their class (school-type) and age beside the name.
   const namesakes = useMemo(
     () => namesakeDetails(subjects, { idOf: (s) => s.case_id, nameOf: rowName, profileOf: (s) => s.profile, showGradeClass: !commercial }),
@@ -304,7 +305,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
           <ListSortControl options={listSortOptions()} value={order} onChange={(value) => dispatch({ type: 'order', order: value })} />
         ) : null}
         <ul className="registry-rows">
-          {sorted.slice(0, shownRows).map((s) => (
+          {shownRows.map((s) => (
             <RegistryRow key={s.case_id} id={s.case_id} name={rowName(s)} detail={namesakes.get(s.case_id)} onOpen={openRow} />
           ))}
         </ul>

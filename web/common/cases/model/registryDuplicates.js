@@ -36,18 +36,22 @@ export function birthDateKey(value) {
   return s.toLowerCase();
 }
 
-// The registry's people by name, made once per import.
+// The registry's people by name, made once per import; the keys compared
+// are made only for the people whose name the file holds.
 export function registryNameIndex(profiles) {
   const byName = new Map();
   for (const p of profiles ?? []) {
     if (!p) continue;
     const key = nameKey(p.full_name);
     if (key === '') continue;
-    if (!byName.has(key)) byName.set(key, []);
-    byName.get(key).push({ date: birthDateKey(p.birth_date), cls: classKey(p.grade_class), phone: phoneKey(p.phone) });
+    const same = byName.get(key);
+    if (same) same.push(p);
+    else byName.set(key, [p]);
   }
   return byName;
 }
+
+const comparisonKeys = (p) => ({ date: birthDateKey(p.birth_date), cls: classKey(p.grade_class), phone: phoneKey(p.phone) });
 
 export const DUPLICATE_REASONS = Object.freeze({
   birthDate: 'birth_date',
@@ -60,10 +64,9 @@ export const DUPLICATE_REASONS = Object.freeze({
 export function duplicateReason(profile, byName) {
   const others = byName.get(nameKey(profile?.full_name));
   if (!others) return null;
-  const date = birthDateKey(profile.birth_date);
-  const cls = classKey(profile.grade_class);
-  const phone = phoneKey(profile.phone);
-  for (const other of others) {
+  const { date, cls, phone } = comparisonKeys(profile);
+  for (const stored of others) {
+    const other = comparisonKeys(stored);
     if (phone !== '' && other.phone !== '' && phone !== other.phone) continue;
     if (date !== '' && other.date !== '') {
       if (date === other.date) return DUPLICATE_REASONS.birthDate;
