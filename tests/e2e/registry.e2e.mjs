@@ -318,7 +318,7 @@ export async function aClassListWithTheCardsLabelsAndItsNamesakes({ page, baseUR
 // were stored before it, the list shows them, and the same file imported
 // again stores only the rest, nobody twice. The second batch is sent with
 // one id already stored by the first, so the real back end stops it there.
-export async function aStoppedImportSaysWhatItStoredAndARetryStoresNobodyTwice({ page, baseURL, invoke }) {
+export async function aStoppedImportSaysWhatItStoredAndARetryStoresNobodyTwice({ page, baseURL, invoke, screenshot }) {
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: MODULES, registry_enabled: true } });
   const lines = ['ФИО;Класс;Телефон'];
   for (let i = 0; i < 700; i += 1) lines.push(`Ученик Номер ${i};${1 + (i % 11)}А;${i % 3 === 0 ? '' : `+7 900 ${String(i).padStart(7, '0')}`}`);
@@ -338,9 +338,11 @@ export async function aStoppedImportSaysWhatItStoredAndARetryStoresNobodyTwice({
   });
   await page.getByTestId('registry-csv-input').setInputFiles({ name: 'school.csv', mimeType: 'text/csv', buffer: csv });
   await page.getByText('Импорт прерван ошибкой. Добавлено до ошибки: 599. Повторный импорт того же файла пропустит уже добавленных.').waitFor();
-  await page.getByText(/^sqlite insert cases failed: UNIQUE constraint failed/).waitFor();
+  // What failed stands under the notice, not under the 599 rows.
+  await page.locator('.registry-screen p.ok + p.error', { hasText: /^sqlite insert cases failed: UNIQUE constraint failed/ }).waitFor();
   const rows = page.locator('.registry-rows .registry-row');
   await until('the list read again', async () => (await rows.count()) === 599);
+  await screenshot('stopped');
   await page.unroute('**/__invoke');
 
   await page.getByTestId('registry-csv-input').setInputFiles({ name: 'school.csv', mimeType: 'text/csv', buffer: csv });

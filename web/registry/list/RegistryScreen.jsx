@@ -71,6 +71,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
   const loading = list.isLoading;
   const load = list.reload;
   const error = shownError(state, list.error);
+  const importError = state.errorFrom === 'csv';
   const fail = (err) => dispatch({ type: 'failed', error: errorText(err) });
 
   // Enable, save and delete run one at a time; the guard is taken before the first await.
@@ -181,11 +182,15 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
     try {
       const parsed = parseRegistryCsv(await file.text());
       if (parsed.errors.length > 0) {
-        dispatch({ type: 'failed', error: parsed.errors.join(' ') });
+        dispatch({ type: 'failed', error: parsed.errors.join(' '), from: 'csv' });
         return;
       }
       if (parsed.profiles.length === 0) {
-        dispatch({ type: 'failed', error: uiText('В файле нет строк с ФИО для импорта.', 'No rows with full name found in file for import.') });
+        dispatch({
+          type: 'failed',
+          error: uiText('В файле нет строк с ФИО для импорта.', 'No rows with full name found in file for import.'),
+          from: 'csv',
+        });
         return;
       }
       const result = await importRegistryProfiles({ profiles: parsed.profiles, lines: parsed.lines, commercial, existing: subjects });
@@ -203,7 +208,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
       dispatch({ type: 'importDone', notice: importNotice(result, parsed.skippedEmpty, uiText, parsed.unreadColumns), skippedLines });
       await load();
     } catch (err) {
-      fail(err);
+      dispatch({ type: 'failed', error: errorText(err), from: 'csv' });
     } finally {
       dispatch({ type: 'importEnd' });
       input.value = '';
@@ -280,6 +285,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
           </p>
         </div>
         <ErrorLine message={notice} className="ok" />
+        {importError ? <ErrorLine message={error} /> : null}
         {notice && skippedLines.length > 0 ? (
           <ul className="registry-import-skipped muted tiny" aria-label={uiText('Пропущенные строки', 'Skipped rows')}>
             {skippedLines.map((line, i) => (
@@ -309,7 +315,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
             <RegistryRow key={s.case_id} id={s.case_id} name={rowName(s)} detail={namesakes.get(s.case_id)} onOpen={openRow} />
           ))}
         </ul>
-        <ErrorLine message={error} />
+        {importError ? null : <ErrorLine message={error} />}
       </section>
     </div>
   );

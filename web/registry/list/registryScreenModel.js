@@ -3,7 +3,9 @@
 // and the set-up wizard's state; the reducer of its steps.
 //
 // The error line shows the last of: a list read (its own error, kept by the
-// data hook) or an action on the screen (errorFrom says which one). Every read
+// data hook) or an action on the screen (errorFrom says which one: 'list',
+// 'screen', or 'csv' (the import), whose error shows beside the import's notice rather
+// than under a list that may be thousands of rows long). Every read
 // of the list clears the notice and skipped lines: an export or import result
 // stays only until the list is read again, except that an import's result,
 // shown as soon as the people are stored, stays through the one read that
@@ -37,7 +39,7 @@ export function registryScreenReducer(state, action) {
       if (state.noticeOutlastsRead) return { ...state, error: null, errorFrom: 'list', noticeOutlastsRead: false };
       return { ...state, error: null, errorFrom: 'list', notice: null, skippedLines: [] };
     case 'failed':
-      return { ...state, error: action.error, errorFrom: 'screen' };
+      return { ...state, error: action.error, errorFrom: action.from ?? 'screen' };
     case 'clearError':
       return { ...state, error: null, errorFrom: 'screen' };
     case 'openEntry':
@@ -75,7 +77,7 @@ export function registryScreenReducer(state, action) {
     // Shown after the list was read again: the notice says how many people
     // were stored before the failure, the error line what failed.
     case 'importStopped':
-      return { ...state, notice: action.notice, skippedLines: action.skippedLines ?? [], noticeOutlastsRead: false, error: action.error, errorFrom: 'screen' };
+      return { ...state, notice: action.notice, skippedLines: action.skippedLines ?? [], noticeOutlastsRead: false, error: action.error, errorFrom: 'csv' };
     case 'importEnd':
       return { ...state, importing: false };
     default:
