@@ -1,5 +1,5 @@
 // The spreadsheet import's back end: 5,000 new registry subjects sent as the
-// page sends them (ten db_insert_registry_subjects of 500, each call's JSON
+// page sends them (five db_insert_registry_subjects of 1,000, each call's JSON
 // text parsed as the bridge parses it), against its floor, the same inserts
 // (the case row and its case file, the same values, the same triggers) run
 // by statements prepared once in one transaction.
@@ -7,10 +7,10 @@
 // The profile is opened as an unlock opens it (db::open_database: the key
 // derived from a password, foreign keys, the application's page cache,
 // migrations) and holds 10,000 registry subjects before the first pair.
-// Floor and command alternate (a warm-up pair, then 7 pairs), each pair
+// Floor and command alternate (a warm-up pair, then 9 pairs), each pair
 // adding its people to the same file; the ratio is the median of the pairs'
 // own ratios. After each pair, untimed against the ratio, the same inserts
-// committed once per 500 (`batched_floor`): what the batches' commits cost.
+// committed once per 1,000 (`batched_floor`): what the batches' commits cost.
 //
 // /1: the ids the page gives an import, one run per batch (uuidRun);
 // /0: a random UUID each, as the page gave them before, for comparison.
@@ -36,7 +36,7 @@ namespace {
 using namespace kovrel;
 
 constexpr int kPeople = 5000;
-constexpr int kBatch = 500;
+constexpr int kBatch = 1000;
 constexpr const char* kPassport =
     R"({"x_stage":"X1_Intake","y_level":"Y1_Normal","m_modality":[],)"
     R"("executor_role":"psychologist","org_scale":"Individual","topic_tags":[]})";
@@ -223,7 +223,7 @@ BENCHMARK(BM_ImportOverOneTransaction)
     ->Arg(1)
     ->Arg(0)
     ->UseManualTime()
-    ->Iterations(7)
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

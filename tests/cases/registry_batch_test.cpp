@@ -126,7 +126,7 @@ TEST(RegistryBatch, RefusesABatchItCannotTakeWithoutStoringAnything) {
   for (size_t i = 0; i <= kMaxRegistryBatch; ++i)
     too_many.push_back(subject("b" + std::to_string(i), "Имя"));
   EXPECT_EQ(t.err("db_insert_registry_subjects", batch(too_many)),
-            "a registry batch holds at most 500 subjects, not 501");
+            "a registry batch holds at most 1000 subjects, not 1001");
   Json bad_passport = batch({subject("n1", "Имя")});
   bad_passport["taxonomyPassportJson"] = "{";
   EXPECT_TRUE(

@@ -321,7 +321,8 @@ export async function aClassListWithTheCardsLabelsAndItsNamesakes({ page, baseUR
 export async function aStoppedImportSaysWhatItStoredAndARetryStoresNobodyTwice({ page, baseURL, invoke, screenshot }) {
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: MODULES, registry_enabled: true } });
   const lines = ['ФИО;Класс;Телефон'];
-  for (let i = 0; i < 700; i += 1) lines.push(`Ученик Номер ${i};${1 + (i % 11)}А;${i % 3 === 0 ? '' : `+7 900 ${String(i).padStart(7, '0')}`}`);
+  // Two batches (of 1,000 and 200); the second stops at its 100th.
+  for (let i = 0; i < 1200; i += 1) lines.push(`Ученик Номер ${i};${1 + (i % 11)}А;${i % 3 === 0 ? '' : `+7 900 ${String(i).padStart(7, '0')}`}`);
   const csv = Buffer.from(lines.join('\r\n'));
   await openRegistry(page, baseURL);
   await page.getByText('Пока никого нет в реестре.', { exact: false }).waitFor();
@@ -337,20 +338,20 @@ export async function aStoppedImportSaysWhatItStoredAndARetryStoresNobodyTwice({
     return route.continue({ postData: JSON.stringify(body) });
   });
   await page.getByTestId('registry-csv-input').setInputFiles({ name: 'school.csv', mimeType: 'text/csv', buffer: csv });
-  await page.getByText('Импорт прерван ошибкой. Добавлено до ошибки: 599. Повторный импорт того же файла пропустит уже добавленных.').waitFor();
-  // What failed stands under the notice, not under the 599 rows.
+  await page.getByText('Импорт прерван ошибкой. Добавлено до ошибки: 1099. Повторный импорт того же файла пропустит уже добавленных.').waitFor();
+  // What failed stands under the notice, not under the 1,099 rows.
   await page.locator('.registry-screen p.ok + p.error', { hasText: /^sqlite insert cases failed: UNIQUE constraint failed/ }).waitFor();
   const rows = page.locator('.registry-rows .registry-row');
-  await until('the list read again', async () => (await rows.count()) === 599);
+  await until('the list read again', async () => (await rows.count()) === 1099);
   await screenshot('stopped');
   await page.unroute('**/__invoke');
 
   await page.getByTestId('registry-csv-input').setInputFiles({ name: 'school.csv', mimeType: 'text/csv', buffer: csv });
-  await page.getByText('Добавлено: 101, пропущено дубликатов: 599.').waitFor();
-  await until('the list read again', async () => (await rows.count()) === 700);
+  await page.getByText('Добавлено: 101, пропущено дубликатов: 1099.').waitFor();
+  await until('the list read again', async () => (await rows.count()) === 1200);
   const names = (await registryProfiles(invoke)).map((p) => p.full_name);
-  assert.equal(names.length, 700);
-  assert.equal(new Set(names).size, 700);
+  assert.equal(names.length, 1200);
+  assert.equal(new Set(names).size, 1200);
 }
 aStoppedImportSaysWhatItStoredAndARetryStoresNobodyTwice.timeoutMs = 90_000;
 

@@ -21,7 +21,7 @@ std::expected<void, std::string> db_insert_case(const std::string& case_id,
                                                 const std::optional<std::string>& artifacts_json,
                                                 DbState& state);
 // The most registry subjects one import batch may carry.
-inline constexpr size_t kMaxRegistryBatch = 500;
+inline constexpr size_t kMaxRegistryBatch = 1000;
 
 // What an import batch stored: the number of subjects created, and the
 // failure that stopped it (none when every subject was stored).

@@ -187,10 +187,24 @@ export function deleteCase(caseId) {
   return api.deleteCase(caseId).then(() => undefined);
 }
 
-// An import batch holds at most this many people, and stops growing past
-// about this many characters of artifacts (a single larger person goes alone).
-export const IMPORT_BATCH_PEOPLE = 500;
-const IMPORT_BATCH_CHARS = 512 * 1024;
+// An import batch holds at most this many people (the back end's
+// kMaxRegistryBatch), and stops growing past this many bytes of artifacts
+// as UTF-8 (a single larger person goes alone), so a batch's message stays
+// under a megabyte. Each batch is one commit, and the commits are most of
+// what an import costs beyond its inserts; each also holds the database for
+// its while (some 50 ms for a full batch).
+export const IMPORT_BATCH_PEOPLE = 1000;
+const IMPORT_BATCH_BYTES = 900 * 1024;
+
+// The UTF-8 length of a text, or a little more (a surrogate pair counts 6).
+function utf8Bytes(text) {
+  let n = text.length;
+  for (let i = 0; i < text.length; i += 1) {
+    const c = text.charCodeAt(i);
+    if (c > 0x7f) n += c > 0x7ff ? 2 : 1;
+  }
+  return n;
+}
 
 // The people to create go to the back end in batches, in file order, each
 // batch's ids one run (uuidRun), each batch stored in one transaction. A person
@@ -203,13 +217,13 @@ async function storeRegistryBatches(people, commercial) {
   let created = 0;
   let batch = [];
   let ids = [];
-  let chars = 0;
+  let bytes = 0;
   // One batch at a time is with the back end; the next one is built meanwhile.
   let sent = null;
   const send = () => {
     const subjects = batch;
     batch = [];
-    chars = 0;
+    bytes = 0;
     sent = api.insertRegistrySubjects({ taxonomyPassportJson: passport, subjects }).then(
       (answer) => ({ stored: Number(answer?.created ?? 0), error: answer?.error ? String(answer.error) : null }),
       (err) => ({ stored: 0, error: errorText(err) }),
@@ -226,14 +240,15 @@ async function storeRegistryBatches(people, commercial) {
   try {
     for (const profile of people) {
       const artifacts = registrySubjectArtifacts(profile, commercial);
-      if (batch.length >= IMPORT_BATCH_PEOPLE || (batch.length > 0 && chars + artifacts.length > IMPORT_BATCH_CHARS)) {
+      const size = utf8Bytes(artifacts);
+      if (batch.length >= IMPORT_BATCH_PEOPLE || (batch.length > 0 && bytes + size > IMPORT_BATCH_BYTES)) {
         const error = await settle();
         if (error) return { created, error };
         send();
       }
       if (batch.length === 0) ids = uuidRun(IMPORT_BATCH_PEOPLE);
       batch.push({ case_id: ids[batch.length], case_artifacts_json: artifacts });
-      chars += artifacts.length;
+      bytes += size;
     }
     let error = await settle();
     if (!error && batch.length > 0) {

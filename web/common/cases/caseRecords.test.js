@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import {
   createCase,
   createRegistrySubject,
+  IMPORT_BATCH_PEOPLE,
   importRegistryProfiles,
   listCaseAliases,
   listCaseParticipants,
@@ -175,24 +176,34 @@ describe('case lists', () => {
     expect(backend.calls.map((c) => c.cmd)).toEqual(['db_insert_registry_subjects']);
   });
 
-  it('stores the people in file order in batches of at most 500', async () => {
-    const people = Array.from({ length: 1201 }, (_, i) => ({ ...emptyRegistryProfile(), full_name: `Ученик ${i}` }));
+  const B = IMPORT_BATCH_PEOPLE;
+  it('stores the people in file order in full batches', async () => {
+    const people = Array.from({ length: 2 * B + 201 }, (_, i) => ({ ...emptyRegistryProfile(), full_name: `Ученик ${i}` }));
     const result = await importRegistryProfiles({ profiles: people, existing: [], commercial: true });
-    expect(result).toMatchObject({ created: 1201, skipped: 0 });
+    expect(result).toMatchObject({ created: 2 * B + 201, skipped: 0 });
     const batches = backend.calls.filter((c) => c.cmd === 'db_insert_registry_subjects').map((c) => c.args.subjects);
-    expect(batches.map((b) => b.length)).toEqual([500, 500, 201]);
+    expect(batches.map((b) => b.length)).toEqual([B, B, 201]);
     const names = batches.flat().map((s) => JSON.parse(s.case_artifacts_json).registry_profile.full_name);
     expect(names).toEqual(people.map((p) => p.full_name));
     // Each batch's ids are one run, so its rows follow one another in the id indexes.
     const heads = batches.map((b) => [...new Set(b.map((s) => s.case_id.slice(0, 24)))]);
     expect(heads.map((h) => h.length)).toEqual([1, 1, 1]);
     expect(new Set(heads.flat()).size).toBe(3);
-    expect(new Set(batches.flat().map((s) => s.case_id)).size).toBe(1201);
+    expect(new Set(batches.flat().map((s) => s.case_id)).size).toBe(2 * B + 201);
     expect(JSON.parse(batches[0][0].case_artifacts_json)).toMatchObject({
       record_kind: 'registry_subject',
       situation_title: 'Ученик 0',
       situation_kind: 'individual_therapy',
     });
+  });
+
+  it('keeps each batch message under a megabyte, however long the notes', async () => {
+    const notes = 'заметка '.repeat(200);
+    const people = Array.from({ length: B }, (_, i) => ({ ...emptyRegistryProfile(), full_name: `Ученик ${i}`, notes }));
+    expect(await importRegistryProfiles({ profiles: people, existing: [], commercial: false })).toMatchObject({ created: B, error: null });
+    const sizes = backend.calls.filter((c) => c.cmd === 'db_insert_registry_subjects').map((c) => new TextEncoder().encode(JSON.stringify(c.args)).length);
+    expect(sizes.length).toBeGreaterThan(1);
+    for (const size of sizes) expect(size).toBeLessThan(1_000_000);
   });
 
   // The people stored before the failure are counted, whether the back end
@@ -202,7 +213,7 @@ describe('case lists', () => {
       'a batch the back end stopped',
       2,
       () => ({ created: 17, error: 'sqlite insert cases failed: disk I/O error' }),
-      517,
+      B + 17,
       'sqlite insert cases failed: disk I/O error',
     ],
     [
@@ -211,7 +222,7 @@ describe('case lists', () => {
       () => {
         throw new Error('DB is locked');
       },
-      1000,
+      2 * B,
       'DB is locked',
     ],
   ])('ends at %s, saying how many were stored before it and sending no further batch', async (_, failing, answer, created, error) => {
@@ -220,10 +231,10 @@ describe('case lists', () => {
       sent.push(subjects.length);
       return sent.length === failing ? answer() : { created: subjects.length, error: null };
     });
-    const people = Array.from({ length: 1600 }, (_, i) => ({ full_name: `Ученик ${i}` }));
+    const people = Array.from({ length: 3 * B + 100 }, (_, i) => ({ full_name: `Ученик ${i}` }));
     const result = await importRegistryProfiles({ profiles: people, existing: [], commercial: false });
     expect(result).toMatchObject({ created, skipped: 0, error });
-    expect(sent).toEqual([500, 500, 500, 100].slice(0, failing));
+    expect(sent).toEqual([B, B, B, 100].slice(0, failing));
   });
 });
 
