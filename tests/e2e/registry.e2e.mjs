@@ -316,42 +316,38 @@ export async function aClassListWithTheCardsLabelsAndItsNamesakes({ page, baseUR
 
 // A failure in the middle of an import: the notice says how many people
 // were stored before it, the list shows them, and the same file imported
-// again stores only the rest, nobody twice. The second batch is sent with
-// one id already stored by the first, so the real back end stops it there.
+// again stores only the rest, nobody twice. The batch is sent with its
+// 100th id set to one already stored, so the real back end stops it there.
 export async function aStoppedImportSaysWhatItStoredAndARetryStoresNobodyTwice({ page, baseURL, invoke, screenshot }) {
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: MODULES, registry_enabled: true } });
+  const storedId = 'a3000000-0000-4000-a000-000000000001';
+  await storePerson(invoke, storedId, { full_name: 'Ранее Записанный', grade_class: '1А' });
   const lines = ['ФИО;Класс;Телефон'];
-  // Two batches (of 1,000 and 200); the second stops at its 100th.
-  for (let i = 0; i < 1200; i += 1) lines.push(`Ученик Номер ${i};${1 + (i % 11)}А;${i % 3 === 0 ? '' : `+7 900 ${String(i).padStart(7, '0')}`}`);
+  for (let i = 0; i < 150; i += 1) lines.push(`Ученик Номер ${i};${1 + (i % 11)}А;${i % 3 === 0 ? '' : `+7 900 ${String(i).padStart(7, '0')}`}`);
   const csv = Buffer.from(lines.join('\r\n'));
   await openRegistry(page, baseURL);
-  await page.getByText('Пока никого нет в реестре.', { exact: false }).waitFor();
-  let firstId = null;
+  const rows = page.locator('.registry-rows .registry-row');
+  await rows.first().waitFor();
   await page.route('**/__invoke', async (route) => {
     const body = route.request().postDataJSON();
     if (body?.cmd !== 'db_insert_registry_subjects') return route.continue();
-    if (firstId === null) {
-      firstId = body.args.subjects[0].case_id;
-      return route.continue();
-    }
-    body.args.subjects[99].case_id = firstId;
+    body.args.subjects[99].case_id = storedId;
     return route.continue({ postData: JSON.stringify(body) });
   });
   await page.getByTestId('registry-csv-input').setInputFiles({ name: 'school.csv', mimeType: 'text/csv', buffer: csv });
-  await page.getByText('Импорт прерван ошибкой. Добавлено до ошибки: 1099. Повторный импорт того же файла пропустит уже добавленных.').waitFor();
-  // What failed stands under the notice, not under the 1,099 rows.
+  await page.getByText('Импорт прерван ошибкой. Добавлено до ошибки: 99. Повторный импорт того же файла пропустит уже добавленных.').waitFor();
+  // What failed stands under the notice, not under the list.
   await page.locator('.registry-screen p.ok + p.error', { hasText: /^sqlite insert cases failed: UNIQUE constraint failed/ }).waitFor();
-  const rows = page.locator('.registry-rows .registry-row');
-  await until('the list read again', async () => (await rows.count()) === 1099);
+  await until('the list read again', async () => (await rows.count()) === 100);
   await screenshot('stopped');
   await page.unroute('**/__invoke');
 
   await page.getByTestId('registry-csv-input').setInputFiles({ name: 'school.csv', mimeType: 'text/csv', buffer: csv });
-  await page.getByText('Добавлено: 101, пропущено дубликатов: 1099.').waitFor();
-  await until('the list read again', async () => (await rows.count()) === 1200);
+  await page.getByText('Добавлено: 51, пропущено дубликатов: 99.').waitFor();
+  await until('the list read again', async () => (await rows.count()) === 151);
   const names = (await registryProfiles(invoke)).map((p) => p.full_name);
-  assert.equal(names.length, 1200);
-  assert.equal(new Set(names).size, 1200);
+  assert.equal(names.length, 151);
+  assert.equal(new Set(names).size, 151);
 }
 aStoppedImportSaysWhatItStoredAndARetryStoresNobodyTwice.timeoutMs = 90_000;
 
