@@ -24,7 +24,11 @@
 //   node bench/page/registry_page.mjs 10000 5000 --import-only   (the import runs alone)
 //
 // Every step has a time limit (STEP_LIMIT_MS, or its own below); a step over
-// it fails the run with its name.
+// it fails the run with its name. KOVREL_BENCH_PROFILE=1 writes a CPU profile
+// of the page during each import to test-results/bench/registry_import.cpuprofile
+// (build the page with `npx vite build --minify false --outDir DIR` and set
+// KOVREL_DIST_DIR=DIR for readable names); KOVREL_BENCH_TRACE=1 prints the
+// page's commands with their times.
 import crypto from 'node:crypto';
 import fs from 'node:fs/promises';
 import path from 'node:path';
@@ -161,15 +165,7 @@ async function measureImport(browser) {
     const t0 = performance.now();
     await limited('import to the notice', async () => {
       await page.getByTestId('registry-csv-input').setInputFiles({ name: 'import.csv', mimeType: 'text/csv', buffer: Buffer.from(csvRows(CSV_ROWS)) });
-      if (process.env.KOVREL_BENCH_TRACE) {
-        console.error('file set after', Math.round(performance.now() - t0));
-        for (let k = 0; k < 12; k += 1) {
-          const a = performance.now();
-          const inPage = await page.evaluate(() => [Math.round(performance.now() - window.__import.change), window.__import.notice !== undefined, window.__import.drawn !== undefined]);
-          console.error('evaluate at', Math.round(a - t0), 'took', Math.round(performance.now() - a), inPage);
-          await new Promise((r) => setTimeout(r, 300));
-        }
-      }
+      if (process.env.KOVREL_BENCH_TRACE) console.error('file set after', Math.round(performance.now() - t0));
       await page.locator('.registry-screen .ok', { hasText: `Добавлено: ${CSV_ROWS}.` }).waitFor({ timeout: STEP_LIMIT_MS });
     });
     const importMs = Math.round(performance.now() - t0);
@@ -177,7 +173,10 @@ async function measureImport(browser) {
     const marks = await page.evaluate(() => window.__import);
     if (cdp) {
       const { profile } = await cdp.send('Profiler.stop');
-      await fs.writeFile('/tmp/registry-import.cpuprofile', JSON.stringify(profile));
+      const out = path.join(root, 'test-results', 'bench', 'registry_import.cpuprofile');
+      await fs.mkdir(path.dirname(out), { recursive: true });
+      await fs.writeFile(out, JSON.stringify(profile));
+      console.error(`CPU profile of the import in ${out}; page marks ${JSON.stringify(marks)}`);
     }
     if (process.env.KOVREL_BENCH_TRACE) console.error(JSON.stringify(trace.map(([t, what, cmd]) => [t - Math.round(t0), what, cmd])));
     const imported = await page.locator('.registry-row', { hasText: `Импорт Человек ${CSV_ROWS - 1}` }).count();
