@@ -13,24 +13,58 @@
 // registry_backup_to_file to the notice (5 runs), against that command called
 // directly from node (its floor) and the old road's two commands (the base64
 // export and save_vault_backup); the largest bridge message of the page's
-// backups; and a CSV import of CSV_ROWS new people from the file chosen to
-// the notice, against the same batches sent by node (its floor). Medians are printed and written
-// to test-results/bench/registry_page.json. Needs `make bench` (for
+// backups; and a CSV import of CSV_ROWS new people into the SIZE (IMPORT_RUNS
+// runs, default 3, each in a fresh profile): from the file chosen to the
+// notice and to the whole list drawn again, against its floor, the same
+// batches (the page's own, under new ids) sent by node into the same
+// profile right after. Medians are printed and written to
+// test-results/bench/registry_page.json. Needs `make bench` (for
 // build/bench/seed_cases) and the built page in dist/.
+//
+//   node bench/page/registry_page.mjs 10000 5000 --import-only   (the import runs alone)
+//
+// Every step has a time limit (STEP_LIMIT_MS, or its own below); a step over
+// it fails the run with its name. KOVREL_BENCH_PROFILE=1 writes a CPU profile
+// of the page during each import to test-results/bench/registry_import.cpuprofile
+// (build the page with `npx vite build --minify false --outDir DIR` and set
+// KOVREL_DIST_DIR=DIR for readable names); KOVREL_BENCH_TRACE=1 prints the
+// page's commands with their times.
+import crypto from 'node:crypto';
 import fs from 'node:fs/promises';
 import path from 'node:path';
 import { PASSWORD, benchPage, launchBrowser, median, openWorkspace, root, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
 
-const SIZE = Number(process.argv[2] ?? 10000);
-const CSV_ROWS = Number(process.argv[3] ?? 5000);
+const positional = process.argv.slice(2).filter((a) => !a.startsWith('--'));
+const SIZE = Number(positional[0] ?? 10000);
+const CSV_ROWS = Number(positional[1] ?? 5000);
+const IMPORT_ONLY = process.argv.includes('--import-only');
+const IMPORT_RUNS = Number(process.env.IMPORT_RUNS ?? 3);
 const RUNS = 5;
+const STEP_LIMIT_MS = 120_000;
+
+// `work` within `ms`, or the run fails naming the step.
+async function limited(what, work, ms = STEP_LIMIT_MS) {
+  let timer;
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`step "${what}" took over ${ms} ms`)), ms);
+  });
+  try {
+    return await Promise.race([work(), limit]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
 
 // A profile with the registry switched on and SIZE subjects; gives its recovery key.
 async function seed(server, n) {
   const { invoke } = server;
   const key = await invoke('registry_generate_recovery_key');
   const slug = await seedProfile(invoke, {
-    config: { registry_enabled: true, registry_vault_initialized: true, registry_recovery_key_hash: await invoke('registry_recovery_key_hash', { recoveryKey: key }) },
+    config: {
+      registry_enabled: true,
+      registry_vault_initialized: true,
+      registry_recovery_key_hash: await invoke('registry_recovery_key_hash', { recoveryKey: key }),
+    },
   });
   await runSeedTool('seed_cases', [slug, PASSWORD, String(n), 'registry'], server.dataDir);
   return key;
@@ -44,8 +78,133 @@ const timed = async (fn) => {
 
 function csvRows(n) {
   const lines = ['ФИО;Пол;Возраст;Класс;Телефон;Email;Заметки'];
-  for (let i = 0; i < n; i += 1) lines.push(`Импорт Человек ${i};ж;${10 + (i % 8)};${1 + (i % 11)}А;+7 900 ${String(i).padStart(7, '0')};p${i}@example.invalid;Заметка ${i}`);
+  for (let i = 0; i < n; i += 1)
+    lines.push(`Импорт Человек ${i};ж;${10 + (i % 8)};${1 + (i % 11)}А;+7 900 ${String(i).padStart(7, '0')};p${i}@example.invalid;Заметка ${i}`);
   return lines.join('\r\n');
+}
+
+// The load average while a figure was taken.
+const load = async () => (await fs.readFile('/proc/loadavg', 'utf8')).split(' ').slice(0, 3).map(Number);
+
+// Resolves once no command of the page has been under way for `ms`: the
+// outgoing guard's read of the profile's people after unlock is done.
+function bridgeQuiet(page, ms = 1000) {
+  let inFlight = 0;
+  let last = performance.now();
+  const isCall = (r) => r.url().endsWith('/__invoke');
+  page.on('request', (r) => isCall(r) && (inFlight += 1));
+  const done = (r) => {
+    if (!isCall(r)) return;
+    inFlight -= 1;
+    last = performance.now();
+  };
+  page.on('requestfinished', done);
+  page.on('requestfailed', done);
+  return async () => {
+    while (inFlight > 0 || performance.now() - last < ms) await new Promise((r) => setTimeout(r, 50));
+  };
+}
+
+// One import of CSV_ROWS new people into a fresh profile of SIZE subjects,
+// started once the page is idle (the guard's people read after unlock done):
+// the driver's time from the file chosen to the notice; by the page's own
+// clock, the change event to the notice and to the whole list drawn with
+// the new people; how many rows already in the list were taken out of the
+// document meanwhile; and the floor, the page's own batches sent again by
+// node under new ids into the same profile.
+async function measureImport(browser) {
+  const server = await startServer();
+  try {
+    await limited('seed', () => seed(server, SIZE), 600_000);
+    const { context, page } = await benchPage(browser, { acceptDownloads: false });
+    await context.addInitScript({ content: await (await fetch(`${server.baseURL}/__test/page-scripts`)).text() });
+    const quiet = bridgeQuiet(page);
+    const rail = await limited('unlock', () => openWorkspace(page, server.baseURL));
+    await limited('open the registry', async () => {
+      await rail.getByRole('button', { name: 'Реестр' }).click();
+      await page.locator(`.registry-row >> nth=${SIZE - 1}`).waitFor({ timeout: STEP_LIMIT_MS });
+    });
+    await limited('the page idle', quiet);
+    const batches = [];
+    const trace = [];
+    page.on('request', (r) => {
+      if (!r.url().endsWith('/__invoke')) return;
+      const cmd = r.postDataJSON()?.cmd;
+      trace.push([Math.round(performance.now()), 'sent', cmd]);
+      if (cmd === 'db_insert_registry_subjects') batches.push(r.postDataJSON().args);
+    });
+    page.on('requestfinished', (r) => {
+      if (r.url().endsWith('/__invoke')) trace.push([Math.round(performance.now()), 'done', r.postDataJSON()?.cmd]);
+    });
+    const total = SIZE + CSV_ROWS;
+    await page.evaluate((expected) => {
+      const mark = { removedRows: 0 };
+      window.__import = mark;
+      document.addEventListener('change', () => (mark.change = performance.now()), { capture: true, once: true });
+      const list = document.querySelector('.registry-rows');
+      const seen = new MutationObserver((records) => {
+        for (const r of records) for (const n of r.removedNodes) if (n.nodeName === 'LI') mark.removedRows += 1;
+        if (mark.notice === undefined && [...document.querySelectorAll('.registry-screen .ok')].some((e) => e.textContent.startsWith('Добавлено:'))) {
+          mark.notice = performance.now();
+        }
+        if (mark.notice !== undefined && mark.drawn === undefined && list.childElementCount === expected) {
+          mark.drawn = performance.now();
+          seen.disconnect();
+        }
+      });
+      seen.observe(document.body, { childList: true, subtree: true, characterData: true });
+    }, total);
+    const loadBefore = await load();
+    let cdp = null;
+    if (process.env.KOVREL_BENCH_PROFILE) {
+      cdp = await page.context().newCDPSession(page);
+      await cdp.send('Profiler.enable');
+      await cdp.send('Profiler.setSamplingInterval', { interval: 500 });
+      await cdp.send('Profiler.start');
+    }
+    const t0 = performance.now();
+    await limited('import to the notice', async () => {
+      await page.getByTestId('registry-csv-input').setInputFiles({ name: 'import.csv', mimeType: 'text/csv', buffer: Buffer.from(csvRows(CSV_ROWS)) });
+      if (process.env.KOVREL_BENCH_TRACE) console.error('file set after', Math.round(performance.now() - t0));
+      await page.locator('.registry-screen .ok', { hasText: `Добавлено: ${CSV_ROWS}.` }).waitFor({ timeout: STEP_LIMIT_MS });
+    });
+    const importMs = Math.round(performance.now() - t0);
+    await limited('the whole list drawn', () => page.waitForFunction(() => window.__import.drawn !== undefined, null, { timeout: STEP_LIMIT_MS }));
+    const marks = await page.evaluate(() => window.__import);
+    if (cdp) {
+      const { profile } = await cdp.send('Profiler.stop');
+      const out = path.join(root, 'test-results', 'bench', 'registry_import.cpuprofile');
+      await fs.mkdir(path.dirname(out), { recursive: true });
+      await fs.writeFile(out, JSON.stringify(profile));
+      console.error(`CPU profile of the import in ${out}; page marks ${JSON.stringify(marks)}`);
+    }
+    if (process.env.KOVREL_BENCH_TRACE) console.error(JSON.stringify(trace.map(([t, what, cmd]) => [t - Math.round(t0), what, cmd])));
+    const imported = await page.locator('.registry-row', { hasText: `Импорт Человек ${CSV_ROWS - 1}` }).count();
+    await context.close();
+    // The floor: the same batches again, each batch's ids one new run.
+    const fresh = () => crypto.randomUUID().slice(0, 24);
+    const again = batches.map((b) => {
+      const head = fresh();
+      return { ...b, subjects: b.subjects.map((s) => ({ ...s, case_id: head + s.case_id.slice(24) })) };
+    });
+    const f0 = performance.now();
+    await limited('floor', async () => {
+      for (const args of again) await server.invoke('db_insert_registry_subjects', args);
+    });
+    const floorMs = Math.round(performance.now() - f0);
+    return {
+      importMs,
+      inPageNoticeMs: Math.round(marks.notice - marks.change),
+      inPageDrawnMs: Math.round(marks.drawn - marks.change),
+      removedRows: marks.removedRows,
+      importedRowShown: imported === 1,
+      commands: batches.length,
+      floorMs,
+      load: [loadBefore, await load()],
+    };
+  } finally {
+    await server.stop();
+  }
 }
 
 async function measure(page, server, n, key) {
@@ -56,11 +215,18 @@ async function measure(page, server, n, key) {
   });
   if (process.env.KOVREL_BENCH_TRACE) {
     for (let k = 0; k < 3; k += 1) {
-      console.error('in page', await page.evaluate(async () => {
-        const t0 = performance.now();
-        const r = await window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'db_list_registry_subjects', args: {} });
-        return [Math.round(performance.now() - t0), r.length];
-      }), 'node', await timed(() => server.invoke('db_list_registry_subjects')), 'summaries', await timed(() => server.invoke('db_list_case_summaries')));
+      console.error(
+        'in page',
+        await page.evaluate(async () => {
+          const t0 = performance.now();
+          const r = await window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'db_list_registry_subjects', args: {} });
+          return [Math.round(performance.now() - t0), r.length];
+        }),
+        'node',
+        await timed(() => server.invoke('db_list_registry_subjects')),
+        'summaries',
+        await timed(() => server.invoke('db_list_case_summaries')),
+      );
     }
   }
   const openMs = [];
@@ -131,7 +297,12 @@ async function measure(page, server, n, key) {
       window.fetch = async (url, init) => {
         const t0 = performance.now();
         const r = await f(url, init);
-        const entry = { cmd: String(init?.body ?? '').slice(8, 40), sent: String(init?.body ?? '').length, head: Math.round(performance.now() - t0), at: Math.round(t0) };
+        const entry = {
+          cmd: String(init?.body ?? '').slice(8, 40),
+          sent: String(init?.body ?? '').length,
+          head: Math.round(performance.now() - t0),
+          at: Math.round(t0),
+        };
         window.__calls.push(entry);
         const json = r.json.bind(r);
         r.json = async () => {
@@ -213,56 +384,50 @@ async function measure(page, server, n, key) {
 
   step(`commands timed: export ${exportMs} write ${writeMs}`);
   if (process.env.KOVREL_BENCH_TRACE) {
-    console.error('export in page', await page.evaluate(async (k) => {
-      const call = (cmd, args) => window.webkit.messageHandlers.kovrel.postMessage({ cmd, args });
-      const t0 = performance.now();
-      const data = await call('registry_export_backup', { recoveryKey: k });
-      const t1 = performance.now();
-      await call('registry_recovery_key_hash', { recoveryKey: k });
-      const t2 = performance.now();
-      return [Math.round(t1 - t0), Math.round(t2 - t1), data.length];
-    }, key));
-  }
-  const csv = csvRows(CSV_ROWS);
-  calls.length = 0;
-  // The page's own clock: from the file input's change event to the notice.
-  await page.evaluate(() => {
-    const mark = {};
-    window.__import = mark;
-    document.addEventListener('change', () => (mark.change = performance.now()), { capture: true, once: true });
-    const seen = new MutationObserver(() => {
-      if ([...document.querySelectorAll('.registry-screen .ok')].some((e) => e.textContent.startsWith('Добавлено:'))) {
-        mark.notice = performance.now();
-        seen.disconnect();
-      }
-    });
-    seen.observe(document.body, { childList: true, subtree: true, characterData: true });
-  });
-  const importMs = await timed(async () => {
-    await page.getByTestId('registry-csv-input').setInputFiles({ name: 'import.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) });
-    await page.locator('.registry-screen .ok', { hasText: `Добавлено: ${CSV_ROWS}.` }).waitFor({ timeout: 900_000 });
-  });
-  const importCalls = calls.filter((c) => c === 'db_insert_registry_subjects').length;
-  const importInPageMs = await page.evaluate(() => Math.round(window.__import.notice - window.__import.change));
-  // The floor: the same number of people in the same batches, sent by node.
-  const batches = [];
-  for (let i = 0; i < CSV_ROWS; i += 500) {
-    batches.push(
-      Array.from({ length: Math.min(500, CSV_ROWS - i) }, (_, j) => ({
-        case_id: `floor-${i + j}`,
-        case_artifacts_json: JSON.stringify({ record_kind: 'registry_subject', situation_title: `Пол Человек ${i + j}`, situation_kind: 'school', registry_profile: { full_name: `Пол Человек ${i + j}`, notes: `Заметка ${i + j}` } }),
-      })),
+    console.error(
+      'export in page',
+      await page.evaluate(async (k) => {
+        const call = (cmd, args) => window.webkit.messageHandlers.kovrel.postMessage({ cmd, args });
+        const t0 = performance.now();
+        const data = await call('registry_export_backup', { recoveryKey: k });
+        const t1 = performance.now();
+        await call('registry_recovery_key_hash', { recoveryKey: k });
+        const t2 = performance.now();
+        return [Math.round(t1 - t0), Math.round(t2 - t1), data.length];
+      }, key),
     );
   }
-  const passport = '{"x_stage":"X1_Intake","y_level":"Y1_Normal","m_modality":[],"executor_role":"psychologist","org_scale":"Individual","topic_tags":[]}';
-  const importFloorMs = await timed(async () => {
-    for (const subjects of batches) await server.invoke('db_insert_registry_subjects', { taxonomyPassportJson: passport, subjects });
-  });
-  return { openMs, firstRowMs, inPageMs, openCalls, listCommandMs, searchMs, backupMs, backupInPageMs, largest, toFileMs, exportMs, writeMs, backupBytes, importMs, importInPageMs, importCalls, importFloorMs };
+  return { openMs, firstRowMs, inPageMs, openCalls, listCommandMs, searchMs, backupMs, backupInPageMs, largest, toFileMs, exportMs, writeMs, backupBytes };
 }
 
 async function main() {
   const browser = await launchBrowser();
+  const imports = [];
+  try {
+    for (let k = 0; k < IMPORT_RUNS; k += 1) {
+      imports.push(await measureImport(browser));
+      console.error(`import run ${k + 1}: ${JSON.stringify(imports.at(-1))}`);
+    }
+  } catch (e) {
+    await browser.close();
+    throw e;
+  }
+  const importResult = {
+    csv_import_rows: CSV_ROWS,
+    csv_import_into: SIZE,
+    csv_import_ms: median(imports.map((r) => r.importMs)),
+    csv_import_in_page_notice_ms: median(imports.map((r) => r.inPageNoticeMs)),
+    csv_import_in_page_drawn_ms: median(imports.map((r) => r.inPageDrawnMs)),
+    csv_import_floor_ms: median(imports.map((r) => r.floorMs)),
+    csv_import_ratio_per_run: imports.map((r) => Math.round((r.importMs / r.floorMs) * 100) / 100),
+    csv_import_runs: imports,
+  };
+  if (IMPORT_ONLY) {
+    await browser.close();
+    console.log(JSON.stringify(importResult));
+    await writeResult('registry_page_import.json', importResult);
+    return;
+  }
   const server = await startServer();
   let result;
   try {
@@ -289,12 +454,19 @@ async function main() {
       export_command_ms: median(m.exportMs),
       save_vault_backup_ms: median(m.writeMs),
       backup_bytes: m.backupBytes,
-      csv_import_rows: CSV_ROWS,
-      csv_import_ms: m.importMs,
-      csv_import_in_page_ms: m.importInPageMs,
-      csv_import_commands: m.importCalls,
-      csv_import_floor_ms: m.importFloorMs,
-      runs: { first_row: m.firstRowMs, first_row_in_page: m.inPageMs, open: m.openMs, list_command: m.listCommandMs, search: m.searchMs, backup: m.backupMs, backup_in_page: m.backupInPageMs, backup_to_file: m.toFileMs, export: m.exportMs, write: m.writeMs },
+      ...importResult,
+      runs: {
+        first_row: m.firstRowMs,
+        first_row_in_page: m.inPageMs,
+        open: m.openMs,
+        list_command: m.listCommandMs,
+        search: m.searchMs,
+        backup: m.backupMs,
+        backup_in_page: m.backupInPageMs,
+        backup_to_file: m.toFileMs,
+        export: m.exportMs,
+        write: m.writeMs,
+      },
       list_commands: m.openCalls,
     };
     console.log(JSON.stringify(result));

@@ -1,5 +1,7 @@
 // The spreadsheet import's batch: registry subjects stored in file order in
 // one transaction, a savepoint each.
+#include <sqlite3.h>
+
 #include <set>
 
 #include "case_fixtures.h"
@@ -91,6 +93,31 @@ TEST(RegistryBatch, StopsAtTheFirstFailingSubjectKeepingThoseBefore) {
   }
 }
 
+// A batch is one commit, a batch that a subject stopped too (what was tried
+// and failed is rolled back, not committed).
+TEST(RegistryBatch, CommitsOncePerBatch) {
+  TestDb t;
+  int commits = 0;
+  sqlite3_commit_hook(
+      t.conn().raw(),
+      [](void* n) {
+        ++*static_cast<int*>(n);
+        return 0;
+      },
+      &commits);
+  std::vector<Json> many;
+  for (int i = 0; i < 50; ++i) many.push_back(subject("m" + std::to_string(i), "Имя"));
+  EXPECT_EQ(t.ok("db_insert_registry_subjects", batch(many))["created"], 50);
+  EXPECT_EQ(commits, 1);
+  Json stopped =
+      t.ok("db_insert_registry_subjects",
+           batch({subject("n1", "Один"), subject("m3", "Повтор"), subject("n3", "Три")}));
+  EXPECT_EQ(stopped["created"], 1);
+  EXPECT_EQ(commits, 2);
+  sqlite3_commit_hook(t.conn().raw(), nullptr, nullptr);
+  EXPECT_EQ(t.count("SELECT count(*) FROM cases"), 51);
+}
+
 TEST(RegistryBatch, RefusesABatchItCannotTakeWithoutStoringAnything) {
   TestDb t;
   t.ok("db_insert_registry_subjects", batch({subject("old", "Старый")}));
@@ -99,7 +126,7 @@ TEST(RegistryBatch, RefusesABatchItCannotTakeWithoutStoringAnything) {
   for (size_t i = 0; i <= kMaxRegistryBatch; ++i)
     too_many.push_back(subject("b" + std::to_string(i), "Имя"));
   EXPECT_EQ(t.err("db_insert_registry_subjects", batch(too_many)),
-            "a registry batch holds at most 500 subjects, not 501");
+            "a registry batch holds at most 1000 subjects, not 1001");
   Json bad_passport = batch({subject("n1", "Имя")});
   bad_passport["taxonomyPassportJson"] = "{";
   EXPECT_TRUE(

@@ -81,7 +81,16 @@ const CSV_IN = [
   'Ким Алекс;другое;;;;"две; части"',
 ].join('\r\n');
 
-export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ page, baseURL, dataDir, invoke, queueDialogs, dialogLog, screenshot, startInstallation }) {
+export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({
+  page,
+  baseURL,
+  dataDir,
+  invoke,
+  queueDialogs,
+  dialogLog,
+  screenshot,
+  startInstallation,
+}) {
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: MODULES } });
   // Every command the page sends, by name, with the size of its message.
   const sent = [];
@@ -219,10 +228,128 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ pa
   // The backups never crossed the page: only paths and keys were sent.
   const names = new Set(sent.map(([cmd]) => cmd));
   for (const cmd of ['registry_backup_to_file', 'registry_verify_backup_file', 'registry_restore_backup_file']) assert.ok(names.has(cmd), cmd);
-  for (const cmd of ['registry_export_backup', 'save_vault_backup', 'read_vault_backup_file', 'registry_verify_backup', 'registry_restore_backup']) assert.ok(!names.has(cmd), cmd);
+  for (const cmd of ['registry_export_backup', 'save_vault_backup', 'read_vault_backup_file', 'registry_verify_backup', 'registry_restore_backup'])
+    assert.ok(!names.has(cmd), cmd);
   await screenshot('restored');
 }
 wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation.timeoutMs = 90_000;
+
+// A registry person stored the way an import stores one.
+async function storePerson(invoke, caseId, profile) {
+  const passport = '{"x_stage":"X2_Diag","y_level":"Y1_Normal","m_modality":[],"executor_role":"Психолог","org_scale":"Individual","topic_tags":[]}';
+  const artifacts = { record_kind: 'registry_subject', situation_title: profile.full_name, situation_kind: 'student_support', registry_profile: profile };
+  const answer = await invoke('db_insert_registry_subjects', {
+    taxonomyPassportJson: passport,
+    subjects: [{ case_id: caseId, case_artifacts_json: JSON.stringify(artifacts) }],
+  });
+  assert.deepEqual(answer, { created: 1, error: null });
+}
+
+const registryProfiles = async (invoke) => (await invoke('db_list_registry_subjects', { withNotes: true })).map((s) => s.registry_profile);
+
+// A class list headed with the card's own labels fills those fields, full
+// birth dates are stored as the card's date field writes them, the column
+// the import cannot read is named, a client of a known name with another
+// phone is a new person, and namesakes are told apart by class and age in
+// the registry list and in the consultations' client list.
+export async function aClassListWithTheCardsLabelsAndItsNamesakes({ page, baseURL, invoke, screenshot }) {
+  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: MODULES, registry_enabled: true } });
+  await storePerson(invoke, 'a2000000-0000-4000-a000-000000000001', {
+    full_name: 'Соколова Анна Петровна',
+    grade_class: '7А',
+    age_years: 12,
+    phone: '+7 900 111-22-33',
+  });
+  const csv = [
+    'ФИО;Класс / группа;Возраст (лет);Дата рождения;Законный представитель;Телефон;Фамилия',
+    'Иванов Максим Андреевич;2Г;8;03.04.2016;Иванова Ольга Петровна;+7 900 100-00-01;Иванов',
+    'Иванов Максим Андреевич;9А;15;весна 2009;Иванов Андрей Сергеевич;;Иванов',
+    'Соколова Анна Петровна;7А;12;;;+7 900 222-33-44;Соколова',
+    'Петров Пётр;5Б;11;1.9.2013;;;Петров',
+  ].join('\r\n');
+  await openRegistry(page, baseURL);
+  await page.getByTestId('registry-csv-input').setInputFiles({ name: 'class.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) });
+  await page.getByText('Добавлено: 4. Не прочитана колонка: «Фамилия».').waitFor();
+  const rows = page.locator('.registry-rows .registry-row');
+  await until('the list read again', async () => (await rows.count()) === 5);
+  assert.deepEqual(await rows.allTextContents(), [
+    'Иванов Максим Андреевич · 2Г · 8 лет',
+    'Иванов Максим Андреевич · 9А · 15 лет',
+    'Петров Пётр',
+    'Соколова Анна Петровна · 7А · 12 лет',
+    'Соколова Анна Петровна · 7А · 12 лет',
+  ]);
+  const stored = await registryProfiles(invoke);
+  assert.deepEqual(
+    stored.map((p) => [p.full_name, p.birth_date, p.contact_person, p.phone]).sort(),
+    [
+      ['Иванов Максим Андреевич', '2016-04-03', 'Иванова Ольга Петровна', '+7 900 100-00-01'],
+      ['Иванов Максим Андреевич', 'весна 2009', 'Иванов Андрей Сергеевич', ''],
+      ['Петров Пётр', '2013-09-01', '', ''],
+      ['Соколова Анна Петровна', '', '', '+7 900 222-33-44'],
+      ['Соколова Анна Петровна', undefined, undefined, '+7 900 111-22-33'],
+    ].sort(),
+  );
+  await screenshot('namesakes-in-the-registry');
+
+  // The card shows the representative and the birth date the list was made with.
+  await rows.first().click();
+  await page.getByRole('heading', { name: 'Карточка реестра' }).waitFor();
+  assert.equal(await page.getByLabel('Законный представитель').inputValue(), 'Иванова Ольга Петровна');
+  assert.equal(await page.getByLabel('Дата рождения').inputValue(), '2016-04-03');
+  assert.equal(await page.getByLabel('Класс / группа').inputValue(), '2Г');
+  await screenshot('the-imported-card');
+  await page.getByRole('button', { name: '← К списку' }).click();
+
+  await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Консультации' }).click();
+  const clients = page.locator('.consultation-client-rows .case-row');
+  await until('the client list', async () => (await clients.count()) === 5);
+  assert.deepEqual((await clients.allTextContents()).sort(), [
+    'Иванов Максим Андреевич · 2Г · 8 лет',
+    'Иванов Максим Андреевич · 9А · 15 лет',
+    'Петров Пётр',
+    'Соколова Анна Петровна · 7А · 12 лет',
+    'Соколова Анна Петровна · 7А · 12 лет',
+  ]);
+  await screenshot('namesakes-in-the-consultations');
+}
+
+// A failure in the middle of an import: the notice says how many people
+// were stored before it, the list shows them, and the same file imported
+// again stores only the rest, nobody twice. The batch is sent with its
+// 100th id set to one already stored, so the real back end stops it there.
+export async function aStoppedImportSaysWhatItStoredAndARetryStoresNobodyTwice({ page, baseURL, invoke, screenshot }) {
+  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: MODULES, registry_enabled: true } });
+  const storedId = 'a3000000-0000-4000-a000-000000000001';
+  await storePerson(invoke, storedId, { full_name: 'Ранее Записанный', grade_class: '1А' });
+  const lines = ['ФИО;Класс;Телефон'];
+  for (let i = 0; i < 150; i += 1) lines.push(`Ученик Номер ${i};${1 + (i % 11)}А;${i % 3 === 0 ? '' : `+7 900 ${String(i).padStart(7, '0')}`}`);
+  const csv = Buffer.from(lines.join('\r\n'));
+  await openRegistry(page, baseURL);
+  const rows = page.locator('.registry-rows .registry-row');
+  await rows.first().waitFor();
+  await page.route('**/__invoke', async (route) => {
+    const body = route.request().postDataJSON();
+    if (body?.cmd !== 'db_insert_registry_subjects') return route.continue();
+    body.args.subjects[99].case_id = storedId;
+    return route.continue({ postData: JSON.stringify(body) });
+  });
+  await page.getByTestId('registry-csv-input').setInputFiles({ name: 'school.csv', mimeType: 'text/csv', buffer: csv });
+  await page.getByText('Импорт прерван ошибкой. Добавлено до ошибки: 99. Повторный импорт того же файла пропустит уже добавленных.').waitFor();
+  // What failed stands under the notice, not under the list.
+  await page.locator('.registry-screen p.ok + p.error', { hasText: /^sqlite insert cases failed: UNIQUE constraint failed/ }).waitFor();
+  await until('the list read again', async () => (await rows.count()) === 100);
+  await screenshot('stopped');
+  await page.unroute('**/__invoke');
+
+  await page.getByTestId('registry-csv-input').setInputFiles({ name: 'school.csv', mimeType: 'text/csv', buffer: csv });
+  await page.getByText('Добавлено: 51, пропущено дубликатов: 99.').waitFor();
+  await until('the list read again', async () => (await rows.count()) === 151);
+  const names = (await registryProfiles(invoke)).map((p) => p.full_name);
+  assert.equal(names.length, 151);
+  assert.equal(new Set(names).size, 151);
+}
+aStoppedImportSaysWhatItStoredAndARetryStoresNobodyTwice.timeoutMs = 90_000;
 
 // The monthly research contribution at the workspace's start: what reaches
 // the (fake) product API names no terminal (the participant id is keyed by
@@ -231,7 +358,13 @@ export async function researchUploadIsDeidentifiedAndRunsOncePerMonth({ page, ba
   remote.reset();
   await completeSpecialistSetup(invoke, {
     password: PASSWORD,
-    config: { edition: 'ru', enabled_modules: MODULES, registry_enabled: true, research_contribution_enabled: true, research_contribution_consent_version: '2026-07' },
+    config: {
+      edition: 'ru',
+      enabled_modules: MODULES,
+      registry_enabled: true,
+      research_contribution_enabled: true,
+      research_contribution_consent_version: '2026-07',
+    },
   });
   const { terminal_user_id: userId } = await invoke('terminal_get_config');
   await page.route(`${API}/**`, async (route) => {

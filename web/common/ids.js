@@ -19,6 +19,19 @@ export function randomUuid(cryptoApi = globalThis.crypto, random = Math.random) 
   return `${hex(8)}-${hex(4)}-4${hex(3)}-a${hex(3)}-${hex(12)}`;
 }
 
+// `count` ids of one import run: one random UUID whose last twelve hex
+// digits count on from their own value (modulo 16^12), so the run's ids
+// follow one another in every index keyed by id, and storing them touches a
+// few index pages instead of one page per id. Unique within the run; the
+// other 74 bits are random, so runs do not meet.
+export function uuidRun(count, cryptoApi = globalThis.crypto, random = Math.random) {
+  const base = randomUuid(cryptoApi, random);
+  const head = base.slice(0, 24);
+  const start = Number.parseInt(base.slice(24), 16);
+  const span = 2 ** 48;
+  return Array.from({ length: count }, (_, i) => `${head}${((start + i) % span).toString(16).padStart(12, '0')}`);
+}
+
 // A random UUID, else prefix + the time in base-36 milliseconds ("we-", "gs-", "op-").
 export function uuidOrTimeId(prefix, cryptoApi = globalThis.crypto, now = Date.now) {
   if (typeof cryptoApi?.randomUUID === 'function') return cryptoApi.randomUUID();

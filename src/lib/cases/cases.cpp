@@ -36,19 +36,21 @@ struct CaseRow {
   std::string_view artifacts = "{}";
 };
 
+constexpr std::string_view kInsertCaseSql =
+    "INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, executor_role, "
+    "org_scale, topic_tags, passport_json, notes_sanitized, created_at, updated_at, "
+    "case_artifacts_json) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)";
+
+void bind_case_row(db::Statement& st, const CaseRow& r) {
+  st.bind(1, r.case_id).bind(2, r.case_id).bind(3, r.passport.x_stage);
+  st.bind(4, r.passport.y_level).bind(5, r.m_modality).bind(6, r.passport.executor_role);
+  st.bind(7, r.passport.org_scale).bind(8, r.topic_tags).bind(9, r.passport_json);
+  st.bind(10, r.notes).bind(11, r.now).bind(12, r.now).bind(13, r.artifacts);
+}
+
 db::Status insert_case_row(db::Connection& conn, const CaseRow& r) {
-  static constexpr std::string_view kSql =
-      "INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, executor_role, "
-      "org_scale, topic_tags, passport_json, notes_sanitized, created_at, updated_at, "
-      "case_artifacts_json) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)";
   auto n = run_write(
-      conn, kSql,
-      [&](db::Statement& st) {
-        st.bind(1, r.case_id).bind(2, r.case_id).bind(3, r.passport.x_stage);
-        st.bind(4, r.passport.y_level).bind(5, r.m_modality).bind(6, r.passport.executor_role);
-        st.bind(7, r.passport.org_scale).bind(8, r.topic_tags).bind(9, r.passport_json);
-        st.bind(10, r.notes).bind(11, r.now).bind(12, r.now).bind(13, r.artifacts);
-      },
+      conn, kInsertCaseSql, [&](db::Statement& st) { bind_case_row(st, r); },
       failed_as("insert cases"));
   if (!n) return std::unexpected(n.error());
   return {};
@@ -88,23 +90,56 @@ std::expected<CaseRow, std::string> case_row(std::string_view case_id,
                  passport_json, notes,    now_unix_text()};
 }
 
-// One subject of an import batch: its case row (the batch's passport and
-// stamp), and the case file under the same id, so plans and referrals accept
-// the case.
-db::Status insert_registry_subject(db::Connection& conn, const CaseRow& batch_row,
-                                   const payloads::RegistrySubjectInput& subject) {
-  const std::string& case_id = subject.case_id;
-  if (is_blank(case_id)) return std::unexpected(std::string("case_id is required"));
+// The first artifacts of an import batch's subject as they will be stored,
+// or why the subject cannot be.
+std::expected<std::string_view, std::string> registry_subject_artifacts(
+    const payloads::RegistrySubjectInput& subject) {
+  if (is_blank(subject.case_id)) return std::unexpected(std::string("case_id is required"));
   auto artifacts = storable_artifacts_text(subject.case_artifacts_json);
   if (!artifacts) return std::unexpected(artifacts.error());
   if (artifact_labels(*artifacts).record_kind != "registry_subject") {
-    return std::unexpected("case " + case_id + " is not a registry subject");
+    return std::unexpected("case " + subject.case_id + " is not a registry subject");
   }
-  CaseRow row = batch_row;
-  row.case_id = case_id;
-  row.artifacts = *artifacts;
-  if (auto r = insert_case_row(conn, row); !r) return r;
-  return insert_case_file_for_case(conn, case_id, row.now, row.topic_tags, row.notes);
+  return *artifacts;
+}
+
+// Where a run of an import batch stopped: the subject's place and the text.
+struct StoppedAt {
+  size_t index = 0;
+  std::string error;
+};
+
+// Stores the first `count` subjects of a batch (their case rows, the batch's
+// passport and stamp, and a case file each under the same id, so plans and
+// referrals accept the case) in one transaction, through two statements
+// prepared once. A subject that fails rolls the whole run back and is
+// named in `stopped`; any other failure (begin, commit) is the error.
+db::Status store_registry_run(db::Connection& conn, const CaseRow& batch_row,
+                              const std::vector<payloads::RegistrySubjectInput>& subjects,
+                              const std::vector<std::string_view>& artifacts, size_t count,
+                              std::optional<StoppedAt>& stopped) {
+  return in_transaction(conn, [&]() -> db::Status {
+    auto cases = conn.prepare(kInsertCaseSql);
+    if (!cases) return std::unexpected(sql_failed("insert cases", cases.error()));
+    auto files = conn.prepare(kInsertCaseFileSql);
+    if (!files) return std::unexpected("sqlite insert case_files failed: " + files.error());
+    CaseRow row = batch_row;
+    for (size_t i = 0; i < count; ++i) {
+      row.case_id = subjects[i].case_id;
+      row.artifacts = artifacts[i];
+      cases->reset();
+      bind_case_row(*cases, row);
+      db::Status stored = cases->exec();
+      if (!stored) stored = std::unexpected(sql_failed("insert cases", stored.error()));
+      if (stored)
+        stored = insert_case_file(*files, row.case_id, row.now, row.topic_tags, row.notes);
+      if (!stored) {
+        stopped = StoppedAt{i, stored.error()};
+        return stored;
+      }
+    }
+    return {};
+  });
 }
 
 }  // namespace
@@ -151,22 +186,38 @@ std::expected<RegistryBatchResult, std::string> db_insert_registry_subjects(
   auto row = case_row("", *passport, taxonomy_passport_json, kNoNotes);
   if (!row) return std::unexpected(row.error());
 
+  // The subjects that can be stored at all come first: a subject refused
+  // here ends the batch where it stands.
+  std::vector<std::string_view> artifacts;
+  artifacts.reserve(subjects.size());
+  std::optional<std::string> refused;
+  for (const payloads::RegistrySubjectInput& subject : subjects) {
+    auto text = registry_subject_artifacts(subject);
+    if (!text) {
+      refused = text.error();
+      break;
+    }
+    artifacts.push_back(*text);
+  }
+
   using Answer = std::expected<RegistryBatchResult, std::string>;
   return with_db(state, [&](db::Connection& conn) -> Answer {
+    // One transaction for the run; when a subject fails, the run is rolled
+    // back and stored again up to that subject, so those before it stay and
+    // nothing of it does (without a savepoint per subject, which copies
+    // every page a subject touches).
     RegistryBatchResult result;
-    auto run = in_transaction(conn, [&]() -> db::Status {
-      for (const payloads::RegistrySubjectInput& subject : subjects) {
-        auto stored = in_savepoint(
-            conn, [&]() -> db::Status { return insert_registry_subject(conn, *row, subject); });
-        if (!stored) {
-          result.error = stored.error();
-          break;
-        }
-        ++result.created;
-      }
-      return {};
-    });
-    if (!run) return std::unexpected(run.error());
+    result.error = refused;
+    size_t count = artifacts.size();
+    for (;;) {
+      std::optional<StoppedAt> stopped;
+      auto run = store_registry_run(conn, *row, subjects, artifacts, count, stopped);
+      if (run) break;
+      if (!stopped) return std::unexpected(run.error());
+      result.error = stopped->error;
+      count = stopped->index;
+    }
+    result.created = static_cast<int64_t>(count);
     return result;
   });
 }

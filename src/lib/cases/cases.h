@@ -21,7 +21,7 @@ std::expected<void, std::string> db_insert_case(const std::string& case_id,
                                                 const std::optional<std::string>& artifacts_json,
                                                 DbState& state);
 // The most registry subjects one import batch may carry.
-inline constexpr size_t kMaxRegistryBatch = 500;
+inline constexpr size_t kMaxRegistryBatch = 1000;
 
 // What an import batch stored: the number of subjects created, and the
 // failure that stopped it (none when every subject was stored).
@@ -35,12 +35,12 @@ struct ResultFields<RegistryBatchResult> {
                                           field("error", &RegistryBatchResult::error)};
 };
 
-// Creates registry subjects in the batch's order, in one transaction with a
-// savepoint per subject, each as db_insert_case would with no participants
-// and the given first artifacts (which must mark it a registry subject). A
-// subject that fails leaves nothing; those before it stay stored and the
-// batch ends there, its text in `error`. A batch that cannot be read, or is
-// over kMaxRegistryBatch, stores nothing.
+// Creates registry subjects in the batch's order, in one transaction (one
+// commit), each as db_insert_case would with no participants and the given
+// first artifacts (which must mark it a registry subject). A subject that
+// fails leaves nothing; those before it stay stored and the batch ends
+// there, its text in `error`. A batch that cannot be read, or is over
+// kMaxRegistryBatch, stores nothing.
 std::expected<RegistryBatchResult, std::string> db_insert_registry_subjects(
     const std::string& taxonomy_passport_json,
     const std::vector<payloads::RegistrySubjectInput>& subjects, DbState& state);

@@ -13,7 +13,7 @@ import { listSortOptions } from '../../common/cases/model/listSort.js';
 import { isRegistryEnabled } from '../../common/cases/model/registry.js';
 import { isCommercial } from '../../common/cases/model/roles.js';
 import RegistryPersonPicker from '../../common/cases/pickers/RegistryPersonPicker.jsx';
-import { pickerSubjects } from '../../common/cases/pickers/registryPicker.js';
+import { namesakeDetails, pickerSubjects } from '../../common/cases/pickers/registryPicker.js';
 import ConsultationCaseView from './ConsultationCaseView.jsx';
 import { createConsultationCase } from './consultationCases.js';
 import './journal.css';
@@ -54,6 +54,11 @@ export default function ConsultationJournal({ cfg, activeCaseId, onCaseSelect, o
   const filterLite = registryOn && pseudonymsOnly;
   const entries = useMemo(() => visibleClients(list.cards, { pseudonymsOnly: filterLite, order }), [list.cards, filterLite, order]);
   const subjects = useMemo(() => pickerSubjects(list.cards), [list.cards]);
+  // Namesakes show their class (school-type) and age beside the name.
+  const namesakes = useMemo(
+    () => namesakeDetails(list.cards, { idOf: (c) => c.case_id, nameOf: (c) => c.title, profileOf: (c) => c.profile, showGradeClass: !commercial }),
+    [list.cards, commercial],
+  );
   useEffect(() => setPage(0), [pseudonymsOnly, order, entries.length]);
 
   const open = (card) => {
@@ -192,6 +197,7 @@ export default function ConsultationJournal({ cfg, activeCaseId, onCaseSelect, o
                 <li key={c.case_id}>
                   <button type="button" className="case-row" onClick={() => open(c)}>
                     {c.title}
+                    {namesakes.has(c.case_id) ? <span className="muted small case-row-detail"> · {namesakes.get(c.case_id)}</span> : null}
                   </button>
                 </li>
               ))}

@@ -38,7 +38,7 @@ export function installFakeCaseBackend({ delay = () => 0 } = {}) {
       return null;
     },
     db_insert_registry_subjects({ taxonomyPassportJson, subjects }) {
-      if (subjects.length > 500) throw new Error('a registry batch holds at most 500 subjects');
+      if (subjects.length > 1000) throw new Error('a registry batch holds at most 1000 subjects');
       let created = 0;
       for (const { case_id: caseId, case_artifacts_json: caseArtifactsJson } of subjects) {
         if (cases.has(caseId)) return { created, error: 'sqlite insert cases failed: UNIQUE constraint failed: cases.case_id' };

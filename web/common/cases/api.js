@@ -28,7 +28,7 @@ export function insertCase({ caseId, taxonomyPassportJson, notesSanitized, alias
   return invoke(CASE_COMMANDS.insertCase, args);
 }
 
-// subjects: {case_id, case_artifacts_json} in order, at most 500. Answers
+// subjects: {case_id, case_artifacts_json} in order, at most 1000. Answers
 // {created, error}: error is the text of the subject that stopped the batch
 // (those before it are stored), or null.
 export function insertRegistrySubjects({ taxonomyPassportJson, subjects }) {

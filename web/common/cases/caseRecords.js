@@ -9,6 +9,7 @@ import { duplicateReason, hasNamesake, registryNameIndex } from './model/registr
 import { initialPassportDraft, taxonomyPassportJson } from './model/passport.js';
 import { normalizeRegistryProfile, registryCardTitle, registrySubjectTitle, isRegistrySubject } from './model/registry.js';
 import { newId } from './model/roles.js';
+import { uuidRun } from '../ids.js';
 import { errorText } from '../invoke.js';
 
 const text = (v) => (typeof v === 'string' ? v : v == null ? '' : String(v));
@@ -186,38 +187,80 @@ export function deleteCase(caseId) {
   return api.deleteCase(caseId).then(() => undefined);
 }
 
-// An import batch holds at most this many people, and stops growing past
-// about this many characters of artifacts (a single larger person goes alone).
-export const IMPORT_BATCH_PEOPLE = 500;
-const IMPORT_BATCH_CHARS = 512 * 1024;
+// An import batch holds at most this many people (the back end's
+// kMaxRegistryBatch), and stops growing past this many bytes of artifacts
+// as UTF-8 (a single larger person goes alone), so a batch's message stays
+// under a megabyte. Each batch is one commit, and the commits are most of
+// what an import costs beyond its inserts; each also holds the database for
+// its while (some 50 ms for a full batch).
+export const IMPORT_BATCH_PEOPLE = 1000;
+const IMPORT_BATCH_BYTES = 900 * 1024;
 
-// The people to create go to the back end in batches, in file order; each
-// batch is stored in one transaction with a savepoint per person. A person
+// The UTF-8 length of a text, or a little more (a surrogate pair counts 6).
+function utf8Bytes(text) {
+  let n = text.length;
+  for (let i = 0; i < text.length; i += 1) {
+    const c = text.charCodeAt(i);
+    if (c > 0x7f) n += c > 0x7ff ? 2 : 1;
+  }
+  return n;
+}
+
+// The people to create go to the back end in batches, in file order, each
+// batch's ids one run (uuidRun), each batch stored in one transaction. A person
 // who cannot be stored leaves nothing, those before stay, and the import
-// ends there with the failure's text.
+// ends there: {created, error} says how many were stored and the failure's
+// text (null when every person was), whether the back end stopped a batch
+// or a command failed as a whole.
 async function storeRegistryBatches(people, commercial) {
   const passport = taxonomyPassportJson(initialPassportDraft());
   let created = 0;
   let batch = [];
-  let chars = 0;
-  const flush = async () => {
-    if (batch.length === 0) return;
-    const answer = await api.insertRegistrySubjects({ taxonomyPassportJson: passport, subjects: batch });
-    created += Number(answer?.created ?? 0);
-    if (answer?.error) throw new Error(answer.error);
+  let ids = [];
+  let bytes = 0;
+  // One batch at a time is with the back end; the next one is built meanwhile.
+  let sent = null;
+  const send = () => {
+    const subjects = batch;
     batch = [];
-    chars = 0;
+    bytes = 0;
+    sent = api.insertRegistrySubjects({ taxonomyPassportJson: passport, subjects }).then(
+      (answer) => ({ stored: Number(answer?.created ?? 0), error: answer?.error ? String(answer.error) : null }),
+      (err) => ({ stored: 0, error: errorText(err) }),
+    );
   };
-  for (const profile of people) {
-    const subject = { case_id: newId(), case_artifacts_json: registrySubjectArtifacts(profile, commercial) };
-    if (batch.length >= IMPORT_BATCH_PEOPLE || (batch.length > 0 && chars + subject.case_artifacts_json.length > IMPORT_BATCH_CHARS)) {
-      await flush();
+  // The failure of the batch sent last (null when it was stored whole).
+  const settle = async () => {
+    if (sent === null) return null;
+    const { stored, error } = await sent;
+    sent = null;
+    created += stored;
+    return error;
+  };
+  try {
+    for (const profile of people) {
+      const artifacts = registrySubjectArtifacts(profile, commercial);
+      const size = utf8Bytes(artifacts);
+      if (batch.length >= IMPORT_BATCH_PEOPLE || (batch.length > 0 && bytes + size > IMPORT_BATCH_BYTES)) {
+        const error = await settle();
+        if (error) return { created, error };
+        send();
+      }
+      if (batch.length === 0) ids = uuidRun(IMPORT_BATCH_PEOPLE);
+      batch.push({ case_id: ids[batch.length], case_artifacts_json: artifacts });
+      bytes += size;
     }
-    batch.push(subject);
-    chars += subject.case_artifacts_json.length;
+    let error = await settle();
+    if (!error && batch.length > 0) {
+      send();
+      error = await settle();
+    }
+    return { created, error };
+  } catch (err) {
+    // The batch still with the back end comes first in the file.
+    const earlier = await settle();
+    return { created, error: earlier ?? errorText(err) };
   }
-  await flush();
-  return created;
 }
 
 // The profiles the duplicate test compares with: those of the loaded list,
@@ -234,7 +277,9 @@ async function duplicateIndex(profiles, existing) {
 // profiles in file order; lines: the file line of each (for the skipped
 // rows' list). `existing` does not grow during the run. skippedRows:
 // {line, full_name, reason} of every duplicate, reason one of
-// DUPLICATE_REASONS.
+// DUPLICATE_REASONS. error: the text of the failure that ended the import
+// after `created` people were stored (null when none did); a failure before
+// anything is stored (reading the profiles to compare with) rejects.
 export async function importRegistryProfiles({ profiles, lines = [], existing, commercial }) {
   const byName = await duplicateIndex(profiles, existing);
   const people = [];
@@ -246,6 +291,6 @@ export async function importRegistryProfiles({ profiles, lines = [], existing, c
     if (reason) skippedRows.push({ line: lines[i] ?? null, full_name: name, reason });
     else people.push(profile);
   });
-  const created = await storeRegistryBatches(people, commercial);
-  return { created, skipped: skippedRows.length, updated: 0, skippedRows };
+  const { created, error } = await storeRegistryBatches(people, commercial);
+  return { created, skipped: skippedRows.length, updated: 0, skippedRows, error };
 }

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import {
   createCase,
   createRegistrySubject,
+  IMPORT_BATCH_PEOPLE,
   importRegistryProfiles,
   listCaseAliases,
   listCaseParticipants,
@@ -123,8 +124,8 @@ describe('case lists', () => {
     expect(whole[0].profile).toMatchObject({ email: 'k@x', notes: 'n' });
   });
 
-  // A name alone is no duplicate: the birth date decides, or, where either
-  // has none, the class.
+  // A name alone is no duplicate: two different phones make two people;
+  // otherwise the birth date decides, or, where either has none, the class.
   it.each([
     ['the same name and birth date', { birth_date: '2011-05-04', grade_class: '9А' }, { birth_date: '2011-05-04', grade_class: '10Б' }, 'birth_date'],
     ['the same date written the spreadsheet way', { birth_date: '2011-05-04' }, { birth_date: '4.5.2011' }, 'birth_date'],
@@ -137,6 +138,14 @@ describe('case lists', () => {
     ['a pupil of 2Г without a date beside a namesake of 9А', { birth_date: '2011-05-04', grade_class: '9А' }, { grade_class: '2Г' }, null],
     ['no date on one side, the same class', { birth_date: '2011-05-04', grade_class: '9 а' }, { grade_class: '9А' }, 'grade_class'],
     ['neither date nor class on either side', {}, { phone: '+7 1' }, 'nothing_else'],
+    ['a client of the same name with another phone', { phone: '+7 900 111-22-33' }, { phone: '+7 900 999-88-77' }, null],
+    [
+      'the same birth date but another phone',
+      { birth_date: '2011-05-04', phone: '+7 900 111-22-33' },
+      { birth_date: '04.05.2011', phone: '8 900 999 88 77' },
+      null,
+    ],
+    ['the same phone written another way', { grade_class: '9А', phone: '+7 (900) 111-22-33' }, { grade_class: '9А', phone: '8 900 1112233' }, 'grade_class'],
     ['another name', { full_name: 'Кузнецов Денис' }, {}, null],
   ])('%s', async (_, stored, imported, reason) => {
     const existing = [{ case_id: 'e1', profile: { ...emptyRegistryProfile(), full_name: 'кузнецов  дмитрий', ...stored } }];
@@ -167,14 +176,20 @@ describe('case lists', () => {
     expect(backend.calls.map((c) => c.cmd)).toEqual(['db_insert_registry_subjects']);
   });
 
-  it('stores the people in file order in batches of at most 500', async () => {
-    const people = Array.from({ length: 1201 }, (_, i) => ({ ...emptyRegistryProfile(), full_name: `Ученик ${i}` }));
+  const B = IMPORT_BATCH_PEOPLE;
+  it('stores the people in file order in full batches', async () => {
+    const people = Array.from({ length: 2 * B + 201 }, (_, i) => ({ ...emptyRegistryProfile(), full_name: `Ученик ${i}` }));
     const result = await importRegistryProfiles({ profiles: people, existing: [], commercial: true });
-    expect(result).toMatchObject({ created: 1201, skipped: 0 });
+    expect(result).toMatchObject({ created: 2 * B + 201, skipped: 0 });
     const batches = backend.calls.filter((c) => c.cmd === 'db_insert_registry_subjects').map((c) => c.args.subjects);
-    expect(batches.map((b) => b.length)).toEqual([500, 500, 201]);
+    expect(batches.map((b) => b.length)).toEqual([B, B, 201]);
     const names = batches.flat().map((s) => JSON.parse(s.case_artifacts_json).registry_profile.full_name);
     expect(names).toEqual(people.map((p) => p.full_name));
+    // Each batch's ids are one run, so its rows follow one another in the id indexes.
+    const heads = batches.map((b) => [...new Set(b.map((s) => s.case_id.slice(0, 24)))]);
+    expect(heads.map((h) => h.length)).toEqual([1, 1, 1]);
+    expect(new Set(heads.flat()).size).toBe(3);
+    expect(new Set(batches.flat().map((s) => s.case_id)).size).toBe(2 * B + 201);
     expect(JSON.parse(batches[0][0].case_artifacts_json)).toMatchObject({
       record_kind: 'registry_subject',
       situation_title: 'Ученик 0',
@@ -182,15 +197,44 @@ describe('case lists', () => {
     });
   });
 
-  it('ends at the first person the back end could not store, keeping those before and sending no further batch', async () => {
+  it('keeps each batch message under a megabyte, however long the notes', async () => {
+    const notes = 'заметка '.repeat(200);
+    const people = Array.from({ length: B }, (_, i) => ({ ...emptyRegistryProfile(), full_name: `Ученик ${i}`, notes }));
+    expect(await importRegistryProfiles({ profiles: people, existing: [], commercial: false })).toMatchObject({ created: B, error: null });
+    const sizes = backend.calls.filter((c) => c.cmd === 'db_insert_registry_subjects').map((c) => new TextEncoder().encode(JSON.stringify(c.args)).length);
+    expect(sizes.length).toBeGreaterThan(1);
+    for (const size of sizes) expect(size).toBeLessThan(1_000_000);
+  });
+
+  // The people stored before the failure are counted, whether the back end
+  // stopped a batch or the command failed as a whole.
+  it.each([
+    [
+      'a batch the back end stopped',
+      2,
+      () => ({ created: 17, error: 'sqlite insert cases failed: disk I/O error' }),
+      B + 17,
+      'sqlite insert cases failed: disk I/O error',
+    ],
+    [
+      'a command that failed',
+      3,
+      () => {
+        throw new Error('DB is locked');
+      },
+      2 * B,
+      'DB is locked',
+    ],
+  ])('ends at %s, saying how many were stored before it and sending no further batch', async (_, failing, answer, created, error) => {
     const sent = [];
     backend.handle('db_insert_registry_subjects', ({ subjects }) => {
       sent.push(subjects.length);
-      return sent.length === 2 ? { created: 17, error: 'sqlite insert cases failed: disk I/O error' } : { created: subjects.length, error: null };
+      return sent.length === failing ? answer() : { created: subjects.length, error: null };
     });
-    const people = Array.from({ length: 1600 }, (_, i) => ({ full_name: `Ученик ${i}` }));
-    await expect(importRegistryProfiles({ profiles: people, existing: [], commercial: false })).rejects.toThrow('sqlite insert cases failed: disk I/O error');
-    expect(sent).toEqual([500, 500]);
+    const people = Array.from({ length: 3 * B + 100 }, (_, i) => ({ full_name: `Ученик ${i}` }));
+    const result = await importRegistryProfiles({ profiles: people, existing: [], commercial: false });
+    expect(result).toMatchObject({ created, skipped: 0, error });
+    expect(sent).toEqual([B, B, B, 100].slice(0, failing));
   });
 });
 

@@ -2,8 +2,10 @@
 // directly, and a reader for the client lists other programs write, whatever
 // their delimiter and header wording. Pure functions; the screen reads the
 // file and creates the people.
+import { importedBirthDate } from '../../common/cases/model/birthDates.js';
 import { emptyRegistryProfile } from '../../common/cases/model/registry.js';
 import { localDate } from '../../common/localDate.js';
+import { registryCardLabelTexts } from '../list/cardLabels.js';
 
 const FIELDS = ['full_name', 'gender', 'age_years', 'grade_class', 'birth_date', 'phone', 'email', 'address', 'contact_person', 'notes'];
 
@@ -173,16 +175,61 @@ export function normalizeCsvHeader(cell) {
     .replace(/\s+/g, ' ');
 }
 
+// Normalised header -> field: the aliases, then the card's own labels (a
+// label that is also an alias of its field changes nothing). Made on first use.
+let headerFields = null;
+function csvHeaderFields() {
+  if (headerFields) return headerFields;
+  headerFields = new Map();
+  for (const f of FIELDS) {
+    for (const h of [...registryCsvHeaderAliases[f], ...registryCardLabelTexts(f)].map(normalizeCsvHeader)) {
+      if (!headerFields.has(h)) headerFields.set(h, f);
+    }
+  }
+  return headerFields;
+}
+
+export function csvHeaderField(cell) {
+  const h = normalizeCsvHeader(cell);
+  return h === '' ? null : (csvHeaderFields().get(h) ?? null);
+}
+
 // field -> column index; the last matching column wins.
 export function mapCsvHeader(cells) {
   const map = {};
   (cells ?? []).forEach((cell, index) => {
-    const h = normalizeCsvHeader(cell);
-    if (h === '') return;
-    const field = FIELDS.find((f) => registryCsvHeaderAliases[f].includes(h));
+    const field = csvHeaderField(cell);
     if (field) map[field] = index;
   });
   return map;
+}
+
+export const UNREAD_COLUMN = Object.freeze({ unknown: 'unknown', repeated: 'repeated', noHeader: 'no_header' });
+
+// The columns the import does not read, in file order, each {column
+// (counted from 1), header (as written, trimmed), why (UNREAD_COLUMN), and
+// for a repeated field the column that is read}: a header that names no
+// field, a column whose field a later column took, and a column without a
+// header (or past the header's end) whose rows hold something (`filled`:
+// the indexes of such cells).
+export function unreadCsvColumns(headerCells, columns, filled = new Set()) {
+  const cells = headerCells ?? [];
+  const out = [];
+  const width = Math.max(cells.length, ...[...filled].map((i) => i + 1));
+  for (let index = 0; index < width; index += 1) {
+    const header = text(cells[index])
+      .replace(/^\uFEFF/, '')
+      .trim();
+    const field = csvHeaderField(header);
+    if (field !== null) {
+      if (columns[field] !== index) out.push({ column: index + 1, header, why: UNREAD_COLUMN.repeated, readColumn: columns[field] + 1 });
+    } else if (header !== '') {
+      out.push({ column: index + 1, header, why: UNREAD_COLUMN.unknown });
+    } else if (filled.has(index)) {
+      out.push({ column: index + 1, header, why: UNREAD_COLUMN.noHeader });
+    }
+  }
+  return out;
 }
 
 export function parseCsvGender(value) {
@@ -216,15 +263,17 @@ export function csvRowToProfile(cells, columns) {
   for (const f of FIELDS) {
     if (f === 'gender') p.gender = parseCsvGender(cellOf(f));
     else if (f === 'age_years') p.age_years = parseCsvAge(cellOf(f));
+    else if (f === 'birth_date') p.birth_date = importedBirthDate(cellOf(f));
     else p[f] = cellOf(f);
   }
   return p;
 }
 
-const failed = (message) => ({ profiles: [], lines: [], skippedEmpty: 0, emptyLines: [], errors: [message] });
+const failed = (message) => ({ profiles: [], lines: [], skippedEmpty: 0, emptyLines: [], unreadColumns: [], errors: [message] });
 
 // `lines` gives the file line of each profile's row, `emptyLines` those of
-// the rows without a name, so the import can say which rows it left out.
+// the rows without a name, so the import can say which rows it left out;
+// `unreadColumns` the columns it did not read (unreadCsvColumns).
 export function parseRegistryCsv(source) {
   const body = text(source).replace(/^\uFEFF/, '');
   if (body.trim() === '') return failed(CSV_ERRORS.empty);
@@ -234,13 +283,20 @@ export function parseRegistryCsv(source) {
   if (unclosedLine !== null) return failed(CSV_ERRORS.unclosedQuote(unclosedLine));
   const rows = records.filter((r) => r.text.trim() !== '');
   if (rows.length === 0) return failed(CSV_ERRORS.noLines);
-  const columns = mapCsvHeader(splitCsvLine(rows[0].text, delimiter));
+  const header = splitCsvLine(rows[0].text, delimiter);
+  const columns = mapCsvHeader(header);
   if (columns.full_name === undefined) return failed(CSV_ERRORS.noNameColumn);
+  const read = new Set(Object.values(columns));
+  const filled = new Set();
   const profiles = [];
   const lines = [];
   const emptyLines = [];
   for (const row of rows.slice(1)) {
-    const profile = csvRowToProfile(splitCsvLine(row.text, delimiter), columns);
+    const cells = splitCsvLine(row.text, delimiter);
+    cells.forEach((cell, index) => {
+      if (cell !== '' && !read.has(index)) filled.add(index);
+    });
+    const profile = csvRowToProfile(cells, columns);
     if (profile.full_name.trim() === '') {
       emptyLines.push(row.line);
     } else {
@@ -249,7 +305,7 @@ export function parseRegistryCsv(source) {
     }
   }
   const errors = profiles.length === 0 && emptyLines.length > 0 ? [CSV_ERRORS.allNameless] : [];
-  return { profiles, lines, skippedEmpty: emptyLines.length, emptyLines, errors };
+  return { profiles, lines, skippedEmpty: emptyLines.length, emptyLines, unreadColumns: unreadCsvColumns(header, columns, filled), errors };
 }
 
 // A value a spreadsheet would run as a formula gets a leading apostrophe. A
@@ -302,10 +358,34 @@ export function importSkippedLines(skippedRows, emptyLines, uiText) {
   return rows.map((r) => (r.line === null || r.line === undefined ? `${r.say}.` : `${uiText('Строка', 'Line')} ${r.line}: ${r.say}.`));
 }
 
-// The notice after an import.
-export function importNotice({ created, skipped }, skippedEmpty, uiText) {
+// The sentence naming the columns an import did not read ('' for none).
+export function unreadColumnsText(unread, uiText) {
+  const list = unread ?? [];
+  if (list.length === 0) return '';
+  const named = list.map((c) => {
+    if (c.why === UNREAD_COLUMN.noHeader) return uiText(`колонка ${c.column} без заголовка`, `column ${c.column} without a header`);
+    if (c.why === UNREAD_COLUMN.repeated) {
+      return `«${c.header}» (${uiText(`колонка ${c.column}: повтор, прочитана колонка ${c.readColumn}`, `column ${c.column}: repeated, column ${c.readColumn} read`)})`;
+    }
+    return `«${c.header}»`;
+  });
+  const head = list.length === 1 ? uiText('Не прочитана колонка', 'Column not read') : uiText('Не прочитаны колонки', 'Columns not read');
+  return `${head}: ${named.join(', ')}.`;
+}
+
+// The notice after an import, with the columns it did not read.
+export function importNotice({ created, skipped }, skippedEmpty, uiText, unread = []) {
   const parts = [uiText(`Добавлено: ${created}`, `Added: ${created}`)];
   if (skipped > 0) parts.push(uiText(`пропущено дубликатов: ${skipped}`, `Skipped duplicates: ${skipped}`));
   if (skippedEmpty > 0) parts.push(uiText(`пустых строк: ${skippedEmpty}`, `Empty rows: ${skippedEmpty}`));
-  return `${parts.join(', ')}.`;
+  return [`${parts.join(', ')}.`, unreadColumnsText(unread, uiText)].filter((t) => t !== '').join(' ');
+}
+
+// The notice after an import that a failure stopped: how many people were
+// stored before it (the error line says what failed).
+export function importStoppedNotice({ created, skipped }, uiText, unread = []) {
+  const parts = [uiText(`Импорт прерван ошибкой. Добавлено до ошибки: ${created}`, `Import stopped by an error. Added before it: ${created}`)];
+  if (skipped > 0) parts.push(uiText(`пропущено дубликатов: ${skipped}`, `Skipped duplicates: ${skipped}`));
+  const again = uiText('Повторный импорт того же файла пропустит уже добавленных.', 'Importing the same file again skips the people already added.');
+  return [`${parts.join(', ')}.`, again, unreadColumnsText(unread, uiText)].filter((t) => t !== '').join(' ');
 }

@@ -1,8 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { emptyRegistryProfile } from '../../common/cases/model/registry.js';
+import { REGISTRY_CARD_LABELS } from '../list/cardLabels.js';
 import {
   CSV_ERRORS,
   buildRegistryCsv,
+  csvHeaderField,
   detectCsvDelimiter,
   escapeCsvFormula,
   importNotice,
@@ -13,6 +15,7 @@ import {
   parseRegistryCsv,
   registryCsvColumns,
   registryCsvFileName,
+  registryCsvHeaderAliases,
   splitCsvLine,
 } from './registryCsv.js';
 
@@ -138,6 +141,68 @@ describe('reading spreadsheet files', () => {
 
   it('maps headers by whole normalised text, the last matching column winning', () => {
     expect(mapCsvHeader(['  Ф.И.О. ', 'E-mail', 'Full   Name', 'Фамилия', 'тел'])).toEqual({ full_name: 2, email: 1, phone: 4 });
+  });
+
+  it.each([
+    ['Законный представитель', 'contact_person'],
+    ['Legal Representative', 'contact_person'],
+    ['Контактное лицо', 'contact_person'],
+    ['Contact  Person', 'contact_person'],
+    ['Возраст (лет)', 'age_years'],
+    ['Age (years)', 'age_years'],
+    ['Класс / группа', 'grade_class'],
+    ['Class / Group', 'grade_class'],
+    ['Date of Birth', 'birth_date'],
+    ['Gender', 'gender'],
+    ['Фамилия', null],
+  ])('takes the card label %j as the header of %j', (header, field) => expect(csvHeaderField(header)).toBe(field));
+
+  it('gives every alias and every label of the card to its own field only', () => {
+    for (const [field, labels] of Object.entries(REGISTRY_CARD_LABELS)) {
+      for (const text of [...registryCsvHeaderAliases[field], ...labels.flatMap((l) => [l.ru, l.en])]) {
+        expect([text, csvHeaderField(text)]).toEqual([text, field]);
+      }
+    }
+  });
+
+  it('fills the fields of a class list headed with the card labels', () => {
+    const r = parseRegistryCsv('ФИО;Класс / группа;Дата рождения;Законный представитель\nИванов Максим;4Б;03.04.2016;Иванова Ольга');
+    expect(r.profiles).toEqual([
+      { ...emptyRegistryProfile(), full_name: 'Иванов Максим', grade_class: '4Б', birth_date: '2016-04-03', contact_person: 'Иванова Ольга' },
+    ]);
+    expect(r.unreadColumns).toEqual([]);
+  });
+
+  it('names every column it does not read, and no empty column it could not have read', () => {
+    const r = parseRegistryCsv('ФИО;Фамилия;Телефон;;Телефон;Отчество;\nИванов;И;+7 1;x;+7 2;;;\nПетров;;;;;;;;z');
+    expect(r.profiles.map((p) => p.phone)).toEqual(['+7 2', '']);
+    expect(r.unreadColumns).toEqual([
+      { column: 2, header: 'Фамилия', why: 'unknown' },
+      { column: 3, header: 'Телефон', why: 'repeated', readColumn: 5 },
+      { column: 4, header: '', why: 'no_header' },
+      { column: 6, header: 'Отчество', why: 'unknown' },
+      { column: 9, header: '', why: 'no_header' },
+    ]);
+    expect(importNotice({ created: 2, skipped: 0 }, 0, both, r.unreadColumns)).toBe(
+      'Добавлено: 2. Не прочитаны колонки: «Фамилия», «Телефон» (колонка 3: повтор, прочитана колонка 5), колонка 4 без заголовка, «Отчество», колонка 9 без заголовка.',
+    );
+    expect(importNotice({ created: 1, skipped: 0 }, 0, both, r.unreadColumns.slice(0, 1))).toBe('Добавлено: 1. Не прочитана колонка: «Фамилия».');
+  });
+
+  it.each([
+    ['03.04.2016', '2016-04-03'],
+    ['3.4.2016', '2016-04-03'],
+    ['2016-04-03', '2016-04-03'],
+    ['29.02.2016', '2016-02-29'],
+    ['29.02.2015', '29.02.2015'],
+    ['31.04.2016', '31.04.2016'],
+    ['03/04/2016', '03/04/2016'],
+    ['03.04.16', '03.04.16'],
+    ['2016-4-3', '2016-4-3'],
+    ['весна 2016', 'весна 2016'],
+    ['', ''],
+  ])('stores the birth date %j as %j', (cell, stored) => {
+    expect(parseRegistryCsv(`ФИО,Дата рождения\nИванов,${cell}`).profiles[0].birth_date).toBe(stored);
   });
 
   it('keeps the columns after empty cells in their places', () => {

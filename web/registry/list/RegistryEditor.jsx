@@ -4,6 +4,7 @@ import React from 'react';
 import { ErrorLine } from '../../common/fields.jsx';
 import { uiText } from '../../common/edition.js';
 import { genderLabel, genderOptions } from '../../common/cases/model/registry.js';
+import { registryCardLabel } from './cardLabels.js';
 import RegistryDeleteConfirm from './RegistryDeleteConfirm.jsx';
 import { ageFromField, suggestionDetail } from './registryList.js';
 
@@ -28,7 +29,7 @@ export default function RegistryEditor({ state, error, suggestions, commercial, 
       ) : null}
       <form className="registry-form" onSubmit={onSave}>
         <label className="field">
-          <span>ФИО</span>
+          <span>{registryCardLabel('full_name')}</span>
           <input required autoComplete="off" placeholder="Иванов Иван Иванович" value={profile.full_name} onChange={set('full_name')} />
         </label>
         {suggestions.length > 0 ? (
@@ -49,7 +50,7 @@ export default function RegistryEditor({ state, error, suggestions, commercial, 
           <p className="muted tiny">{uiText('Совпадений нет — будет новая запись.', 'No matches – a new entry will be created.')}</p>
         ) : null}
         <label className="field">
-          <span>{uiText('Пол', 'Gender')}</span>
+          <span>{registryCardLabel('gender')}</span>
           <select value={profile.gender} onChange={set('gender')}>
             {genderOptions(locale).map((g) => (
               <option key={g} value={g}>
@@ -59,7 +60,7 @@ export default function RegistryEditor({ state, error, suggestions, commercial, 
           </select>
         </label>
         <label className="field">
-          <span>{uiText('Возраст (лет)', 'Age (years)')}</span>
+          <span>{registryCardLabel('age_years')}</span>
           <input
             type="number"
             min={0}
@@ -70,28 +71,28 @@ export default function RegistryEditor({ state, error, suggestions, commercial, 
         </label>
         {schoolLike ? (
           <label className="field">
-            <span>{uiText('Класс / группа', 'Class / Group')}</span>
+            <span>{registryCardLabel('grade_class')}</span>
             <input placeholder="7А" value={profile.grade_class} onChange={set('grade_class')} />
           </label>
         ) : null}
         <label className="field">
-          <span>{uiText('Дата рождения', 'Date of Birth')}</span>
+          <span>{registryCardLabel('birth_date')}</span>
           <input type="date" value={profile.birth_date} onChange={set('birth_date')} />
         </label>
         <label className="field">
-          <span>{uiText('Телефон', 'Phone')}</span>
+          <span>{registryCardLabel('phone')}</span>
           <input type="tel" placeholder="+7 900 000-00-00" value={profile.phone} onChange={set('phone')} />
         </label>
         <label className="field">
-          <span>{uiText('Email', 'Email')}</span>
+          <span>{registryCardLabel('email')}</span>
           <input type="email" placeholder="name@example.org" value={profile.email} onChange={set('email')} />
         </label>
         <label className="field">
-          <span>{uiText('Адрес', 'Address')}</span>
+          <span>{registryCardLabel('address')}</span>
           <input placeholder="Город, улица, дом" value={profile.address} onChange={set('address')} />
         </label>
         <label className="field">
-          <span>{commercial ? uiText('Контактное лицо', 'Contact Person') : uiText('Законный представитель', 'Legal Representative')}</span>
+          <span>{registryCardLabel('contact_person', { commercial })}</span>
           <input
             placeholder={commercial ? uiText('ФИО или роль', 'Full name or role') : uiText('ФИО родителя / опекуна', 'Parent/guardian full name')}
             value={profile.contact_person}

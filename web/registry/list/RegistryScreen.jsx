@@ -1,13 +1,13 @@
 // The "Реестр" section: the set-up wizard while the registry is off; the
 // backup panel, the spreadsheet exchange and the list of people; the card
 // editor (RegistryEditor) with name suggestions and the full deletion.
-import React, { useMemo, useReducer, useRef } from 'react';
+import React, { memo, useCallback, useMemo, useReducer, useRef } from 'react';
 import { offerDownload } from '../../common/download.js';
 import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
 import { editionProfile, uiText } from '../../common/edition.js';
 import { errorText } from '../../common/invoke.js';
 import ListSortControl from '../../common/ListSortControl.jsx';
-import { useProgressiveCount } from '../../common/progressive.jsx';
+import { useProgressiveRows } from '../../common/progressive.jsx';
 import { useCommandList } from '../../common/useCommand.jsx';
 import {
   createRegistrySubject,
@@ -20,7 +20,8 @@ import {
 import { listSortOptions, sortRegistrySubjects } from '../../common/cases/model/listSort.js';
 import { normalizeGender, searchRegistryByName } from '../../common/cases/model/registry.js';
 import { isCommercial } from '../../common/cases/model/roles.js';
-import { buildRegistryCsv, importNotice, importSkippedLines, parseRegistryCsv, registryCsvFileName } from '../csv/registryCsv.js';
+import { namesakeDetails } from '../../common/cases/pickers/registryPicker.js';
+import { buildRegistryCsv, importNotice, importSkippedLines, importStoppedNotice, parseRegistryCsv, registryCsvFileName } from '../csv/registryCsv.js';
 import RegistryVaultPanel from '../vault/RegistryVaultPanel.jsx';
 import RegistryWizard from '../wizard/RegistryWizard.jsx';
 import { clearRegistryWizardDismissed, isRegistryWizardDismissed, markRegistryWizardDismissed } from '../wizard/wizardModel.js';
@@ -32,6 +33,22 @@ import '../registry.css';
 function downloadRegistryCsv(subjects, fileName) {
   offerDownload(new Blob([`\uFEFF${buildRegistryCsv(subjects)}`], { type: 'text/csv;charset=utf-8' }), fileName);
 }
+
+// One row of the list, drawn again only when what it shows changes: a reload
+// that brings the same person back leaves the row as it is.
+const RegistryRow = memo(function RegistryRow({ id, name, detail, onOpen }) {
+  return (
+    <li>
+      <button type="button" className="registry-row" onClick={() => onOpen(id)}>
+        {name}
+        {detail ? <span className="muted small registry-row-detail"> · {detail}</span> : null}
+      </button>
+    </li>
+  );
+});
+
+const rowName = (s) => s.profile.full_name || s.situation_title;
+const subjectId = (s) => s.case_id;
 
 export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled }) {
   const enabled = cfg?.registry_enabled === true;
@@ -54,13 +71,19 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
   const loading = list.isLoading;
   const load = list.reload;
   const error = shownError(state, list.error);
+  const importError = state.errorFrom === 'csv';
   const fail = (err) => dispatch({ type: 'failed', error: errorText(err) });
 
   // Enable, save and delete run one at a time; the guard is taken before the first await.
   const [guarded, busy] = useBusyAction((work) => work());
 
   const sorted = useMemo(() => sortRegistrySubjects(subjects, order), [subjects, order]);
-  const shownRows = useProgressiveCount(sorted.length);
+  const shownRows = useProgressiveRows(sorted, subjectId);
+  // Namesakes show their class (school-type) and age beside the name.
+  const namesakes = useMemo(
+    () => namesakeDetails(subjects, { idOf: (s) => s.case_id, nameOf: rowName, profileOf: (s) => s.profile, showGradeClass: !commercial }),
+    [subjects, commercial],
+  );
   const suggestions = useMemo(
     () => (editorOpen ? searchRegistryByName(subjects, profile.full_name, editingId) : []),
     [editorOpen, subjects, profile.full_name, editingId],
@@ -78,6 +101,15 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
     onSubjectSelect?.(s.case_id);
     dispatch({ type: 'openEntry', id: s.case_id, profile: { ...full, gender: normalizeGender(full.gender, locale) } });
   }
+  // The rows' click handler stays the same function, so memoised rows keep.
+  const byId = useRef(new Map());
+  byId.current = useMemo(() => new Map(subjects.map((s) => [s.case_id, s])), [subjects]);
+  const openRef = useRef(openEntry);
+  openRef.current = openEntry;
+  const openRow = useCallback((id) => {
+    const s = byId.current.get(id);
+    if (s) openRef.current(s);
+  }, []);
 
   const save = (e) => {
     e.preventDefault();
@@ -150,22 +182,33 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
     try {
       const parsed = parseRegistryCsv(await file.text());
       if (parsed.errors.length > 0) {
-        dispatch({ type: 'failed', error: parsed.errors.join(' ') });
+        dispatch({ type: 'failed', error: parsed.errors.join(' '), from: 'csv' });
         return;
       }
       if (parsed.profiles.length === 0) {
-        dispatch({ type: 'failed', error: uiText('В файле нет строк с ФИО для импорта.', 'No rows with full name found in file for import.') });
+        dispatch({
+          type: 'failed',
+          error: uiText('В файле нет строк с ФИО для импорта.', 'No rows with full name found in file for import.'),
+          from: 'csv',
+        });
         return;
       }
       const result = await importRegistryProfiles({ profiles: parsed.profiles, lines: parsed.lines, commercial, existing: subjects });
+      const skippedLines = importSkippedLines(result.skippedRows, parsed.emptyLines, uiText);
+      if (result.error) {
+        // Those stored before the failure are in the list read again, so
+        // the same file imported again finds them as duplicates.
+        const reloaded = await load();
+        const stale = reloaded === undefined ? ` ${uiText('Список реестра не перечитан.', 'The registry list was not read again.')}` : '';
+        dispatch({ type: 'importStopped', notice: importStoppedNotice(result, uiText, parsed.unreadColumns), skippedLines, error: `${result.error}${stale}` });
+        return;
+      }
+      // The notice as soon as the last batch is stored; it stays through
+      // the reload that follows.
+      dispatch({ type: 'importDone', notice: importNotice(result, parsed.skippedEmpty, uiText, parsed.unreadColumns), skippedLines });
       await load();
-      dispatch({
-        type: 'result',
-        notice: importNotice(result, parsed.skippedEmpty, uiText),
-        skippedLines: importSkippedLines(result.skippedRows, parsed.emptyLines, uiText),
-      });
     } catch (err) {
-      fail(err);
+      dispatch({ type: 'failed', error: errorText(err), from: 'csv' });
     } finally {
       dispatch({ type: 'importEnd' });
       input.value = '';
@@ -242,6 +285,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
           </p>
         </div>
         <ErrorLine message={notice} className="ok" />
+        {importError ? <ErrorLine message={error} /> : null}
         {notice && skippedLines.length > 0 ? (
           <ul className="registry-import-skipped muted tiny" aria-label={uiText('Пропущенные строки', 'Skipped rows')}>
             {skippedLines.map((line, i) => (
@@ -267,15 +311,11 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
           <ListSortControl options={listSortOptions()} value={order} onChange={(value) => dispatch({ type: 'order', order: value })} />
         ) : null}
         <ul className="registry-rows">
-          {sorted.slice(0, shownRows).map((s) => (
-            <li key={s.case_id}>
-              <button type="button" className="registry-row" onClick={() => openEntry(s)}>
-                {s.profile.full_name || s.situation_title}
-              </button>
-            </li>
+          {shownRows.map((s) => (
+            <RegistryRow key={s.case_id} id={s.case_id} name={rowName(s)} detail={namesakes.get(s.case_id)} onOpen={openRow} />
           ))}
         </ul>
-        <ErrorLine message={error} />
+        {importError ? null : <ErrorLine message={error} />}
       </section>
     </div>
   );

@@ -3,15 +3,20 @@
 // and the set-up wizard's state; the reducer of its steps.
 //
 // The error line shows the last of: a list read (its own error, kept by the
-// data hook) or an action on the screen (errorFrom says which one). Every read
+// data hook) or an action on the screen (errorFrom says which one: 'list',
+// 'screen', or 'csv' (the import), whose error shows beside the import's notice rather
+// than under a list that may be thousands of rows long). Every read
 // of the list clears the notice and skipped lines: an export or import result
-// stays only until the list is read again.
+// stays only until the list is read again, except that an import's result,
+// shown as soon as the people are stored, stays through the one read that
+// follows it (the import's own reload).
 import { emptyRegistryProfile } from '../../common/cases/model/registry.js';
 
 export function initialRegistryScreen(introOnly = false) {
   return {
     notice: null,
     skippedLines: [],
+    noticeOutlastsRead: false,
     error: null,
     errorFrom: 'screen',
     editorOpen: false,
@@ -31,9 +36,10 @@ const openEditor = (state, profile, editingId) => ({ ...state, profile, editingI
 export function registryScreenReducer(state, action) {
   switch (action.type) {
     case 'listRead':
+      if (state.noticeOutlastsRead) return { ...state, error: null, errorFrom: 'list', noticeOutlastsRead: false };
       return { ...state, error: null, errorFrom: 'list', notice: null, skippedLines: [] };
     case 'failed':
-      return { ...state, error: action.error, errorFrom: 'screen' };
+      return { ...state, error: action.error, errorFrom: action.from ?? 'screen' };
     case 'clearError':
       return { ...state, error: null, errorFrom: 'screen' };
     case 'openEntry':
@@ -61,11 +67,17 @@ export function registryScreenReducer(state, action) {
     case 'introOnly':
       return { ...state, introOnly: action.value };
     case 'exportStart':
-      return { ...state, notice: null, skippedLines: [] };
+      return { ...state, notice: null, skippedLines: [], noticeOutlastsRead: false };
     case 'importStart':
-      return { ...state, importing: true, notice: null, skippedLines: [], error: null, errorFrom: 'screen' };
+      return { ...state, importing: true, notice: null, skippedLines: [], noticeOutlastsRead: false, error: null, errorFrom: 'screen' };
     case 'result':
-      return { ...state, notice: action.notice, skippedLines: action.skippedLines ?? [] };
+      return { ...state, notice: action.notice, skippedLines: action.skippedLines ?? [], noticeOutlastsRead: false };
+    case 'importDone':
+      return { ...state, notice: action.notice, skippedLines: action.skippedLines ?? [], noticeOutlastsRead: true };
+    // Shown after the list was read again: the notice says how many people
+    // were stored before the failure, the error line what failed.
+    case 'importStopped':
+      return { ...state, notice: action.notice, skippedLines: action.skippedLines ?? [], noticeOutlastsRead: false, error: action.error, errorFrom: 'csv' };
     case 'importEnd':
       return { ...state, importing: false };
     default:

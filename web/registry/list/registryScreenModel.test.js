@@ -52,6 +52,21 @@ describe('the registry screen model', () => {
       [{ type: 'result', notice: 'old' }, { type: 'failed', error: 'x' }, { type: 'importStart' }],
       { importing: true, notice: null, error: null, skippedLines: [] },
     ],
+    [
+      'an import result shown as the people are stored stays through the reload that follows, not the next',
+      [{ type: 'importStart' }, { type: 'importDone', notice: 'Добавлено: 5.', skippedLines: ['a'] }, { type: 'listRead' }],
+      { notice: 'Добавлено: 5.', skippedLines: ['a'], noticeOutlastsRead: false, errorFrom: 'list' },
+    ],
+    [
+      'the read after that one clears it',
+      [{ type: 'importDone', notice: 'Добавлено: 5.' }, { type: 'listRead' }, { type: 'listRead' }],
+      { notice: null, skippedLines: [] },
+    ],
+    [
+      'a stopped import says what it stored and what failed',
+      [{ type: 'importStart' }, { type: 'listRead' }, { type: 'importStopped', notice: 'stored 99', skippedLines: [], error: 'disk full' }],
+      { notice: 'stored 99', error: 'disk full', errorFrom: 'csv', noticeOutlastsRead: false },
+    ],
     ['an export result has no skipped rows', [{ type: 'exportStart' }, { type: 'result', notice: 'Exported' }], { notice: 'Exported', skippedLines: [] }],
     ['the wizard error is cleared on a new try', [{ type: 'wizardFailed', error: 'x' }, { type: 'wizardStart' }], { wizardError: null }],
   ])('%s', (_, actions, expected) => expect(run(actions)).toMatchObject(expected));
@@ -61,6 +76,7 @@ describe('the registry screen model', () => {
     ['an action after the read replaces it', [{ type: 'listRead' }, { type: 'failed', error: 'save failed' }], 'read failed', 'save failed'],
     ['a save clears a read error', [{ type: 'listRead' }, { type: 'saveStart' }], 'read failed', null],
     ['a later read replaces an action error', [{ type: 'failed', error: 'save failed' }, { type: 'listRead' }], null, null],
+    ['an import error shows until the next read', [{ type: 'failed', error: 'Файл пустой.', from: 'csv' }], 'read failed', 'Файл пустой.'],
   ])('error line: %s', (_, actions, listError, expected) => expect(shownError(run(actions), listError)).toBe(expected));
 
   it('starts with the wizard intro as it was left', () => {

@@ -1,14 +1,32 @@
-// When an imported person is already in the registry: the same full name
-// and the same birth date, or, where either has no birth date, the same
-// class or group. A name alone never makes a duplicate: two pupils of one
-// name in different classes are two people.
+// When an imported person is already in the registry: the same full name,
+// not two different phones (both written and different means another
+// person), and the same birth date, or, where either has no birth date, the
+// same class or group. A name alone never makes a duplicate: two pupils of
+// one name in different classes are two people, and so are two clients of
+// one name with their own phones.
 
 const text = (v) => (v === null || v === undefined ? '' : String(v));
-const nameKey = (v) => text(v).trim().toLowerCase().replace(/\s+/g, ' ');
 const classKey = (v) => text(v).trim().toLowerCase().replace(/\s+/g, '');
 
-// Dates as the form stores them (YYYY-MM-DD) and as spreadsheets write them
-// (D.M.YYYY or D/M/YYYY) compare as one; any other text compares as written.
+// A person's full name as lists compare it: trimmed, lower-cased, blanks
+// as one.
+export const personNameKey = (v) => text(v).trim().toLowerCase().replace(/\s+/g, ' ');
+const nameKey = personNameKey;
+
+// A phone by its digits, so "+7 900 111-22-33" and "+79001112233" are one
+// number, and a Russian number written with the trunk prefix ("8 900 …",
+// eleven digits, no "+") is the same as with +7; a phone without digits
+// compares as written.
+export function phoneKey(value) {
+  const s = text(value).trim();
+  const digits = s.replace(/\D/g, '');
+  if (digits === '') return s.toLowerCase();
+  return !s.startsWith('+') && digits.length === 11 && digits.startsWith('8') ? `7${digits.slice(1)}` : digits;
+}
+
+// Dates as the form and the import store them (YYYY-MM-DD) and as older
+// entries may hold them (D.M.YYYY or D/M/YYYY, as typed) compare as one; any
+// other text compares as written.
 export function birthDateKey(value) {
   const s = text(value).trim();
   const iso = s.match(/^(\d{4})-(\d{1,2})-(\d{1,2})$/);
@@ -18,18 +36,22 @@ export function birthDateKey(value) {
   return s.toLowerCase();
 }
 
-// The registry's people by name, made once per import.
+// The registry's people by name, made once per import; the keys compared
+// are made only for the people whose name the file holds.
 export function registryNameIndex(profiles) {
   const byName = new Map();
   for (const p of profiles ?? []) {
     if (!p) continue;
     const key = nameKey(p.full_name);
     if (key === '') continue;
-    if (!byName.has(key)) byName.set(key, []);
-    byName.get(key).push({ date: birthDateKey(p.birth_date), cls: classKey(p.grade_class) });
+    const same = byName.get(key);
+    if (same) same.push(p);
+    else byName.set(key, [p]);
   }
   return byName;
 }
+
+const comparisonKeys = (p) => ({ date: birthDateKey(p.birth_date), cls: classKey(p.grade_class), phone: phoneKey(p.phone) });
 
 export const DUPLICATE_REASONS = Object.freeze({
   birthDate: 'birth_date',
@@ -42,9 +64,10 @@ export const DUPLICATE_REASONS = Object.freeze({
 export function duplicateReason(profile, byName) {
   const others = byName.get(nameKey(profile?.full_name));
   if (!others) return null;
-  const date = birthDateKey(profile.birth_date);
-  const cls = classKey(profile.grade_class);
-  for (const other of others) {
+  const { date, cls, phone } = comparisonKeys(profile);
+  for (const stored of others) {
+    const other = comparisonKeys(stored);
+    if (phone !== '' && other.phone !== '' && phone !== other.phone) continue;
     if (date !== '' && other.date !== '') {
       if (date === other.date) return DUPLICATE_REASONS.birthDate;
     } else if (cls === other.cls) {

@@ -3,6 +3,7 @@
 // is left with a typed name.
 import { uiText } from '../../edition.js';
 import { emptyRegistryProfile, normalizeRegistryProfile, searchRegistryByName } from '../model/registry.js';
+import { personNameKey } from '../model/registryDuplicates.js';
 
 export const PICKER_MIN_CHARS = 2;
 export const PICKER_BLUR_MS = 150;
@@ -33,6 +34,30 @@ export function suggestionDetail(profile, showGradeClass = true) {
   if (showGradeClass && p.grade_class !== '') parts.push(p.grade_class);
   if (p.age_years !== null) parts.push(`${p.age_years} ${uiText('лет', 'y.o.')}`);
   return parts.join(' · ');
+}
+
+// Namesakes told apart: where two or more entries of a list share a full
+// name, each of them by id -> its suggestion line (class and age), which its
+// row shows beside the name. Entries with a name of their own, and namesakes
+// with nothing to show, are not in the map.
+export function namesakeDetails(entries, { idOf, nameOf, profileOf, showGradeClass = true }) {
+  const byName = new Map();
+  for (const entry of entries ?? []) {
+    const key = personNameKey(nameOf(entry));
+    if (key === '') continue;
+    const same = byName.get(key);
+    if (same) same.push(entry);
+    else byName.set(key, [entry]);
+  }
+  const details = new Map();
+  for (const same of byName.values()) {
+    if (same.length < 2) continue;
+    for (const entry of same) {
+      const detail = suggestionDetail(profileOf(entry), showGradeClass);
+      if (detail !== '') details.set(idOf(entry), detail);
+    }
+  }
+  return details;
 }
 
 // The subject whose full name equals the typed text, ignoring case and the

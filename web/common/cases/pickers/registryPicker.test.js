@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { exactSubject, pickerSubjects, pickerSuggestions, showsNotFound, suggestionDetail } from './registryPicker.js';
+import { exactSubject, namesakeDetails, pickerSubjects, pickerSuggestions, showsNotFound, suggestionDetail } from './registryPicker.js';
 
 beforeEach(() => {
   globalThis.window = { location: { search: '?edition=ru' } };
@@ -41,6 +41,32 @@ describe('registry person picker', () => {
     [{}, true, ''],
   ])('muted line of %j (grade shown: %s) is %j', (profile, grade, line) => {
     expect(suggestionDetail(profile, grade)).toBe(line);
+  });
+
+  it('tells namesakes of a list apart by class and age, and leaves everyone else bare', () => {
+    const ivanov = (case_id, grade_class, age_years, full_name = 'Иванов Максим Андреевич') => ({
+      case_id,
+      kind: 'registry',
+      title: full_name,
+      profile: { full_name, grade_class, age_years },
+    });
+    const list = [
+      ivanov('i1', '2Г', 8),
+      ivanov('i2', '9А', 15, ' иванов  максим андреевич'),
+      ivanov('i3', '', null),
+      ivanov('solo', '5В', 11, 'Иванов Максим'),
+      { case_id: 'lite', kind: 'lite', title: 'Иванов Максим Андреевич' },
+    ];
+    const of = (showGradeClass) => namesakeDetails(list, { idOf: (c) => c.case_id, nameOf: (c) => c.title, profileOf: (c) => c.profile, showGradeClass });
+    expect([...of(true)]).toEqual([
+      ['i1', '2Г · 8 лет'],
+      ['i2', '9А · 15 лет'],
+    ]);
+    expect([...of(false)]).toEqual([
+      ['i1', '8 лет'],
+      ['i2', '15 лет'],
+    ]);
+    expect(namesakeDetails([], { idOf: (c) => c.case_id, nameOf: (c) => c.title, profileOf: (c) => c.profile }).size).toBe(0);
   });
 
   it('takes the exact name in any letter case on leaving, and nothing for a part of it', () => {
