@@ -35,7 +35,11 @@ const localStart = (s) => {
   return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')} ${String(d.getHours()).padStart(2, '0')}:${String(d.getMinutes()).padStart(2, '0')}`;
 };
 
-export async function aWeeklySeriesItsAttendanceAndTheMonthsPayouts({ page, baseURL, invoke, screenshot }) {
+// The clients the calendar books.
+const CLIENTS = { names: ['Анна Смирнова', 'Пётр Иванов', 'Олег Сидоров'] };
+
+export async function aWeeklySeriesItsAttendanceAndTheMonthsPayouts({ page, baseURL, invoke, screenshot, declarePeople }) {
+  declarePeople(CLIENTS);
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', org_type: 'commercial' } });
   await invoke('db_save_specialist_profile', {
     payload: { display_name: 'Ольга Петрова', role_text: 'Психолог', weekly_contract_minutes: 100, rate_type: 'percent', rate_value: 40 },

@@ -81,7 +81,11 @@ const CSV_IN = [
   'Ким Алекс;другое;;;;"две; части"',
 ].join('\r\n');
 
-export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ page, baseURL, dataDir, invoke, queueDialogs, dialogLog, screenshot, startInstallation }) {
+// The people the card and the CSV file store.
+const PEOPLE = { names: ['Соколова Анна Петровна', 'Орлов Пётр', 'Ким Алекс'], phones: ['+7 900 111-22-33', '+7 (916) 123-45-67'] };
+
+export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({ page, baseURL, dataDir, invoke, queueDialogs, dialogLog, screenshot, startInstallation, declarePeople }) {
+  declarePeople(PEOPLE);
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: MODULES } });
   // Every command the page sends, by name, with the size of its message.
   const sent = [];
