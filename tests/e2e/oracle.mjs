@@ -73,10 +73,10 @@ export function wordForms(word) {
   for (const [pattern, cut, endings] of DECLENSIONS) {
     if (!pattern.test(w)) continue;
     const stem = w.slice(0, w.length - cut);
-    for (const e of endings) forms.add(stem + e);
+    for (const e of endings) forms.add(fold(stem + e));
     break;
   }
-  for (const stem of fleetingStems(w)) for (const e of ['а', 'у', 'ом', 'ем', 'е', 'и', 'ью', 'ы']) forms.add(stem + e);
+  for (const stem of fleetingStems(w)) for (const e of ['а', 'у', 'ом', 'ем', 'е', 'и', 'ью', 'ы']) forms.add(fold(stem + e));
   return forms;
 }
 
