@@ -22,47 +22,47 @@ const KIND_WORDS = { str: 'a text', text: 'a text', num: 'a number', bool: 'a bo
 
 // Problems of one value against one listed key ({key, kind, required,
 // fields?}); `what` names it in the message.
-function checkValue(value, spec, what) {
+function checkValue(value, entry, what) {
   const problems = [];
   const forms = members(value);
   const known = forms.filter((v) => !['unknown', 'undef', 'caller', 'union'].includes(v.t));
   // A null or a missing value among others may be a path the page guards;
   // one that is all there can be is a slip.
-  if (spec.required && forms.length > 0 && forms.every((v) => v.t === 'undef')) problems.push(`${what} is required but left out`);
-  if (spec.required && forms.length > 0 && forms.every((v) => v.t === 'null' || v.t === 'undef') && forms.some((v) => v.t === 'null')) {
+  if (entry.required && forms.length > 0 && forms.every((v) => v.t === 'undef')) problems.push(`${what} is required but left out`);
+  if (entry.required && forms.length > 0 && forms.every((v) => v.t === 'null' || v.t === 'undef') && forms.some((v) => v.t === 'null')) {
     problems.push(`${what} is required but null`);
   }
   for (const v of known) {
     if (v.t === 'null') continue;
-    const accepted = ACCEPTS[spec.kind];
-    if (accepted && !accepted.includes(v.t)) problems.push(`${what} must be ${spec.kind}, not ${KIND_WORDS[v.t] ?? v.t}`);
-    else if (spec.kind === 'texts' && v.t === 'arr') {
+    const accepted = ACCEPTS[entry.kind];
+    if (accepted && !accepted.includes(v.t)) problems.push(`${what} must be ${entry.kind}, not ${KIND_WORDS[v.t] ?? v.t}`);
+    else if (entry.kind === 'texts' && v.t === 'arr') {
       for (const item of members(v.of)) {
         if (['num', 'bool', 'obj', 'arr'].includes(item.t)) problems.push(`${what} must be a list of texts, not of ${KIND_WORDS[item.t]}s`);
       }
     }
-    if (spec.fields && (spec.kind === 'record' || spec.kind === 'records')) {
-      const records = spec.kind === 'records' && v.t === 'arr' ? members(v.of) : [v];
-      for (const r of records) if (r.t === 'obj') problems.push(...checkObject(r, spec.fields, (k) => `${what}.${k}`, `${what} has no field`));
+    if (entry.fields && (entry.kind === 'record' || entry.kind === 'records')) {
+      const records = entry.kind === 'records' && v.t === 'arr' ? members(v.of) : [v];
+      for (const r of records) if (r.t === 'obj') problems.push(...checkObject(r, entry.fields, (k) => `${what}.${k}`, `${what} has no field`));
     }
   }
   return problems;
 }
 
 // An object of arguments or fields against its listed keys.
-function checkObject(o, specs, name, noKey) {
+function checkObject(o, entries, name, noKey) {
   const problems = [];
-  const byKey = new Map(specs.map((s) => [s.key, s]));
+  const byKey = new Map(entries.map((s) => [s.key, s]));
   for (const [key, p] of o.props) {
-    const spec = byKey.get(key);
-    if (!spec) {
+    const entry = byKey.get(key);
+    if (!entry) {
       problems.push(`${noKey} ${key}`);
       continue;
     }
-    problems.push(...checkValue(p.optional ? { t: 'union', of: [...members(p.value), { t: 'undef' }] } : p.value, spec, name(key)));
+    problems.push(...checkValue(p.optional ? { t: 'union', of: [...members(p.value), { t: 'undef' }] } : p.value, entry, name(key)));
   }
   if (!o.open) {
-    for (const spec of specs) if (spec.required && !o.props.has(spec.key)) problems.push(`${name(spec.key)} is required but left out`);
+    for (const entry of entries) if (entry.required && !o.props.has(entry.key)) problems.push(`${name(entry.key)} is required but left out`);
   }
   return problems;
 }
@@ -94,8 +94,8 @@ export function checkPage(rows, webDir, { files, root = '.' } = {}) {
     }
     for (const { v: name } of known) {
       if (name.startsWith('plugin:')) continue;
-      const specs = contract.get(name);
-      if (!specs) {
+      const entries = contract.get(name);
+      if (!entries) {
         problems.add(`${where(call, root)}: the page calls ${name}, which the dispatcher does not have`);
         continue;
       }
@@ -105,7 +105,7 @@ export function checkPage(rows, webDir, { files, root = '.' } = {}) {
       for (const a of args) {
         const given = a.t === 'undef' ? { t: 'obj', props: new Map(), open: false } : a;
         if (given.t !== 'obj') continue;
-        for (const p of checkObject(given, specs, (k) => `argument ${k}`, 'there is no argument key')) problems.add(`${where(call, root)}: ${name}: ${p}`);
+        for (const p of checkObject(given, entries, (k) => `argument ${k}`, 'there is no argument key')) problems.add(`${where(call, root)}: ${name}: ${p}`);
       }
     }
   }
