@@ -14,9 +14,10 @@
 //   GET  /__test/page-scripts  the plugins' page scripts (alert/confirm and link takeover)
 //   GET  anything else   the page's files
 // Prints "listening on http://127.0.0.1:PORT" once ready; ends with its parent.
-// A page call that names no command, or an argument key its binding row does
-// not read, is still answered as the application would, and also reported on
-// standard error as "contract violation: …" (the test runner fails the test).
+// A page call that names no command, an argument key its binding row does
+// not read or a field its record argument does not have, is still answered as
+// the application would, and also reported on standard error as "contract
+// violation: …" (the test runner fails the test).
 #include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -116,8 +117,35 @@ void send_json(httplib::Response& res, const Json& body, int status = 200) {
   set_plain_content(res, dump_compact(body), "application/json");
 }
 
-// The page's side of the command contract: every name it calls and every
-// argument key it passes is one the dispatcher's rows declare.
+// The fields of a record argument the page passes (an object, or a list of
+// objects for a list of records) that its field table does not have: the
+// back end would skip them unseen.
+void check_fields(const std::string& command, const ArgSpec& a, const Json& value,
+                  const auto& report) {
+  if (!a.fields) return;
+  auto fields = a.fields();
+  if (fields.empty()) return;
+  auto check_one = [&](const Json& record) {
+    if (!record.is_object()) return;
+    for (auto it = record.begin(); it != record.end(); ++it) {
+      bool known = false;
+      for (const payloads::FieldDesc& f : fields) known = known || f.key == it.key();
+      if (!known) {
+        report("command " + command + " has no field " + it.key() + " in argument " +
+               std::string(a.key));
+      }
+    }
+  };
+  if (value.is_array()) {
+    for (const Json& e : value) check_one(e);
+  } else {
+    check_one(value);
+  }
+}
+
+// The page's side of the command contract: every name it calls, every
+// argument key it passes and every field of a record argument is one the
+// dispatcher's rows declare.
 void check_contract(const shell::PageCall& call) {
   static std::set<std::string> reported;
   if (call.name.starts_with("plugin:")) return;
@@ -128,9 +156,15 @@ void check_contract(const shell::PageCall& call) {
   if (!row) return report("the page called " + call.name + ", which the dispatcher does not have");
   if (!call.args || !call.args->is_object()) return;
   for (auto it = call.args->begin(); it != call.args->end(); ++it) {
-    bool known = false;
-    for (const ArgSpec& a : row->binding.args()) known = known || a.key == it.key();
-    if (!known) report("command " + call.name + " has no argument key " + it.key());
+    const ArgSpec* spec = nullptr;
+    for (const ArgSpec& a : row->binding.args()) {
+      if (a.key == it.key()) spec = &a;
+    }
+    if (!spec) {
+      report("command " + call.name + " has no argument key " + it.key());
+    } else {
+      check_fields(call.name, *spec, *it, report);
+    }
   }
 }
 

@@ -6,8 +6,9 @@
 //                       (for opening and saving), standing in for the dialog.
 //   --list-commands     print the dispatcher's binding rows as one JSON array
 //                       ([{"name", "args": [{"key", "kind", "required"}]}], in
-//                       table order) and exit; the page's command table is
-//                       checked against it.
+//                       table order; a record argument also has "fields",
+//                       [{"key", "kind", "required"}]) and exit; the page's
+//                       command calls are checked against it.
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -28,7 +29,16 @@ void list_commands() {
   for (const CommandRow* row : all_commands()) {
     OJson args = OJson::array();
     for (const ArgSpec& a : row->binding.args()) {
-      args.push_back(OJson{{"key", a.key}, {"kind", a.kind}, {"required", a.required}});
+      OJson arg{{"key", a.key}, {"kind", a.kind}, {"required", a.required}};
+      if (a.fields && !a.fields().empty()) {
+        OJson fields = OJson::array();
+        for (const payloads::FieldDesc& f : a.fields()) {
+          bool required = f.presence == payloads::Presence::required;
+          fields.push_back(OJson{{"key", f.key}, {"kind", f.kind}, {"required", required}});
+        }
+        arg["fields"] = std::move(fields);
+      }
+      args.push_back(std::move(arg));
     }
     std::cout << sep << dump_compact(OJson{{"name", row->name}, {"args", std::move(args)}});
     sep = ",\n";

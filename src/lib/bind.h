@@ -87,11 +87,29 @@ struct KindOf<std::vector<R>> {
   static constexpr std::string_view name = "records";
 };
 
+// The fields a record argument (or each record of a list) is read with.
+template <class T>
+struct FieldsOf {
+  static constexpr auto get = &payloads::fields_of<T>;
+};
+template <class T>
+requires(KindOf<T>::name != "record" && KindOf<T>::name != "records") struct FieldsOf<T> {
+  static constexpr std::span<const payloads::FieldDesc> (*get)() = nullptr;
+};
+template <class R>
+struct FieldsOf<std::vector<R>> {
+  static constexpr auto get = FieldsOf<R>::get;
+};
+template <>
+struct FieldsOf<std::vector<std::string>> {
+  static constexpr std::span<const payloads::FieldDesc> (*get)() = nullptr;
+};
+
 template <Key K, class T, auto Reader>
 struct Required {
   using type = T;
   static constexpr std::string_view key = K.view();
-  static constexpr ArgSpec listed{K.view(), KindOf<T>::name, true};
+  static constexpr ArgSpec listed{K.view(), KindOf<T>::name, true, FieldsOf<T>::get};
   static Read<T> read(const Call& c) {
     auto l = lookup(c, key, true, false);
     if (l.error) return std::unexpected(*l.error);
@@ -104,7 +122,7 @@ template <Key K, class T, auto Reader>
 struct Optional {
   using type = std::optional<T>;
   static constexpr std::string_view key = K.view();
-  static constexpr ArgSpec listed{K.view(), KindOf<T>::name, false};
+  static constexpr ArgSpec listed{K.view(), KindOf<T>::name, false, FieldsOf<T>::get};
   static Read<type> read(const Call& c) {
     auto l = lookup(c, key, false, true);
     if (l.error) return std::unexpected(*l.error);

@@ -10,6 +10,7 @@
 
 #include "core/app_handle.h"
 #include "core/json.h"
+#include "payloads/fields.h"
 
 namespace kovrel {
 
@@ -30,11 +31,13 @@ struct Reply {
 using CommandFn = Reply (*)(const Call&);
 
 // One argument as the page passes it: its key, its kind ("text", "int",
-// "bool", "texts", "record", "records") and whether it may be left out.
+// "bool", "texts", "record", "records"), whether it may be left out, and for
+// a record (or a list of records) the fields it is read with.
 struct ArgSpec {
   std::string_view key;
   std::string_view kind;
   bool required;
+  std::span<const payloads::FieldDesc> (*fields)() = nullptr;
 };
 
 // What a binding row holds besides its name: the call and the argument list

@@ -39,6 +39,11 @@ inline constexpr FieldDesc kCalendarSlotFields[] = {
 
 inline constexpr auto kCalendarSlot = record_table("CalendarSlot", kCalendarSlotFields);
 
+// The field tables the command contract lists.
+inline std::span<const FieldDesc> record_fields(const CalendarSlot*) {
+  return kCalendarSlot.fields;
+}
+
 template <>
 Read<CalendarSlot> read_record<CalendarSlot>(const Json& v);
 

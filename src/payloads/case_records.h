@@ -127,6 +127,27 @@ inline constexpr auto kIprStepCreateInput =
 inline constexpr auto kIprStepUpdateInput =
     record_table("IprStepUpdateInput", kIprStepUpdateFields);
 
+// The field tables the command contract lists.
+inline std::span<const FieldDesc> record_fields(const AliasInput*) { return kAliasInput.fields; }
+inline std::span<const FieldDesc> record_fields(const RegistrySubjectInput*) {
+  return kRegistrySubjectInput.fields;
+}
+inline std::span<const FieldDesc> record_fields(const CaseArtifactsUpdateInput*) {
+  return kCaseArtifactsUpdateInput.fields;
+}
+inline std::span<const FieldDesc> record_fields(const IprCreateInput*) {
+  return kIprCreateInput.fields;
+}
+inline std::span<const FieldDesc> record_fields(const IprUpdateInput*) {
+  return kIprUpdateInput.fields;
+}
+inline std::span<const FieldDesc> record_fields(const IprStepCreateInput*) {
+  return kIprStepCreateInput.fields;
+}
+inline std::span<const FieldDesc> record_fields(const IprStepUpdateInput*) {
+  return kIprStepUpdateInput.fields;
+}
+
 template <>
 Read<AliasInput> read_record<AliasInput>(const Json& v);
 template <>

@@ -90,6 +90,14 @@ inline constexpr auto kTerminalConfigInput =
 inline constexpr auto kInstallationMetaInput =
     record_table("InstallationMetaInput", kInstallationMetaFields);
 
+// The field tables the command contract lists.
+inline std::span<const FieldDesc> record_fields(const TerminalConfigInput*) {
+  return kTerminalConfigInput.fields;
+}
+inline std::span<const FieldDesc> record_fields(const InstallationMetaInput*) {
+  return kInstallationMetaInput.fields;
+}
+
 template <>
 Read<TerminalConfigInput> read_record<TerminalConfigInput>(const Json& v);
 template <>

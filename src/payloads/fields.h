@@ -45,6 +45,9 @@ struct FieldDesc {
   bool (*read)(const Json& v, void* rec, std::string& err);
   // Writes the member as a result value.
   void (*write)(OJson& out, const void* rec);
+  // The value's kind as the command contract lists it ("text", "int",
+  // "number", "bool", "texts", "flags").
+  std::string_view kind;
 };
 
 // A record's name ("IprCreateInput"), its fields in declaration order and the
@@ -94,6 +97,25 @@ Read<T> read_value(const Json& v) {
   }
 }
 
+template <class T>
+constexpr std::string_view kind_name() {
+  if constexpr (is_optional<T>::value) {
+    return kind_name<typename T::value_type>();
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return "text";
+  } else if constexpr (std::is_same_v<T, int64_t>) {
+    return "int";
+  } else if constexpr (std::is_same_v<T, double>) {
+    return "number";
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return "bool";
+  } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+    return "texts";
+  } else {
+    return "flags";  // std::map<std::string, bool>, the one other field type
+  }
+}
+
 template <auto M>
 bool read_member(const Json& v, void* rec, std::string& err) {
   using R = typename member<decltype(M)>::record;
@@ -133,7 +155,12 @@ template <auto M>
 constexpr FieldDesc field(std::string_view key, bool may_end_before = false) {
   using T = typename fields_detail::member<decltype(M)>::type;
   Presence p = fields_detail::is_optional<T>::value ? Presence::optional : Presence::required;
-  return {key, p, may_end_before, fields_detail::read_member<M>, fields_detail::write_member<M>};
+  return {key,
+          p,
+          may_end_before,
+          fields_detail::read_member<M>,
+          fields_detail::write_member<M>,
+          fields_detail::kind_name<T>()};
 }
 
 // A field whose absence keeps the struct's member initializer.

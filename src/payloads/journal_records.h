@@ -73,6 +73,14 @@ inline constexpr auto kWorkEntryUpdateInput =
     record_table("WorkEntryUpdateInput", kWorkEntryFields);
 inline constexpr auto kWorkLogUpdateInput = record_table("WorkLogUpdateInput", kWorkLogFields);
 
+// The field tables the command contract lists.
+inline std::span<const FieldDesc> record_fields(const WorkEntryUpdateInput*) {
+  return kWorkEntryUpdateInput.fields;
+}
+inline std::span<const FieldDesc> record_fields(const WorkLogUpdateInput*) {
+  return kWorkLogUpdateInput.fields;
+}
+
 template <>
 Read<WorkEntryUpdateInput> read_record<WorkEntryUpdateInput>(const Json& v);
 template <>

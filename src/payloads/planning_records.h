@@ -120,6 +120,20 @@ inline constexpr auto kYearPlanTaskCreateInput =
 inline constexpr auto kYearPlanTaskUpdateInput =
     record_table("YearPlanTaskUpdateInput", kYearPlanTaskUpdateFields);
 
+// The field tables the command contract lists.
+inline std::span<const FieldDesc> record_fields(const GroupSessionUpdateInput*) {
+  return kGroupSessionUpdateInput.fields;
+}
+inline std::span<const FieldDesc> record_fields(const OrganizationProgramUpdateInput*) {
+  return kOrganizationProgramUpdateInput.fields;
+}
+inline std::span<const FieldDesc> record_fields(const YearPlanTaskCreateInput*) {
+  return kYearPlanTaskCreateInput.fields;
+}
+inline std::span<const FieldDesc> record_fields(const YearPlanTaskUpdateInput*) {
+  return kYearPlanTaskUpdateInput.fields;
+}
+
 template <>
 Read<GroupSessionUpdateInput> read_record<GroupSessionUpdateInput>(const Json& v);
 template <>

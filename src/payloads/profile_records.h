@@ -69,6 +69,17 @@ inline constexpr auto kSpecialistProfileInput =
 inline constexpr auto kAuditLogListFilter =
     record_table("AuditLogListFilter", kAuditLogFilterFields);
 
+// The field tables the command contract lists.
+inline std::span<const FieldDesc> record_fields(const OrgProfileInput*) {
+  return kOrgProfileInput.fields;
+}
+inline std::span<const FieldDesc> record_fields(const SpecialistProfileInput*) {
+  return kSpecialistProfileInput.fields;
+}
+inline std::span<const FieldDesc> record_fields(const AuditLogListFilter*) {
+  return kAuditLogListFilter.fields;
+}
+
 template <>
 Read<OrgProfileInput> read_record<OrgProfileInput>(const Json& v);
 template <>

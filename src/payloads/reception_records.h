@@ -110,6 +110,26 @@ inline constexpr auto kReferralCreateInput =
 inline constexpr auto kReferralStatusUpdateInput =
     record_table("ReferralStatusUpdateInput", kReferralStatusFields);
 
+// The field tables the command contract lists.
+inline std::span<const FieldDesc> record_fields(const RequestCreateInput*) {
+  return kRequestCreateInput.fields;
+}
+inline std::span<const FieldDesc> record_fields(const RequestListFilter*) {
+  return kRequestListFilter.fields;
+}
+inline std::span<const FieldDesc> record_fields(const RequestStatusUpdateInput*) {
+  return kRequestStatusUpdateInput.fields;
+}
+inline std::span<const FieldDesc> record_fields(const CaseFromRequestInput*) {
+  return kCaseFromRequestInput.fields;
+}
+inline std::span<const FieldDesc> record_fields(const ReferralCreateInput*) {
+  return kReferralCreateInput.fields;
+}
+inline std::span<const FieldDesc> record_fields(const ReferralStatusUpdateInput*) {
+  return kReferralStatusUpdateInput.fields;
+}
+
 template <>
 Read<RequestCreateInput> read_record<RequestCreateInput>(const Json& v);
 template <>

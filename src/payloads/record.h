@@ -1,15 +1,29 @@
 // Record readers: every payload record R declares a specialisation of
-// read_record<R> next to its type (see the records headers in this folder).
+// read_record<R> next to its type (see the records headers in this folder),
+// and names the field table it is read with as record_fields(const R*), which
+// the command contract lists.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "core/scalars.h"
+#include "payloads/fields.h"
 
 namespace kovrel::payloads {
 
 template <class R>
 Read<R> read_record(const Json& v);
+
+// A record whose header names no field table lists no fields.
+inline std::span<const FieldDesc> record_fields(const void*) { return {}; }
+
+// The fields of R as its header names them (found by argument-dependent lookup
+// where R's header is included).
+template <class R>
+std::span<const FieldDesc> fields_of() {
+  return record_fields(static_cast<const R*>(nullptr));
+}
 
 // A JSON array of records ("a sequence"); the first failing element decides.
 template <class R>

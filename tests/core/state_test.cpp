@@ -30,6 +30,25 @@ TEST(DbAccess, LockedThenPoisonedAfterThrow) {
   EXPECT_EQ(probe().error(), "db state mutex poisoned");
 }
 
+// A command that takes the lock its thread already holds would wait for
+// itself forever; the state's assertion stops it instead. Test code is
+// compiled with assertions on (tests/CMakeLists.txt), so this holds against
+// either core.
+TEST(DbAccessDeathTest, TakingTheLockItsThreadHoldsStopsTheProgram) {
+#ifdef NDEBUG
+  FAIL() << "test code is compiled with assertions on; without them this test would wait forever";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  DbState state;
+  state.db.emplace(DbHandle{":memory:", db::Connection::open_memory().value()});
+  auto nested = [&] {
+    return with_db(state, [&](db::Connection&) -> std::expected<int, std::string> {
+      return with_db(state, [](db::Connection&) -> std::expected<int, std::string> { return 1; });
+    });
+  };
+  EXPECT_DEATH((void)nested(), "already held by this thread");
+}
+
 TEST(Transaction, ErrorRollsBack) {
   auto conn = db::Connection::open_memory().value();
   ASSERT_TRUE(conn.exec("CREATE TABLE t (x TEXT)"));

@@ -170,7 +170,11 @@ const focusInside = (page, selector) => page.evaluate((s) => Boolean(document.ac
 // The slot window and the supervision token window by keyboard: the focus
 // moves in, Tab and Shift+Tab go round inside, Escape closes, and the focus
 // is back on the button that opened the window.
-export async function modalWindowsKeepTheFocusAndGiveItBack({ page, baseURL, invoke }) {
+// The pupils the new-case form of the modal check names.
+const PUPILS = { names: ['Василиса Журавлёва', 'Тимофей Горбунов'] };
+
+export async function modalWindowsKeepTheFocusAndGiveItBack({ page, baseURL, invoke, declarePeople }) {
+  declarePeople(PUPILS);
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru' } });
   await routeApiToFake(page, remote);
   await signIn(page, baseURL, 'ru');

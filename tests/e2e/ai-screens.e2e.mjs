@@ -73,7 +73,8 @@ async function tokenFromTheCaseView(page) {
   return token;
 }
 
-export async function aSupervisionTokenGoesWithTheAssistantsQuestions({ page, baseURL, invoke, screenshot }) {
+export async function aSupervisionTokenGoesWithTheAssistantsQuestions({ page, baseURL, invoke, screenshot, declarePeople }) {
+  declarePeople(FIXTURE);
   remote.reset();
   await setUp(invoke);
   await routeApiToFake(page);
@@ -127,7 +128,8 @@ export async function aSupervisionTokenGoesWithTheAssistantsQuestions({ page, ba
   assertNothingIdentifying(remote.received(CHAT), FIXTURE);
 }
 
-export async function theWorkspacesThreeModesAndTwoWordDocuments({ page, baseURL, invoke, queueDialogs, dataDir, screenshot }) {
+export async function theWorkspacesThreeModesAndTwoWordDocuments({ page, baseURL, invoke, queueDialogs, dataDir, screenshot, declarePeople }) {
+  declarePeople(FIXTURE);
   remote.reset();
   await setUp(invoke);
   await routeApiToFake(page);
@@ -228,7 +230,8 @@ export async function aTabChangeWhileARequestRunsKeepsItsAnswer({ page, baseURL,
   assert.equal(await ws.getByText('model_unavailable').count(), 1);
 }
 
-export async function anEducatorUsesTheFreeModeUnderItsDailyLimit({ page, baseURL, invoke, screenshot }) {
+export async function anEducatorUsesTheFreeModeUnderItsDailyLimit({ page, baseURL, invoke, screenshot, declarePeople }) {
+  declarePeople(FIXTURE);
   remote.reset();
   await setUp(invoke, { workspace_preset: 'educator_lite', enabled_modules: { ai_consultant_lite: true } });
   const config = await invoke('terminal_get_config');

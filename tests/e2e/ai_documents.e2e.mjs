@@ -30,7 +30,8 @@ async function open(page, baseURL) {
 const CHAT = '/api/terminal/ai/chat';
 const FIXTURE = { names: ['Соколова Дарья Игоревна'], phones: ['+7 (912) 345-67-89'], emails: ['sokolova.parent@example.ru'] };
 
-export async function chatRequestsCarryOneSessionPerProfile({ page, baseURL }) {
+export async function chatRequestsCarryOneSessionPerProfile({ page, baseURL, declarePeople }) {
+  declarePeople(FIXTURE);
   await open(page, baseURL);
   const replies = await page.evaluate(async () => {
     const h = window.kovrelHarness;
@@ -151,7 +152,8 @@ export async function aCancelledDialogWritesNothingAndAFailedWriteSaysWhy({ page
   assert.deepEqual(await fs.readdir(dataDir).then((l) => l.filter((f) => f.endsWith('.docx'))), []);
 }
 
-export async function uploadCardReadsTheFileOnThisComputer({ page, baseURL, screenshot }) {
+export async function uploadCardReadsTheFileOnThisComputer({ page, baseURL, screenshot, declarePeople }) {
+  declarePeople(FIXTURE);
   await open(page, baseURL);
   const picker = page.getByLabel('Документ Word / PDF');
   const context = page.getByTestId('context');

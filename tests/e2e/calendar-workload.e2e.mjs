@@ -5,7 +5,7 @@
 // entries exported to the journals 4А and 4Б and read back in LibreOffice.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { completeSpecialistSetup } from './fixtures.mjs';
+import { completeSpecialistSetup, until } from './fixtures.mjs';
 import { docxTexts } from './office.mjs';
 
 const PASSWORD = 'календарь-и-нагрузка';
@@ -35,7 +35,11 @@ const localStart = (s) => {
   return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')} ${String(d.getHours()).padStart(2, '0')}:${String(d.getMinutes()).padStart(2, '0')}`;
 };
 
-export async function aWeeklySeriesItsAttendanceAndTheMonthsPayouts({ page, baseURL, invoke, screenshot }) {
+// The clients the calendar books.
+const CLIENTS = { names: ['Анна Смирнова', 'Пётр Иванов', 'Олег Сидоров'] };
+
+export async function aWeeklySeriesItsAttendanceAndTheMonthsPayouts({ page, baseURL, invoke, screenshot, declarePeople }) {
+  declarePeople(CLIENTS);
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', org_type: 'commercial' } });
   await invoke('db_save_specialist_profile', {
     payload: { display_name: 'Ольга Петрова', role_text: 'Психолог', weekly_contract_minutes: 100, rate_type: 'percent', rate_value: 40 },
@@ -257,3 +261,110 @@ export async function workEntriesExportedToTheJournals4aAnd4b({ page, baseURL, i
   assert.ok(!a.includes('Конфликт') && !b.includes('Тревожность') && !b.includes('Педсовет'));
 }
 workEntriesExportedToTheJournals4aAnd4b.timeoutMs = 90_000;
+
+// Fails the next call of a command with the given back-end text.
+async function failNext(page, command, err) {
+  let failed = false;
+  await page.route('**/__invoke', async (route) => {
+    if (!failed && route.request().postDataJSON()?.cmd === command) {
+      failed = true;
+      await route.fulfill({ contentType: 'application/json', body: JSON.stringify({ err }) });
+    } else await route.continue();
+  });
+}
+
+// A work entry opened from the list and saved again changes in place (no
+// second entry, the fields not on the form kept); its deletion asks first,
+// says why when it fails, and removes the entry from the list and the store.
+// The number of yes/no questions the page has asked so far.
+const questionsAsked = async (dialogLog) => (await dialogLog()).messages.filter((m) => m.question).length;
+
+export async function aWorkEntryEditedInPlaceThenDeleted({ page, baseURL, invoke, queueDialogs, dialogLog, screenshot }) {
+  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru' } });
+  await openSection(page, baseURL, 'Нагрузка');
+  await page.getByRole('heading', { name: 'Нагрузка и журналы' }).waitFor();
+  await newEntry(page, { title: 'Разговор с классным руководителем', notes: 'Первая встреча', more: { 'Код / аноним': 'K-17' } });
+  await newEntry(page, { kind: 'methodology_work', title: 'Педсовет' });
+  await page.locator('.workload-summary', { hasText: '2 записей · 60 мин' }).waitFor();
+  const all = () => invoke('db_list_work_entries', { activityKinds: null, fromDate: null, toDate: null });
+  const [first] = (await all()).filter((e) => e.title === 'Разговор с классным руководителем');
+
+  const editor = page.locator('.workload-editor');
+  await page.locator('.workload-entry', { hasText: 'Разговор с классным руководителем' }).click();
+  await editor.getByRole('heading', { name: 'Редактирование записи' }).waitFor();
+  await editor.getByLabel('Минуты').fill('45');
+  await editor.getByLabel('Название / тема').fill('Разговор с классным руководителем и мамой');
+  await editor.getByRole('button', { name: 'Сохранить' }).click();
+  await editor.getByText('Запись сохранена.').waitFor();
+  await page.locator('.workload-summary', { hasText: '2 записей · 75 мин' }).waitFor();
+  const edited = (await all()).find((e) => e.entry_id === first.entry_id);
+  assert.deepEqual(
+    [edited.minutes_actual, edited.title, edited.notes, edited.anonymous_code, edited.activity_kind, edited.work_date],
+    [45, 'Разговор с классным руководителем и мамой', 'Первая встреча', 'K-17', first.activity_kind, first.work_date],
+  );
+  assert.equal((await all()).length, 2);
+  await screenshot('edited');
+
+  // Declined: nothing is deleted and the editor stays.
+  await queueDialogs({ answers: [false] });
+  await editor.getByRole('button', { name: 'Удалить' }).click();
+  await until('the question', async () => (await questionsAsked(dialogLog)) === 1);
+  await editor.getByRole('button', { name: 'Удалить' }).and(page.locator(':enabled')).waitFor();
+  assert.equal((await all()).length, 2);
+  // Failed: the back end's text on the error line, the entry kept.
+  await failNext(page, 'db_delete_work_entry', 'sqlite delete work entry failed: disk I/O error');
+  await queueDialogs({ answers: [true] });
+  await editor.getByRole('button', { name: 'Удалить' }).click();
+  await page.getByText('sqlite delete work entry failed: disk I/O error').waitFor();
+  assert.equal((await all()).length, 2);
+  await page.unroute('**/__invoke');
+  // Accepted: gone from the list and the store, the editor closed.
+  await queueDialogs({ answers: [true] });
+  await editor.getByRole('button', { name: 'Удалить' }).click();
+  await editor.waitFor({ state: 'detached' });
+  await page.locator('.workload-summary', { hasText: '1 записей · 30 мин' }).waitFor();
+  assert.deepEqual((await all()).map((e) => e.title), ['Педсовет']);
+  assert.deepEqual(await page.locator('.workload-entry').allInnerTexts().then((t) => t.map((x) => x.includes('Педсовет'))), [true]);
+}
+
+// A booked session deleted from its dialog: a declined question keeps it,
+// a failed delete says why in the dialog, an accepted one empties its cell
+// and the store, and leaves the other sessions of the week.
+export async function aSessionDeletedFromItsDialog({ page, baseURL, invoke, queueDialogs, dialogLog, declarePeople }) {
+  declarePeople({ names: ['Мария Кузнецова', 'Илья Белов'] });
+  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', org_type: 'commercial' } });
+  await openSection(page, baseURL, 'Календарь');
+  await page.locator('.calendar-week-label', { hasText: '23 марта — 29 марта' }).waitFor();
+  for (const [day, hour, name] of [
+    [0, 10, 'Мария Кузнецова'],
+    [1, 12, 'Илья Белов'],
+  ]) {
+    await cell(page, day, hour).click();
+    await field(page, 'Имя клиента (если нет в Реестре или для уточнения)').fill(name);
+    await saveDialog(page);
+    await cell(page, day, hour).getByRole('button', { name: new RegExp(name) }).waitFor();
+  }
+  assert.equal((await allSlots(invoke)).length, 2);
+
+  const open = () => cell(page, 0, 10).getByRole('button', { name: /Мария Кузнецова/ }).click();
+  await open();
+  await queueDialogs({ answers: [false] });
+  await dialog(page).getByRole('button', { name: 'Удалить' }).click();
+  await until('the question', async () => (await questionsAsked(dialogLog)) === 1);
+  await dialog(page).getByRole('button', { name: 'Удалить' }).and(page.locator(':enabled')).waitFor();
+  assert.equal((await allSlots(invoke)).length, 2);
+
+  await failNext(page, 'db_delete_calendar_slot', 'sqlite delete calendar slot failed: disk I/O error');
+  await queueDialogs({ answers: [true] });
+  await dialog(page).getByRole('button', { name: 'Удалить' }).click();
+  await dialog(page).getByText('Не удалось удалить сеанс: sqlite delete calendar slot failed: disk I/O error').waitFor();
+  assert.equal((await allSlots(invoke)).length, 2);
+  await page.unroute('**/__invoke');
+
+  await queueDialogs({ answers: [true] });
+  await dialog(page).getByRole('button', { name: 'Удалить' }).click();
+  await dialog(page).waitFor({ state: 'detached' });
+  await until('the emptied cell', async () => (await cell(page, 0, 10).getByRole('button', { name: /Мария Кузнецова/ }).count()) === 0);
+  assert.deepEqual((await allSlots(invoke)).map((s) => s.client_name), ['Илья Белов']);
+  await cell(page, 1, 12).getByRole('button', { name: /Илья Белов/ }).waitFor();
+}

@@ -65,7 +65,8 @@ async function fillConflictCase(page) {
     );
 }
 
-export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, invoke, queueDialogs, dataDir, screenshot }) {
+export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, invoke, queueDialogs, dataDir, screenshot, declarePeople }) {
+  declarePeople(FIXTURE);
   remote.reset();
   await setUpSchool(invoke);
   await routeApiToFake(page, remote);
@@ -244,7 +245,8 @@ export async function overlappingArtifactsWritesOfOneCaseKeepBothChanges({ page,
   await screenshot('both-kept');
 }
 
-export async function aCaseWhoseFirstArtifactsWriteFailsIsRemovedAndARetryMakesOne({ page, baseURL, invoke, screenshot }) {
+export async function aCaseWhoseFirstArtifactsWriteFailsIsRemovedAndARetryMakesOne({ page, baseURL, invoke, screenshot, declarePeople }) {
+  declarePeople(FIXTURE);
   await setUpSchool(invoke);
   await openCases(page, baseURL);
   let failing = true;

@@ -53,7 +53,8 @@ async function seedRegistryPerson(invoke) {
 
 const visitsOf = async (invoke, caseId) => (await invoke('db_list_work_log_entries', { caseId })).filter((e) => e.action_kind === 'consultation');
 
-export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ page, baseURL, invoke, screenshot }) {
+export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ page, baseURL, invoke, screenshot, declarePeople }) {
+  declarePeople(FIXTURE);
   remote.reset();
   await completeSpecialistSetup(invoke, {
     password: PASSWORD,
@@ -184,7 +185,8 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
 // case's marker as its code, the visit's themes as its reason, the visit's
 // conclusions (names turned into markers) as its notes; it is written once
 // and the exported 4Б, read back in LibreOffice, says all three.
-export async function aVisitsWorkEntryCodesTheCaseInJournal4b({ page, baseURL, invoke, queueDialogs, dataDir, screenshot }) {
+export async function aVisitsWorkEntryCodesTheCaseInJournal4b({ page, baseURL, invoke, queueDialogs, dataDir, screenshot, declarePeople }) {
+  declarePeople(FIXTURE);
   remote.reset();
   await completeSpecialistSetup(invoke, {
     password: PASSWORD,

@@ -44,6 +44,9 @@ const tileValues = (page) =>
 const visit = (riskLevel, themes) =>
   serializeSessionNote({ progress: { ...emptyProgressNote(), goal: 'Визит', riskLevel }, sessionTags: { themes: { catalog: themes, custom: [] } } });
 
+// The people of postLeads(count): "Лид 0" … with their addresses.
+const leadPeople = (count = 203) => ({ names: ['Лид'], emails: Array.from({ length: count }, (_, i) => `lead${i}@example.org`) });
+
 // Leads (203 unless told) posted to the inbox server this profile's unlock
 // started; 3 of them converted and 1 closed afterwards.
 async function postLeads(invoke, count = 203) {
@@ -121,7 +124,8 @@ async function seedWork(invoke) {
   }
 }
 
-export async function specialistDashboardMatchesAHandCountedFixture({ page, baseURL, invoke, screenshot }) {
+export async function specialistDashboardMatchesAHandCountedFixture({ page, baseURL, invoke, screenshot, declarePeople }) {
+  declarePeople(leadPeople());
   await completeSpecialistSetup(invoke, {
     password: PASSWORD,
     config: { enabled_modules: { reception_journal: true, consultation_journal: true, ipr: true } },
@@ -201,7 +205,8 @@ async function seedNamedPerson(invoke) {
   await invoke('db_update_case_artifacts', { caseId, payload: { case_artifacts_json: JSON.stringify(artifacts) } });
 }
 
-export async function managerSeesTheDemoRollupAndTheServiceRollup({ page, baseURL, invoke, screenshot }) {
+export async function managerSeesTheDemoRollupAndTheServiceRollup({ page, baseURL, invoke, screenshot, declarePeople }) {
+  declarePeople(PERSON);
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: managerConfig('territorial') });
   await seedNamedPerson(invoke);
   const terminalId = (await invoke('terminal_get_config')).terminal_user_id;
@@ -290,7 +295,8 @@ export async function managerSeesTheDemoRollupAndTheServiceRollup({ page, baseUR
 // A centre's director: the funnel of the centre's leads, the analyst note
 // marked as an example, no time-saved claim, and the waiting card while the
 // service does not know the node yet.
-export async function commercialManagerSeesTheLeadFunnel({ page, baseURL, invoke, screenshot }) {
+export async function commercialManagerSeesTheLeadFunnel({ page, baseURL, invoke, screenshot, declarePeople }) {
+  declarePeople(leadPeople(10));
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { ...managerConfig(null), org_type: 'commercial' } });
   await postLeads(invoke, 10);
   await routeApiToFake(page);

@@ -55,7 +55,8 @@ function countListRequests(page) {
   return seen;
 }
 
-export async function logsInAndListsLeadsAsText({ page, invoke }) {
+export async function logsInAndListsLeadsAsText({ page, invoke, declarePeople }) {
+  declarePeople({ names: ['Первая'] });
   await unlockWithLogin(invoke);
   await postLead({ name: 'Первая', source: 'site' });
   await new Promise((r) => setTimeout(r, 1100));  // a later created_at second
@@ -84,7 +85,8 @@ export async function logsInAndListsLeadsAsText({ page, invoke }) {
   assert.equal(await page.locator('#empty').isVisible(), false);
 }
 
-export async function showsErrorsAsErrorsWithOneTimer({ page, invoke }) {
+export async function showsErrorsAsErrorsWithOneTimer({ page, invoke, declarePeople }) {
+  declarePeople({ names: ['Anna'] });
   await page.clock.install();
   // Before any login is stored the server answers 503: a failure, not a wrong password.
   await unlock(invoke);

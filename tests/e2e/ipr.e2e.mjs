@@ -88,7 +88,8 @@ async function openSphere(page, title) {
   await page.locator('.ipr-section-head', { hasText: title }).click();
 }
 
-export async function anIprWithItsCardAndRiskSpheresToWordAndBack({ page, baseURL, invoke, queueDialogs, dataDir, screenshot }) {
+export async function anIprWithItsCardAndRiskSpheresToWordAndBack({ page, baseURL, invoke, queueDialogs, dataDir, screenshot, declarePeople }) {
+  declarePeople(FIXTURE, { birthDates: [CARD_PII.birthDate] });
   remote.reset();
   await setUpRegistryPerson(invoke);
   await routeApiToFake(page, remote);
@@ -226,7 +227,8 @@ export async function anIprWithItsCardAndRiskSpheresToWordAndBack({ page, baseUR
   await fs.rm(target, { force: true });
 }
 
-export async function aRefusedSaveShowsItsTextAndKeepsTheCard({ page, baseURL, invoke, screenshot }) {
+export async function aRefusedSaveShowsItsTextAndKeepsTheCard({ page, baseURL, invoke, screenshot, declarePeople }) {
+  declarePeople(FIXTURE);
   await setUpRegistryPerson(invoke);
   await invoke('db_create_ipr', { payload: { case_id: SUBJECT, title: 'План на четверть' } });
   await openIpr(page, baseURL);

@@ -206,7 +206,8 @@ async function seedFigures(invoke) {
 
 const FIXTURE = { names: ['Ольга Петрова', 'Василиса Журавлёва', 'Тимофей Горбунов'], phones: ['+7 (916) 123-45-67'], emails: [] };
 
-export async function anAnnualReportDraftedFromTheProfilesFigures({ page, baseURL, invoke, queueDialogs, dialogLog, screenshot }) {
+export async function anAnnualReportDraftedFromTheProfilesFigures({ page, baseURL, invoke, queueDialogs, dialogLog, screenshot, declarePeople }) {
+  declarePeople(FIXTURE);
   remote.reset();
   await setUpSchool(invoke);
   await seedFigures(invoke);

@@ -89,6 +89,16 @@ async function seedPeople(invoke) {
   return registryId;
 }
 
+// Everyone these roads store or type: the seeded people, the father named
+// in the pair visit and the plan's parents line, and the classmates the
+// profile does not know.
+const PEOPLE = [
+  { names: ['Василиса Журавлёва', 'Тимофей Горбунов', 'Зинаида Журавлёва'] },
+  { names: ['Соколов Кирилл', 'Соколова Marina'], birthDates: ['2013-04-09'], phones: ['+7 (917) 222-33-44'], emails: ['kirill.sokolov@example.ru'] },
+  { names: ['Соколов Игорь Петрович'], phones: ['+7 903 111 22 33'] },
+  { names: ['Петя', 'Вася'] },
+];
+
 const TYPED =
   'Василисе Журавлёвой и Тимофею Горбунову трудно; мама Василисы звонила. ВАСИЛИСА ЖУРАВЛЁВА пишет Журавлева. ' +
   'Кирилла Соколова (родился 09.04.2013) обижают, Петя из 7Б толкнул Васю, звоните 8 917 222-33-44.';
@@ -102,7 +112,8 @@ function assertMasked(text) {
     assert.ok(text.includes(marker), `no ${marker} in ${JSON.stringify(text)}`);
 }
 
-export async function namesTypedInTheAiWorkspaceWithoutACaseLeaveAsMarkers({ page, baseURL, invoke, screenshot }) {
+export async function namesTypedInTheAiWorkspaceWithoutACaseLeaveAsMarkers({ page, baseURL, invoke, screenshot, declarePeople }) {
+  declarePeople(PEOPLE);
   remote.reset();
   await setUp(invoke);
   await seedPeople(invoke);
@@ -121,7 +132,8 @@ export async function namesTypedInTheAiWorkspaceWithoutACaseLeaveAsMarkers({ pag
   assert.match(sent.message, /трудно/);
 }
 
-export async function theEducatorsFreeModeSendsNoName({ page, baseURL, invoke }) {
+export async function theEducatorsFreeModeSendsNoName({ page, baseURL, invoke, declarePeople }) {
+  declarePeople(PEOPLE);
   remote.reset();
   await setUp(invoke, { workspace_preset: 'educator_lite', registry_enabled: false, enabled_modules: { ai_consultant_lite: true } });
   await seedPeople(invoke);
@@ -138,7 +150,8 @@ export async function theEducatorsFreeModeSendsNoName({ page, baseURL, invoke })
 
 // A panel of the group-work and safe-environment sections had no
 // pseudonymiser of its own: the guard masks what is typed there.
-export async function theSafeEnvironmentPanelMasksTypedNamesPhonesAndEmails({ page, baseURL, invoke }) {
+export async function theSafeEnvironmentPanelMasksTypedNamesPhonesAndEmails({ page, baseURL, invoke, declarePeople }) {
+  declarePeople(PEOPLE);
   remote.reset();
   await setUp(invoke);
   await seedPeople(invoke);
@@ -161,7 +174,8 @@ export async function theSafeEnvironmentPanelMasksTypedNamesPhonesAndEmails({ pa
 // A registry person's case: the context header names the person by the
 // marker of the case's first participant; the visit's pair field and the
 // typed request go out masked.
-export async function aRegistryPersonsPairVisitSendsMarkersOnly({ page, baseURL, invoke, screenshot }) {
+export async function aRegistryPersonsPairVisitSendsMarkersOnly({ page, baseURL, invoke, screenshot, declarePeople }) {
+  declarePeople(PEOPLE);
   remote.reset();
   await setUp(invoke);
   await seedPeople(invoke);
@@ -211,7 +225,8 @@ export async function aRegistryPersonsPairVisitSendsMarkersOnly({ page, baseURL,
 
 // The individual plan's card: its AI note names the person, a parent and
 // another case's child in inflected forms, with the birth date and a phone.
-export async function anIprCardsNoteLeavesWithMarkersOnly({ page, baseURL, invoke }) {
+export async function anIprCardsNoteLeavesWithMarkersOnly({ page, baseURL, invoke, declarePeople }) {
+  declarePeople(PEOPLE);
   remote.reset();
   await setUp(invoke, { enabled_modules: { consultation_journal: true, ipr: true } });
   await seedPeople(invoke);
@@ -246,7 +261,8 @@ export async function anIprCardsNoteLeavesWithMarkersOnly({ page, baseURL, invok
 
 // While the profile's people cannot be read, nothing is sent and the screen
 // says why.
-export async function nothingIsSentWhileThePeopleCannotBeRead({ page, baseURL, invoke }) {
+export async function nothingIsSentWhileThePeopleCannotBeRead({ page, baseURL, invoke, declarePeople }) {
+  declarePeople(PEOPLE);
   remote.reset();
   await setUp(invoke);
   await seedPeople(invoke);
@@ -277,7 +293,8 @@ export async function nothingIsSentWhileThePeopleCannotBeRead({ page, baseURL, i
 
 // The annual report: a section the specialist wrote names children; its
 // AI panel sends the section as context and the typed request, both masked.
-export async function theAnnualReportsPanelMasksItsSectionsAndRequest({ page, baseURL, invoke }) {
+export async function theAnnualReportsPanelMasksItsSectionsAndRequest({ page, baseURL, invoke, declarePeople }) {
+  declarePeople(PEOPLE);
   remote.reset();
   await setUp(invoke);
   await seedPeople(invoke);
@@ -300,7 +317,8 @@ export async function theAnnualReportsPanelMasksItsSectionsAndRequest({ page, ba
 
 // Group work: a saved plan's AI panel with the children named in the
 // request and in the plan's own title.
-export async function theGroupWorkPanelMasksTypedNames({ page, baseURL, invoke }) {
+export async function theGroupWorkPanelMasksTypedNames({ page, baseURL, invoke, declarePeople }) {
+  declarePeople(PEOPLE);
   remote.reset();
   await setUp(invoke);
   await seedPeople(invoke);

@@ -57,7 +57,8 @@ async function newCase(invoke, id, realName) {
 
 const open = (page, baseURL, caseId, primary = true) => page.goto(`${baseURL}/?edition=ru&case=${caseId}&commercial=1${primary ? '&primary=1' : ''}`);
 
-export async function receptionCardLeadsAndHandoff({ page, baseURL, invoke, queueDialogs, dialogLog, screenshot }) {
+export async function receptionCardLeadsAndHandoff({ page, baseURL, invoke, queueDialogs, dialogLog, screenshot, declarePeople }) {
+  declarePeople(FIXTURE);
   remote.reset();
   await setUp(invoke, { consumer_app: 'mirtavo' });
   const caseId = await newCase(invoke, 'case-walk-in', 'Зарема Хасанова');
@@ -159,7 +160,8 @@ export async function receptionCardLeadsAndHandoff({ page, baseURL, invoke, queu
 
 // While the card's records load, its fields take no typing (the load resets
 // the draft); once loaded, what is typed stays.
-export async function theCardTakesTypingOnlyOnceItsRecordsHaveLoaded({ page, baseURL, invoke }) {
+export async function theCardTakesTypingOnlyOnceItsRecordsHaveLoaded({ page, baseURL, invoke, declarePeople }) {
+  declarePeople(FIXTURE);
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', org_type: 'commercial' } });
   const caseId = await newCase(invoke, 'case-slow-load', 'Зарема Хасанова');
   let release;

@@ -81,6 +81,9 @@ const CSV_IN = [
   'Ким Алекс;другое;;;;"две; части"',
 ].join('\r\n');
 
+// The people the card and the CSV file store.
+const PEOPLE = { names: ['Соколова Анна Петровна', 'Орлов Пётр', 'Ким Алекс'], phones: ['+7 900 111-22-33', '+7 (916) 123-45-67'] };
+
 export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({
   page,
   baseURL,
@@ -90,7 +93,9 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({
   dialogLog,
   screenshot,
   startInstallation,
+  declarePeople,
 }) {
+  declarePeople(PEOPLE);
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: MODULES } });
   // Every command the page sends, by name, with the size of its message.
   const sent = [];
@@ -252,7 +257,12 @@ const registryProfiles = async (invoke) => (await invoke('db_list_registry_subje
 // the import cannot read is named, a client of a known name with another
 // phone is a new person, and namesakes are told apart by class and age in
 // the registry list and in the consultations' client list.
-export async function aClassListWithTheCardsLabelsAndItsNamesakes({ page, baseURL, invoke, screenshot }) {
+export async function aClassListWithTheCardsLabelsAndItsNamesakes({ page, baseURL, invoke, screenshot, declarePeople }) {
+  declarePeople({
+    names: ['Соколова Анна Петровна', 'Иванов Максим Андреевич', 'Иванова Ольга Петровна', 'Иванов Андрей Сергеевич', 'Петров Пётр'],
+    phones: ['+7 900 111-22-33', '+7 900 100-00-01', '+7 900 222-33-44'],
+    birthDates: ['2016-04-03', '2013-09-01'],
+  });
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: MODULES, registry_enabled: true } });
   await storePerson(invoke, 'a2000000-0000-4000-a000-000000000001', {
     full_name: 'Соколова Анна Петровна',
@@ -318,12 +328,13 @@ export async function aClassListWithTheCardsLabelsAndItsNamesakes({ page, baseUR
 // were stored before it, the list shows them, and the same file imported
 // again stores only the rest, nobody twice. The batch is sent with its
 // 100th id set to one already stored, so the real back end stops it there.
-export async function aStoppedImportSaysWhatItStoredAndARetryStoresNobodyTwice({ page, baseURL, invoke, screenshot }) {
+export async function aStoppedImportSaysWhatItStoredAndARetryStoresNobodyTwice({ page, baseURL, invoke, screenshot, declarePeople }) {
+  declarePeople({ names: ['Ранее Записанный', 'Пахомов Савва'] });
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: MODULES, registry_enabled: true } });
   const storedId = 'a3000000-0000-4000-a000-000000000001';
   await storePerson(invoke, storedId, { full_name: 'Ранее Записанный', grade_class: '1А' });
   const lines = ['ФИО;Класс;Телефон'];
-  for (let i = 0; i < 150; i += 1) lines.push(`Ученик Номер ${i};${1 + (i % 11)}А;${i % 3 === 0 ? '' : `+7 900 ${String(i).padStart(7, '0')}`}`);
+  for (let i = 0; i < 150; i += 1) lines.push(`Пахомов Савва ${i};${1 + (i % 11)}А;${i % 3 === 0 ? '' : `+7 900 ${String(i).padStart(7, '0')}`}`);
   const csv = Buffer.from(lines.join('\r\n'));
   await openRegistry(page, baseURL);
   const rows = page.locator('.registry-rows .registry-row');

@@ -7,13 +7,15 @@
 // segments, structured, handoff, session_tags, …); `script(path, …answers)`
 // puts answers of a test's own before those defaults, one per request, and
 // `received(path)` gives the bodies that reached a path, so a test can check
-// exactly what left the machine (see `assertNothingIdentifying`).
+// exactly what left the machine (see `assertNothingIdentifying`). Every
+// request is also kept in a journal for the privacy oracle's check after
+// each test (see run.mjs).
 import { spawnSync } from 'node:child_process';
 import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
-import { readProfilePeople } from '../../web/common/privacy/knownPeople.js';
+import { leaksIn } from './oracle.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
@@ -247,61 +249,19 @@ export async function startRemoteFake() {
   };
 }
 
-function stringsOf(value, out = []) {
-  if (typeof value === 'string') out.push(value);
-  else if (Array.isArray(value)) value.forEach((v) => stringsOf(v, out));
-  else if (value && typeof value === 'object') {
-    for (const [k, v] of Object.entries(value)) {
-      out.push(k);
-      stringsOf(v, out);
-    }
-  }
-  return out;
-}
-
-// A name part is looked for by its stem, so that inflected forms count
-// ("Иванова" finds "Ивановой"); ё and е are one letter.
-function stemOf(part) {
-  return part.length >= 5 ? part.slice(0, -1) : part;
-}
-
-const folded = (s) => s.toLowerCase().replace(/ё/g, 'е');
-
-// The forms a birth date is written in: ISO, and day.month.year.
-function dateForms(iso) {
-  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(iso ?? '').trim());
-  return m ? [`${m[1]}-${m[2]}-${m[3]}`, `${m[3]}.${m[2]}.${m[1]}`] : [];
-}
-
-// Every place where a real name, phone number, e-mail address or birth date
-// of the fixture ({names, phones, emails, birthDates}) appears in the given
-// bodies: names whole and by the stem of each part of four letters or more,
-// phones by their last ten digits within one text whatever the punctuation,
-// e-mails whole, birth dates in ISO and day.month.year form; letter case
-// ignored.
-export function identifyingLeaks(bodies, { names = [], phones = [], emails = [], birthDates = [] } = {}) {
+// Every place where a name, phone number, e-mail address or birth date of
+// the fixture ({names, forms, phones, emails, birthDates}, as the privacy
+// oracle reads a declaration) appears in the given bodies, once per text and
+// identifier: [{body, kind, value, found, in}].
+export function identifyingLeaks(bodies, fixture = {}) {
+  const seen = new Set();
   const leaks = [];
-  bodies.forEach((body, index) => {
-    for (const text of stringsOf(body)) {
-      const lower = folded(text);
-      const digits = text.replace(/\D+/g, '');
-      for (const name of names) {
-        const parts = [name, ...name.split(/[\s-]+/).filter((p) => p.length >= 4).map(stemOf)];
-        const hit = parts.find((p) => lower.includes(folded(p)));
-        if (hit) leaks.push({ body: index, kind: 'name', value: name, found: hit, in: text.slice(0, 200) });
-      }
-      for (const phone of phones) {
-        const tail = phone.replace(/\D+/g, '').slice(-10);
-        if (tail.length >= 7 && digits.includes(tail)) leaks.push({ body: index, kind: 'phone', value: phone, in: text.slice(0, 200) });
-      }
-      for (const email of emails) {
-        if (lower.includes(email.toLowerCase())) leaks.push({ body: index, kind: 'email', value: email, in: text.slice(0, 200) });
-      }
-      for (const date of birthDates) {
-        if (dateForms(date).some((f) => text.includes(f))) leaks.push({ body: index, kind: 'birth date', value: date, in: text.slice(0, 200) });
-      }
-    }
-  });
+  for (const l of leaksIn(bodies.map((body) => ({ path: '', body })), fixture)) {
+    const key = JSON.stringify([l.request, l.where, l.text, l.kind, l.value]);
+    if (seen.has(key)) continue;
+    seen.add(key);
+    leaks.push({ body: l.request, kind: l.kind, value: l.value, found: l.found, in: l.text });
+  }
   return leaks;
 }
 
@@ -309,43 +269,9 @@ export function identifyingLeaks(bodies, { names = [], phones = [], emails = [],
 export function assertNothingIdentifying(bodies, fixture) {
   const leaks = identifyingLeaks(bodies, fixture);
   if (leaks.length > 0) {
-    throw new Error(`identifying data left the machine:\n${leaks.map((l) => `  body ${l.body}: ${l.kind} ${l.value} in ${JSON.stringify(l.in)}`).join('\n')}`);
+    throw new Error(`identifying data left the machine:\n${leaks.map((l) => `  body ${l.body}: ${l.kind} ${l.value} (as ${l.found}) in ${JSON.stringify(l.in)}`).join('\n')}`);
   }
   if (bodies.length === 0) throw new Error('no request bodies were received to check');
-}
-
-// The identifiers of every person an installation's records name (read
-// through its commands, as the page's guard reads them), in the fixture
-// shape of identifyingLeaks.
-export async function installationPeople(invoke) {
-  const { people } = await readProfilePeople(invoke);
-  const all = (key) => [...new Set(people.flatMap((p) => p[key] ?? []).filter((v) => typeof v === 'string' && v.trim() !== ''))];
-  return { names: all('names'), phones: all('phones'), emails: all('emails'), birthDates: all('birthDates') };
-}
-
-// The check after each test: no body any fake received during the test
-// names a person of the test's installations. Gives the failure text, or
-// null when the bodies are clean.
-export async function leaksOfTest(requests, invokes) {
-  const bodies = requests.map((r) => r.body).filter((b) => b !== null && b !== undefined);
-  if (bodies.length === 0) return null;
-  const fixture = { names: [], phones: [], emails: [], birthDates: [] };
-  for (const invoke of invokes) {
-    let found;
-    try {
-      found = await installationPeople(invoke);
-    } catch (e) {
-      // A data folder with no profile at all names nobody.
-      const profiles = await invoke('db_list_profiles').catch(() => null);
-      if (Array.isArray(profiles) && profiles.length === 0) continue;
-      return `the people of the test's data folder could not be read to check ${bodies.length} remote request bodies: ${e?.message ?? e}`;
-    }
-    for (const key of Object.keys(fixture)) fixture[key].push(...found[key]);
-  }
-  const leaks = identifyingLeaks(bodies, fixture);
-  if (leaks.length === 0) return null;
-  const paths = requests.filter((r) => r.body !== null && r.body !== undefined).map((r) => r.path);
-  return `identifying data left the machine:\n${leaks.map((l) => `  body ${l.body} (${paths[l.body]}): ${l.kind} ${l.value}${l.found ? ` (as ${l.found})` : ''} in ${JSON.stringify(l.in)}`).join('\n')}`;
 }
 
 // Carries a page's requests to a remote base (the product API of the page as

@@ -8,7 +8,7 @@
 // Every exported async function of tests/e2e/*.e2e.mjs is one test. Each test
 // gets its own server (fresh data folder) and browser context, and receives
 //   { page, context, baseURL, dataDir, invoke, queueDialogs, dialogLog, screenshot,
-//     startInstallation }
+//     startInstallation, declarePeople }
 // (startInstallation starts another server on a fresh data folder and gives
 // its baseURL, dataDir, invoke, queueDialogs and dialogLog.)
 // A file may export e2eSetup (run once before its tests; it may answer
@@ -20,9 +20,11 @@
 // page call naming a command or an argument key the dispatcher does not have
 // fails the test, unless the test sets callsUnknownCommands (the bridge's own
 // error test does).
-// After each test, every body the remote fakes received during it is checked
-// against the names, phones, e-mails and birth dates of every person of the
-// test's data folders (read through their commands); a hit fails the test.
+// After each test, every request the remote fakes received during it (path,
+// query, headers, body) is checked by the privacy oracle (oracle.mjs) against
+// the people the test declared with declarePeople({names, forms, phones,
+// emails, birthDates}, …); a hit fails the test, unless known-gaps.mjs lists
+// it. A test whose data folders store a name it did not declare fails too.
 // A screenshot of every test lands in test-results/e2e/. The last line reads
 // "e2e: N passed, M failed"; the exit status is non-zero when a test failed.
 import { spawn } from 'node:child_process';
@@ -31,7 +33,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
-import { leaksOfTest, takeJournal } from './remote-fake.mjs';
+import { knownGapOf, staleGaps } from './known-gaps.mjs';
+import { describeLeak, leaksIn } from './oracle.mjs';
+import { takeJournal } from './remote-fake.mjs';
+import { storedNames, undeclaredNames } from './stored-people.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -116,7 +121,35 @@ function safeName(text) {
   return text.replace(/[^A-Za-z0-9_.-]+/g, '_');
 }
 
-async function runTest(browser, shim, file, name, fn, setup = {}) {
+// The privacy check after a test: the stored names it did not declare, and
+// what of its declared people the remote fakes received. Gives the failure
+// text, or null; known gaps seen are added to `gapsSeen`.
+async function privacyCheck(label, requests, declared, invokes, gapsSeen) {
+  const problems = [];
+  for (const invoke of invokes) {
+    const { names, unreadable } = await storedNames(invoke);
+    const missing = undeclaredNames(names, declared);
+    if (missing.length > 0) {
+      problems.push(
+        `the test stores people it does not declare to the privacy oracle: ${missing.map((n) => JSON.stringify(n)).join(', ')}` +
+          ' (pass them to declarePeople({names, forms, phones, emails, birthDates}))',
+      );
+    }
+    if (unreadable && requests.length > 0 && declared.length === 0) {
+      problems.push(`the stored people could not be read to see whether the test must declare any (${unreadable}); declare them with declarePeople(…)`);
+    }
+  }
+  const leaks = [];
+  for (const leak of leaksIn(requests, declared)) {
+    const gap = knownGapOf(label, leak);
+    if (gap) gapsSeen.add(gap);
+    else leaks.push(leak);
+  }
+  if (leaks.length > 0) problems.push(`identifying data left the machine:\n${leaks.map((l) => `  ${describeLeak(l)}`).join('\n')}`);
+  return problems.length > 0 ? problems.join('\n') : null;
+}
+
+async function runTest(browser, shim, file, name, fn, setup = {}, gapsSeen = new Set()) {
   const server = await startServer(setup.distDir);
   const context = await browser.newContext({ viewport: { width: 1180, height: 760 }, ...(fn.contextOptions ?? {}) });
   const page = await context.newPage();
@@ -130,6 +163,8 @@ async function runTest(browser, shim, file, name, fn, setup = {}) {
   // Further installations (own server, fresh data folder) a test may start,
   // for instance to restore a backup on "another computer".
   const others = [];
+  // The people the test stores or types, for the privacy oracle.
+  const declared = [];
   const t = {
     page,
     context,
@@ -138,6 +173,9 @@ async function runTest(browser, shim, file, name, fn, setup = {}) {
       const other = await startServer(setup.distDir);
       others.push(other);
       return serverTools(other);
+    },
+    declarePeople: (...people) => {
+      declared.push(...people.flat());
     },
     screenshot: (suffix) => page.screenshot({ path: `${shot}--${safeName(suffix)}.png` }),
   };
@@ -154,9 +192,12 @@ async function runTest(browser, shim, file, name, fn, setup = {}) {
   if (!error && violations.length && !fn.callsUnknownCommands) error = new Error(violations.join('\n'));
   // Requests still on their way when the test ended count too.
   await new Promise((r) => setTimeout(r, 200));
-  const leaks = await leaksOfTest(takeJournal(), [t.invoke, ...others.map((o) => serverTools(o).invoke)]);
-  if (leaks && !error) error = new Error(leaks);
-  else if (leaks) error = new Error(`${error?.stack ?? error}\n${leaks}`);
+  const label = `${path.basename(file)} › ${name}`;
+  const invokes = [t.invoke, ...others.map((o) => serverTools(o).invoke)];
+  const privacy = await privacyCheck(label, takeJournal(), declared, invokes, gapsSeen);
+  // The check's text says all there is; its stack would only point here.
+  if (privacy && !error) error = Object.assign(new Error(privacy), { stack: privacy });
+  else if (privacy) error = Object.assign(new Error(privacy), { stack: `${error?.stack ?? error}\n${privacy}` });
   await page.screenshot({ path: `${shot}.png`, fullPage: true }).catch(() => {});
   await context.close().catch(() => {});
   for (const other of others) await other.stop();
@@ -187,6 +228,8 @@ async function main() {
   });
   let passed = 0;
   let failed = 0;
+  const gapsSeen = new Set();
+  const ran = new Set();
   try {
     for (const file of files) {
       const mod = await import(pathToFileURL(file).href);
@@ -196,7 +239,8 @@ async function main() {
         for (const [name, fn] of Object.entries(mod)) {
           if (typeof fn !== 'function' || hooks.has(name)) continue;
           const label = `${path.basename(file)} › ${name}`;
-          const r = await runTest(browser, shim, file, name, fn, setup);
+          ran.add(label);
+          const r = await runTest(browser, shim, file, name, fn, setup, gapsSeen);
           if (r.error) {
             failed += 1;
             console.log(`FAIL ${label} (${r.ms} ms)`);
@@ -215,6 +259,13 @@ async function main() {
   } finally {
     await browser.close();
   }
+  // A known gap of a test that ran and no longer leaks is a mend to record:
+  // its entry goes, so that the gap cannot come back unseen.
+  for (const gap of staleGaps(ran, gapsSeen)) {
+    failed += 1;
+    console.log(`FAIL known gap no longer seen (remove it from tests/e2e/known-gaps.mjs): ${gap.test}: ${gap.kind} ${gap.value}`);
+  }
+  for (const gap of gapsSeen) console.log(`known gap ${gap.test}: ${gap.kind} ${gap.value} (${gap.why})`);
   console.log(`e2e: ${passed} passed, ${failed} failed`);
   process.exitCode = failed > 0 ? 1 : 0;
 }

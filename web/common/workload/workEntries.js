@@ -258,9 +258,14 @@ export function addWorkEntryArgs(entry) {
   return args;
 }
 
+// The fields an entry without them leaves as stored (null); a text field
+// without a value is cleared (""). The minutes are a number: "" would be
+// refused as no integer.
+const KEPT_WHEN_MISSING = Object.freeze(['case_id', 'plan_id', 'minutes_actual']);
+
 // Arguments of db_update_work_entry: the nineteen fields as the entry holds them.
 export function updateWorkEntryArgs(entryId, entry) {
   const payload = {};
-  for (const field of UPDATE_FIELDS) payload[field] = entry[field] ?? (field === 'case_id' || field === 'plan_id' ? null : '');
+  for (const field of UPDATE_FIELDS) payload[field] = entry[field] ?? (KEPT_WHEN_MISSING.includes(field) ? null : '');
   return { entryId, payload };
 }

@@ -138,6 +138,14 @@ describe('work entries', () => {
     expect(update[1].payload).toMatchObject({ notes: '', referrer: '', case_id: null });
     expect(list[1]).toEqual({ activityKinds: null, fromDate: '2026-03-01', toDate: '2026-03-31' });
   });
+
+  it('keeps the stored minutes, case and plan of an entry that lacks them, and clears its texts', async () => {
+    const calls = [];
+    const { minutes_actual: _minutes, case_id: _case, title: _title, ...bare } = entry({ entry_id: 'e1' });
+    await updateWorkEntry('e1', bare, async (cmd, args) => calls.push([cmd, args]));
+    expect(calls[0][0]).toBe('db_update_work_entry');
+    expect(calls[0][1].payload).toMatchObject({ minutes_actual: null, case_id: null, plan_id: null, title: '' });
+  });
 });
 
 describe('official forms', () => {

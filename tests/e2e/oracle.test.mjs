@@ -1,0 +1,179 @@
+// The privacy oracle against planted requests: one row for each way
+// identifying data has been seen to leave, each flagged as a request with the
+// text as typed; where a row drives the page's outgoing guard, the guarded
+// text must come out clean, unless known-gaps.mjs lists the row as a gap of
+// today's guard (then it must still leak, so that a mend empties the list).
+// Rows that must not be flagged show what the oracle leaves alone.
+//
+//   node --test tests/e2e/oracle.test.mjs
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { guardTextNow, resetKnownPeople, setKnownPeople } from '../../web/common/privacy/guard.js';
+import { pseudonymise } from '../../web/common/privacy/sanitize.js';
+import { GUARD_GAPS } from './known-gaps.mjs';
+import { describeLeak, leaksIn } from './oracle.mjs';
+
+// A request as the remote fakes record it, with the text in one place.
+function planted(text, at = 'body') {
+  if (at === 'query') {
+    const url = new URL(`http://127.0.0.1/api/geo?${new URLSearchParams({ q: text })}`);
+    return { method: 'GET', path: url.pathname, query: url.searchParams, headers: { accept: 'application/json' }, body: null };
+  }
+  if (at === 'header') return { method: 'GET', path: '/terminal/latest.json', query: new URLSearchParams(), headers: { 'x-client-note': text }, body: null };
+  if (at === 'path') return { method: 'GET', path: `/api/people/${encodeURIComponent(text)}`, query: new URLSearchParams(), headers: {}, body: null };
+  return {
+    method: 'POST',
+    path: '/api/terminal/ai/chat',
+    query: new URLSearchParams(),
+    headers: { 'content-type': 'application/json' },
+    body: { message: text, context: '' },
+  };
+}
+
+const kindsOf = (leaks) => [...new Set(leaks.map((l) => l.kind))].sort();
+
+// [row, what the test declares, what the guard knows of the profile (null:
+// the row is the oracle's alone), the text, where it is sent, the kinds of
+// leak the text as typed holds]
+const LEAKS = [
+  [
+    'a person imported from a spreadsheet while the profile is open',
+    { names: ['Сафина Айгуль Ринатовна'], birthDates: ['29.02.2012'], phones: ['8 (843) 555-12-34'] },
+    [],
+    'Айгуль Сафина, 29.02.2012, тел. 555-12-34',
+    'body',
+    ['birth date', 'name', 'phone'],
+  ],
+  [
+    'a birth date stored as typed, not in ISO form',
+    { names: ['Ирина Лаврова'], birthDates: ['29.02.2012'] },
+    [{ names: ['Ирина Лаврова'], marker: '[Ученик №1]', birthDates: ['29.02.2012'] }],
+    'Ирина Лаврова родилась 29.02.2012',
+    'body',
+    ['birth date', 'name'],
+  ],
+  [
+    'a known name with letters outside а–я',
+    { names: ['Гүзәл Хәйруллина'] },
+    [{ names: ['Гүзәл Хәйруллина'], marker: '[Ученик №1]' }],
+    'Гүзәл Хәйруллина пришла',
+    'body',
+    ['name'],
+  ],
+  [
+    'a known name in Latin letters with diacritics',
+    { names: ['Ayşe Yılmaz'] },
+    [{ names: ['Ayşe Yılmaz'], marker: '[Ученик №1]' }],
+    'Ayşe Yılmaz пришла',
+    'body',
+    ['name'],
+  ],
+  ['the title of a pseudonym card', { names: ['Белова'] }, [], 'Кейс: Белова, 5 класс', 'body', ['name']],
+  [
+    'a website lead the guard could not read',
+    { names: ['Котова Эвелина'], phones: ['8 900 555 11 22'] },
+    [],
+    'Перезвонить Котовой по заявке',
+    'body',
+    ['name'],
+  ],
+  [
+    'a birth date the profile does not store, beside "г. р."',
+    { names: ['Егор Титов'], birthDates: ['2014-10-12'] },
+    [{ names: ['Егор Титов'], marker: '[Ученик №1]' }],
+    'Егор Титов, 12.10.2014 г. р.',
+    'body',
+    ['birth date', 'name'],
+  ],
+  ['a parent typed into a form not saved yet', { names: ['Крылов Радомир Ильич'] }, [], 'отец — Крылов Радомир Ильич', 'body', ['name']],
+  [
+    'everyday forms of a known first name',
+    { names: ['Любовь Ершова'], forms: ['Люба', 'Любаша', 'Любочка'] },
+    [{ names: ['Любовь Ершова'], marker: '[Ученик №1]' }],
+    'Любаша опять плакала, Любви не хватает.',
+    'body',
+    ['name'],
+  ],
+  [
+    'a known first name that is a common word, at a sentence start',
+    { names: ['Вера Голубева'] },
+    [{ names: ['Вера Голубева'], marker: '[Ученик №1]' }],
+    'Вера пришла рано.',
+    'body',
+    ['name'],
+  ],
+  ['a relative named by a kinship word', { names: ['Фарида'] }, [], 'бабушка Фарида забирает', 'body', ['name']],
+  [
+    "a known person's local seven-digit number",
+    { names: ['Анна Орлова'], phones: ['+7 (843) 222-33-44'] },
+    [{ names: ['Анна Орлова'], marker: '[Ученик №1]', phones: ['+7 (843) 222-33-44'] }],
+    'звоните 222-33-44',
+    'body',
+    ['phone'],
+  ],
+  [
+    'a birth date in every written form',
+    { names: ['Ирина Лаврова'], birthDates: ['2012-02-29'] },
+    [{ names: ['Ирина Лаврова'], marker: '[Ученик №1]', birthDates: ['2012-02-29'] }],
+    'родилась 29.2.2012, 29.02.12, 29 февраля 2012 г., 2012-02-29',
+    'body',
+    ['birth date'],
+  ],
+  ['a name in a query string', { names: ['Журавлёва Василиса'] }, null, 'Журавлёвой Василисе', 'query', ['name']],
+  [
+    'an address and a phone in a header',
+    { emails: ['anna.orlova@example.ru'], phones: ['+7 (843) 222-33-44'] },
+    null,
+    'anna.orlova@example.ru; 8 843 222 33 44',
+    'header',
+    ['email', 'phone'],
+  ],
+  ['a name in the path', { names: ['Орлова Анна'] }, null, 'Орловой', 'path', ['name']],
+  ['a name in Georgian letters', { names: ['ნინო ბერიძე'] }, null, 'Сегодня ნინო ბერიძეს пришла', 'body', ['name']],
+];
+
+for (const [row, declared, , text, at, kinds] of LEAKS) {
+  test(`flagged as typed: ${row}`, () => {
+    assert.deepEqual(kindsOf(leaksIn([planted(text, at)], declared)), kinds);
+  });
+}
+
+for (const [row, declared, guardKnows, text, at] of LEAKS) {
+  if (guardKnows === null) continue;
+  test(`through the outgoing guard: ${row}`, () => {
+    resetKnownPeople();
+    setKnownPeople(guardKnows);
+    const guarded = pseudonymise(guardTextNow(text));
+    resetKnownPeople();
+    const leaks = leaksIn([planted(guarded, at)], declared);
+    if (GUARD_GAPS.has(row)) {
+      assert.ok(leaks.length > 0, `the guard now masks "${row}" (${JSON.stringify(guarded)}): remove it from GUARD_GAPS in known-gaps.mjs`);
+    } else {
+      assert.deepEqual(leaks.map(describeLeak), [], `the guard let through ${JSON.stringify(guarded)}`);
+    }
+  });
+}
+
+test('every guard gap names a row of the table', () => {
+  const rows = new Set(LEAKS.map(([row]) => row));
+  assert.deepEqual(
+    [...GUARD_GAPS.keys()].filter((g) => !rows.has(g)),
+    [],
+  );
+});
+
+// [what, declared, text]: texts that hold no declared person.
+const CLEAN = [
+  ['a first name that is a common word, in lower case', { names: ['Любовь Ершова', 'Вера Голубева'] }, 'любовь к чтению, вера в себя и любви к книгам'],
+  ['a name part inside a longer word', { names: ['Сокол Ким'] }, 'соколиный взгляд, кимоно и Соколовский'],
+  ['an unknown seven-digit run', { names: ['Анна Орлова'], phones: ['+7 (843) 222-33-44'] }, 'кабинет 765-43-21, код 7654321'],
+  ['another date and another day', { birthDates: ['2012-02-29'] }, '28.02.2012, 29.03.2012, 29.02.2013 и 2012 год'],
+  ['markers in place of the people', { names: ['Ирина Лаврова'], phones: ['+7 (843) 222-33-44'] }, '[Ученик №1] звонила, [Телефон], [Дата рождения]'],
+  ['a short name part written in lower case', { names: ['Ли Ян'] }, 'знает ли он, ян и инь'],
+];
+
+for (const [what, declared, text] of CLEAN) {
+  test(`not flagged: ${what}`, () => {
+    assert.deepEqual(leaksIn([planted(text)], declared).map(describeLeak), []);
+  });
+}
