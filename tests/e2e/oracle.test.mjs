@@ -8,10 +8,17 @@
 //   node --test tests/e2e/oracle.test.mjs
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { cachedTableModule } from '../../tools/name_table.mjs';
+import { decodeNameTable } from '../../web/common/namedict/decodeTable.js';
 import { guardTextNow, resetKnownPeople, setKnownPeople } from '../../web/common/privacy/guard.js';
+import { loadNameDictionary } from '../../web/common/privacy/nameDictionary.js';
 import { pseudonymise } from '../../web/common/privacy/sanitize.js';
 import { GUARD_GAPS } from './known-gaps.mjs';
 import { describeLeak, leaksIn } from './oracle.mjs';
+
+// The guard's dictionary of names, as the page's build makes it.
+const tableModule = await import(`data:text/javascript;base64,${Buffer.from(await cachedTableModule()).toString('base64')}`);
+await loadNameDictionary(() => ({ decodeNameTable: () => decodeNameTable(tableModule) }));
 
 // A request as the remote fakes record it, with the text in one place.
 function planted(text, at = 'body') {
