@@ -7,7 +7,7 @@ namespace {
 
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-constexpr std::array<Migration, 38> kMigrations{{
+constexpr std::array<Migration, 39> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -725,6 +725,21 @@ UPDATE app_config SET schema_version = 37 WHERE id = 1 AND schema_version < 37;
     {38, "calendar_slots start_time index", R"sql(
 CREATE INDEX IF NOT EXISTS idx_calendar_slots_start ON calendar_slots(start_time);
 UPDATE app_config SET schema_version = 38 WHERE id = 1 AND schema_version < 38;
+)sql"},
+
+    // The lead lists read the newest leads of every centre or of one centre
+    // in index order, so a list reads only the rows it answers. The first
+    // index also carries each lead's stored bytes (its texts' lengths), so
+    // the inbox's storage budget sums the day's leads from the index alone;
+    // the expression is the one of kLeadBytesSql (src/lib/inbox/leads.cpp).
+    {40, "lead indexes", R"sql(
+CREATE INDEX IF NOT EXISTS idx_leads_created ON leads(created_at,
+  length(CAST(id AS BLOB)) + length(CAST(center_id AS BLOB)) + length(CAST(name AS BLOB))
+  + length(CAST(contact AS BLOB)) + length(CAST(intake_json AS BLOB))
+  + ifnull(length(CAST(specialist_id AS BLOB)), 0) + ifnull(length(CAST(source AS BLOB)), 0)
+  + ifnull(length(CAST(user_id AS BLOB)), 0));
+CREATE INDEX IF NOT EXISTS idx_leads_center_created ON leads(center_id, created_at);
+UPDATE app_config SET schema_version = 40 WHERE id = 1 AND schema_version < 40;
 )sql"},
 }};
 

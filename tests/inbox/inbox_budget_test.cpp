@@ -311,9 +311,9 @@ TEST(LeadRuns, OneTransactionAndASavepointEach) {
   reqs.push_back({"GET", "/api/inbox/health", std::nullopt, "", "10.0.0.1"});
   const std::string last = lead("d");
   reqs.push_back({"POST", "/api/inbox/leads", std::nullopt, last, "10.0.0.1"});
-  AuthThrottle throttle;
+  InboxGuards guards;
 
-  auto run = handle_inbox_requests(reqs, *t.app.db, throttle);
+  auto run = handle_inbox_requests(reqs, *t.app.db, guards);
   ASSERT_EQ(run.size(), 5u);  // the run ends before the health check
   std::vector<int> statuses;
   for (const auto& a : run) statuses.push_back(a.status);
@@ -334,15 +334,15 @@ TEST(LeadRuns, OneTransactionAndASavepointEach) {
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
 
   std::span<const InboxRequest> rest(reqs.begin() + 5, reqs.end());
-  auto health = handle_inbox_requests(rest, *t.app.db, throttle);
+  auto health = handle_inbox_requests(rest, *t.app.db, guards);
   ASSERT_EQ(health.size(), 1u);
   EXPECT_EQ(health[0].status, 200);
-  EXPECT_EQ(handle_inbox_requests(rest.subspan(1), *t.app.db, throttle).at(0).status, 200);
+  EXPECT_EQ(handle_inbox_requests(rest.subspan(1), *t.app.db, guards).at(0).status, 200);
   EXPECT_EQ(commits, 2);
 
   // No database: every lead that passed its checks answers "db_locked".
   t.lock();
-  auto locked = handle_inbox_requests(std::span(reqs).first(4), *t.app.db, throttle);
+  auto locked = handle_inbox_requests(std::span(reqs).first(4), *t.app.db, guards);
   std::vector<std::string> locked_bodies;
   for (const auto& a : locked) locked_bodies.push_back(a.body);
   EXPECT_EQ(locked_bodies,

@@ -52,6 +52,22 @@ std::expected<std::vector<Lead>, std::string> query_leads(db::Connection& conn,
 // One row with status "new" created now; "insert lead: {cause}" on failure.
 db::Status insert_lead(db::Connection& conn, const std::string& id, const AcceptedLead& lead);
 
+// The bytes a stored lead counts against the inbox's storage budget: the
+// byte lengths of its eight texts (as the second column of the index
+// idx_leads_created sums them) and a fixed share for the row and its index
+// entries.
+inline constexpr int64_t kLeadRowOverhead = 256;
+int64_t stored_lead_bytes(std::string_view id, const AcceptedLead& lead);
+
+// The leads created at or after `since` (Unix seconds), per minute of
+// their creation, read from the index alone.
+struct LeadMinute {
+  int64_t minute = 0;  // Unix seconds / 60
+  int64_t bytes = 0;   // stored_lead_bytes of its leads, summed
+};
+std::expected<std::vector<LeadMinute>, std::string> lead_bytes_by_minute(db::Connection& conn,
+                                                                         int64_t since);
+
 // Commands.
 std::expected<std::vector<Lead>, std::string> inbox_list_leads(
     DbState& state, const std::optional<std::string>& center_id,
