@@ -138,8 +138,11 @@ std::vector<std::pair<std::string, std::string>> answer_headers(const InboxAnswe
 
 // The connections held, in all and per client address. The accept thread
 // admits a connection within the address's budget and counts it: within
-// the cap as it is, over it (by at most `slack`) as one that is to take
-// another's place. The HTTP thread gives it back when the connection closes.
+// the cap as it is, over it as one that is to take another's place. Over
+// the cap by `slack` only an address that holds none is admitted, and over
+// it by twice that none is, so that the addresses that hold connections
+// cannot crowd a new one out while places are being made. The HTTP thread
+// gives a connection back when it closes.
 struct ConnectionBudget {
   enum class Admission { refused, admitted, displacing };
   size_t cap = 0;
@@ -151,7 +154,8 @@ struct ConnectionBudget {
   Admission admit(uint32_t address) {
     std::lock_guard lock(mu);
     unsigned& mine = per_address[address];
-    if (total >= cap + slack || mine >= kConnectionsPerAddress) {
+    const size_t ceiling = cap + (mine == 0 ? 2 * slack : slack);
+    if (total >= ceiling || mine >= kConnectionsPerAddress) {
       if (mine == 0) per_address.erase(address);
       return Admission::refused;
     }
@@ -751,7 +755,7 @@ std::expected<std::shared_ptr<InboxServer>, std::string> start_inbox_server(
       on_request, s.get(),
       // The accept thread's budgets are the ones that count; the library's
       // own limits only guard them.
-      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(s->budget.cap + s->budget.slack + 1),
+      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(s->budget.cap + 2 * s->budget.slack + 1),
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, kConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
       kInactivitySeconds, MHD_OPTION_NOTIFY_CONNECTION, on_connection, s.get(),
       MHD_OPTION_URI_LOG_CALLBACK, on_uri, s.get(), MHD_OPTION_END);
@@ -769,7 +773,7 @@ size_t inbox_connection_cap(size_t file_limit) {
   return std::clamp<size_t>(file_limit / 2, 1, 4096);
 }
 
-size_t inbox_connection_slack(size_t cap) { return std::max<size_t>(8, cap / 32); }
+size_t inbox_connection_slack(size_t cap) { return std::max<size_t>(8, cap / 64); }
 
 std::expected<void, std::string> ensure_inbox_server(InboxServerState& inbox, const DbStateRef& db,
                                                      const InboxServerOptions& options) {

@@ -32,7 +32,8 @@ inline constexpr int kLeadsPerMinute = 60;
 // network does. Once they are all held, a newcomer takes the place of one
 // still sending its request (the oldest still sending its head, else one of
 // the address sending the most); a few newcomers may wait for their place
-// (inbox_connection_slack), and any more are closed at once.
+// (inbox_connection_slack; twice as many from addresses that hold none),
+// and any more are closed at once.
 size_t inbox_connection_cap(size_t file_limit);
 size_t inbox_connection_slack(size_t cap);
 

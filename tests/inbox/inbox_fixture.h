@@ -36,6 +36,8 @@ int connect_inbox(const std::string& source = "127.0.0.1");
 // test when nothing answers.
 HttpReply send_raw(const std::string& raw);
 HttpReply send_raw_from(const std::string& source, const std::string& raw);
+// The same, giving the bytes of the answer as they came.
+std::string send_raw_text(const std::string& raw);
 // A request with "Connection: close" and, when given, a body with its length.
 HttpReply request(const std::string& method, const std::string& target,
                   const std::optional<std::string>& body = std::nullopt,
