@@ -228,8 +228,9 @@ auto retry_while_port_taken(F&& attempt) {
   }
 }
 
-std::expected<void, std::string> start_inbox_server_when_free(AppHandle& app) {
-  return retry_while_port_taken([&] { return ensure_inbox_server(*app.inbox, app.db); });
+std::expected<void, std::string> start_inbox_server_when_free(AppHandle& app,
+                                                              const InboxServerOptions& options) {
+  return retry_while_port_taken([&] { return ensure_inbox_server(*app.inbox, app.db, options); });
 }
 
 int hold_inbox_port() {
