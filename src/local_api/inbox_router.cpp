@@ -118,10 +118,10 @@ std::vector<InboxAnswer> lead_intakes(std::span<const InboxRequest> reqs, DbStat
       state, [&](DbHandle& db) -> std::variant<std::monostate, InboxAnswer> {
         db::Connection& conn = db.conn;
         const auto locked_at = std::chrono::steady_clock::now();
-        if (auto b = budget.begin_run(db); !b) return error_answer(500, insert_error(b.error()));
         // Answered 200 (index, bytes counted), undone if the commit fails.
         std::vector<std::pair<size_t, int64_t>> inserted;
         auto tx = in_transaction(conn, [&]() -> db::Status {
+          if (auto b = budget.begin_run(db); !b) return b;
           for (const auto& lead : leads) {
             if (!answers.empty() &&
                 std::chrono::steady_clock::now() - locked_at >= kLeadRunBudget) {

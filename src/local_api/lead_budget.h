@@ -1,17 +1,15 @@
 // The storage budget of the lead intake, so that case work never runs out
 // of room because of what a website sends: a lead is refused with 507
 // {"error":"inbox_full","ok":false} once the leads created within the last
-// 24 hours take more than `day_bytes`, or while the disk of the open
-// database's folder has less than `disk_reserve` free. Used on the server
-// thread only, under the DbState lock.
+// 24 hours (by the minute) take more than `day_bytes`, or while the disk of
+// the open database's folder has less than `disk_reserve` free. Used on the
+// server thread only, under the DbState lock.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "core/sqlite.h"
@@ -35,10 +33,11 @@ class LeadBudget {
 
   explicit LeadBudget(LeadBudgetLimits limits = {}, Now now = {}, FreeSpace free_space = {});
 
-  // Opens a run of intakes on `db`: reads the last 24 hours' leads from its
-  // index when `db` is not the database of the last run (another profile,
-  // or the same one opened again), and the free space of its folder. A free
-  // space that cannot be read does not refuse leads.
+  // Opens a run of intakes on `db`, within the run's transaction: reads the
+  // bytes of the last 24 hours' leads (at most 1,440 rows of lead_minutes)
+  // and the free space of the database's folder; once an hour it also drops
+  // the older minutes. A free space that cannot be read does not refuse
+  // leads.
   db::Status begin_run(DbHandle& db);
   // Counts a lead of `bytes` and answers true when it fits in both budgets;
   // false (nothing counted): refuse it.
@@ -49,16 +48,12 @@ class LeadBudget {
   int64_t day_bytes() const { return day_total_; }  // as of the current run
 
  private:
-  void forget_before(int64_t minute);
-
   LeadBudgetLimits limits_;
   Now now_;
   FreeSpace free_space_;
-  std::string db_key_;                  // the database the day's figures are of
-  std::map<int64_t, int64_t> minutes_;  // minute (Unix seconds / 60) -> bytes
-  int64_t day_total_ = 0;               // sum of minutes_
-  int64_t run_minute_ = 0;
+  int64_t day_total_ = 0;
   std::optional<uint64_t> free_;  // at the run's start, less what the run took
+  int64_t pruned_at_ = 0;
 };
 
 }  // namespace kovrel

@@ -13,7 +13,9 @@
 
 #include "cases/case_fixtures.h"
 #include "core/ids.h"
+#include "db/migrations.h"
 #include "inbox_fixture.h"
+#include "lib/cases/schema_functions.h"
 #include "lib/inbox/leads.h"
 #include "local_api/inbox_router.h"
 #include "local_api/lead_budget.h"
@@ -50,7 +52,7 @@ constexpr int64_t kLargestLeadBytes = 36 + kCenterIdMax + kLeadNameMax + kLeadCo
                                       kLeadIntakeMax + kLeadSpecialistIdMax + kLeadSourceMax +
                                       kLeadUserIdMax + kLeadRowOverhead;
 
-TEST(LeadBudget, DayFromTheIndexFreeSpaceAndReserve) {
+TEST(LeadBudget, DayFreeSpaceAndReserve) {
   static_assert(kLargestLeadBytes == 17556);
   const int64_t t0 = 1'800'000'000;
   TestDb t;
@@ -76,20 +78,25 @@ TEST(LeadBudget, DayFromTheIndexFreeSpaceAndReserve) {
       {recent + 1000, 500'000}, [&] { return now; },
       [&](const std::filesystem::path&) { return free_space; });
   ASSERT_TRUE(budget.begin_run(*t.app.db->db));
-  // The index's sums are the server's own count; the lead of yesterday is out.
+  // The stored minutes count what the server counts; yesterday's lead is out
+  // of the window, and its minute is dropped.
   EXPECT_EQ(budget.day_bytes(), recent);
+  EXPECT_EQ(t.count("SELECT count(*) FROM lead_minutes"), 1);
   EXPECT_TRUE(budget.take(600));
   EXPECT_FALSE(budget.take(401));  // over the day's budget: nothing counted
   EXPECT_TRUE(budget.take(400));
   EXPECT_FALSE(budget.take(1));
   budget.give_back(400);  // its insert failed
   EXPECT_EQ(budget.day_bytes(), recent + 600);
+  // Each run reads the day afresh: what was taken and not stored is gone.
+  ASSERT_TRUE(budget.begin_run(*t.app.db->db));
+  EXPECT_EQ(budget.day_bytes(), recent);
 
-  // The hour-old leads leave the window; what this run took is still in it.
+  // The hour-old leads leave the window.
   now = t0 + 23 * 3600 + 120;
   free_space = 500'000 + 700;
   ASSERT_TRUE(budget.begin_run(*t.app.db->db));
-  EXPECT_EQ(budget.day_bytes(), 600);
+  EXPECT_EQ(budget.day_bytes(), 0);
   // The disk: the free space read at the run's start, less what the run
   // takes, stays at the reserve.
   EXPECT_TRUE(budget.take(300));
@@ -102,13 +109,30 @@ TEST(LeadBudget, DayFromTheIndexFreeSpaceAndReserve) {
   ASSERT_TRUE(budget.begin_run(*t.app.db->db));
   EXPECT_TRUE(budget.take(1));
 
-  // Another database: its own day, read afresh; then the first again.
-  TestDb other;
-  ASSERT_TRUE(budget.begin_run(*other.app.db->db));
-  EXPECT_EQ(budget.day_bytes(), 0);
-  now = t0;
+  // A lead stored now counts at the next run.
+  clock.set(now);
+  const std::string id = new_uuid_v4();
+  ASSERT_TRUE(insert_lead(t.conn(), id, mid));
   ASSERT_TRUE(budget.begin_run(*t.app.db->db));
-  EXPECT_EQ(budget.day_bytes(), recent);
+  EXPECT_EQ(budget.day_bytes(), stored_lead_bytes(id, mid));
+}
+
+// A profile that had leads before the upgrade has its minutes counted.
+TEST(LeadBudget, MinutesOfLeadsStoredBeforeTheUpgrade) {
+  TempDir dir;
+  db::Connection conn = open_keyed_test_database(dir / "cases.sqlite");
+  ASSERT_TRUE(db::migrate_to(conn, schema_functions(), 38));
+  FixedClock clock(1'800'000'000);
+  std::vector<int64_t> bytes;
+  for (const std::string& body : {lead("a"), largest_lead("b"), lead("c")}) {
+    const std::string id = new_uuid_v4();
+    ASSERT_TRUE(insert_lead(conn, id, accepted(body)));
+    bytes.push_back(stored_lead_bytes(id, accepted(body)));
+    clock.set(1'800'000'000 + 61);  // the next minute
+  }
+  ASSERT_TRUE(db::migrate(conn, schema_functions()));
+  EXPECT_EQ(lead_bytes_since(conn, 1'800'000'000), bytes[0] + bytes[1] + bytes[2]);
+  EXPECT_EQ(lead_bytes_since(conn, 1'800'000'061), bytes[1] + bytes[2]);
 }
 
 // The flood, at a small budget: addresses that each stay within

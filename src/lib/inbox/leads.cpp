@@ -27,17 +27,6 @@ constexpr const char* kSelectCenter =
     "created_at FROM leads INDEXED BY idx_leads_center_created WHERE center_id = ?2 "
     "ORDER BY created_at DESC LIMIT ?1";
 
-// The minutes' bytes of the leads since ?1; the lengths' sum is the second
-// column of idx_leads_created, written exactly as there, so that it is read
-// from the index alone.
-constexpr const char* kBytesByMinute =
-    "SELECT CAST(created_at AS INTEGER) / 60, sum(length(CAST(id AS BLOB)) + "
-    "length(CAST(center_id AS BLOB)) + length(CAST(name AS BLOB)) + "
-    "length(CAST(contact AS BLOB)) + length(CAST(intake_json AS BLOB)) + "
-    "ifnull(length(CAST(specialist_id AS BLOB)), 0) + ifnull(length(CAST(source AS BLOB)), 0) + "
-    "ifnull(length(CAST(user_id AS BLOB)), 0)) + count(*) * ?2 "
-    "FROM leads INDEXED BY idx_leads_created WHERE created_at >= ?1 GROUP BY 1";
-
 // The counts read the index on (center_id, status, ...) alone.
 constexpr const char* kCountColumns =
     "SELECT count(*), count(*) FILTER (WHERE status NOT IN ('converted', 'closed')), "
@@ -87,19 +76,18 @@ int64_t stored_lead_bytes(std::string_view id, const AcceptedLead& lead) {
          len(lead.specialist_id) + len(lead.source) + len(lead.user_id) + kLeadRowOverhead;
 }
 
-std::expected<std::vector<LeadMinute>, std::string> lead_bytes_by_minute(db::Connection& conn,
-                                                                         int64_t since) {
-  auto st = conn.prepare(kBytesByMinute);
+std::expected<int64_t, std::string> lead_bytes_since(db::Connection& conn, int64_t since) {
+  auto st = conn.prepare("SELECT ifnull(sum(bytes), 0) FROM lead_minutes WHERE minute >= ?1");
   if (!st) return std::unexpected(st.error());
-  // created_at is decimal text, compared as text: ten digits until 2286.
-  st->bind(1, std::to_string(std::max<int64_t>(since, 0))).bind(2, kLeadRowOverhead);
-  std::vector<LeadMinute> out;
-  for (;;) {
-    auto row = st->step();
-    if (!row) return std::unexpected(row.error());
-    if (!*row) return out;
-    out.push_back({st->int64(0), st->int64(1)});
-  }
+  st->bind(1, since / 60);
+  auto row = st->step();
+  if (!row) return std::unexpected(row.error());
+  return st->int64(0);
+}
+
+void forget_lead_minutes_before(db::Connection& conn, int64_t since) {
+  auto st = conn.prepare("DELETE FROM lead_minutes WHERE minute < ?1");
+  if (st) (void)st->bind(1, since / 60).exec();
 }
 
 db::Status insert_lead(db::Connection& conn, const std::string& id, const AcceptedLead& lead) {

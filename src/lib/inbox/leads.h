@@ -53,20 +53,16 @@ std::expected<std::vector<Lead>, std::string> query_leads(db::Connection& conn,
 db::Status insert_lead(db::Connection& conn, const std::string& id, const AcceptedLead& lead);
 
 // The bytes a stored lead counts against the inbox's storage budget: the
-// byte lengths of its eight texts (as the second column of the index
-// idx_leads_created sums them) and a fixed share for the row and its index
-// entries.
+// byte lengths of its eight texts and a fixed share for its row and index
+// entries. The triggers of lead_minutes (schema migration 40) count the same.
 inline constexpr int64_t kLeadRowOverhead = 256;
 int64_t stored_lead_bytes(std::string_view id, const AcceptedLead& lead);
 
-// The leads created at or after `since` (Unix seconds), per minute of
-// their creation, read from the index alone.
-struct LeadMinute {
-  int64_t minute = 0;  // Unix seconds / 60
-  int64_t bytes = 0;   // stored_lead_bytes of its leads, summed
-};
-std::expected<std::vector<LeadMinute>, std::string> lead_bytes_by_minute(db::Connection& conn,
-                                                                         int64_t since);
+// The bytes of the leads created from the minute holding `since` (Unix
+// seconds) on, as lead_minutes keeps them.
+std::expected<int64_t, std::string> lead_bytes_since(db::Connection& conn, int64_t since);
+// Drops the minutes before the one holding `since`; a failure changes nothing.
+void forget_lead_minutes_before(db::Connection& conn, int64_t since);
 
 // Commands.
 std::expected<std::vector<Lead>, std::string> inbox_list_leads(
