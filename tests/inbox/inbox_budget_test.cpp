@@ -312,12 +312,16 @@ TEST(InboxPool, AddressesTogetherCannotShutTheInbox) {
     const size_t before = open_handles();
     ASSERT_EQ(::write(go[1], "1", 1), 1);
     ASSERT_GT(attacker_report(report[0]), cap) << "the attacker could not open enough connections";
-    // The server fills up with the dripping connections.
-    auto until = steady_clock::now() + seconds(20);
-    while (open_handles() < before + cap && steady_clock::now() < until) {
+    // The server fills up with the dripping connections (and holds about
+    // that many while they are replaced).
+    size_t most = 0;
+    for (auto until = steady_clock::now() + seconds(20);
+         most < before + cap && steady_clock::now() < until;) {
+      size_t now_open = open_handles();
+      if (now_open != SIZE_MAX) most = std::max(most, now_open);
       std::this_thread::sleep_for(milliseconds(20));
     }
-    ASSERT_GE(open_handles(), before + cap) << "the attacker never filled the server";
+    ASSERT_GE(most, before + cap) << "the attacker never filled the server";
 
     std::vector<int> statuses;
     milliseconds slowest{0};
@@ -332,7 +336,8 @@ TEST(InboxPool, AddressesTogetherCannotShutTheInbox) {
     EXPECT_EQ(statuses, std::vector<int>(20, 200));
     EXPECT_LT(slowest, milliseconds(5000));  // generous: answered at once when unloaded
     EXPECT_EQ(t.count("SELECT count(*) FROM leads WHERE name LIKE 'fresh-%'"), 20);
-    EXPECT_LT(open_handles(), before + cap + 2 * inbox_connection_slack(cap) + 8);
+    const size_t after = open_handles();
+    EXPECT_LT(after, before + cap + 2 * inbox_connection_slack(cap) + 8);
 
     ::kill(attacker, SIGKILL);
     ::waitpid(attacker, nullptr, 0);
