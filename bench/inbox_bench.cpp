@@ -57,10 +57,10 @@ void BM_ListHundredLeads(benchmark::State& state) {
       "VALUES " +
       rows);
   const std::string auth = "Basic " + base64_encode("inbox-bench:password-1");
-  AuthThrottle throttle;
+  InboxGuards guards;
   InboxRequest req{"GET", "/api/inbox/leads", auth, "", "127.0.0.1"};
   for (auto _ : state) {
-    InboxAnswer a = handle_inbox_request(req, *db.app.db, throttle);
+    InboxAnswer a = handle_inbox_request(req, *db.app.db, guards);
     if (a.status != 200) state.SkipWithError("list failed");
     benchmark::DoNotOptimize(a);
   }

@@ -210,7 +210,7 @@ struct ViewerList {
 ViewerList time_viewer_list(Dispatcher& d, int rounds) {
   ViewerList v;
   const std::string auth = "Basic " + base64_encode(kViewerLogin + ":" + kViewerPassword);
-  AuthThrottle throttle;
+  InboxGuards guards;
   InboxRequest req{"GET", "/api/inbox/leads", auth, "", "127.0.0.1"};
   const std::string get =
       "GET /api/inbox/leads HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + auth +
@@ -220,7 +220,7 @@ ViewerList time_viewer_list(Dispatcher& d, int rounds) {
   };
   for (int i = 0; i <= rounds; ++i) {
     auto t0 = Clock::now();
-    InboxAnswer a = handle_inbox_request(req, *d.app.db, throttle);
+    InboxAnswer a = handle_inbox_request(req, *d.app.db, guards);
     double in_process = ms_since(t0);
     t0 = Clock::now();
     auto res = bench::exchange("127.0.0.1", get);

@@ -7,7 +7,7 @@ namespace {
 
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-constexpr std::array<Migration, 38> kMigrations{{
+constexpr std::array<Migration, 39> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -725,6 +725,47 @@ UPDATE app_config SET schema_version = 37 WHERE id = 1 AND schema_version < 37;
     {38, "calendar_slots start_time index", R"sql(
 CREATE INDEX IF NOT EXISTS idx_calendar_slots_start ON calendar_slots(start_time);
 UPDATE app_config SET schema_version = 38 WHERE id = 1 AND schema_version < 38;
+)sql"},
+
+    // The lead lists read the newest leads of every centre or of one centre
+    // in index order, so a list reads only the rows it answers. The bytes
+    // the leads take, per minute of their creation, are kept by triggers in
+    // lead_minutes, so that the inbox's storage budget reads a day of leads
+    // in at most 1,440 short rows; the count is the one of
+    // stored_lead_bytes (src/lib/inbox/leads.h): the byte lengths of the
+    // lead's texts and 256 for its row and index entries.
+    {40, "lead indexes", R"sql(
+CREATE INDEX IF NOT EXISTS idx_leads_created ON leads(created_at);
+CREATE INDEX IF NOT EXISTS idx_leads_center_created ON leads(center_id, created_at);
+CREATE TABLE IF NOT EXISTS lead_minutes (
+  minute INTEGER PRIMARY KEY,
+  bytes INTEGER NOT NULL
+);
+CREATE TRIGGER IF NOT EXISTS leads_minutes_insert AFTER INSERT ON leads BEGIN
+  INSERT INTO lead_minutes (minute, bytes) VALUES (CAST(NEW.created_at AS INTEGER) / 60,
+    length(CAST(NEW.id AS BLOB)) + length(CAST(NEW.center_id AS BLOB))
+    + length(CAST(NEW.name AS BLOB)) + length(CAST(NEW.contact AS BLOB))
+    + length(CAST(NEW.intake_json AS BLOB)) + ifnull(length(CAST(NEW.specialist_id AS BLOB)), 0)
+    + ifnull(length(CAST(NEW.source AS BLOB)), 0) + ifnull(length(CAST(NEW.user_id AS BLOB)), 0)
+    + 256)
+  ON CONFLICT (minute) DO UPDATE SET bytes = bytes + excluded.bytes;
+END;
+CREATE TRIGGER IF NOT EXISTS leads_minutes_delete AFTER DELETE ON leads BEGIN
+  UPDATE lead_minutes SET bytes = bytes - (length(CAST(OLD.id AS BLOB))
+    + length(CAST(OLD.center_id AS BLOB)) + length(CAST(OLD.name AS BLOB))
+    + length(CAST(OLD.contact AS BLOB)) + length(CAST(OLD.intake_json AS BLOB))
+    + ifnull(length(CAST(OLD.specialist_id AS BLOB)), 0)
+    + ifnull(length(CAST(OLD.source AS BLOB)), 0) + ifnull(length(CAST(OLD.user_id AS BLOB)), 0)
+    + 256)
+  WHERE minute = CAST(OLD.created_at AS INTEGER) / 60;
+END;
+INSERT OR REPLACE INTO lead_minutes (minute, bytes)
+SELECT CAST(created_at AS INTEGER) / 60, sum(length(CAST(id AS BLOB))
+  + length(CAST(center_id AS BLOB)) + length(CAST(name AS BLOB)) + length(CAST(contact AS BLOB))
+  + length(CAST(intake_json AS BLOB)) + ifnull(length(CAST(specialist_id AS BLOB)), 0)
+  + ifnull(length(CAST(source AS BLOB)), 0) + ifnull(length(CAST(user_id AS BLOB)), 0) + 256)
+FROM leads GROUP BY 1;
+UPDATE app_config SET schema_version = 40 WHERE id = 1 AND schema_version < 40;
 )sql"},
 }};
 

@@ -1,6 +1,7 @@
-// The numbered schema migrations, in order. An entry's number is its position
-// in the list counted from 1 and is part of the stored format: entries are
-// never removed or reordered, and a later change is appended as number 38.
+// The numbered schema migrations, in ascending order from 1. An entry's
+// number is part of the stored format: entries are never removed,
+// renumbered or reordered, and a later change is appended with a higher
+// number.
 #pragma once
 
 #include <span>

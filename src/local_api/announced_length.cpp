@@ -6,14 +6,8 @@
 namespace kovrel {
 namespace {
 
-std::string_view trim_blanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 std::expected<uint64_t, std::string> one_number(std::string_view text) {
-  text = trim_blanks(text);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   if (text.empty()) return std::unexpected(std::string("empty Content-Length"));
   for (char c : text) {
     if (c < '0' || c > '9') return std::unexpected("Content-Length is not a decimal number");
@@ -30,15 +24,10 @@ std::expected<std::optional<uint64_t>, std::string> announced_length(
     const std::vector<std::string_view>& values) {
   std::optional<uint64_t> length;
   for (std::string_view value : values) {
-    for (;;) {
-      size_t comma = value.find(',');
-      auto n = one_number(value.substr(0, comma));
-      if (!n) return std::unexpected(n.error());
-      if (length && *length != *n) return std::unexpected("different Content-Length values");
-      length = *n;
-      if (comma == std::string_view::npos) break;
-      value.remove_prefix(comma + 1);
-    }
+    auto n = one_number(value);
+    if (!n) return std::unexpected(n.error());
+    if (length && *length != *n) return std::unexpected("different Content-Length values");
+    length = *n;
   }
   return length;
 }

@@ -26,14 +26,14 @@ bool names(std::string_view target, std::string_view path) {
   return target.starts_with(path) && (target.size() == path.size() || target[path.size()] == '?');
 }
 
-// Runs `work` on the open connection under the DbState lock, with the
+// Runs `work` on the open database under the DbState lock, with the
 // server's codes for a poisoned lock and for no open database.
 template <class T, class F>
 std::variant<T, InboxAnswer> with_open_db(DbState& state, F&& work) {
   PoisonGuard guard(state);
   if (guard.poisoned()) return error_answer(503, "db_state_poisoned");
   if (!state.db) return error_answer(503, "db_locked");
-  return work(state.db->conn);
+  return work(*state.db);
 }
 
 InboxAnswer health(DbState& state) {
@@ -55,42 +55,36 @@ InboxAnswer viewer_page() {
 
 InboxAnswer lead_list(const InboxRequest& req, DbState& state, AuthThrottle& throttle) {
   using Leads = std::vector<Lead>;
-  auto result =
-      with_open_db<Leads>(state, [&](db::Connection& conn) -> std::variant<Leads, InboxAnswer> {
-        auto stored = read_inbox_credentials(conn);
-        if (!stored) return error_answer(500, stored.error());
-        if (is_blank(stored->login) || is_blank(stored->password)) {
-          return error_answer(503, "inbox_credentials_not_configured");
-        }
-        if (auto wait = throttle.blocked_for(req.peer)) {
-          InboxAnswer a = error_answer(429, "too_many_attempts");
-          a.headers.emplace_back("Retry-After", std::to_string(*wait));
-          return a;
-        }
-        auto given = parse_basic_auth(req.authorization);
-        if (!given) return error_answer(401, "auth_required");
-        // Both parts are always compared, so the time says nothing of which differed.
-        bool user_ok = same_secret(given->user, stored->login);
-        bool password_ok = same_secret(given->password, stored->password);
-        if (!(user_ok && password_ok)) {
-          throttle.failed(req.peer);
-          return error_answer(401, "invalid_credentials");
-        }
-        throttle.succeeded(req.peer);
-        auto leads = query_leads(conn, query_param_center_id(req.target).value_or(""), kListLimit);
-        if (!leads) return error_answer(500, leads.error());
-        return std::move(*leads);
-      });
-  InboxAnswer answer;
-  if (auto* early = std::get_if<InboxAnswer>(&result)) {
-    answer = std::move(*early);
-  } else {
-    Json list = Json::array();
-    for (const Lead& l : std::get<Leads>(result)) list.push_back(lead_sorted_json(l));
-    answer = json_answer(200, Json{{"leads", std::move(list)}, {"ok", true}});
-  }
-  answer.cors = false;  // same-origin viewer only: no other page may read leads
-  return answer;
+  auto result = with_open_db<Leads>(state, [&](DbHandle& db) -> std::variant<Leads, InboxAnswer> {
+    db::Connection& conn = db.conn;
+    auto stored = read_inbox_credentials(conn);
+    if (!stored) return error_answer(500, stored.error());
+    if (is_blank(stored->login) || is_blank(stored->password)) {
+      return error_answer(503, "inbox_credentials_not_configured");
+    }
+    if (auto wait = throttle.blocked_for(req.peer)) {
+      InboxAnswer a = error_answer(429, "too_many_attempts");
+      a.headers.emplace_back("Retry-After", std::to_string(*wait));
+      return a;
+    }
+    auto given = parse_basic_auth(req.authorization);
+    if (!given) return error_answer(401, "auth_required");
+    // Both parts are always compared, so the time says nothing of which differed.
+    bool user_ok = same_secret(given->user, stored->login);
+    bool password_ok = same_secret(given->password, stored->password);
+    if (!(user_ok && password_ok)) {
+      throttle.failed(req.peer);
+      return error_answer(401, "invalid_credentials");
+    }
+    throttle.succeeded(req.peer);
+    auto leads = query_leads(conn, query_param_center_id(req.target).value_or(""), kListLimit);
+    if (!leads) return error_answer(500, leads.error());
+    return std::move(*leads);
+  });
+  if (auto* early = std::get_if<InboxAnswer>(&result)) return std::move(*early);
+  Json list = Json::array();
+  for (const Lead& l : std::get<Leads>(result)) list.push_back(lead_sorted_json(l));
+  return json_answer(200, Json{{"leads", std::move(list)}, {"ok", true}});
 }
 
 // The checks of a lead's body, which need no database: the lead to store,
@@ -112,7 +106,8 @@ std::string insert_error(const std::string& cause) {
 
 // Stores the run of lead intakes at the head of `reqs` (see
 // handle_inbox_requests); answers at least the first of them.
-std::vector<InboxAnswer> lead_intakes(std::span<const InboxRequest> reqs, DbState& state) {
+std::vector<InboxAnswer> lead_intakes(std::span<const InboxRequest> reqs, DbState& state,
+                                      LeadBudget& budget) {
   size_t n = 0;
   while (n < reqs.size() && is_lead_intake(reqs[n].method, reqs[n].target)) ++n;
   std::vector<std::variant<AcceptedLead, InboxAnswer>> leads;
@@ -120,10 +115,13 @@ std::vector<InboxAnswer> lead_intakes(std::span<const InboxRequest> reqs, DbStat
 
   std::vector<InboxAnswer> answers;
   auto stored = with_open_db<std::monostate>(
-      state, [&](db::Connection& conn) -> std::variant<std::monostate, InboxAnswer> {
+      state, [&](DbHandle& db) -> std::variant<std::monostate, InboxAnswer> {
+        db::Connection& conn = db.conn;
         const auto locked_at = std::chrono::steady_clock::now();
-        std::vector<size_t> inserted;  // indexes answered 200, undone if the commit fails
+        // Answered 200 (index, bytes counted), undone if the commit fails.
+        std::vector<std::pair<size_t, int64_t>> inserted;
         auto tx = in_transaction(conn, [&]() -> db::Status {
+          if (auto b = budget.begin_run(db); !b) return b;
           for (const auto& lead : leads) {
             if (!answers.empty() &&
                 std::chrono::steady_clock::now() - locked_at >= kLeadRunBudget) {
@@ -133,21 +131,30 @@ std::vector<InboxAnswer> lead_intakes(std::span<const InboxRequest> reqs, DbStat
               answers.push_back(*refused);
               continue;
             }
+            const auto& accepted = std::get<AcceptedLead>(lead);
             std::string id = new_uuid_v4();
-            auto r = in_savepoint(
-                conn, [&] { return insert_lead(conn, id, std::get<AcceptedLead>(lead)); });
+            const int64_t bytes = stored_lead_bytes(id, accepted);
+            if (!budget.take(bytes)) {
+              answers.push_back(error_answer(kInboxFullStatus, kInboxFull));
+              continue;
+            }
+            auto r = in_savepoint(conn, [&] { return insert_lead(conn, id, accepted); });
             if (!r) {
+              budget.give_back(bytes);
               answers.push_back(error_answer(500, insert_error(r.error())));
               continue;
             }
-            inserted.push_back(answers.size());
+            inserted.emplace_back(answers.size(), bytes);
             answers.push_back(json_answer(200, Json{{"lead_id", id}, {"ok", true}}));
           }
           return {};
         });
         if (!tx) {
           // Nothing of the run was stored.
-          for (size_t i : inserted) answers[i] = error_answer(500, insert_error(tx.error()));
+          for (auto [i, bytes] : inserted) {
+            budget.give_back(bytes);
+            answers[i] = error_answer(500, insert_error(tx.error()));
+          }
           if (answers.empty()) return error_answer(500, insert_error(tx.error()));
         }
         return std::monostate{};
@@ -186,7 +193,9 @@ InboxAnswer error_answer(int status, std::string_view code) {
   return json_answer(status, Json{{"error", code}, {"ok", false}});
 }
 
-bool is_lead_list_target(std::string_view target) { return names(target, kLeadsPath); }
+bool is_lead_list_request(std::string_view method, std::string_view target) {
+  return (method == "GET" || method == "OPTIONS") && names(target, kLeadsPath);
+}
 
 std::optional<std::string> query_param_center_id(std::string_view target) {
   size_t q = target.find('?');
@@ -215,22 +224,34 @@ std::string new_uuid_v4() {
          hex.substr(16, 4) + "-" + hex.substr(20);
 }
 
-InboxAnswer handle_inbox_request(const InboxRequest& req, DbState& db, AuthThrottle& throttle) {
+namespace {
+
+InboxAnswer route(const InboxRequest& req, DbState& db, InboxGuards& guards) {
   if (req.method == "OPTIONS") return InboxAnswer{204, "", "", true, {}};
   if (req.method == "GET") {
     if (names(req.target, kHealthPath)) return health(db);
     if (names(req.target, kViewerPath)) return viewer_page();
-    if (names(req.target, kLeadsPath)) return lead_list(req, db, throttle);
+    if (names(req.target, kLeadsPath)) return lead_list(req, db, guards.throttle);
   }
-  if (is_lead_intake(req.method, req.target)) return lead_intakes({&req, 1}, db).front();
+  if (is_lead_intake(req.method, req.target)) return lead_intakes({&req, 1}, db, guards.leads)[0];
   return error_answer(404, "not_found");
 }
 
+}  // namespace
+
+InboxAnswer handle_inbox_request(const InboxRequest& req, DbState& db, InboxGuards& guards) {
+  InboxAnswer a = route(req, db, guards);
+  a.cors = !is_lead_list_request(req.method, req.target);
+  return a;
+}
+
 std::vector<InboxAnswer> handle_inbox_requests(std::span<const InboxRequest> reqs, DbState& db,
-                                               AuthThrottle& throttle) {
+                                               InboxGuards& guards) {
   if (reqs.empty()) return {};
-  if (is_lead_intake(reqs.front().method, reqs.front().target)) return lead_intakes(reqs, db);
-  return {handle_inbox_request(reqs.front(), db, throttle)};
+  if (is_lead_intake(reqs.front().method, reqs.front().target)) {
+    return lead_intakes(reqs, db, guards.leads);
+  }
+  return {handle_inbox_request(reqs.front(), db, guards)};
 }
 
 bool is_lead_intake(std::string_view method, std::string_view target) {

@@ -15,6 +15,7 @@
 #include "core/json.h"
 #include "core/state.h"
 #include "local_api/basic_auth.h"
+#include "local_api/lead_budget.h"
 
 namespace kovrel {
 
@@ -39,7 +40,15 @@ struct InboxAnswer {
 // The three cross-origin headers, in their order.
 const std::vector<std::pair<std::string, std::string>>& cors_headers();
 
-InboxAnswer handle_inbox_request(const InboxRequest& req, DbState& db, AuthThrottle& throttle);
+// What the server keeps between requests: the throttle of wrong logins and
+// the storage budget of the leads.
+struct InboxGuards {
+  explicit InboxGuards(LeadBudgetLimits limits = {}) : leads(limits) {}
+  AuthThrottle throttle;
+  LeadBudget leads;
+};
+
+InboxAnswer handle_inbox_request(const InboxRequest& req, DbState& db, InboxGuards& guards);
 
 // The longest a run of lead intakes keeps inserting under the DbState lock;
 // the commit follows, so that a run holds the lock well within 50 ms.
@@ -51,10 +60,12 @@ inline constexpr std::chrono::milliseconds kLeadRunBudget{30};
 // another are stored in one transaction, each in a savepoint of its own, so
 // that the run costs one commit: an insert that fails answers its own 500
 // "insert lead: ..." and undoes nothing of the others; none is answered 200
-// before the commit. The run stops once it has held the lock for
-// kLeadRunBudget; the requests after it wait for the next call.
+// before the commit. A lead over the storage budget is answered
+// kInboxFullStatus "inbox_full" and not stored. The run stops once it has
+// held the lock for kLeadRunBudget; the requests after it wait for the next
+// call.
 std::vector<InboxAnswer> handle_inbox_requests(std::span<const InboxRequest> reqs, DbState& db,
-                                               AuthThrottle& throttle);
+                                               InboxGuards& guards);
 
 // Whether a request goes to the lead intake (any POST under /api/inbox).
 bool is_lead_intake(std::string_view method, std::string_view target);
@@ -63,8 +74,11 @@ bool is_lead_intake(std::string_view method, std::string_view target);
 InboxAnswer json_answer(int status, const Json& value);
 InboxAnswer error_answer(int status, std::string_view code);
 
-// Whether a target names the lead list (which never carries cross-origin headers).
-bool is_lead_list_target(std::string_view target);
+// Whether a request is one of the lead list's (GET, and OPTIONS its
+// preflight): the list is for the viewer page of this server's own origin,
+// so its answers carry no cross-origin headers, and no other page may send
+// it credentials. Every other answer carries them.
+bool is_lead_list_request(std::string_view method, std::string_view target);
 
 // The value of `center_id` in the target's query, as received.
 std::optional<std::string> query_param_center_id(std::string_view target);

@@ -7,7 +7,9 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <strings.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,8 +27,10 @@
 
 #include "core/file_limit.h"
 #include "local_api/announced_length.h"
+#include "local_api/connection_pool.h"
 #include "local_api/inbox_router.h"
 #include "local_api/lead_rate.h"
+#include "local_api/request_head.h"
 #include "local_api/request_queue.h"
 
 namespace kovrel {
@@ -44,8 +48,17 @@ constexpr milliseconds kIdle{2000};
 // The library's own inactivity limit, which ends a connection whose client
 // does not read its answer. Longer than the request limits, which come first.
 constexpr unsigned kInactivitySeconds = 6;
-// How often the HTTP thread looks for connections past their time limits.
+// How often the HTTP thread looks for connections past their time limits,
+// and at heads whose look was put off.
 constexpr milliseconds kSweep{100};
+// A head still arriving is looked at again at most this often, unless what
+// has arrived has doubled since: a client that sends it a byte at a time
+// costs few looks.
+constexpr milliseconds kLookEvery{50};
+// How long a connection refused before the library saw it is kept open,
+// reading and dropping what the client still sends, so that the client
+// reads its answer before the connection closes.
+constexpr milliseconds kLinger{1000};
 // The most requests handed to the server thread at once (a run of leads).
 constexpr size_t kMaxRun = 256;
 
@@ -55,23 +68,31 @@ constexpr size_t kMaxRun = 256;
 // one request: every answer closes it.
 struct InboxConnection {
   enum class Stage {
-    reading,    // its request is arriving
+    head,       // its head is arriving; the server reads it, the library has not seen it
+    lingering,  // refused from its head: answered, waiting for the client to close
+    reading,    // in the library, its body arriving
     waiting,    // complete, suspended, queued for the server thread
     answering,  // its answer is handed to the library
     cut,        // answered past the library and shut down
   };
   MHD_Connection* mhd = nullptr;
   int fd = -1;
+  sockaddr_in addr{};
   std::string peer;
   uint32_t address = 0;  // the client's IPv4 address, for the budgets
   Clock::time_point opened = Clock::now();
-  Stage stage = Stage::reading;
+  Stage stage = Stage::head;
+  // The head stage: what arrived at the last look, and when that was.
+  size_t seen = 0;
+  Clock::time_point looked{};
+  bool look_due = false;  // more arrived since a look that was put off
   bool headers_done = false;
   std::string target;  // as sent, from the request line
   std::string method;
   std::optional<std::string> authorization;
   std::string body;
   std::optional<InboxAnswer> answer;  // from the server thread; none: drop the connection
+  ReadingPool::Entry pool;
   std::list<InboxConnection*>::iterator pos;
 };
 using Conn = InboxConnection;
@@ -116,24 +137,31 @@ std::vector<std::pair<std::string, std::string>> answer_headers(const InboxAnswe
 }  // namespace
 
 // The connections held, in all and per client address. The accept thread
-// admits a connection only within both budgets and counts it; the HTTP
-// thread gives it back when the connection closes.
+// admits a connection within the address's budget and counts it: within
+// the cap as it is, over it as one that is to take another's place. Over
+// the cap by `slack` only an address that holds none is admitted, and over
+// it by twice that none is, so that the addresses that hold connections
+// cannot crowd a new one out while places are being made. The HTTP thread
+// gives a connection back when it closes.
 struct ConnectionBudget {
+  enum class Admission { refused, admitted, displacing };
   size_t cap = 0;
+  size_t slack = 0;
   std::mutex mu;
   size_t total = 0;
   std::unordered_map<uint32_t, unsigned> per_address;
 
-  bool admit(uint32_t address) {
+  Admission admit(uint32_t address) {
     std::lock_guard lock(mu);
     unsigned& mine = per_address[address];
-    if (total >= cap || mine >= kConnectionsPerAddress) {
+    const size_t ceiling = cap + (mine == 0 ? 2 * slack : slack);
+    if (total >= ceiling || mine >= kConnectionsPerAddress) {
       if (mine == 0) per_address.erase(address);
-      return false;
+      return Admission::refused;
     }
     ++mine;
     ++total;
-    return true;
+    return total > cap ? Admission::displacing : Admission::admitted;
   }
   void release(uint32_t address) {
     std::lock_guard lock(mu);
@@ -150,14 +178,19 @@ struct ConnectionBudget {
 // that answers them. `listening` is true from the start until the server
 // thread has answered its last request.
 struct InboxServer {
+  explicit InboxServer(const InboxServerOptions& options) : guards(options.leads) {}
+
   MHD_Daemon* daemon = nullptr;
   int listen_fd = -1;
   int wake_fd = -1;         // for the HTTP thread: answers or connections are ready
   int accept_stop_fd = -1;  // for the accept thread: stop
+  int heads_fd = -1;        // epoll of the connections whose head is arriving
   ConnectionBudget budget;
   RequestQueue queue;
-  AuthThrottle throttle;
+  InboxGuards guards;  // server thread only
   LeadRate lead_rate{kLeadsPerMinute};
+  // Newcomers admitted over the cap, each to take a reading connection's place.
+  std::atomic<size_t> displacing{0};
   std::atomic<bool> listening{false};
   std::atomic<bool> stopping{false};
   std::thread accept_thread;
@@ -170,7 +203,9 @@ struct InboxServer {
 
   // HTTP thread only.
   std::list<Conn*> conns;
+  ReadingPool pool;
   size_t suspended = 0;
+  Conn* joining = nullptr;  // the connection being handed to the library
 
   // Answers handed from the server thread to the HTTP thread.
   std::mutex answers_mu;
@@ -189,12 +224,18 @@ struct InboxServer {
     wake();
     if (http_thread.joinable()) http_thread.join();
     for (auto& [fd, addr] : accepted) ::close(fd);
-    MHD_stop_daemon(daemon);  // closes every connection
+    accepted.clear();
+    MHD_stop_daemon(daemon);  // closes every connection of the library
     daemon = nullptr;
+    for (Conn* c : conns) {  // those the library never had (it let the others go)
+      if (c->stage == Conn::Stage::head || c->stage == Conn::Stage::lingering) ::close(c->fd);
+      delete c;
+    }
+    conns.clear();
   }
   ~InboxServer() {
     stop();
-    for (int fd : {listen_fd, wake_fd, accept_stop_fd}) {
+    for (int fd : {listen_fd, wake_fd, accept_stop_fd, heads_fd}) {
       if (fd >= 0) ::close(fd);
     }
   }
@@ -220,9 +261,22 @@ Conn* conn_of(MHD_Connection* mc) {
 
 InboxAnswer refusal(const Conn& c, int status, std::string_view code) {
   InboxAnswer a = error_answer(status, code);
-  a.cors = !(c.method == "GET" && is_lead_list_target(c.target));
+  a.cors = !is_lead_list_request(c.method, c.target);
   return a;
 }
+
+// The answer as the bytes sent on the connection, with its one status line.
+std::string raw_answer(const InboxAnswer& a) {
+  const char* reason = MHD_get_reason_phrase_for(static_cast<unsigned>(a.status));
+  std::string raw = "HTTP/1.1 " + std::to_string(a.status) + " " + reason + "\r\n";
+  for (const auto& [name, value] : answer_headers(a)) raw += name + ": " + value + "\r\n";
+  raw += "Content-Length: " + std::to_string(a.body.size()) + "\r\nConnection: close\r\n\r\n";
+  raw += a.body;
+  return raw;
+}
+
+// The connection leaves the pool of those whose request is arriving.
+void done_reading(InboxServer& s, Conn& c) { s.pool.remove(c.pool); }
 
 // Hands `a` to the library, which sends it and then closes the connection.
 MHD_Result send_answer(Conn& c, const InboxAnswer& a) {
@@ -239,29 +293,193 @@ MHD_Result send_answer(Conn& c, const InboxAnswer& a) {
   return queued;
 }
 
+MHD_Result send_answer(InboxServer& s, Conn& c, const InboxAnswer& a) {
+  done_reading(s, c);
+  return send_answer(c, a);
+}
+
 // Answers a connection whose request the library is still reading (nothing
 // has been sent on it yet) and shuts it down: the library then finds it
 // closed and lets it go. For the time limits, which the library would end
 // without a word, and for a body that grows over the cap as it arrives.
-void cut(Conn& c, const InboxAnswer& a) {
-  const char* reason = MHD_get_reason_phrase_for(static_cast<unsigned>(a.status));
-  std::string raw = "HTTP/1.1 " + std::to_string(a.status) + " " + reason + "\r\n";
-  for (const auto& [name, value] : answer_headers(a)) raw += name + ": " + value + "\r\n";
-  raw += "Content-Length: " + std::to_string(a.body.size()) + "\r\nConnection: close\r\n\r\n";
-  raw += a.body;
+void cut(InboxServer& s, Conn& c, const InboxAnswer& a) {
+  std::string raw = raw_answer(a);
   (void)::send(c.fd, raw.data(), raw.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   ::shutdown(c.fd, SHUT_RDWR);
   c.stage = Conn::Stage::cut;
+  done_reading(s, c);
 }
 
-// The HTTP thread's look at the connections whose request is still arriving.
+// --- Connections the library has not seen: their head is arriving. ---
+
+// Closes a connection the library never had and gives back its budget.
+void close_unseen(InboxServer& s, Conn& c) {
+  ::epoll_ctl(s.heads_fd, EPOLL_CTL_DEL, c.fd, nullptr);
+  ::close(c.fd);
+  s.budget.release(c.address);
+  done_reading(s, c);
+  s.conns.erase(c.pos);
+  delete &c;
+}
+
+// Reads and drops what the client has sent; false when it has closed.
+bool drain(int fd) {
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) continue;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+  }
+}
+
+// Answers a connection from its head, before the library has seen it: the
+// answer goes out, the connection's sending side is closed, and it lingers
+// until the client closes (or kLinger has passed), so that what the client
+// still sends does not reset the connection before it reads the answer.
+void answer_unseen(InboxServer& s, Conn& c, const InboxAnswer& a) {
+  std::string raw = raw_answer(a);
+  (void)::send(c.fd, raw.data(), raw.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  ::shutdown(c.fd, SHUT_WR);
+  done_reading(s, c);
+  c.stage = Conn::Stage::lingering;
+  c.opened = Clock::now();  // the linger's start
+  if (!drain(c.fd)) close_unseen(s, c);
+}
+
+// The head has arrived whole and passed: the library takes the connection
+// and reads the request from its first byte.
+void hand_to_library(InboxServer& s, Conn& c) {
+  ::epoll_ctl(s.heads_fd, EPOLL_CTL_DEL, c.fd, nullptr);
+  s.pool.head_read(c.pool);
+  c.stage = Conn::Stage::reading;
+  s.joining = &c;
+  const bool added = MHD_add_connection(s.daemon, c.fd, reinterpret_cast<sockaddr*>(&c.addr),
+                                        sizeof c.addr) == MHD_YES;
+  s.joining = nullptr;
+  if (added) return;
+  // The library has closed the socket.
+  s.budget.release(c.address);
+  done_reading(s, c);
+  s.conns.erase(c.pos);
+  delete &c;
+}
+
+// Looks at what has arrived of the head, without taking it from the socket.
+void look(InboxServer& s, Conn& c, Clock::time_point now) {
+  c.look_due = false;
+  c.looked = now;
+  thread_local std::string bytes;
+  bytes.resize(kRequestHeadMax + 1);
+  ssize_t n = ::recv(c.fd, bytes.data(), bytes.size(), MSG_PEEK | MSG_DONTWAIT);
+  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    return close_unseen(s, c);  // gone before its head was whole
+  }
+  if (n < 0) return;
+  c.seen = static_cast<size_t>(n);
+  RequestHead head = read_request_head(std::string_view(bytes.data(), c.seen), kInboxBodyMax);
+  c.method = head.method;
+  c.target = head.target;
+  if (head.refusal)
+    return answer_unseen(s, c, refusal(c, head.refusal->status, head.refusal->code));
+  if (head.length) return hand_to_library(s, c);
+  if (client_gone(c.fd)) close_unseen(s, c);
+}
+
+// More has arrived on a head: looked at now, or once kLookEvery has passed
+// since the last look unless what is there has doubled.
+void head_arrived(InboxServer& s, Conn& c, Clock::time_point now) {
+  if (c.stage == Conn::Stage::lingering) {
+    if (!drain(c.fd)) close_unseen(s, c);
+    return;
+  }
+  int waiting = 0;
+  if (::ioctl(c.fd, FIONREAD, &waiting) == 0 && c.seen > 0 &&
+      static_cast<size_t>(waiting) < 2 * c.seen && now - c.looked < kLookEvery) {
+    c.look_due = true;
+    return;
+  }
+  look(s, c, now);
+}
+
+// The accepted connections join the HTTP thread, their heads still to come.
+void take_connections(InboxServer& s) {
+  std::vector<std::pair<int, sockaddr_in>> ready;
+  {
+    std::lock_guard lock(s.accepted_mu);
+    ready.swap(s.accepted);
+  }
+  const auto now = Clock::now();
+  for (auto& [fd, addr] : ready) {
+    auto* c = new Conn;
+    c->fd = fd;
+    c->addr = addr;
+    c->address = ntohl(addr.sin_addr.s_addr);
+    c->peer = peer_text(reinterpret_cast<const sockaddr*>(&addr));
+    c->opened = now;
+    c->pool.address = c->address;
+    c->pool.opened = now;
+    c->pool.owner = c;
+    c->pos = s.conns.insert(s.conns.end(), c);
+    s.pool.add(c->pool);
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+    ev.data.ptr = c;
+    if (::epoll_ctl(s.heads_fd, EPOLL_CTL_ADD, fd, &ev) != 0) {
+      close_unseen(s, *c);
+      continue;
+    }
+  }
+}
+
+// The heads with news since the last round.
+void read_heads(InboxServer& s) {
+  epoll_event events[256];
+  const auto now = Clock::now();
+  int n = ::epoll_wait(s.heads_fd, events, 256, 0);
+  for (int i = 0; i < n; ++i) head_arrived(s, *static_cast<Conn*>(events[i].data.ptr), now);
+}
+
+// Newcomers admitted over the cap each take the place of a connection
+// still sending its request; with none such, they wait within the slack.
+void make_room(InboxServer& s) {
+  for (size_t n = s.displacing.exchange(0); n > 0; --n) {
+    ReadingPool::Entry* victim = s.pool.victim(Clock::now(), kHeadGrace);
+    if (!victim) return;
+    Conn& c = *static_cast<Conn*>(victim->owner);
+    if (c.stage == Conn::Stage::head) {
+      // No lingering: its place is taken now.
+      std::string raw = raw_answer(refusal(c, 503, "server_busy"));
+      (void)::send(c.fd, raw.data(), raw.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      close_unseen(s, c);
+    } else {
+      cut(s, c, refusal(c, 503, "server_busy"));
+    }
+  }
+}
+
+// The HTTP thread's look at the connections whose request is still
+// arriving, and at heads whose look was put off.
 void enforce_time_limits(InboxServer& s) {
   const auto now = Clock::now();
-  for (Conn* c : s.conns) {
-    if (c->stage != Conn::Stage::reading) continue;
+  for (auto it = s.conns.begin(); it != s.conns.end();) {
+    Conn* c = *it++;  // the connection may close below
+    if (c->stage == Conn::Stage::lingering) {
+      if (now - c->opened >= kLinger || !drain(c->fd)) close_unseen(s, *c);
+      continue;
+    }
+    if (c->stage != Conn::Stage::head && c->stage != Conn::Stage::reading) continue;
     auto quiet = quiet_for(c->fd);
     if (now - c->opened >= kWholeRequest || (quiet && *quiet >= kIdle)) {
-      cut(*c, refusal(*c, 408, "request_timeout"));
+      InboxAnswer a = refusal(*c, 408, "request_timeout");
+      if (c->stage == Conn::Stage::head) {
+        answer_unseen(s, *c, a);
+      } else {
+        cut(s, *c, a);
+      }
+      continue;
+    }
+    if (c->stage == Conn::Stage::head && c->look_due && now - c->looked >= kLookEvery) {
+      look(s, *c, now);
     }
   }
 }
@@ -291,7 +509,8 @@ std::optional<InboxAnswer> rate_refusal(InboxServer& s, const Conn& c, bool take
 }
 
 // The headers have arrived: a request refused from them alone is answered
-// at once, before any of its body is read.
+// at once, before any of its body is read. (The framing was judged before
+// the library saw the head; judged again here from what the library read.)
 std::optional<InboxAnswer> head_refusal(InboxServer& s, Conn& c, MHD_Connection* mc) {
   HeaderScan scan;
   MHD_get_connection_values(mc, MHD_HEADER_KIND, scan_header, &scan);
@@ -305,7 +524,7 @@ std::optional<InboxAnswer> head_refusal(InboxServer& s, Conn& c, MHD_Connection*
 // The request is complete: it goes to the server thread, and the connection
 // rests until its answer comes back.
 MHD_Result submit(InboxServer& s, Conn& c) {
-  if (auto refused = rate_refusal(s, c, true)) return send_answer(c, *refused);
+  if (auto refused = rate_refusal(s, c, true)) return send_answer(s, c, *refused);
   Conn* conn = &c;
   int fd = c.fd;
   bool queued = s.queue.submit(
@@ -318,7 +537,8 @@ MHD_Result submit(InboxServer& s, Conn& c) {
         }
         s.wake();
       });
-  if (!queued) return send_answer(c, refusal(c, 503, "unavailable"));
+  if (!queued) return send_answer(s, c, refusal(c, 503, "unavailable"));
+  done_reading(s, c);
   MHD_suspend_connection(c.mhd);
   c.stage = Conn::Stage::waiting;
   ++s.suspended;
@@ -340,12 +560,12 @@ MHD_Result on_request(void* cls, MHD_Connection* mc, const char*, const char* me
   if (!c->headers_done) {
     c->headers_done = true;
     c->method = method;
-    if (auto refused = head_refusal(s, *c, mc)) return send_answer(*c, *refused);
+    if (auto refused = head_refusal(s, *c, mc)) return send_answer(s, *c, *refused);
     return MHD_YES;
   }
   if (*size) {
     if (c->body.size() + *size > kInboxBodyMax) {
-      cut(*c, refusal(*c, 413, "payload_too_large"));
+      cut(s, *c, refusal(*c, 413, "payload_too_large"));
       return MHD_NO;
     }
     c->body.append(data, *size);
@@ -361,25 +581,19 @@ void* on_uri(void*, const char* uri, MHD_Connection* mc) {
   return nullptr;
 }
 
+// The library takes a connection (always one handed to it, whose record
+// exists), and lets it go.
 void on_connection(void* cls, MHD_Connection* mc, void** socket_context,
                    MHD_ConnectionNotificationCode code) {
   auto& s = *static_cast<InboxServer*>(cls);
   if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-    auto* c = new Conn;
+    Conn* c = s.joining;
+    if (!c) return;  // not one of ours: it has no record, and is refused on its first request
     c->mhd = mc;
-    if (const auto* fd = MHD_get_connection_info(mc, MHD_CONNECTION_INFO_CONNECTION_FD)) {
-      c->fd = fd->connect_fd;
-    }
-    if (const auto* a = MHD_get_connection_info(mc, MHD_CONNECTION_INFO_CLIENT_ADDRESS)) {
-      c->peer = peer_text(a->client_addr);
-      if (a->client_addr && a->client_addr->sa_family == AF_INET) {
-        c->address = ntohl(reinterpret_cast<const sockaddr_in*>(a->client_addr)->sin_addr.s_addr);
-      }
-    }
-    c->pos = s.conns.insert(s.conns.end(), c);
     *socket_context = c;
   } else if (auto* c = static_cast<Conn*>(*socket_context)) {
     s.budget.release(c->address);
+    done_reading(s, *c);
     s.conns.erase(c->pos);
     delete c;
     *socket_context = nullptr;
@@ -416,10 +630,14 @@ void accept_connections(InboxServer& s) {
         }
         break;
       }
-      if (addr.sin_family != AF_INET || !s.budget.admit(ntohl(addr.sin_addr.s_addr))) {
+      using Admission = ConnectionBudget::Admission;
+      Admission admission = addr.sin_family == AF_INET ? s.budget.admit(ntohl(addr.sin_addr.s_addr))
+                                                       : Admission::refused;
+      if (admission == Admission::refused) {
         ::close(fd);
         continue;
       }
+      if (admission == Admission::displacing) s.displacing.fetch_add(1);
       admitted.emplace_back(fd, addr);
     }
     if (admitted.empty()) continue;
@@ -428,21 +646,6 @@ void accept_connections(InboxServer& s) {
       s.accepted.insert(s.accepted.end(), admitted.begin(), admitted.end());
     }
     s.wake();
-  }
-}
-
-// The admitted connections join the library.
-void add_connections(InboxServer& s) {
-  std::vector<std::pair<int, sockaddr_in>> ready;
-  {
-    std::lock_guard lock(s.accepted_mu);
-    ready.swap(s.accepted);
-  }
-  for (auto& [fd, addr] : ready) {
-    if (MHD_add_connection(s.daemon, fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) !=
-        MHD_YES) {
-      s.budget.release(ntohl(addr.sin_addr.s_addr));  // the library has closed it
-    }
   }
 }
 
@@ -463,9 +666,10 @@ void deliver_answers(InboxServer& s) {
   }
 }
 
-// The body of the HTTP thread: runs the library on its own event loop,
-// together with the server thread's answers and the time limits, until the
-// server stops and no connection waits for an answer.
+// The body of the HTTP thread: reads the heads, runs the library on its
+// own event loop, together with the server thread's answers, the places
+// newcomers take and the time limits, until the server stops and no
+// connection waits for an answer.
 void run_http(InboxServer& s) {
   const MHD_DaemonInfo* info = MHD_get_daemon_info(s.daemon, MHD_DAEMON_INFO_EPOLL_FD);
   const int events = info ? info->epoll_fd : -1;
@@ -477,13 +681,15 @@ void run_http(InboxServer& s) {
     if (MHD_get_timeout(s.daemon, &library_ms) == MHD_YES) {
       wait = std::min<milliseconds>(wait, milliseconds(library_ms));
     }
-    pollfd fds[2] = {{events, POLLIN, 0}, {s.wake_fd, POLLIN, 0}};
-    int r = ::poll(fds, 2, static_cast<int>(wait.count()));
+    pollfd fds[3] = {{events, POLLIN, 0}, {s.wake_fd, POLLIN, 0}, {s.heads_fd, POLLIN, 0}};
+    int r = ::poll(fds, 3, static_cast<int>(wait.count()));
     if (r < 0 && errno != EINTR) break;
     if (r > 0 && (fds[1].revents & POLLIN)) {
       deliver_answers(s);
-      add_connections(s);
+      take_connections(s);
     }
+    read_heads(s);
+    make_room(s);
     MHD_run(s.daemon);
     if (Clock::now() >= next_sweep) {
       enforce_time_limits(s);
@@ -497,9 +703,7 @@ void run_http(InboxServer& s) {
 // the HTTP thread has stopped and the queue is empty.
 void serve_inbox_requests(InboxServer& s, DbStateRef db) {
   s.queue.serve(
-      [&](std::span<const InboxRequest> run) {
-        return handle_inbox_requests(run, *db, s.throttle);
-      },
+      [&](std::span<const InboxRequest> run) { return handle_inbox_requests(run, *db, s.guards); },
       kMaxRun);
   db.reset();
   s.listening = false;
@@ -530,26 +734,28 @@ std::expected<int, std::string> open_listener(uint16_t port) {
   return fd;
 }
 
-std::expected<std::shared_ptr<InboxServer>, std::string> start_inbox_server(DbStateRef db,
-                                                                            uint16_t port) {
+std::expected<std::shared_ptr<InboxServer>, std::string> start_inbox_server(
+    DbStateRef db, uint16_t port, const InboxServerOptions& options) {
   auto listener = open_listener(port);
   if (!listener) return std::unexpected(listener.error());
-  auto s = std::make_shared<InboxServer>();
+  auto s = std::make_shared<InboxServer>(options);
   s->listen_fd = *listener;  // closed with the server from here on
   s->budget.cap = inbox_connection_cap(open_file_limit());
+  s->budget.slack = inbox_connection_slack(s->budget.cap);
   auto not_started = [&] {
     return std::unexpected("inbox server bind " + listen_address(port) +
                            ": the HTTP server could not be started");
   };
   s->wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   s->accept_stop_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (s->wake_fd < 0 || s->accept_stop_fd < 0) return not_started();
+  s->heads_fd = ::epoll_create1(EPOLL_CLOEXEC);
+  if (s->wake_fd < 0 || s->accept_stop_fd < 0 || s->heads_fd < 0) return not_started();
   s->daemon = MHD_start_daemon(
       MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_NO_LISTEN_SOCKET, 0, nullptr, nullptr,
       on_request, s.get(),
       // The accept thread's budgets are the ones that count; the library's
       // own limits only guard them.
-      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(s->budget.cap + 1),
+      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(s->budget.cap + 2 * s->budget.slack + 1),
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, kConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
       kInactivitySeconds, MHD_OPTION_NOTIFY_CONNECTION, on_connection, s.get(),
       MHD_OPTION_URI_LOG_CALLBACK, on_uri, s.get(), MHD_OPTION_END);
@@ -567,13 +773,15 @@ size_t inbox_connection_cap(size_t file_limit) {
   return std::clamp<size_t>(file_limit / 2, 1, 4096);
 }
 
-std::expected<void, std::string> ensure_inbox_server(InboxServerState& inbox,
-                                                     const DbStateRef& db) {
+size_t inbox_connection_slack(size_t cap) { return std::max<size_t>(8, cap / 64); }
+
+std::expected<void, std::string> ensure_inbox_server(InboxServerState& inbox, const DbStateRef& db,
+                                                     const InboxServerOptions& options) {
   PoisonGuard guard(inbox);
   if (guard.poisoned()) return std::unexpected(std::string(kInboxPoisoned));
   if (inbox.server && inbox.server->listening) return {};
   inbox.server.reset();  // a server whose thread has ended
-  auto started = start_inbox_server(db, kInboxPort);
+  auto started = start_inbox_server(db, kInboxPort, options);
   if (!started) return std::unexpected(started.error());
   inbox.server = std::move(*started);
   return {};

@@ -59,7 +59,7 @@ export async function logsInAndListsLeadsAsText({ page, invoke, declarePeople })
   declarePeople({ names: ['Первая'] });
   await unlockWithLogin(invoke);
   await postLead({ name: 'Первая', source: 'site' });
-  await new Promise((r) => setTimeout(r, 1100));  // a later created_at second
+  await new Promise((r) => setTimeout(r, 1100)); // a later created_at second
   await postLead({ name: '<b>bold</b> & co' });
 
   await page.goto(`${INBOX}/inbox-viewer.html`);
@@ -74,14 +74,12 @@ export async function logsInAndListsLeadsAsText({ page, invoke, declarePeople })
   await logIn(page, LOGIN, PASSWORD);
   await page.locator('#list').waitFor({ state: 'visible' });
   assert.equal(await page.locator('#login').isVisible(), false);
-  const rows = await page.locator('#rows tr').evaluateAll((trs) =>
-    trs.map((tr) => [...tr.children].map((td) => td.textContent)),
-  );
+  const rows = await page.locator('#rows tr').evaluateAll((trs) => trs.map((tr) => [...tr.children].map((td) => td.textContent)));
   assert.equal(rows.length, 2);
   assert.deepEqual(rows[0].slice(1), ['<b>bold</b> & co', '+7 900', 'new', '']);
   assert.deepEqual(rows[1].slice(1), ['Первая', '+7 900', 'new', 'site']);
   assert.match(rows[0][0], /^\d{10}$/);
-  assert.equal(await page.locator('#rows b').count(), 0);  // the tag stayed text
+  assert.equal(await page.locator('#rows b').count(), 0); // the tag stayed text
   assert.equal(await page.locator('#empty').isVisible(), false);
 }
 
@@ -125,7 +123,7 @@ export async function showsErrorsAsErrorsWithOneTimer({ page, invoke, declarePeo
   for (let i = 2; i <= 4; i += 1) {
     await page.clock.runFor(30_000);
     await settled(() => requests.n >= i);
-    assert.equal(requests.n, i);  // two timers would have made two requests
+    assert.equal(requests.n, i); // two timers would have made two requests
   }
 }
 
@@ -134,4 +132,35 @@ async function settled(ready, ms = 5_000) {
   const end = Date.now() + ms;
   while (!ready() && Date.now() < end) await new Promise((r) => setTimeout(r, 20));
   await new Promise((r) => setTimeout(r, 300));
+}
+
+// A page of another origin open in the same browser cannot send the lead
+// list credentials: the list's preflight allows no other origin, so its
+// guesses never reach the throttle, and the specialist's login still works.
+// (The browser's own guard of loopback addresses is granted to the page, as
+// a browser without it, or a user who allowed it, would have it.)
+export async function aForeignPageCannotLockTheViewerOut({ page, context, baseURL, invoke }) {
+  await unlockWithLogin(invoke);
+  await postLead({ name: 'Anna' });
+  await context.grantPermissions(['local-network-access'], { origin: baseURL });
+  // A page of the e2e server: another origin on this computer.
+  await page.goto(`${baseURL}/favicon.svg`);
+  const outcomes = await page.evaluate(async (url) => {
+    const out = [];
+    for (let i = 0; i < 12; i += 1) {
+      try {
+        const res = await fetch(url, { headers: { Authorization: `Basic ${btoa(`inbox-viewer:guess-${i}`)}` } });
+        out.push(String(res.status));
+      } catch {
+        out.push('blocked');
+      }
+    }
+    return out;
+  }, `${INBOX}/api/inbox/leads`);
+  assert.deepEqual(outcomes, Array(12).fill('blocked'));
+
+  await page.goto(`${INBOX}/inbox-viewer.html`);
+  await logIn(page, LOGIN, PASSWORD);
+  await page.locator('#list').waitFor({ state: 'visible' });
+  assert.equal(await page.locator('#rows tr').count(), 1);
 }

@@ -77,6 +77,45 @@ TEST(InboxBody, ReadingAndChecks) {
   for (const auto& c : cases) EXPECT_EQ(outcome(c.body), c.expected) << c.body;
 }
 
+// Every stored field within what a form needs: at its cap a body passes,
+// one byte more is refused with the field's code (bytes after trimming).
+TEST(InboxBody, FieldCaps) {
+  const std::string cyr = "\xD0\xB6";  // two bytes
+  auto with = [](const std::string& key, const Json& value) {
+    Json b = {{"name", "a"}, {"contact", "c"}, {"center_id", "x"}};
+    b[key] = value;
+    return b.dump();
+  };
+  // An intake summary whose compact text, {"a":"..."}, is `bytes` long.
+  auto summary_of = [](size_t bytes) { return Json{{"a", std::string(bytes - 8, 's')}}; };
+  struct Case {
+    std::string body, expected;
+  } cases[] = {
+      {with("matched_specialist_id", std::string(128, 's')), "ok"},
+      {with("matched_specialist_id", std::string(129, 's')), "matched_specialist_id_too_long"},
+      {with("source", "  " + std::string(200, 's') + "  "), "ok"},
+      {with("source", std::string(201, 's')), "source_too_long"},
+      {with("user_id", std::string(128, 'u')), "ok"},
+      {with("userId", std::string(129, 'u')), "user_id_too_long"},
+      {with("history", repeat(cyr, 2000)), "ok"},
+      {with("history", repeat(cyr, 2000) + "h"), "history_too_long"},
+      {with("intake_summary", summary_of(kLeadIntakeMax)), "ok"},
+      {with("intake_summary", summary_of(kLeadIntakeMax + 1)), "intake_summary_too_long"},
+      // Measured as stored: compact, whatever white space the body had.
+      {R"({"name":"a","contact":"c","center_id":"x","intake_summary":{"a" :  1})" +
+           std::string(20000, ' ') + "}",
+       "ok"},
+      // The history counts inside the stored intake JSON.
+      {R"({"name":"a","contact":"c","center_id":"x","history":")" + std::string(4000, 'h') +
+           R"(","intake_summary":)" + summary_of(kLeadIntakeMax - 4000).dump() + "}",
+       "intake_summary_too_long"},
+      // The earlier checks come first.
+      {R"({"name":"a","contact":"c","center_id":"x y","source":")" + std::string(300, 's') + "\"}",
+       "invalid_center_id"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outcome(c.body), c.expected) << c.body.substr(0, 120);
+}
+
 TEST(InboxBody, AcceptedLeadAndIntakeJson) {
   struct Case {
     std::string extra;  // members added to name/contact/center_id

@@ -292,6 +292,64 @@ TEST(InboxFileBudget, ThousandsOfStallingConnectionsUnderALowFileLimit) {
   }
 }
 
+// Addresses together cannot shut the inbox: 40 addresses with 16
+// connections each, more than a file limit of 1,024 lets the server hold,
+// drip their request line, and leads from fresh addresses are answered all
+// the same, each taking the place of a dripping connection.
+TEST(InboxPool, AddressesTogetherCannotShutTheInbox) {
+  int go[2], report[2];
+  for (int* p : {go, report}) ASSERT_EQ(::pipe(p), 0);
+  pid_t attacker = start_attacker(4, 40, 16, go[0], report[1]);
+  ASSERT_GT(attacker, 0);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_NOFILE, &saved);
+  rlimit low{1024, saved.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  const size_t cap = inbox_connection_cap(1024);
+  {
+    TestDb t;
+    ASSERT_TRUE(start_inbox_server_when_free(t.app));
+    const size_t before = open_handles();
+    ASSERT_EQ(::write(go[1], "1", 1), 1);
+    ASSERT_GT(attacker_report(report[0]), cap) << "the attacker could not open enough connections";
+    // The server fills up with the dripping connections (and holds about
+    // that many while they are replaced).
+    size_t most = 0;
+    for (auto until = steady_clock::now() + seconds(20);
+         most < before + cap && steady_clock::now() < until;) {
+      size_t now_open = open_handles();
+      if (now_open != SIZE_MAX) most = std::max(most, now_open);
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    ASSERT_GE(most, before + cap) << "the attacker never filled the server";
+
+    std::vector<int> statuses;
+    milliseconds slowest{0};
+    for (int i = 0; i < 20; ++i) {
+      HttpReply r;
+      slowest = std::max(slowest, time_of([&] {
+                           r = post_from("127.0.5." + std::to_string(i + 1), "/api/inbox",
+                                         lead("fresh-" + std::to_string(i)));
+                         }));
+      statuses.push_back(r.status);
+    }
+    EXPECT_EQ(statuses, std::vector<int>(20, 200));
+    EXPECT_LT(slowest, milliseconds(5000));  // generous: answered at once when unloaded
+    EXPECT_EQ(t.count("SELECT count(*) FROM leads WHERE name LIKE 'fresh-%'"), 20);
+    const size_t after = open_handles();
+    EXPECT_LT(after, before + cap + 2 * inbox_connection_slack(cap) + 8);
+
+    ::kill(attacker, SIGKILL);
+    ::waitpid(attacker, nullptr, 0);
+    stop_inbox_server(*t.app.inbox);
+  }
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  for (int* p : {go, report}) {
+    ::close(p[0]);
+    ::close(p[1]);
+  }
+}
+
 TEST(LeadRuns, OneTransactionAndASavepointEach) {
   TestDb t;
   t.exec(
@@ -311,9 +369,9 @@ TEST(LeadRuns, OneTransactionAndASavepointEach) {
   reqs.push_back({"GET", "/api/inbox/health", std::nullopt, "", "10.0.0.1"});
   const std::string last = lead("d");
   reqs.push_back({"POST", "/api/inbox/leads", std::nullopt, last, "10.0.0.1"});
-  AuthThrottle throttle;
+  InboxGuards guards;
 
-  auto run = handle_inbox_requests(reqs, *t.app.db, throttle);
+  auto run = handle_inbox_requests(reqs, *t.app.db, guards);
   ASSERT_EQ(run.size(), 5u);  // the run ends before the health check
   std::vector<int> statuses;
   for (const auto& a : run) statuses.push_back(a.status);
@@ -334,15 +392,15 @@ TEST(LeadRuns, OneTransactionAndASavepointEach) {
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
 
   std::span<const InboxRequest> rest(reqs.begin() + 5, reqs.end());
-  auto health = handle_inbox_requests(rest, *t.app.db, throttle);
+  auto health = handle_inbox_requests(rest, *t.app.db, guards);
   ASSERT_EQ(health.size(), 1u);
   EXPECT_EQ(health[0].status, 200);
-  EXPECT_EQ(handle_inbox_requests(rest.subspan(1), *t.app.db, throttle).at(0).status, 200);
+  EXPECT_EQ(handle_inbox_requests(rest.subspan(1), *t.app.db, guards).at(0).status, 200);
   EXPECT_EQ(commits, 2);
 
   // No database: every lead that passed its checks answers "db_locked".
   t.lock();
-  auto locked = handle_inbox_requests(std::span(reqs).first(4), *t.app.db, throttle);
+  auto locked = handle_inbox_requests(std::span(reqs).first(4), *t.app.db, guards);
   std::vector<std::string> locked_bodies;
   for (const auto& a : locked) locked_bodies.push_back(a.body);
   EXPECT_EQ(locked_bodies,

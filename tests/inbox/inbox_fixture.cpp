@@ -149,6 +149,15 @@ bool DrippingClient::dropped_within(std::chrono::milliseconds limit, std::string
 
 HttpReply send_raw(const std::string& raw) { return send_raw_from("127.0.0.1", raw); }
 
+std::string send_raw_text(const std::string& raw) {
+  int fd = connect_or_fail("127.0.0.1");
+  if (fd < 0) return {};
+  send_all(fd, raw);
+  std::string in = read_all(fd);
+  ::close(fd);
+  return in;
+}
+
 HttpReply send_raw_from(const std::string& source, const std::string& raw) {
   int fd = connect_or_fail(source);
   if (fd < 0) return {};
@@ -219,8 +228,9 @@ auto retry_while_port_taken(F&& attempt) {
   }
 }
 
-std::expected<void, std::string> start_inbox_server_when_free(AppHandle& app) {
-  return retry_while_port_taken([&] { return ensure_inbox_server(*app.inbox, app.db); });
+std::expected<void, std::string> start_inbox_server_when_free(AppHandle& app,
+                                                              const InboxServerOptions& options) {
+  return retry_while_port_taken([&] { return ensure_inbox_server(*app.inbox, app.db, options); });
 }
 
 int hold_inbox_port() {

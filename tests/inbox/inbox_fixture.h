@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "core/json.h"
+#include "local_api/inbox_server.h"
 #include "support/test_db.h"
 
 namespace kovrel::testing {
@@ -36,6 +37,8 @@ int connect_inbox(const std::string& source = "127.0.0.1");
 // test when nothing answers.
 HttpReply send_raw(const std::string& raw);
 HttpReply send_raw_from(const std::string& source, const std::string& raw);
+// The same, giving the bytes of the answer as they came.
+std::string send_raw_text(const std::string& raw);
 // A request with "Connection: close" and, when given, a body with its length.
 HttpReply request(const std::string& method, const std::string& target,
                   const std::optional<std::string>& body = std::nullopt,
@@ -66,7 +69,8 @@ class DrippingClient {
 // Starts the inbox server of `app`, waiting (up to a minute) while another
 // process holds port 47831: other test processes on this machine unlock
 // databases, which starts their own server.
-std::expected<void, std::string> start_inbox_server_when_free(AppHandle& app);
+std::expected<void, std::string> start_inbox_server_when_free(
+    AppHandle& app, const InboxServerOptions& options = {});
 // Binds and listens on 0.0.0.0:47831 with a plain socket, waiting like the above.
 int hold_inbox_port();
 

@@ -41,7 +41,10 @@ TEST_F(InboxHttp, RoutingTable) {
     bool cors;
   } cases[] = {
       {"OPTIONS", "/anything/at/all", std::nullopt, 204, "", true},
-      {"OPTIONS", "/api/inbox/leads", std::nullopt, 204, "", true},
+      // The lead list is for the viewer of this origin: its preflight lets no other page in.
+      {"OPTIONS", "/api/inbox/leads", std::nullopt, 204, "", false},
+      {"OPTIONS", "/api/inbox/leads?center_id=x", std::nullopt, 204, "", false},
+      {"OPTIONS", "/api/inbox", std::nullopt, 204, "", true},
       {"GET", "/api/inbox/health", std::nullopt, 200, kHealthOpen, true},
       {"GET", "/api/inbox/health?probe=1", std::nullopt, 200, kHealthOpen, true},
       {"GET", "/api/inbox/health/", std::nullopt, 404, error_body("not_found"), true},

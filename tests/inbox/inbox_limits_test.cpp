@@ -1,8 +1,7 @@
 // The inbox server against slow, gone and malformed clients: reading runs
 // beside the one server thread, so nobody waits for a slow client; time
 // limits drop the slow ones; a request's announced length is judged from its
-// headers (a length that is no number at all the HTTP library refuses with
-// its own 400); a client that gave up before its turn does not get its lead
+// headers; a client that gave up before its turn does not get its lead
 // stored.
 #include <chrono>
 #include <thread>
@@ -53,21 +52,20 @@ TEST_F(InboxLimits, AnnouncedLengthIsJudgedBeforeTheBody) {
   struct Case {
     std::string what, raw;
     int status;
-    std::string error;  // empty: the HTTP library refuses the request line itself
+    std::string error;
   } cases[] = {
       // Nothing of the 200 MB is sent: the answer must not wait for it.
       {"200 MB announced", post_head(200'000'000), 413, "payload_too_large"},
       {"two different lengths",
        post_head(body.size(), "Content-Length: " + std::to_string(body.size() + 1) + "\r\n") + body,
        400, "invalid_content_length"},
-      {"negative length", post_head("-1"), 400, ""},
-      {"not a number", post_head("12abc"), 400, ""},
+      {"negative length", post_head("-1"), 400, "invalid_content_length"},
+      {"not a number", post_head("12abc"), 400, "invalid_content_length"},
   };
   for (const auto& c : cases) {
     HttpReply r;
     EXPECT_LT(time_of([&] { r = send_raw(c.raw); }), milliseconds(1500)) << c.what;
     EXPECT_EQ(r.status, c.status) << c.what;
-    if (c.error.empty()) continue;
     EXPECT_EQ(r.body, R"({"error":")" + c.error + R"(","ok":false})") << c.what;
     EXPECT_EQ(r.header("access-control-allow-origin"), "*") << c.what;
   }
@@ -88,9 +86,11 @@ TEST(AnnouncedLength, Values) {
       {{}, true, std::nullopt},
       {{"0"}, true, 0},
       {{"42"}, true, 42},
-      {{" 42\t"}, true, 42},
+      {{" \t42"}, true, 42},
       {{"42", "42"}, true, 42},
-      {{"42, 42"}, true, 42},
+      // What the HTTP library cannot read is refused: a list, a trailing blank.
+      {{"42, 42"}, false, {}},
+      {{"42 "}, false, {}},
       {{"99999999999999999999999"}, true, UINT64_MAX},
       {{"42", "43"}, false, {}},
       {{"42, 43"}, false, {}},

@@ -307,6 +307,34 @@ CREATE TABLE iprs (
 -- index idx_iprs_case_status
 CREATE INDEX idx_iprs_case_status ON iprs(case_id, status, updated_at DESC);
 
+-- table lead_minutes
+CREATE TABLE lead_minutes (
+  minute INTEGER PRIMARY KEY,
+  bytes INTEGER NOT NULL
+);
+
+-- trigger leads_minutes_delete
+CREATE TRIGGER leads_minutes_delete AFTER DELETE ON leads BEGIN
+  UPDATE lead_minutes SET bytes = bytes - (length(CAST(OLD.id AS BLOB))
+    + length(CAST(OLD.center_id AS BLOB)) + length(CAST(OLD.name AS BLOB))
+    + length(CAST(OLD.contact AS BLOB)) + length(CAST(OLD.intake_json AS BLOB))
+    + ifnull(length(CAST(OLD.specialist_id AS BLOB)), 0)
+    + ifnull(length(CAST(OLD.source AS BLOB)), 0) + ifnull(length(CAST(OLD.user_id AS BLOB)), 0)
+    + 256)
+  WHERE minute = CAST(OLD.created_at AS INTEGER) / 60;
+END;
+
+-- trigger leads_minutes_insert
+CREATE TRIGGER leads_minutes_insert AFTER INSERT ON leads BEGIN
+  INSERT INTO lead_minutes (minute, bytes) VALUES (CAST(NEW.created_at AS INTEGER) / 60,
+    length(CAST(NEW.id AS BLOB)) + length(CAST(NEW.center_id AS BLOB))
+    + length(CAST(NEW.name AS BLOB)) + length(CAST(NEW.contact AS BLOB))
+    + length(CAST(NEW.intake_json AS BLOB)) + ifnull(length(CAST(NEW.specialist_id AS BLOB)), 0)
+    + ifnull(length(CAST(NEW.source AS BLOB)), 0) + ifnull(length(CAST(NEW.user_id AS BLOB)), 0)
+    + 256)
+  ON CONFLICT (minute) DO UPDATE SET bytes = bytes + excluded.bytes;
+END;
+
 -- table leads
 CREATE TABLE leads (
   id TEXT PRIMARY KEY NOT NULL,
@@ -321,8 +349,14 @@ CREATE TABLE leads (
   created_at TEXT NOT NULL
 );
 
+-- index idx_leads_center_created
+CREATE INDEX idx_leads_center_created ON leads(center_id, created_at);
+
 -- index idx_leads_center_status
 CREATE INDEX idx_leads_center_status ON leads(center_id, status, created_at DESC);
+
+-- index idx_leads_created
+CREATE INDEX idx_leads_created ON leads(created_at);
 
 -- table org_profile
 CREATE TABLE org_profile (

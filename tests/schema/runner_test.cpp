@@ -38,17 +38,24 @@ class Runner : public ::testing::Test {
   std::vector<std::string> versions() {
     return column(conn, "SELECT version FROM schema_migrations ORDER BY version");
   }
+  // The listed versions from `from` to `to`.
   static std::vector<std::string> range(int from, int to) {
     std::vector<std::string> out;
-    for (int v = from; v <= to; ++v) out.push_back(std::to_string(v));
+    for (const auto& m : db::migration_list()) {
+      if (m.version >= from && m.version <= to) out.push_back(std::to_string(m.version));
+    }
     return out;
   }
 };
 
-TEST(MigrationList, NumberedByPositionFromOne) {
+// Numbers ascend from 1 to the newest; a number reserved for a change made
+// elsewhere may be missing until that change joins.
+TEST(MigrationList, AscendingFromOneToTheNewest) {
   auto list = db::migration_list();
-  ASSERT_EQ(list.size(), static_cast<size_t>(db::kSchemaVersion));
-  for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].version, static_cast<int>(i) + 1);
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.front().version, 1);
+  EXPECT_EQ(list.back().version, db::kSchemaVersion);
+  for (size_t i = 1; i < list.size(); ++i) EXPECT_LT(list[i - 1].version, list[i].version);
 }
 
 TEST_F(Runner, FreshDatabaseRecordsAllMigrationsWithTheirTime) {
@@ -87,7 +94,7 @@ TEST_F(Runner, UpToDateDatabaseIsLeftUnchanged) {
   ASSERT_TRUE(db::migrate(conn, schema_functions()));
   EXPECT_EQ(sqlite3_total_changes64(conn.raw()), changes);
   EXPECT_EQ(scalar(conn, "SELECT count(*) FROM schema_migrations WHERE applied_at = '1700000000'"),
-            kLatest);
+            std::to_string(db::migration_list().size()));
 }
 
 // A database that records a migration this build does not know was written

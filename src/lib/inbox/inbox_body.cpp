@@ -136,10 +136,27 @@ std::expected<AcceptedLead, std::string> validate_inbox_body(const InboxBody& bo
   if (name.size() > kLeadNameMax) return std::unexpected(std::string("name_too_long"));
   if (contact.size() > kLeadContactMax) return std::unexpected(std::string("contact_too_long"));
   if (!is_valid_center_id(center_id)) return std::unexpected(std::string("invalid_center_id"));
+  // The other stored fields, each within what a form needs.
+  struct Capped {
+    const std::optional<std::string>& value;
+    size_t max;
+    const char* code;
+  };
+  for (const Capped& f :
+       {Capped{body.matched_specialist_id, kLeadSpecialistIdMax, "matched_specialist_id_too_long"},
+        Capped{body.source, kLeadSourceMax, "source_too_long"},
+        Capped{body.user_id, kLeadUserIdMax, "user_id_too_long"},
+        Capped{body.history, kLeadHistoryMax, "history_too_long"}}) {
+    if (f.value && trim_ws(*f.value).size() > f.max) return std::unexpected(std::string(f.code));
+  }
+  std::string intake_json = build_intake_json(body);
+  if (intake_json.size() > kLeadIntakeMax) {
+    return std::unexpected(std::string("intake_summary_too_long"));
+  }
   return AcceptedLead{std::move(name),
                       std::move(contact),
                       std::move(center_id),
-                      build_intake_json(body),
+                      std::move(intake_json),
                       trimmed_or_none(body.matched_specialist_id),
                       trimmed_or_none(body.source),
                       trimmed_or_none(body.user_id)};

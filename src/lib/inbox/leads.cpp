@@ -17,12 +17,21 @@ constexpr int64_t kDefaultLimit = 50;
 constexpr int64_t kMaxLimit = 200;
 constexpr std::array<std::string_view, 4> kStatuses = {"new", "contacted", "converted", "closed"};
 
+// Both read an index in its order (migration 40), so a list reads only the
+// rows it answers, however many leads are stored.
 constexpr const char* kSelectAll =
     "SELECT id, center_id, name, contact, specialist_id, intake_json, source, user_id, status, "
-    "created_at FROM leads ORDER BY created_at DESC LIMIT ?1";
+    "created_at FROM leads INDEXED BY idx_leads_created ORDER BY created_at DESC LIMIT ?1";
 constexpr const char* kSelectCenter =
     "SELECT id, center_id, name, contact, specialist_id, intake_json, source, user_id, status, "
-    "created_at FROM leads WHERE center_id = ?2 ORDER BY created_at DESC LIMIT ?1";
+    "created_at FROM leads INDEXED BY idx_leads_center_created WHERE center_id = ?2 "
+    "ORDER BY created_at DESC LIMIT ?1";
+
+// The counts read the index on (center_id, status, ...) alone.
+constexpr const char* kCountColumns =
+    "SELECT count(*), count(*) FILTER (WHERE status NOT IN ('converted', 'closed')), "
+    "count(*) FILTER (WHERE status = 'converted'), count(*) FILTER (WHERE status = 'closed') "
+    "FROM leads INDEXED BY idx_leads_center_status";
 
 std::expected<Lead, std::string> lead_from_row(const db::Statement& st) {
   RowReader r{st};
@@ -60,6 +69,27 @@ std::expected<std::vector<Lead>, std::string> query_leads(db::Connection& conn,
   }
 }
 
+int64_t stored_lead_bytes(std::string_view id, const AcceptedLead& lead) {
+  auto len = [](const std::optional<std::string>& v) -> int64_t { return v ? v->size() : 0; };
+  return static_cast<int64_t>(id.size() + lead.center_id.size() + lead.name.size() +
+                              lead.contact.size() + lead.intake_json.size()) +
+         len(lead.specialist_id) + len(lead.source) + len(lead.user_id) + kLeadRowOverhead;
+}
+
+std::expected<int64_t, std::string> lead_bytes_since(db::Connection& conn, int64_t since) {
+  auto st = conn.prepare("SELECT ifnull(sum(bytes), 0) FROM lead_minutes WHERE minute >= ?1");
+  if (!st) return std::unexpected(st.error());
+  st->bind(1, since / 60);
+  auto row = st->step();
+  if (!row) return std::unexpected(row.error());
+  return st->int64(0);
+}
+
+void forget_lead_minutes_before(db::Connection& conn, int64_t since) {
+  auto st = conn.prepare("DELETE FROM lead_minutes WHERE minute < ?1");
+  if (st) (void)st->bind(1, since / 60).exec();
+}
+
 db::Status insert_lead(db::Connection& conn, const std::string& id, const AcceptedLead& lead) {
   auto added = run_write_with(
       conn,
@@ -82,16 +112,12 @@ std::expected<std::vector<Lead>, std::string> inbox_list_leads(
 
 std::expected<LeadCounts, std::string> inbox_lead_counts(
     DbState& state, const std::optional<std::string>& center_id) {
-  // ?1 is the centre, or '' for every centre.
-  static constexpr const char* kCounts =
-      "SELECT count(*), count(*) FILTER (WHERE status NOT IN ('converted', 'closed')), "
-      "count(*) FILTER (WHERE status = 'converted'), count(*) FILTER (WHERE status = 'closed') "
-      "FROM leads WHERE ?1 = '' OR center_id = ?1";
-  const std::string center = is_blank(center_id.value_or("")) ? "" : *center_id;
+  const bool all = is_blank(center_id.value_or(""));
   return with_db(state, [&](db::Connection& conn) -> std::expected<LeadCounts, std::string> {
-    auto st = conn.prepare(kCounts);
+    auto st = conn.prepare(all ? std::string(kCountColumns)
+                               : std::string(kCountColumns) + " WHERE center_id = ?1");
     if (!st) return std::unexpected("sqlite lead counts failed: " + st.error());
-    st->bind(1, center);
+    if (!all) st->bind(1, *center_id);
     auto row = st->step();
     if (!row) return std::unexpected("sqlite lead counts failed: " + row.error());
     RowReader r{*st};

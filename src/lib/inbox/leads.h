@@ -52,6 +52,18 @@ std::expected<std::vector<Lead>, std::string> query_leads(db::Connection& conn,
 // One row with status "new" created now; "insert lead: {cause}" on failure.
 db::Status insert_lead(db::Connection& conn, const std::string& id, const AcceptedLead& lead);
 
+// The bytes a stored lead counts against the inbox's storage budget: the
+// byte lengths of its eight texts and a fixed share for its row and index
+// entries. The triggers of lead_minutes (schema migration 40) count the same.
+inline constexpr int64_t kLeadRowOverhead = 256;
+int64_t stored_lead_bytes(std::string_view id, const AcceptedLead& lead);
+
+// The bytes of the leads created from the minute holding `since` (Unix
+// seconds) on, as lead_minutes keeps them.
+std::expected<int64_t, std::string> lead_bytes_since(db::Connection& conn, int64_t since);
+// Drops the minutes before the one holding `since`; a failure changes nothing.
+void forget_lead_minutes_before(db::Connection& conn, int64_t since);
+
 // Commands.
 std::expected<std::vector<Lead>, std::string> inbox_list_leads(
     DbState& state, const std::optional<std::string>& center_id,
