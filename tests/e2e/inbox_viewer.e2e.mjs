@@ -139,7 +139,8 @@ async function settled(ready, ms = 5_000) {
 // guesses never reach the throttle, and the specialist's login still works.
 // (The browser's own guard of loopback addresses is granted to the page, as
 // a browser without it, or a user who allowed it, would have it.)
-export async function aForeignPageCannotLockTheViewerOut({ page, context, baseURL, invoke }) {
+export async function aForeignPageCannotLockTheViewerOut({ page, context, baseURL, invoke, declarePeople }) {
+  declarePeople({ names: ['Anna'] });
   await unlockWithLogin(invoke);
   await postLead({ name: 'Anna' });
   await context.grantPermissions(['local-network-access'], { origin: baseURL });
