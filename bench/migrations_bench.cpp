@@ -19,7 +19,7 @@ void BM_MigrateFreshDatabase(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto conn = testing::open_keyed_test_database(dir / ("db" + std::to_string(n++)));
+    auto conn = testing::open_application_test_database(dir / ("db" + std::to_string(n++)), false);
     state.ResumeTiming();
     if (!db::migrate(conn, schema_functions())) std::abort();
   }
@@ -28,7 +28,7 @@ BENCHMARK(BM_MigrateFreshDatabase)->Unit(benchmark::kMillisecond);
 
 void BM_MigrateUpToDateDatabase(benchmark::State& state) {
   testing::TempDir dir;
-  auto conn = testing::open_test_database(dir / "cases.sqlite");
+  auto conn = testing::open_application_test_database(dir / "cases.sqlite");
   for (auto _ : state) {
     if (!db::migrate(conn, schema_functions())) std::abort();
   }
@@ -44,7 +44,7 @@ void BM_Migration37Over10kCases(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto conn = testing::open_keyed_test_database(dir / ("db" + std::to_string(n++)));
+    auto conn = testing::open_application_test_database(dir / ("db" + std::to_string(n++)), false);
     if (!db::migrate_to(conn, schema_functions(), 36)) std::abort();
     if (!conn.exec("BEGIN")) std::abort();
     auto ins = conn.prepare(

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/atomic_write.h"
 #include "core/base64.h"
+#include "core/dialog_paths.h"
+#include "interleaved.h"
 #include "lib/vault/registry_backup.h"
 #include "lib/vault/vault_file.h"
 #include "measure.h"
@@ -31,7 +34,7 @@ Json profile(int i) {
 // Seeded once per run; its folder is removed when the run ends.
 testing::TestDb& seeded() {
   static auto t = [] {
-    auto db = std::make_unique<testing::TestDb>();
+    auto db = std::make_unique<testing::TestDb>(testing::DbSettings::application);
     (void)db->conn().exec("BEGIN");
     auto st = db->conn()
                   .prepare(
@@ -79,12 +82,12 @@ void BM_BareSerializeAndEncrypt(benchmark::State& state) {
   }
   unsigned char key[32] = {1}, iv[12] = {2}, tag[16];
   for (auto _ : state) {
-    vault::PayloadWriter writer;
+    vault::PayloadWriter writer("1");
     for (const auto& text : stored) {
       Json a = Json::parse(text);
       writer.add("case-1", "1700000000", "1700000000", a["registry_profile"]);
     }
-    std::string payload = std::move(writer).finish("1");
+    std::string payload = std::move(writer).finish();
     std::string out(payload.size(), '\0');
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int len = 0;
@@ -99,6 +102,32 @@ void BM_BareSerializeAndEncrypt(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareSerializeAndEncrypt)->Unit(benchmark::kMillisecond);
+
+// The page's backup, registry_backup_to_file (read the registry, seal it,
+// write the file), against its floor: sealing the same payload and writing
+// the sealed bytes to a file the same way (write_file_atomic: a temporary
+// file, flushed to disk, renamed), alternating, per-pair ratios.
+void BM_BackupToFileOverSealAndWrite(benchmark::State& state) {
+  auto& t = seeded();
+  if (!t.store_recovery_key(kKey)) return state.SkipWithError("config not written");
+  const std::string target = (t.dir / "registry.vault.enc").string();
+  const auto floor_target = t.dir / "floor.vault.enc";
+  shell::remember_dialog_path(target, shell::DialogUse::save);
+  const std::string payload = vault::open(base64_decode(backup_b64()).value(), kKey).value();
+  Json args{{"targetPath", target}, {"recoveryKey", kKey}};
+  bench::interleaved(
+      state,
+      [&] {
+        auto sealed = vault::seal(payload, kKey);
+        return sealed && write_file_atomic(floor_target, *sealed).has_value();
+      },
+      [&] { return t.call("registry_backup_to_file", args).ok; });
+  state.counters["payload_MiB"] = static_cast<double>(payload.size()) / 1048576.0;
+}
+BENCHMARK(BM_BackupToFileOverSealAndWrite)
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_VerifyThroughDispatcher(benchmark::State& state) {
   auto& t = seeded();
@@ -173,11 +202,11 @@ void BM_RestoreOverBareInsertLoop(benchmark::State& state) {
     for (int round = 0; round <= kRounds; ++round) {
       double b, r;
       {
-        testing::TestDb fresh;
+        testing::TestDb fresh(testing::DbSettings::application);
         b = 1e3 * bench::seconds_of([&] { bare_insert_loop(fresh, artifacts); });
       }
       {
-        testing::TestDb fresh;
+        testing::TestDb fresh(testing::DbSettings::application);
         r = 1e3 * bench::seconds_of([&] {
               Reply reply = fresh.call("registry_restore_backup", args);
               if (reply.text != R"({"imported":10000,"skipped":0})")

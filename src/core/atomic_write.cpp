@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "core/ids.h"
 
@@ -51,59 +53,100 @@ std::string os_error_text(int err) {
 
 void set_write_failure_after_for_tests(long long bytes) { g_fail_after.store(bytes); }
 
-std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target,
-                                                   std::string_view bytes) {
-  auto dir = target.parent_path();
-  if (dir.empty()) dir = ".";
+AtomicWrite::AtomicWrite(AtomicWrite&& other) noexcept
+    : target(std::move(other.target)),
+      dir(std::move(other.dir)),
+      tmp(std::move(other.tmp)),
+      fd(std::exchange(other.fd, -1)),
+      written(other.written) {}
+
+AtomicWrite::~AtomicWrite() {
+  if (fd < 0) return;
+  ::close(fd);
+  ::unlink(tmp.c_str());
+}
+
+namespace {
+
+// Ends a write that failed: the temporary file is closed and removed.
+std::unexpected<std::string> abandon(AtomicWrite& w, int err) {
+  if (w.fd >= 0) ::close(w.fd);
+  w.fd = -1;
+  ::unlink(w.tmp.c_str());
+  return std::unexpected(os_error_text(err));
+}
+
+}  // namespace
+
+std::expected<AtomicWrite, std::string> begin_atomic_write(const std::filesystem::path& target) {
+  AtomicWrite w;
+  w.target = target;
+  w.dir = target.parent_path();
+  if (w.dir.empty()) w.dir = ".";
   const std::string name = target.filename().string();
-  remove_stale_temporaries(dir, name);
-  auto tmp = dir / ("." + name + "." + new_id().substr(0, kTmpIdLength) + ".tmp");
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(os_error_text(errno));
-  auto fail = [&](int err) -> std::expected<void, std::string> {
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return std::unexpected(os_error_text(err));
-  };
+  remove_stale_temporaries(w.dir, name);
+  w.tmp = w.dir / ("." + name + "." + new_id().substr(0, kTmpIdLength) + ".tmp");
+  w.fd = ::open(w.tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (w.fd < 0) return std::unexpected(os_error_text(errno));
   // Keep the target's permissions when replacing an existing file.
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0)
-    (void)::fchmod(fd, st.st_mode & 07777);
+    (void)::fchmod(w.fd, st.st_mode & 07777);
   else
-    (void)::fchmod(fd, 0644);
+    (void)::fchmod(w.fd, 0644);
+  return w;
+}
 
+std::expected<void, std::string> append_atomic(AtomicWrite& w, std::string_view bytes) {
+  if (w.fd < 0) return std::unexpected(os_error_text(EBADF));
   size_t done = 0;
-  long long limit = g_fail_after.load();
+  const long long limit = g_fail_after.load();
   while (done < bytes.size()) {
     size_t chunk = bytes.size() - done;
     if (limit >= 0) {
-      if (static_cast<long long>(done) >= limit) return fail(ENOSPC);
-      chunk = std::min<size_t>(chunk, static_cast<size_t>(limit) - done);
+      const long long at = static_cast<long long>(w.written);
+      if (at >= limit) return abandon(w, ENOSPC);
+      chunk = std::min<size_t>(chunk, static_cast<size_t>(limit - at));
     }
-    ssize_t n = ::write(fd, bytes.data() + done, chunk);
+    ssize_t n = ::write(w.fd, bytes.data() + done, chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(errno);
+      return abandon(w, errno);
     }
     done += static_cast<size_t>(n);
+    w.written += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) return fail(errno);
+  return {};
+}
+
+std::expected<void, std::string> commit_atomic_write(AtomicWrite& w) {
+  if (w.fd < 0) return std::unexpected(os_error_text(EBADF));
+  if (::fsync(w.fd) != 0) return abandon(w, errno);
+  const int fd = std::exchange(w.fd, -1);
   if (::close(fd) != 0) {
     int err = errno;
-    ::unlink(tmp.c_str());
+    ::unlink(w.tmp.c_str());
     return std::unexpected(os_error_text(err));
   }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+  if (::rename(w.tmp.c_str(), w.target.c_str()) != 0) {
     int err = errno;
-    ::unlink(tmp.c_str());
+    ::unlink(w.tmp.c_str());
     return std::unexpected(os_error_text(err));
   }
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = ::open(w.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     (void)::fsync(dfd);
     ::close(dfd);
   }
   return {};
+}
+
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target,
+                                                   std::string_view bytes) {
+  auto w = begin_atomic_write(target);
+  if (!w) return std::unexpected(w.error());
+  if (auto r = append_atomic(*w, bytes); !r) return r;
+  return commit_atomic_write(*w);
 }
 
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path) {

@@ -20,6 +20,25 @@ std::string os_error_text(int err);
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target,
                                                    std::string_view bytes);
 
+// The same write in parts, for bytes made as they are written:
+// begin_atomic_write opens the temporary file, append_atomic writes to it,
+// commit_atomic_write flushes it and renames it over the target. A write that
+// fails or is never committed leaves the target unchanged, and its
+// temporary file is removed (at the latest when the record is destroyed).
+struct AtomicWrite {
+  std::filesystem::path target, dir, tmp;
+  int fd = -1;
+  size_t written = 0;
+
+  AtomicWrite() = default;
+  AtomicWrite(AtomicWrite&& other) noexcept;
+  AtomicWrite& operator=(AtomicWrite&&) = delete;
+  ~AtomicWrite();
+};
+std::expected<AtomicWrite, std::string> begin_atomic_write(const std::filesystem::path& target);
+std::expected<void, std::string> append_atomic(AtomicWrite& w, std::string_view bytes);
+std::expected<void, std::string> commit_atomic_write(AtomicWrite& w);
+
 // Whether a folder entry named `entry` is a temporary file of a write of the
 // file named `name` (".NAME.<12 hex digits>.tmp").
 bool is_temporary_of(std::string_view entry, std::string_view name);

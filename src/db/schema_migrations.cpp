@@ -7,7 +7,7 @@ namespace {
 
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-constexpr std::array<Migration, 39> kMigrations{{
+constexpr std::array<Migration, 40> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -766,6 +766,15 @@ SELECT CAST(created_at AS INTEGER) / 60, sum(length(CAST(id AS BLOB))
   + ifnull(length(CAST(source AS BLOB)), 0) + ifnull(length(CAST(user_id AS BLOB)), 0) + 256)
 FROM leads GROUP BY 1;
 UPDATE app_config SET schema_version = 40 WHERE id = 1 AND schema_version < 40;
+)sql"},
+
+    // Reads that a large profile would otherwise answer with a full read of
+    // a table, or a sort of it: the registry backup takes the cases newest
+    // first in index order (descending, so that cases of the same second
+    // come in the order of their rows, as the sort gave them).
+    {43, "cold read indexes", R"sql(
+CREATE INDEX IF NOT EXISTS idx_cases_updated ON cases(updated_at DESC);
+UPDATE app_config SET schema_version = 43 WHERE id = 1 AND schema_version < 43;
 )sql"},
 }};
 

@@ -262,6 +262,9 @@ CREATE TABLE cases (
   updated_at TEXT NOT NULL
 , case_artifacts_json TEXT NOT NULL DEFAULT '{}');
 
+-- index idx_cases_updated
+CREATE INDEX idx_cases_updated ON cases(updated_at DESC);
+
 -- table group_sessions
 CREATE TABLE group_sessions (
   session_id TEXT PRIMARY KEY NOT NULL,

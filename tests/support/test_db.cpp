@@ -1,13 +1,19 @@
 #include "support/test_db.h"
 
 #include <gtest/gtest.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
 #include <sqlite3.h>
 
 #include <stdexcept>
 
+#include "core/atomic_write.h"
 #include "core/ids.h"
+#include "db/keyed_open.h"
 #include "db/migrations.h"
+#include "db/terminal_config.h"
 #include "lib/cases/schema_functions.h"
+#include "lib/vault/vault_file.h"
 #include "local_api/inbox_wiring.h"
 
 namespace kovrel::testing {
@@ -29,11 +35,28 @@ db::Connection open_test_database(const std::filesystem::path& path) {
   return conn;
 }
 
-TestDb::TestDb() {
+db::Connection open_application_test_database(const std::filesystem::path& path, bool migrated) {
+  db::KeyScratch scratch;
+  if (RAND_bytes(scratch.key.data(), static_cast<int>(scratch.key.size())) != 1) {
+    throw std::runtime_error("no random key");
+  }
+  auto conn = db::open_keyed_connection(path, scratch);
+  OPENSSL_cleanse(&scratch, sizeof scratch);
+  if (!conn) throw std::runtime_error("open: " + db::display(conn.error()));
+  if (migrated) {
+    if (auto r = db::migrate(*conn, schema_functions()); !r)
+      throw std::runtime_error("migrate: " + r.error());
+  }
+  return std::move(*conn);
+}
+
+TestDb::TestDb(DbSettings settings) {
   app.data_dir_override = dir.path();
   install_inbox_server(app);
   auto path = dir / "cases.sqlite";
-  app.db->db.emplace(DbHandle{path, open_test_database(path)});
+  app.db->db.emplace(DbHandle{path, settings == DbSettings::application
+                                        ? open_application_test_database(path)
+                                        : open_test_database(path)});
 }
 
 db::Connection& TestDb::conn() {
@@ -55,6 +78,18 @@ int64_t TestDb::count(const std::string& sql) {
 }
 
 void TestDb::lock() { app.db->db.reset(); }
+
+bool TestDb::store_recovery_key(const std::string& key) {
+  TerminalConfig cfg;
+  cfg.terminal_user_id = "u1";
+  cfg.edition = "ru";
+  cfg.mode = "specialist";
+  cfg.registry_enabled = true;
+  cfg.registry_vault_initialized = true;
+  cfg.registry_recovery_key_hash = vault::hash_recovery_key(vault::normalize_recovery_key(key));
+  auto path = terminal_config_path(app);
+  return path && write_file_atomic(*path, render_terminal_config(cfg)).has_value();
+}
 
 Reply TestDb::call(std::string_view name, const Json& args) {
   auto r = dispatch(Call{name, &args, app});

@@ -13,9 +13,16 @@
 
 namespace kovrel::testing {
 
+// How a TestDb's connection is set up.
+enum class DbSettings {
+  test,         // keyed, foreign keys on
+  application,  // as an unlock sets it up (db::open_keyed_connection: the busy
+                // timeout, foreign keys, the page cache): for the benchmarks
+};
+
 class TestDb {
  public:
-  TestDb();
+  explicit TestDb(DbSettings settings = DbSettings::test);
   TempDir dir;    // also the application data folder (app.data_dir_override)
   AppHandle app;  // app.db holds the open database
 
@@ -23,6 +30,8 @@ class TestDb {
   void exec(const std::string& sql);      // seeding; fails the test on error
   int64_t count(const std::string& sql);  // first column of the first row
   void lock();                            // empties app.db (as db_lock does)
+  // A terminal configuration whose registry vault is set up with `key`.
+  bool store_recovery_key(const std::string& key);
 
   // The page's call: the reply, or "Command X not found" as an error.
   Reply call(std::string_view name, const Json& args = Json::object());
@@ -36,5 +45,9 @@ class TestDb {
 db::Connection open_test_database(const std::filesystem::path& path);
 // The same, without migrations: an empty keyed database to migrate step by step.
 db::Connection open_keyed_test_database(const std::filesystem::path& path);
+// Opened with the application's own connection settings (db::open_keyed_connection,
+// which an unlock runs), keyed with a random raw key; migrated unless `migrated` is false.
+db::Connection open_application_test_database(const std::filesystem::path& path,
+                                              bool migrated = true);
 
 }  // namespace kovrel::testing

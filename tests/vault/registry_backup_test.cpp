@@ -217,17 +217,7 @@ TEST(RegistryRestore, BackupIsReadBeforeTheLock) {
 class RegistryBackupFiles : public ::testing::Test {
  protected:
   void TearDown() override { shell::forget_dialog_paths(); }
-  void store_key_hash(const std::string& key) {
-    TerminalConfig cfg;
-    cfg.terminal_user_id = "u1";
-    cfg.edition = "ru";
-    cfg.mode = "specialist";
-    cfg.registry_enabled = true;
-    cfg.registry_vault_initialized = true;
-    cfg.registry_recovery_key_hash = vault::hash_recovery_key(vault::normalize_recovery_key(key));
-    ASSERT_TRUE(
-        write_file_atomic(terminal_config_path(t.app).value(), render_terminal_config(cfg)));
-  }
+  void store_key_hash(const std::string& key) { ASSERT_TRUE(t.store_recovery_key(key)); }
   std::string granted(const std::string& name, shell::DialogUse use) {
     auto p = (t.dir / name).string();
     shell::remember_dialog_path(p, use);
@@ -317,6 +307,49 @@ TEST_F(RegistryBackupFiles, RefusalsWriteNothingAndKeepThePreviousFile) {
   t.lock();
   EXPECT_EQ(backup(path, key), "DB is locked");
   EXPECT_EQ(slurp(path), "previous");
+}
+
+// The file is written as the registry is sealed: a disk that fills up on the
+// way, or a subject that cannot be backed up after others were written,
+// leaves the previous file and no temporary file.
+TEST_F(RegistryBackupFiles, FailuresOnTheWayKeepThePreviousFile) {
+  t.exec("BEGIN");
+  for (int i = 0; i < 400; ++i) {
+    seed_case(
+        t, "s" + std::to_string(i),
+        R"({"record_kind":"registry_subject","registry_profile":{"full_name":"Анна","notes":")" +
+            std::string(2000, 'x') + R"("}})",
+        std::to_string(1000 + i));
+  }
+  t.exec("COMMIT");
+  store_key_hash(key);
+  std::string path = granted("kept.vault.enc", shell::DialogUse::save);
+  ASSERT_TRUE(write_file_atomic(path, "previous"));
+  auto files = [&] {
+    size_t n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(t.dir.path())) ++n;
+    return n;
+  };
+  const size_t before = files();
+  Json args{{"targetPath", path}, {"recoveryKey", key}};
+  set_write_failure_after_for_tests(300 * 1024);
+  EXPECT_EQ(t.err("registry_backup_to_file", args),
+            "cannot write " + path + ": No space left on device (os error 28)");
+  set_write_failure_after_for_tests(-1);
+  EXPECT_EQ(slurp(path), "previous");
+  EXPECT_EQ(files(), before);
+  seed_case(t, "deep", deep_subject(127), "1");  // the oldest: read last
+  EXPECT_EQ(t.err("registry_backup_to_file", args),
+            "registry subject deep nests deeper than 126 levels and cannot be backed up");
+  EXPECT_EQ(slurp(path), "previous");
+  EXPECT_EQ(files(), before);
+  t.exec("DELETE FROM cases WHERE case_id = 'deep'");
+  ASSERT_TRUE(t.call("registry_backup_to_file", args).ok);
+  shell::remember_dialog_path(path, shell::DialogUse::open);
+  EXPECT_EQ(t.ok("registry_verify_backup_file", {{"sourcePath", path}, {"recoveryKey", key}})
+                .value("subject_count", 0),
+            400);
+  EXPECT_EQ(files(), before);
 }
 
 TEST_F(RegistryBackupFiles, VerifyAndRestoreReadOnlyChosenFiles) {

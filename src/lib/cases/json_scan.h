@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,13 @@ namespace kovrel {
 struct JsonScan {
   const char* p;
   const char* end;
+  // Set by a number with an exponent or more than 300 digits before its
+  // point: the only numbers that a double may not hold (which the JSON
+  // library then refuses), so that a caller can leave such text to it.
+  bool wide_number = false;
+  // The deepest nesting of arrays and objects read, counting the value that
+  // `value(depth)` was called for at depth + 1.
+  int deepest = 0;
 
   bool at_end() const { return p >= end; }
   void ws() {
@@ -46,10 +54,25 @@ struct JsonScan {
     }
     return true;
   }
+  // Whether any of the eight bytes of `w` is a quote, a backslash or a
+  // control character (below 0x20).
+  static bool special_in(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    auto zero_in = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    return (zero_in(w ^ (kOnes * '"')) | zero_in(w ^ (kOnes * '\\')) |
+            ((w - kOnes * 0x20) & ~w & kHigh)) != 0;
+  }
   // At the opening quote: checks the string and moves past it.
   bool string() {
     ++p;
     for (;;) {
+      // Eight plain bytes at a time, then byte by byte up to what ends the run.
+      while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (special_in(w)) break;
+        p += 8;
+      }
       while (p < end) {
         auto b = static_cast<unsigned char>(*p);
         if (b == '"' || b == '\\' || b < 0x20) break;
@@ -94,11 +117,14 @@ struct JsonScan {
     if (*p == '-') ++p;
     if (p < end && *p == '0') {
       ++p;
-    } else if (!digits()) {
-      return false;
+    } else {
+      const char* start = p;
+      if (!digits()) return false;
+      if (p - start > 300) wide_number = true;
     }
     if (p < end && *p == '.' && (++p, !digits())) return false;
     if (p < end && (*p == 'e' || *p == 'E')) {
+      wide_number = true;
       ++p;
       if (p < end && (*p == '+' || *p == '-')) ++p;
       if (!digits()) return false;
@@ -127,6 +153,7 @@ struct JsonScan {
         return literal("false");
       case '[': {
         if (depth >= json_text::kMaxDepth) return false;
+        if (depth >= deepest) deepest = depth + 1;
         ++p;
         if (eat(']')) return true;
         do {
@@ -136,6 +163,7 @@ struct JsonScan {
       }
       case '{': {
         if (depth >= json_text::kMaxDepth) return false;
+        if (depth >= deepest) deepest = depth + 1;
         ++p;
         if (eat('}')) return true;
         do {

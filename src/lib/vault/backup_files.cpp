@@ -61,12 +61,28 @@ std::expected<void, std::string> check_vault_target(const std::string& target_pa
   return {};
 }
 
-std::expected<void, std::string> write_vault_file(const std::string& target_path,
-                                                  std::string_view bytes) {
+std::expected<VaultFileWrite, std::string> begin_vault_file(const std::string& target_path) {
   auto resolved = granted_target(target_path);
   if (!resolved) return std::unexpected(resolved.error());
-  if (!is_vault_bytes(bytes)) return std::unexpected(std::string(kNotAVault));
-  return write_to(target_path, *resolved, bytes);
+  auto file = begin_atomic_write(*resolved);
+  if (!file) return std::unexpected("cannot write " + target_path + ": " + file.error());
+  return VaultFileWrite{target_path, std::move(*file)};
+}
+
+std::expected<void, std::string> append_vault_file(VaultFileWrite& w, std::string_view bytes) {
+  // The first bytes written must start a vault file.
+  if (w.file.written == 0 && !is_vault_bytes(bytes)) {
+    return std::unexpected(std::string(kNotAVault));
+  }
+  auto r = append_atomic(w.file, bytes);
+  if (!r) return std::unexpected("cannot write " + w.target_path + ": " + r.error());
+  return {};
+}
+
+std::expected<void, std::string> commit_vault_file(VaultFileWrite& w) {
+  auto r = commit_atomic_write(w.file);
+  if (!r) return std::unexpected("cannot write " + w.target_path + ": " + r.error());
+  return {};
 }
 
 std::expected<std::string, std::string> read_vault_file(const std::string& source_path) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/atomic_write.h"
+
 namespace kovrel {
 
 std::expected<void, std::string> save_vault_backup(const std::string& target_path,
@@ -16,8 +18,16 @@ std::expected<std::string, std::string> read_vault_backup_file(const std::string
 // end sealed itself, and the raw bytes of a chosen file, for the commands
 // that never pass the file through the page.
 std::expected<void, std::string> check_vault_target(const std::string& target_path);
-std::expected<void, std::string> write_vault_file(const std::string& target_path,
-                                                  std::string_view bytes);
+// A vault file written as its bytes are made: the checks of write_vault_file
+// first, then the bytes in parts, then the file put in place (errors name the
+// path as the page sent it; until committed the target is unchanged).
+struct VaultFileWrite {
+  std::string target_path;
+  AtomicWrite file;
+};
+std::expected<VaultFileWrite, std::string> begin_vault_file(const std::string& target_path);
+std::expected<void, std::string> append_vault_file(VaultFileWrite& w, std::string_view bytes);
+std::expected<void, std::string> commit_vault_file(VaultFileWrite& w);
 std::expected<std::string, std::string> read_vault_file(const std::string& source_path);
 std::expected<void, std::string> save_docx(const std::string& target_path,
                                            const std::string& base64_data);

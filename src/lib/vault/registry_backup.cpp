@@ -10,6 +10,8 @@
 #include "db/terminal_config.h"
 #include "lib/cases/case_file_row.h"
 #include "lib/vault/backup_files.h"
+#include "lib/vault/seal_line.h"
+#include "lib/vault/subject_scan.h"
 
 namespace kovrel {
 namespace {
@@ -23,15 +25,25 @@ std::expected<std::string, std::string> decode(const std::string& base64_data) {
   return bytes;
 }
 
-// A column read as text: NULL and non-text values are errors.
-std::expected<std::string, std::string> text_column(db::Statement& st, int col) {
+// A column read as text, a view valid until the statement steps again: NULL
+// and non-text values are errors.
+std::expected<std::string_view, std::string> text_column(db::Statement& st, int col) {
   int type = sqlite3_column_type(st.raw(), col);
   if (type != SQLITE_TEXT) {
     static constexpr const char* kTypes[] = {"", "Integer", "Real", "Text", "Blob", "Null"};
     return std::unexpected(std::string("Invalid column type ") + kTypes[type] + " at index: " +
                            std::to_string(col) + ", name: " + sqlite3_column_name(st.raw(), col));
   }
-  return st.text(col);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.raw(), col));
+  return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(st.raw(), col)));
+}
+
+// Copying and writing a value recurse into it, and the payload is read back
+// with a depth limit: a deeper subject fails the export, named.
+std::optional<std::string> too_deep(std::string_view case_id, int depth) {
+  if (depth <= vault::kMaxArtifactsDepth) return std::nullopt;
+  return "registry subject " + std::string(case_id) + " nests deeper than " +
+         std::to_string(vault::kMaxArtifactsDepth) + " levels and cannot be backed up";
 }
 
 // The statements a restore runs for every subject, prepared once per run.
@@ -91,50 +103,94 @@ std::expected<std::string, std::string> registry_recovery_key_hash(
 
 namespace {
 
-// The registry sealed under the key: the vault file's bytes.
-std::expected<std::string, std::string> sealed_registry(const std::string& recovery_key,
-                                                        DbState& state) {
-  return with_db(state, [&](db::Connection& conn) -> std::expected<std::string, std::string> {
+// A case's artifacts text read whole by the JSON library: its profile
+// (an empty object when it has none) for a registry subject; none for any
+// other case.
+std::expected<std::optional<Json>, std::string> parsed_subject_profile(std::string_view case_id,
+                                                                       std::string_view text) {
+  Json artifacts = Json::parse(text, nullptr, false);
+  if (!artifacts.is_object()) return std::nullopt;
+  auto kind = artifacts.find("record_kind");
+  if (kind == artifacts.end() || !kind->is_string() || *kind != "registry_subject") {
+    return std::nullopt;
+  }
+  if (auto deep = too_deep(case_id, json_text::nesting_depth(text))) {
+    return std::unexpected(*deep);
+  }
+  auto profile = artifacts.find("registry_profile");
+  return profile == artifacts.end() ? Json::object() : std::move(*profile);
+}
+
+// Adds a case to the payload when it is a registry subject. Its artifacts
+// are scanned for the two members, and the profile's text written from its
+// stored text; where the scan leaves the text to the JSON library, the
+// library reads it whole. Both give the same payload.
+db::Status add_case(vault::PayloadWriter& writer, std::string_view case_id,
+                    std::string_view artifacts, std::string_view created_at,
+                    std::string_view updated_at) {
+  using Kind = vault::ScannedSubject::Kind;
+  vault::ScannedSubject scanned = vault::scan_subject(artifacts);
+  if (scanned.kind == Kind::other) return {};
+  if (scanned.kind == Kind::unread) {
+    auto profile = parsed_subject_profile(case_id, artifacts);
+    if (!profile) return std::unexpected(profile.error());
+    if (*profile) writer.add(case_id, created_at, updated_at, **profile);
+    return {};
+  }
+  if (auto deep = too_deep(case_id, scanned.depth)) return std::unexpected(*deep);
+  std::string& out = writer.open_subject(case_id, created_at, updated_at);
+  if (scanned.profile.empty()) {
+    out += "{}";
+  } else if (!vault::put_compact_value(out, scanned.profile)) {
+    out += dump_compact(Json::parse(scanned.profile));
+  }
+  writer.close_subject();
+  return {};
+}
+
+// The payload goes to the sealing line in parts of about this size.
+constexpr size_t kPartBytes = 256 * 1024;
+// A part ends after the subject that fills it: room for one more.
+constexpr size_t kPartRoom = kPartBytes + kPartBytes / 4;
+
+// The registry sealed under the key, the vault file's bytes handed to `sink`
+// in order as they are made: the rows are read, in the payload's order, while
+// the line seals the parts already made.
+db::Status seal_registry(const std::string& recovery_key, DbState& state, vault::SealedSink sink) {
+  auto line = vault::SealLine::start(recovery_key, std::move(sink));
+  if (!line) return std::unexpected(line.error());
+  auto read = with_db(state, [&](db::Connection& conn) -> db::Status {
     auto st = conn.prepare(
         "SELECT case_id, case_artifacts_json, created_at, updated_at FROM cases "
         "ORDER BY updated_at DESC");
     if (!st) return std::unexpected("sqlite prepare registry export failed: " + st.error());
-    vault::PayloadWriter writer;
+    vault::PayloadWriter writer(now_unix_text(), (*line)->spare(kPartRoom));
     try {
       for (;;) {
         auto row = st->step();
         if (!row) return std::unexpected("sqlite registry export row failed: " + row.error());
         if (!*row) break;
-        std::string cols[4];
+        std::string_view cols[4];
         for (int c = 0; c < 4; ++c) {
           auto v = text_column(*st, c);
           if (!v) return std::unexpected("sqlite registry export row failed: " + v.error());
-          cols[c] = std::move(*v);
+          cols[c] = *v;
         }
-        Json artifacts = Json::parse(cols[1], nullptr, false);
-        if (!artifacts.is_object()) continue;
-        auto kind = artifacts.find("record_kind");
-        if (kind == artifacts.end() || !kind->is_string() || *kind != "registry_subject") continue;
-        // Copying and writing a value recurse into it, and the payload is read
-        // back with a depth limit: a deeper subject fails here, named.
-        if (json_text::nesting_depth(cols[1]) > vault::kMaxArtifactsDepth) {
-          return std::unexpected("registry subject " + cols[0] + " nests deeper than " +
-                                 std::to_string(vault::kMaxArtifactsDepth) +
-                                 " levels and cannot be backed up");
+        auto added = add_case(writer, cols[0], cols[1], cols[2], cols[3]);
+        if (!added) return std::unexpected(added.error());
+        // A failed line stops the read; finish() below gives its error.
+        if (writer.size() >= kPartBytes && !(*line)->put(writer.take((*line)->spare(kPartRoom)))) {
+          return {};
         }
-        auto profile = artifacts.find("registry_profile");
-        writer.add(cols[0], cols[2], cols[3],
-                   profile == artifacts.end() ? Json::object() : *profile);
       }
     } catch (const std::exception& e) {
       return std::unexpected(std::string("json error: ") + e.what());
     }
-    std::string payload = std::move(writer).finish(now_unix_text());
-    auto file = vault::seal(payload, recovery_key);
-    OPENSSL_cleanse(payload.data(), payload.size());
-    payload = std::string();
-    return file;
+    (*line)->put(std::move(writer).finish());
+    return {};
   });
+  if (!read) return read;
+  return (*line)->finish();
 }
 
 // Restores the subjects of a vault file's bytes.
@@ -210,9 +266,13 @@ std::expected<void, std::string> check_stored_key(const std::string& recovery_ke
 
 std::expected<std::string, std::string> registry_export_backup(const std::string& recovery_key,
                                                                DbState& state) {
-  auto file = sealed_registry(recovery_key, state);
-  if (!file) return std::unexpected(file.error());
-  return base64_encode(*file);
+  std::string file;
+  auto sealed = seal_registry(recovery_key, state, [&](std::string_view bytes) -> db::Status {
+    file += bytes;
+    return {};
+  });
+  if (!sealed) return std::unexpected(sealed.error());
+  return base64_encode(file);
 }
 
 std::expected<vault::VerifyResult, std::string> registry_verify_backup(
@@ -235,9 +295,14 @@ std::expected<void, std::string> registry_backup_to_file(const std::string& targ
   // The path and the key are checked before the registry is read and sealed.
   if (auto granted = check_vault_target(target_path); !granted) return granted;
   if (auto key = check_stored_key(recovery_key, app); !key) return key;
-  auto file = sealed_registry(recovery_key, state);
+  // The file is written as it is sealed and put in place once whole; a
+  // failure on the way leaves the target as it was.
+  auto file = begin_vault_file(target_path);
   if (!file) return std::unexpected(file.error());
-  return write_vault_file(target_path, *file);
+  auto sealed = seal_registry(
+      recovery_key, state, [&](std::string_view bytes) { return append_vault_file(*file, bytes); });
+  if (!sealed) return sealed;
+  return commit_vault_file(*file);
 }
 
 std::expected<vault::VerifyResult, std::string> registry_verify_backup_file(

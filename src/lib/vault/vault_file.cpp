@@ -8,7 +8,9 @@
 
 #include "core/ids.h"
 #include "core/json_text.h"
+#include "core/json_writer.h"
 #include "core/scalars.h"
+#include "core/utf8.h"
 
 namespace kovrel::vault {
 namespace {
@@ -82,34 +84,60 @@ std::array<unsigned char, 32> derive_vault_key(const Salt& salt, std::string_vie
   return key;
 }
 
-void PayloadWriter::add(std::string_view case_id, std::string_view created_at,
-                        std::string_view updated_at, const Json& profile) {
-  if (any_) subjects_.push_back(',');
-  any_ = true;
-  OJson head{{"case_id", case_id}, {"created_at", created_at}, {"updated_at", updated_at}};
-  subjects_ += head.dump();
-  subjects_.pop_back();  // reopen the object to append the profile (keys sorted)
-  subjects_ += R"(,"profile":)";
-  subjects_ += dump_compact(profile);
-  subjects_.push_back('}');
+PayloadWriter::PayloadWriter(std::string_view exported_at, std::string buffer)
+    : text_(std::move(buffer)) {
+  text_ = R"({"format":"kovrel_registry_vault","version":1,"exported_at":)";
+  text_ += Json(std::string(exported_at)).dump();
+  text_ += R"(,"subjects":[)";
 }
 
-std::string PayloadWriter::finish(std::string_view exported_at) && {
-  std::string head = R"({"format":"kovrel_registry_vault","version":1,"exported_at":)";
-  head += Json(std::string(exported_at)).dump();
-  head += R"(,"subjects":[)";
-  subjects_.reserve(subjects_.size() + head.size() + 2);
-  subjects_.insert(0, head);
-  subjects_ += "]}";
-  return std::move(subjects_);
+void PayloadWriter::add(std::string_view case_id, std::string_view created_at,
+                        std::string_view updated_at, const Json& profile) {
+  open_subject(case_id, created_at, updated_at) += dump_compact(profile);
+  close_subject();
+}
+
+std::string& PayloadWriter::open_subject(std::string_view case_id, std::string_view created_at,
+                                         std::string_view updated_at) {
+  if (any_) text_.push_back(',');
+  any_ = true;
+  // The writer escapes valid UTF-8 as the library does; the library refuses
+  // anything else with its error, which the export reports.
+  if (is_valid_utf8(case_id) && is_valid_utf8(created_at) && is_valid_utf8(updated_at)) {
+    text_ += R"({"case_id":)";
+    json_writer::put_string(text_, case_id);
+    text_ += R"(,"created_at":)";
+    json_writer::put_string(text_, created_at);
+    text_ += R"(,"updated_at":)";
+    json_writer::put_string(text_, updated_at);
+  } else {
+    OJson head{{"case_id", case_id}, {"created_at", created_at}, {"updated_at", updated_at}};
+    text_ += head.dump();
+    text_.pop_back();  // reopen the object to append the profile (keys sorted)
+  }
+  text_ += R"(,"profile":)";
+  return text_;
+}
+
+PayloadWriter::~PayloadWriter() { OPENSSL_cleanse(text_.data(), text_.size()); }
+
+std::string PayloadWriter::take(std::string next) {
+  next.clear();
+  std::swap(next, text_);
+  return next;
+}
+
+std::string PayloadWriter::finish() && {
+  text_ += "]}";
+  return std::move(text_);
 }
 
 std::expected<std::string, std::string> serialize_payload(const std::vector<Subject>& subjects,
                                                           std::string_view exported_at) {
   try {
-    PayloadWriter w;
+    PayloadWriter w(exported_at);
     for (const Subject& s : subjects) w.add(s.case_id, s.created_at, s.updated_at, s.profile);
-    return std::move(w).finish(exported_at);
+    return std::move(w).finish();
   } catch (const std::exception& e) {
     return json_error(e.what());
   }
@@ -151,34 +179,69 @@ std::expected<Payload, std::string> parse_payload(std::string_view bytes) {
   return p;
 }
 
-std::expected<std::string, std::string> seal_with(std::string_view payload, std::string_view key,
-                                                  const Salt& salt, const Nonce& nonce) {
+std::expected<Sealing, std::string> begin_seal_with(std::string_view key, const Salt& salt,
+                                                    const Nonce& nonce, std::string& out) {
   std::string normalized = normalize_recovery_key(key);
   if (normalized.size() != 64) return std::unexpected(std::string(kDecryptionFailed));
   KeyBytes k{derive_vault_key(salt, normalized)};
   OPENSSL_cleanse(normalized.data(), normalized.size());
-
-  std::string out(kMagic);
+  Sealing s{{EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free}};
+  if (!s.ctx || EVP_EncryptInit_ex(s.ctx.get(), EVP_aes_256_gcm(), nullptr, k.bytes.data(),
+                                   nonce.data()) != 1) {
+    return std::unexpected(std::string(kDecryptionFailed));
+  }
+  out += kMagic;
   out.push_back('\x01');
   out.push_back('\x00');
   out.append(reinterpret_cast<const char*>(salt.data()), salt.size());
   out.append(reinterpret_cast<const char*>(nonce.data()), nonce.size());
-  size_t body = out.size();
-  out.resize(body + payload.size() + 16);
+  return s;
+}
 
-  CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-  int len = 0, tail = 0;
-  auto* dst = reinterpret_cast<unsigned char*>(out.data() + body);
-  if (!ctx ||
-      EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, k.bytes.data(), nonce.data()) !=
-          1 ||
-      EVP_EncryptUpdate(ctx.get(), dst, &len,
-                        reinterpret_cast<const unsigned char*>(payload.data()),
-                        static_cast<int>(payload.size())) != 1 ||
-      EVP_EncryptFinal_ex(ctx.get(), dst + len, &tail) != 1 ||
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, 16, dst + payload.size()) != 1) {
+std::expected<Sealing, std::string> begin_seal(std::string_view key, std::string& out) {
+  if (normalize_recovery_key(key).size() != 64) {
     return std::unexpected(std::string(kDecryptionFailed));
   }
+  Salt salt;
+  Nonce nonce;
+  secure_random(salt);
+  secure_random(nonce);
+  return begin_seal_with(key, salt, nonce, out);
+}
+
+std::expected<void, std::string> seal_part(Sealing& s, std::string_view plain, std::string& out) {
+  const size_t at = out.size();
+  out.resize(at + plain.size());
+  int len = 0;
+  if (!s.ctx || EVP_EncryptUpdate(s.ctx.get(), reinterpret_cast<unsigned char*>(out.data() + at),
+                                  &len, reinterpret_cast<const unsigned char*>(plain.data()),
+                                  static_cast<int>(plain.size())) != 1) {
+    return std::unexpected(std::string(kDecryptionFailed));
+  }
+  out.resize(at + static_cast<size_t>(len));
+  return {};
+}
+
+std::expected<void, std::string> end_seal(Sealing& s, std::string& out) {
+  unsigned char tail[16];
+  int len = 0;
+  const size_t at = out.size();
+  out.resize(at + 16);
+  if (!s.ctx || EVP_EncryptFinal_ex(s.ctx.get(), tail, &len) != 1 ||
+      EVP_CIPHER_CTX_ctrl(s.ctx.get(), EVP_CTRL_GCM_GET_TAG, 16, out.data() + at) != 1) {
+    return std::unexpected(std::string(kDecryptionFailed));
+  }
+  return {};
+}
+
+std::expected<std::string, std::string> seal_with(std::string_view payload, std::string_view key,
+                                                  const Salt& salt, const Nonce& nonce) {
+  std::string out;
+  out.reserve(34 + payload.size() + 16);
+  auto s = begin_seal_with(key, salt, nonce, out);
+  if (!s) return std::unexpected(s.error());
+  if (auto r = seal_part(*s, payload, out); !r) return std::unexpected(r.error());
+  if (auto r = end_seal(*s, out); !r) return std::unexpected(r.error());
   return out;
 }
 

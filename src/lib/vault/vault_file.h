@@ -13,12 +13,15 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/json.h"
 #include "core/json_text.h"
+
+struct evp_cipher_ctx_st;  // OpenSSL's EVP_CIPHER_CTX
 
 namespace kovrel::vault {
 
@@ -71,20 +74,48 @@ std::expected<std::string, std::string> serialize_payload(const std::vector<Subj
                                                           std::string_view exported_at);
 
 // Builds the same payload text one subject at a time, so an export never
-// holds all subjects as parsed values.
+// holds all subjects as parsed values, into `buffer` (emptied first; its room
+// is kept). The text is wiped when the writer ends without handing it over.
 class PayloadWriter {
  public:
+  explicit PayloadWriter(std::string_view exported_at, std::string buffer = {});
+  ~PayloadWriter();
+  PayloadWriter(const PayloadWriter&) = delete;
+  PayloadWriter& operator=(const PayloadWriter&) = delete;
   void add(std::string_view case_id, std::string_view created_at, std::string_view updated_at,
            const Json& profile);
-  std::string finish(std::string_view exported_at) &&;
+  // The same in two steps: open_subject writes the subject up to its
+  // profile and gives the text, to which the caller appends the profile as
+  // dump_compact writes it; close_subject ends the subject.
+  std::string& open_subject(std::string_view case_id, std::string_view created_at,
+                            std::string_view updated_at);
+  void close_subject() { text_.push_back('}'); }
+  // The text written so far, handed over; the writer goes on in `next`
+  // (emptied first). And the size of the text not yet handed over.
+  std::string take(std::string next = {});
+  size_t size() const { return text_.size(); }
+  std::string finish() &&;
 
  private:
-  std::string subjects_;
+  std::string text_;
   bool any_ = false;
 };
 std::expected<Payload, std::string> parse_payload(std::string_view bytes);
 
 std::expected<std::string, std::string> seal(std::string_view payload, std::string_view key);
+
+// Sealing in parts, for a payload sealed as it is made, so that its plain
+// text is never held whole: begin_seal appends the file's head to `out`,
+// seal_part the ciphertext of each part in turn, end_seal the tag; together
+// the bytes seal gives (with a fresh salt and nonce).
+struct Sealing {
+  std::unique_ptr<evp_cipher_ctx_st, void (*)(evp_cipher_ctx_st*)> ctx{nullptr, nullptr};
+};
+std::expected<Sealing, std::string> begin_seal(std::string_view key, std::string& out);
+std::expected<Sealing, std::string> begin_seal_with(std::string_view key, const Salt& salt,
+                                                    const Nonce& nonce, std::string& out);
+std::expected<void, std::string> seal_part(Sealing& s, std::string_view plain, std::string& out);
+std::expected<void, std::string> end_seal(Sealing& s, std::string& out);
 // Test seam: a fixed salt and nonce.
 std::expected<std::string, std::string> seal_with(std::string_view payload, std::string_view key,
                                                   const Salt& salt, const Nonce& nonce);
