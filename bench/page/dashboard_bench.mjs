@@ -5,15 +5,21 @@
 //
 //   node bench/page/dashboard_bench.mjs [build-dir]            the sources
 //   xvfb-run -a node bench/page/dashboard_bench.mjs [build-dir] --window
+//   xvfb-run -a node bench/page/dashboard_bench.mjs [build-dir] --window-only
 //   ... --data DIR     seeds DIR once and keeps it for the next runs
+//   KOVREL_BENCH_RUNS=N    pairs and launches (default 5)
 //
-// First the first dashboard after an unlock (the page cache cold) against a
-// second load of the same dashboard (warm), pair by pair; then each source of
-// the dashboard alone through the real dispatcher (a pipe to kovrel-invoke),
-// and the page's loader over the same pipe; with
-// --window also the full load in the application's own window (WebKitGTK,
-// driven by WebKitWebDriver), timed by the page's clock from the click on a
-// period to the tiles shown.
+// First the first dashboard after an unlock (the database's own page cache
+// cold) against a second load of the same dashboard (warm), pair by pair;
+// then the same in a fresh process each time with the OS page cache of the
+// profile's file dropped before it (posix_fadvise DONTNEED through dd, fincore
+// showing no page left); then each source of the dashboard alone through the
+// real dispatcher (a pipe to kovrel-invoke), and the page's loader over the
+// same pipe; with --window also the first dashboard in the application's own
+// window (WebKitGTK, driven by WebKitWebDriver), a fresh process on a dropped
+// cache for each launch, timed by the page's clock from the click on "Войти",
+// from the unlock's answer and from the loading card to the tiles shown, and
+// then from the click on a period to the tiles.
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import net from 'node:net';
@@ -30,7 +36,7 @@ const dataDir = kept ?? mkdtempSync(path.join(tmpdir(), 'kovrel-dashboard-bench-
 const seededMark = path.join(dataDir, 'dashboard-bench-seeded');
 const env = { ...process.env, XDG_DATA_HOME: dataDir };
 const PASSWORD = 'верный-пароль-2026';
-const RUNS = 5;
+const RUNS = Number(process.env.KOVREL_BENCH_RUNS ?? 5);
 
 // A pipe to kovrel-invoke as the page's command bridge.
 function startInvoke() {
@@ -108,6 +114,63 @@ async function firstAfterUnlock(slug) {
   console.log(`| first load, cold | ${range(cold)} |`);
   console.log(`| second load, warm (floor) | ${range(warm)} |`);
   console.log(`| ratio per pair | ${median(ratios).toFixed(2)}× (${Math.min(...ratios).toFixed(2)}–${Math.max(...ratios).toFixed(2)}) |`);
+  const names = Object.keys(sourceTimes[0] ?? {});
+  console.log(`\nsources of the cold loads, median ms: ${names.map((n) => `${n} ${median(sourceTimes.map((t) => t[n] ?? 0)).toFixed(0)}`).join(', ')}`);
+}
+
+// The profile's database file under the data folder.
+function databaseFile(slug) {
+  const found = spawnSync('find', [dataDir, '-path', `*/profiles/${slug}/cases.sqlite`], { encoding: 'utf8' }).stdout.trim().split('\n')[0];
+  if (!found) throw new Error(`no database for ${slug}`);
+  return found;
+}
+
+// Drops the OS page cache of the file (posix_fadvise DONTNEED, through dd)
+// and checks with fincore that no page of it is left in memory.
+function dropFileCache(file) {
+  spawnSync('sync', [file]);
+  const dd = spawnSync('dd', [`if=${file}`, 'iflag=nocache', 'count=0', 'status=none']);
+  if (dd.status !== 0) throw new Error(`dd failed: ${dd.stderr}`);
+  const pages = spawnSync('fincore', ['--raw', '--noheadings', '--output', 'PAGES', file], { encoding: 'utf8' }).stdout.trim();
+  if (pages !== '0') throw new Error(`${pages} pages of ${file} still cached`);
+}
+
+// The first dashboard of a fresh process after an unlock with the file's OS
+// page cache dropped (cold), against the same dashboard right after in the
+// same process (warm), RUNS pairs after a warm-up pair.
+async function coldProcess(slug) {
+  const file = databaseFile(slug);
+  const { invoke } = await import('../../web/common/invoke.js');
+  const { loadDashboardStats } = await import('../../web/registry/dashboards/specialistStats.js');
+  const cold = [];
+  const warm = [];
+  const unlocks = [];
+  const sourceTimes = [];
+  for (let i = 0; i <= RUNS; i += 1) {
+    dropFileCache(file);
+    const pipe = startInvoke();
+    globalThis.window.webkit.messageHandlers.kovrel.postMessage = pipe.call;
+    let t0 = performance.now();
+    await invoke('db_unlock_profile', { profileSlug: slug, password: PASSWORD });
+    const u = performance.now() - t0;
+    const timings = {};
+    t0 = performance.now();
+    await loadDashboardStats({ period: 'month', timings });
+    const c = performance.now() - t0;
+    t0 = performance.now();
+    await loadDashboardStats({ period: 'month' });
+    const w = performance.now() - t0;
+    await pipe.stop();
+    if (i === 0) continue;
+    cold.push(c);
+    warm.push(w);
+    unlocks.push(u);
+    sourceTimes.push(timings);
+  }
+  console.log('\n| fresh process, OS cache of the file dropped (month) | median (range) |\n|---|---|');
+  console.log(`| unlock (key derivation, open, migration check) | ${range(unlocks)} |`);
+  console.log(`| first dashboard, cold | ${range(cold)} |`);
+  console.log(`| the same again, warm | ${range(warm)} |`);
   const names = Object.keys(sourceTimes[0] ?? {});
   console.log(`\nsources of the cold loads, median ms: ${names.map((n) => `${n} ${median(sourceTimes.map((t) => t[n] ?? 0)).toFixed(0)}`).join(', ')}`);
 }
@@ -198,48 +261,93 @@ const PERIOD_SCRIPT = `
 // Clicks "Войти" and resolves with the page's milliseconds from the click to
 // the first tiles, and from the dashboard's loading card to them: the first
 // load of the unlocked profile, read while the page cache is still cold.
+// The unlock's answer is when the button, busy ("Открываем…") while the
+// unlock runs, is busy no more.
 const FIRST_LOAD_SCRIPT = `
   const done = arguments[arguments.length - 1];
   const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Войти');
+  const busy = () => [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Открываем…');
   const t0 = performance.now();
   let loading = null;
+  let sent = false;
+  let unlocked = null;
   const look = () => {
+    if (!sent && busy()) sent = true;
+    if (sent && unlocked === null && !busy()) unlocked = performance.now();
     if (loading === null && document.querySelector('.dashboard-loading')) loading = performance.now();
     if (loading !== null && !document.querySelector('.dashboard-loading') && document.querySelector('.dashboard-tile')) {
       observer.disconnect();
       const t = performance.now();
-      done({ total: t - t0, load: t - loading });
+      done({ total: t - t0, load: t - loading, afterUnlock: t - (unlocked ?? t0) });
     }
   };
   const observer = new MutationObserver(look);
-  observer.observe(document.body, { subtree: true, childList: true });
+  observer.observe(document.body, { subtree: true, childList: true, characterData: true });
   button.click();`;
 
-async function inWindow() {
+// RUNS+1 launches of the application (the first a warm-up), each a fresh
+// process on the profile whose file's OS page cache was dropped before it:
+// the click on "Войти" to the first dashboard's tiles, and the dashboard's
+// loading card to them. The last launch then times the period buttons.
+async function inWindow(slug) {
+  const file = databaseFile(slug);
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'ignore', 'inherit'], detached: true });
   const base = `http://127.0.0.1:${port}`;
-  const wd = async (method, route, body) => {
-    const res = await fetch(`${base}${route}`, { method, headers: { 'content-type': 'application/json' }, body: body && JSON.stringify(body), signal: AbortSignal.timeout(120_000) });
+  const wd = async (method, route, body, ms = 60_000) => {
+    const res = await fetch(`${base}${route}`, {
+      method,
+      headers: { 'content-type': 'application/json' },
+      body: body && JSON.stringify(body),
+      signal: AbortSignal.timeout(ms),
+    });
     const json = await res.json();
     if (!res.ok) throw new Error(`${method} ${route}: ${JSON.stringify(json.value ?? json)}`);
     return json.value;
   };
   let session;
+  const totals = [];
+  const loads = [];
+  const afterUnlock = [];
   try {
     await retry('WebKitWebDriver', async () => (await wd('GET', '/status')).ready, 15_000);
-    session = (await wd('POST', '/session', { capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: path.join(buildDir, 'kovrel-terminal'), args: ['--automation'] } } } })).sessionId;
+    for (let i = 0; i <= RUNS; i += 1) {
+      dropFileCache(file);
+      session = (
+        await wd('POST', '/session', {
+          capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: path.join(buildDir, 'kovrel-terminal'), args: ['--automation'] } } },
+        })
+      ).sessionId;
+      const s = `/session/${session}`;
+      const find = (xpath) =>
+        retry(
+          xpath,
+          async () => (await wd('POST', `${s}/elements`, { using: 'xpath', value: xpath }, 10_000))[0]?.['element-6066-11e4-a52e-4f735466cecf'],
+          60_000,
+        );
+      const field = await find('//input[@type="password"]');
+      await wd('POST', `${s}/element/${field}/value`, { text: PASSWORD });
+      await find('//button[normalize-space()="Войти"]');
+      const first = await wd('POST', `${s}/execute/async`, { script: FIRST_LOAD_SCRIPT, args: [] }, 30_000);
+      if (i > 0) {
+        totals.push(first.total);
+        loads.push(first.load);
+        afterUnlock.push(first.afterUnlock);
+      }
+      if (i < RUNS) {
+        await wd('DELETE', s).catch(() => {});
+        session = null;
+      }
+    }
+    console.log('\n| first dashboard in the window, OS cache of the file dropped, fresh process | median (range) |\n|---|---|');
+    console.log(`| "Войти" clicked to the tiles (unlock with Argon2id included) | ${range(totals)} |`);
+    console.log(`| the unlock's answer to the tiles | ${range(afterUnlock)} |`);
+    console.log(`| the dashboard's loading card to the tiles | ${range(loads)} |`);
     const s = `/session/${session}`;
-    const find = (xpath) => retry(xpath, async () => (await wd('POST', `${s}/elements`, { using: 'xpath', value: xpath }))[0]?.['element-6066-11e4-a52e-4f735466cecf'], 60_000);
-    const field = await find('//input[@type="password"]');
-    await wd('POST', `${s}/element/${field}/value`, { text: PASSWORD });
-    await find('//button[normalize-space()="Войти"]');
-    const first = await wd('POST', `${s}/execute/async`, { script: FIRST_LOAD_SCRIPT, args: [] });
-    console.log(`\nunlock to the first dashboard (month) in the window: ${first.total.toFixed(0)} ms (unlock with Argon2id included)`);
-    console.log(`the first load itself (loading card to tiles, cold page cache): ${first.load.toFixed(0)} ms`);
     const shown = { Month: [], 'All time': [], Week: [] };
     for (let i = 0; i < RUNS; i += 1) {
-      for (const label of ['All time', 'Week', 'Month']) shown[label].push(await wd('POST', `${s}/execute/async`, { script: PERIOD_SCRIPT, args: [label] }));
+      for (const label of ['All time', 'Week', 'Month'])
+        shown[label].push(await wd('POST', `${s}/execute/async`, { script: PERIOD_SCRIPT, args: [label] }, 30_000));
     }
     console.log('\n| period (window) | click to tiles, median (range) |\n|---|---|');
     for (const [label, times] of Object.entries(shown)) console.log(`| ${label} | ${range(times)} |`);
@@ -255,9 +363,14 @@ async function inWindow() {
 
 try {
   const slug = await prepare();
-  await firstAfterUnlock(slug);
-  await sources(slug);
-  if (withWindow) await inWindow();
+  if (args.includes('--window-only')) {
+    await inWindow(slug);
+  } else {
+    await firstAfterUnlock(slug);
+    await coldProcess(slug);
+    await sources(slug);
+    if (withWindow) await inWindow(slug);
+  }
 } finally {
   if (!kept) rmSync(dataDir, { recursive: true, force: true });
 }

@@ -125,6 +125,21 @@ export async function openWorkspace(page, baseURL) {
 
 export const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
+// Every step of a page benchmark has a time limit: `work` within `ms`, or the
+// run fails naming the step (a hung page never holds a run for ever).
+export const STEP_LIMIT_MS = 120_000;
+export async function limited(what, work, ms = STEP_LIMIT_MS) {
+  let timer;
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`step "${what}" took over ${ms} ms`)), ms);
+  });
+  try {
+    return await Promise.race([work(), limit]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 export async function writeResult(name, result) {
   const out = path.join(root, 'test-results', 'bench');
   await fs.mkdir(out, { recursive: true });

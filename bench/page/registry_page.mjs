@@ -32,7 +32,7 @@
 import crypto from 'node:crypto';
 import fs from 'node:fs/promises';
 import path from 'node:path';
-import { PASSWORD, benchPage, launchBrowser, median, openWorkspace, root, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
+import { PASSWORD, STEP_LIMIT_MS, benchPage, launchBrowser, limited, median, openWorkspace, root, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
 
 const positional = process.argv.slice(2).filter((a) => !a.startsWith('--'));
 const SIZE = Number(positional[0] ?? 10000);
@@ -40,20 +40,6 @@ const CSV_ROWS = Number(positional[1] ?? 5000);
 const IMPORT_ONLY = process.argv.includes('--import-only');
 const IMPORT_RUNS = Number(process.env.IMPORT_RUNS ?? 3);
 const RUNS = 5;
-const STEP_LIMIT_MS = 120_000;
-
-// `work` within `ms`, or the run fails naming the step.
-async function limited(what, work, ms = STEP_LIMIT_MS) {
-  let timer;
-  const limit = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`step "${what}" took over ${ms} ms`)), ms);
-  });
-  try {
-    return await Promise.race([work(), limit]);
-  } finally {
-    clearTimeout(timer);
-  }
-}
 
 // A profile with the registry switched on and SIZE subjects; gives its recovery key.
 async function seed(server, n) {

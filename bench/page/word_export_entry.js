@@ -25,10 +25,38 @@ window.benchWarm = async () => {
   return performance.now() - t0;
 };
 
+// A busy page: the warm-up started as the workspace starts it, while tasks of
+// about 10 ms follow one another for `ms` (the user at work: no idle period
+// in between). Resolves with whether the warm-up finished meanwhile.
+window.benchBusy = (ms) =>
+  new Promise((resolve) => {
+    let warmed = false;
+    warmWordExport().then(() => {
+      warmed = true;
+    });
+    const end = performance.now() + ms;
+    let sink = 0;
+    // Each task posts the next at once (a message, which no timer clamp delays).
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      const stop = performance.now() + 10;
+      while (performance.now() < stop) sink += Math.sqrt(sink + 1);
+      if (performance.now() < end) channel.port2.postMessage(0);
+      else resolve({ warmed, sink: sink > 0 });
+    };
+    channel.port2.postMessage(0);
+  });
+
 window.benchExport = async (n) => {
   const list = entries(n);
   const t0 = performance.now();
-  const model = journalDocumentModel({ formId: 'journal_4b_consultation', entries: list, periodLabel: 'март 2026 г.', orgName: 'Школа №3', specialistName: 'Ольга Петрова' });
+  const model = journalDocumentModel({
+    formId: 'journal_4b_consultation',
+    entries: list,
+    periodLabel: 'март 2026 г.',
+    orgName: 'Школа №3',
+    specialistName: 'Ольга Петрова',
+  });
   const bytes = await journalDocxBytes(model);
   return { ms: performance.now() - t0, size: bytes.length };
 };

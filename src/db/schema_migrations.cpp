@@ -769,10 +769,76 @@ UPDATE app_config SET schema_version = 40 WHERE id = 1 AND schema_version < 40;
 )sql"},
 
     // Reads that a large profile would otherwise answer with a full read of
-    // a table, or a sort of it: the registry backup takes the cases newest
-    // first in index order (descending, so that cases of the same second
-    // come in the order of their rows, as the sort gave them).
+    // a table or an index, which after an unlock comes from the disk page by
+    // page:
+    // - the work log by the seconds of its creation, as the dashboards and
+    //   the research figures test a period (cast(created_at AS integer)
+    //   between bounds, spelled exactly as in the index: the planner matches
+    //   the expression as written), so a period reads only its own entries;
+    //   the elevated consultations likewise from their partial index (its
+    //   condition is the planning figures' kElevatedNote), which also holds
+    //   the stamp the manager dashboard groups by month;
+    // - the work log's counts by kind, for the figures of all time, kept by
+    //   the triggers in work_log_totals (elevated: the consultations of that
+    //   condition), one row a kind instead of every entry;
+    // - the label rows by case id with the record kind and stage, for the
+    //   cases in work and the research figures' stages (read INDEXED BY it:
+    //   the planner would take the unique index of case_id and then each
+    //   label row), and the case files by status with their id and task
+    //   kind, for the same count and the overdue plans;
+    // - the cases newest first, for the registry backup: in index order
+    //   (descending, so that cases of the same second come in the order of
+    //   their rows, as the sort gave them).
     {43, "cold read indexes", R"sql(
+CREATE INDEX IF NOT EXISTS idx_work_log_entries_seconds
+  ON work_log_entries(cast(created_at AS integer), action_kind, minutes, case_id);
+CREATE INDEX IF NOT EXISTS idx_work_log_entries_elevated_seconds
+  ON work_log_entries(cast(created_at AS integer), created_at)
+  WHERE action_kind = 'consultation' AND (note LIKE '%"riskLevel":"moderate"%'
+    OR note LIKE '%"riskLevel":"high"%' OR note LIKE '%"riskLevel":"crisis"%');
+DROP INDEX IF EXISTS idx_work_log_entries_figures;
+DROP INDEX IF EXISTS idx_work_log_entries_elevated;
+CREATE TABLE IF NOT EXISTS work_log_totals (
+  action_kind TEXT PRIMARY KEY NOT NULL,
+  entries INTEGER NOT NULL,
+  elevated INTEGER NOT NULL
+);
+CREATE TRIGGER IF NOT EXISTS work_log_totals_insert AFTER INSERT ON work_log_entries BEGIN
+  INSERT INTO work_log_totals (action_kind, entries, elevated)
+  VALUES (NEW.action_kind, 1, NEW.action_kind = 'consultation' AND (
+    NEW.note LIKE '%"riskLevel":"moderate"%' OR NEW.note LIKE '%"riskLevel":"high"%'
+    OR NEW.note LIKE '%"riskLevel":"crisis"%'))
+  ON CONFLICT (action_kind) DO UPDATE SET entries = entries + 1,
+    elevated = elevated + excluded.elevated;
+END;
+CREATE TRIGGER IF NOT EXISTS work_log_totals_delete AFTER DELETE ON work_log_entries BEGIN
+  UPDATE work_log_totals SET entries = entries - 1,
+    elevated = elevated - (OLD.action_kind = 'consultation' AND (
+      OLD.note LIKE '%"riskLevel":"moderate"%' OR OLD.note LIKE '%"riskLevel":"high"%'
+      OR OLD.note LIKE '%"riskLevel":"crisis"%'))
+  WHERE action_kind = OLD.action_kind;
+END;
+CREATE TRIGGER IF NOT EXISTS work_log_totals_update
+AFTER UPDATE OF action_kind, note ON work_log_entries BEGIN
+  UPDATE work_log_totals SET entries = entries - 1,
+    elevated = elevated - (OLD.action_kind = 'consultation' AND (
+      OLD.note LIKE '%"riskLevel":"moderate"%' OR OLD.note LIKE '%"riskLevel":"high"%'
+      OR OLD.note LIKE '%"riskLevel":"crisis"%'))
+  WHERE action_kind = OLD.action_kind;
+  INSERT INTO work_log_totals (action_kind, entries, elevated)
+  VALUES (NEW.action_kind, 1, NEW.action_kind = 'consultation' AND (
+    NEW.note LIKE '%"riskLevel":"moderate"%' OR NEW.note LIKE '%"riskLevel":"high"%'
+    OR NEW.note LIKE '%"riskLevel":"crisis"%'))
+  ON CONFLICT (action_kind) DO UPDATE SET entries = entries + 1,
+    elevated = elevated + excluded.elevated;
+END;
+INSERT OR REPLACE INTO work_log_totals (action_kind, entries, elevated)
+SELECT action_kind, count(*), coalesce(sum(action_kind = 'consultation' AND (
+  note LIKE '%"riskLevel":"moderate"%' OR note LIKE '%"riskLevel":"high"%'
+  OR note LIKE '%"riskLevel":"crisis"%')), 0)
+FROM work_log_entries GROUP BY action_kind;
+CREATE INDEX IF NOT EXISTS idx_case_labels_case_kind ON case_labels(case_id, record_kind, x_stage);
+CREATE INDEX IF NOT EXISTS idx_case_files_status_id ON case_files(status, id, primary_task_kind);
 CREATE INDEX IF NOT EXISTS idx_cases_updated ON cases(updated_at DESC);
 UPDATE app_config SET schema_version = 43 WHERE id = 1 AND schema_version < 43;
 )sql"},

@@ -1,6 +1,9 @@
 // The period labels and the specialist dashboard, with the database clock fixed.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "lib/planning/dashboard_common.h"
 #include "lib/planning/school_year.h"
 #include "seed.h"
 #include "support/sql_clock.h"
@@ -273,6 +276,83 @@ TEST(DashboardL1, FailingFigureFallsBackAlone) {
   EXPECT_EQ(d["week_consultation_count"], 2);
   EXPECT_EQ(d["total_consultation_count"], 2);
   EXPECT_EQ(d["elevated_risk_sessions"], 1);
+}
+
+// The figures of all time come from the work log's counts by kind, which its
+// triggers keep: after every kind of write they are what counting the
+// entries gives.
+TEST(DashboardL1, AllTimeFiguresFollowEveryWriteOfTheWorkLog) {
+  FixedNow now(utc("2025-11-12 09:00:00"));
+  TestDb db;
+  seed_case(db, "c1");
+  seed_case(db, "c2");
+  auto add = [&](const char* id, const char* caseId, const char* kind, const char* note) {
+    db.ok("db_add_work_log_entry", {{"entryId", id},
+                                    {"caseId", caseId},
+                                    {"actionKind", kind},
+                                    {"minutes", 10},
+                                    {"note", note}});
+  };
+  auto update_note = [&](const char* id, const char* note) {
+    db.ok("db_update_work_log_entry", {{"entryId", id}, {"payload", {{"note", note}}}});
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> write;
+  };
+  const Step steps[] = {
+      {"an elevated consultation",
+       [&] { add("w1", "c1", "consultation", R"({"riskLevel":"high"})"); }},
+      {"a plain one", [&] { add("w2", "c1", "consultation", R"({"riskLevel":"low"})"); }},
+      {"another kind", [&] { add("w3", "c1", "call", R"({"riskLevel":"crisis"})"); }},
+      {"one of another case",
+       [&] { add("w4", "c2", "consultation", R"({"riskLevel":"crisis"})"); }},
+      {"a note made elevated", [&] { update_note("w2", R"({"riskLevel":"moderate"})"); }},
+      {"a note made plain", [&] { update_note("w1", "no marker"); }},
+      {"the kind changed",
+       [&] { db.exec("UPDATE work_log_entries SET action_kind = 'call' WHERE entry_id = 'w2'"); }},
+      {"an entry removed", [&] { db.exec("DELETE FROM work_log_entries WHERE entry_id = 'w1'"); }},
+      {"a case removed with its entries",
+       [&] {
+         db.ok("db_delete_case", {{"caseId", "c2"}});
+       }},
+  };
+  for (const Step& step : steps) {
+    step.write();
+    SCOPED_TRACE(step.what);
+    Json d = db.ok("db_dashboard_l1");
+    EXPECT_EQ(d["total_consultation_count"],
+              db.count("SELECT count(*) FROM work_log_entries WHERE action_kind = 'consultation'"));
+    EXPECT_EQ(d["elevated_risk_sessions"],
+              db.count(sql_text("SELECT count(*) FROM work_log_entries WHERE action_kind = "
+                                "'consultation' AND ",
+                                kElevatedNote)));
+  }
+  EXPECT_EQ(db.count("SELECT count(*) FROM work_log_entries"), 2);  // the two calls
+}
+
+// A period's figures of the work log read only the period's entries: the
+// period test as the figures spell it is a range of the index by seconds,
+// for the elevated consultations of their partial index.
+TEST(DashboardL1, PeriodTestsAreRangesOfTheIndexBySeconds) {
+  TestDb db;
+  auto plan = [&](const std::string& where) {
+    auto st = db.conn().prepare(
+        "EXPLAIN QUERY PLAN SELECT count(*), sum(minutes) FROM "
+        "work_log_entries WHERE action_kind = 'consultation' AND " +
+        where);
+    std::string out;
+    while (st && st->step().value_or(false)) out += st->text(3) + "\n";
+    return out;
+  };
+  const std::string period = unix_day_in_period("created_at");
+  EXPECT_NE(plan(period).find("SEARCH work_log_entries USING INDEX idx_work_log_entries_seconds"),
+            std::string::npos)
+      << plan(period);
+  const std::string elevated = period + " AND " + std::string(kElevatedNote);
+  EXPECT_NE(plan(elevated).find("USING INDEX idx_work_log_entries_elevated_seconds"),
+            std::string::npos)
+      << plan(elevated);
 }
 
 }  // namespace

@@ -79,6 +79,9 @@ CREATE TABLE case_files (
 -- index idx_case_files_status
 CREATE INDEX idx_case_files_status ON case_files(status, opened_at);
 
+-- index idx_case_files_status_id
+CREATE INDEX idx_case_files_status_id ON case_files(status, id, primary_task_kind);
+
 -- index idx_case_files_task
 CREATE INDEX idx_case_files_task ON case_files(primary_task_kind);
 
@@ -110,6 +113,9 @@ CREATE TABLE case_labels (
   record_kind TEXT NOT NULL,
   person_name_json TEXT
 );
+
+-- index idx_case_labels_case_kind
+CREATE INDEX idx_case_labels_case_kind ON case_labels(case_id, record_kind, x_stage);
 
 -- index idx_case_labels_order
 CREATE INDEX idx_case_labels_order
@@ -523,6 +529,41 @@ CREATE INDEX idx_work_entries_date ON work_entries(work_date DESC, updated_at DE
 -- index idx_work_entries_kind_date
 CREATE INDEX idx_work_entries_kind_date ON work_entries(activity_kind, work_date DESC);
 
+-- trigger work_log_totals_delete
+CREATE TRIGGER work_log_totals_delete AFTER DELETE ON work_log_entries BEGIN
+  UPDATE work_log_totals SET entries = entries - 1,
+    elevated = elevated - (OLD.action_kind = 'consultation' AND (
+      OLD.note LIKE '%"riskLevel":"moderate"%' OR OLD.note LIKE '%"riskLevel":"high"%'
+      OR OLD.note LIKE '%"riskLevel":"crisis"%'))
+  WHERE action_kind = OLD.action_kind;
+END;
+
+-- trigger work_log_totals_insert
+CREATE TRIGGER work_log_totals_insert AFTER INSERT ON work_log_entries BEGIN
+  INSERT INTO work_log_totals (action_kind, entries, elevated)
+  VALUES (NEW.action_kind, 1, NEW.action_kind = 'consultation' AND (
+    NEW.note LIKE '%"riskLevel":"moderate"%' OR NEW.note LIKE '%"riskLevel":"high"%'
+    OR NEW.note LIKE '%"riskLevel":"crisis"%'))
+  ON CONFLICT (action_kind) DO UPDATE SET entries = entries + 1,
+    elevated = elevated + excluded.elevated;
+END;
+
+-- trigger work_log_totals_update
+CREATE TRIGGER work_log_totals_update
+AFTER UPDATE OF action_kind, note ON work_log_entries BEGIN
+  UPDATE work_log_totals SET entries = entries - 1,
+    elevated = elevated - (OLD.action_kind = 'consultation' AND (
+      OLD.note LIKE '%"riskLevel":"moderate"%' OR OLD.note LIKE '%"riskLevel":"high"%'
+      OR OLD.note LIKE '%"riskLevel":"crisis"%'))
+  WHERE action_kind = OLD.action_kind;
+  INSERT INTO work_log_totals (action_kind, entries, elevated)
+  VALUES (NEW.action_kind, 1, NEW.action_kind = 'consultation' AND (
+    NEW.note LIKE '%"riskLevel":"moderate"%' OR NEW.note LIKE '%"riskLevel":"high"%'
+    OR NEW.note LIKE '%"riskLevel":"crisis"%'))
+  ON CONFLICT (action_kind) DO UPDATE SET entries = entries + 1,
+    elevated = elevated + excluded.elevated;
+END;
+
 -- table work_log_entries
 CREATE TABLE work_log_entries (
   entry_id TEXT PRIMARY KEY,
@@ -536,14 +577,22 @@ CREATE TABLE work_log_entries (
 -- index idx_work_log_entries_case
 CREATE INDEX idx_work_log_entries_case ON work_log_entries(case_id, created_at);
 
--- index idx_work_log_entries_elevated
-CREATE INDEX idx_work_log_entries_elevated ON work_log_entries(created_at)
+-- index idx_work_log_entries_elevated_seconds
+CREATE INDEX idx_work_log_entries_elevated_seconds
+  ON work_log_entries(cast(created_at AS integer), created_at)
   WHERE action_kind = 'consultation' AND (note LIKE '%"riskLevel":"moderate"%'
     OR note LIKE '%"riskLevel":"high"%' OR note LIKE '%"riskLevel":"crisis"%');
 
--- index idx_work_log_entries_figures
-CREATE INDEX idx_work_log_entries_figures
-  ON work_log_entries(created_at, action_kind, minutes, case_id);
+-- index idx_work_log_entries_seconds
+CREATE INDEX idx_work_log_entries_seconds
+  ON work_log_entries(cast(created_at AS integer), action_kind, minutes, case_id);
+
+-- table work_log_totals
+CREATE TABLE work_log_totals (
+  action_kind TEXT PRIMARY KEY NOT NULL,
+  entries INTEGER NOT NULL,
+  elevated INTEGER NOT NULL
+);
 
 -- table year_plan_tasks
 CREATE TABLE year_plan_tasks (

@@ -302,5 +302,25 @@ TEST_F(OldDatabase, Migration37EntersTheLabelsOfTheCasesStoredBefore) {
             "3");
 }
 
+// The work log's counts by kind are entered for the entries stored before,
+// and kept from then on.
+TEST_F(OldDatabase, Migration43CountsTheWorkLogStoredBefore) {
+  build_at(40);
+  add_case("c1", "[]", "1700000000");
+  add_work_log("w1", "consultation", 30, "1700000000");
+  add_work_log("w2", "consultation", 20, "1700000100");
+  add_work_log("w3", "call", 10, "1700000200");
+  exec_ok(conn, R"(UPDATE work_log_entries SET note = '{"riskLevel":"crisis"}' )"
+                R"(WHERE entry_id IN ('w2', 'w3'))");
+  upgrade();
+  const std::string totals =
+      "SELECT action_kind || '|' || entries || '|' || elevated FROM work_log_totals "
+      "ORDER BY action_kind";
+  EXPECT_EQ(column(conn, totals), (Rows{"call|1|0", "consultation|2|1"}));
+  add_work_log("w4", "consultation", 5, "1700000300");
+  exec_ok(conn, "DELETE FROM work_log_entries WHERE entry_id = 'w2'");
+  EXPECT_EQ(column(conn, totals), (Rows{"call|1|0", "consultation|2|0"}));
+}
+
 }  // namespace
 }  // namespace kovrel

@@ -36,8 +36,9 @@ std::string sql_text(const S&... parts) {
 }
 
 // The UTC day of a column holding Unix seconds as text lies in
-// [date(?1), date(?2)]: compared as seconds, so the test runs on the
-// figures index without formatting a date for every row.
+// [date(?1), date(?2)]: compared as seconds, so that for the work log the
+// test is a range of its index by seconds (migration 43), which the planner
+// uses only for the expression spelled as here, cast(created_at AS integer).
 inline std::string unix_day_in_period(std::string_view column) {
   const std::string secs = "cast(" + std::string(column) + " AS integer)";
   return secs + " >= cast(strftime('%s', date(?1)) AS integer) AND " + secs +

@@ -23,36 +23,48 @@ const std::string& in_week() {
   return kSql;
 }
 
-// One pass over the work log's figures index computes the first three, and
-// the elevated ones are counted from their partial index, so no note text is
-// read. When a statement fails, each figure runs on its own so that a failure
+// The week's figures in one pass over the week's entries of the work log's
+// index by seconds, and the consultations of all time and the elevated ones
+// from the work log's counts by kind (work_log_totals, kept by its
+// triggers), so that no note text is read and no entry outside the week.
+// When a statement fails, each figure runs on its own so that a failure
 // zeroes only its figure.
 ConsultationFigures consultation_figures(db::Connection& conn, int64_t week_start,
                                          int64_t week_end) {
-  static const std::string kAll = sql_text(
-      "SELECT count(*) FILTER (WHERE ", in_week(), "), coalesce(sum(minutes) FILTER (WHERE ",
-      in_week(), "), 0), count(*) FROM work_log_entries WHERE action_kind = 'consultation'");
-  static const std::string kElevatedCount =
-      sql_text("SELECT count(*) FROM work_log_entries WHERE action_kind = 'consultation' AND ",
-               kElevatedNote);
-  if (auto all = query_ints(conn, kAll, 3, week_start, week_end)) {
-    if (auto elevated = query_int(conn, kElevatedCount)) {
-      return {(*all)[0], (*all)[1], (*all)[2], *elevated};
-    }
+  static const std::string kWeek =
+      sql_text("SELECT count(*), coalesce(sum(minutes), 0) FROM work_log_entries ",
+               "WHERE action_kind = 'consultation' AND ", in_week());
+  static constexpr std::string_view kTotals =
+      "SELECT coalesce(sum(entries), 0), coalesce(sum(elevated), 0) FROM work_log_totals "
+      "WHERE action_kind = 'consultation'";
+  ConsultationFigures f;
+  if (auto week = query_ints(conn, kWeek, 2, week_start, week_end)) {
+    f.week_count = (*week)[0];
+    f.week_minutes = (*week)[1];
+  } else {
+    static const std::string kWeekCount = sql_text(
+        "SELECT count(*) FROM work_log_entries WHERE action_kind = 'consultation' AND ", in_week());
+    static const std::string kWeekMinutes = sql_text(
+        "SELECT coalesce(sum(minutes), 0) FROM work_log_entries "
+        "WHERE action_kind = 'consultation' AND ",
+        in_week());
+    f.week_count = query_int(conn, kWeekCount, week_start, week_end).value_or(0);
+    f.week_minutes = query_int(conn, kWeekMinutes, week_start, week_end).value_or(0);
   }
-  static const std::string kWeekCount = sql_text(
-      "SELECT count(*) FROM work_log_entries WHERE action_kind = 'consultation' AND ", in_week());
-  static const std::string kWeekMinutes = sql_text(
-      "SELECT coalesce(sum(minutes), 0) FROM work_log_entries "
-      "WHERE action_kind = 'consultation' AND ",
-      in_week());
-  return {query_int(conn, kWeekCount, week_start, week_end).value_or(0),
-          query_int(conn, kWeekMinutes, week_start, week_end).value_or(0),
-          query_int(conn,
-                    "SELECT count(*) FROM work_log_entries "
-                    "WHERE action_kind = 'consultation'")
-              .value_or(0),
-          query_int(conn, kElevatedCount).value_or(0)};
+  if (auto totals = query_ints(conn, kTotals, 2)) {
+    f.total_count = (*totals)[0];
+    f.elevated = (*totals)[1];
+  } else {
+    f.total_count = query_int(conn,
+                              "SELECT coalesce(sum(entries), 0) FROM work_log_totals "
+                              "WHERE action_kind = 'consultation'")
+                        .value_or(0);
+    f.elevated = query_int(conn,
+                           "SELECT coalesce(sum(elevated), 0) FROM work_log_totals "
+                           "WHERE action_kind = 'consultation'")
+                     .value_or(0);
+  }
+  return f;
 }
 
 std::expected<std::vector<OpenRequestSummary>, std::string> oldest_open_requests(

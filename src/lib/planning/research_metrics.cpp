@@ -131,7 +131,8 @@ std::expected<ResearchMonthlyMetrics, std::string> compute(db::Connection& conn,
   static const std::string kStages =
       sql_text(active_cases_cte(),
                "SELECT c.x_stage, count(DISTINCT c.case_id) FROM case_labels c "
-               "JOIN active a ON a.case_id = c.case_id GROUP BY c.x_stage");
+               "INDEXED BY idx_case_labels_case_kind JOIN active a ON a.case_id = c.case_id "
+               "GROUP BY c.x_stage");
   struct Breakdown {
     const std::string& sql;
     std::string_view prefix;

@@ -40,3 +40,16 @@ export function buildJournalDocument(model) {
 export function journalDocumentToBytes(model) {
   return documentBytes(buildJournalDocument(model));
 }
+
+// A throw-away journal of `rows` rows, packed like every journal export, for
+// the warm-up before the first export (web/common/word/wordExport.js).
+export async function warmUp(rows = 250) {
+  await journalDocumentToBytes({
+    title: 'Журнал',
+    titleText: 'Журнал',
+    headerText: 'Реквизиты\nстрока',
+    headers: ['Дата', 'Запись', 'Итог', 'Примечание'],
+    widths: [15, 45, 20, 20],
+    rows: Array.from({ length: rows }, (_, i) => ['2026-01-01', `Запись ${i + 1}: текст строки`, 'Итог', '']),
+  });
+}

@@ -4,7 +4,7 @@ import { aiDocumentSections, aiDocumentToBytes, aiDocumentTitle, demoIprToBytes,
 import { attachmentStatusText, isDocumentFileName, uploadStatusText } from '../ai/documentFiles.js';
 import { bytesToBase64 } from '../base64.js';
 import { architectFileName, demoIprFileName, parseRowMarkers } from './documentRules.js';
-import { exportAiReply, replyDocumentInput, saveWordDocument, WARM_UP_PASSES, warmWordExport } from './wordExport.js';
+import { exportAiReply, replyDocumentInput, saveWordDocument, WARM_UP_GAP_MS, WARM_UP_PASSES, WARM_UP_START_MS, warmWordExport } from './wordExport.js';
 
 async function documentXml(bytes) {
   const zip = await JSZip.loadAsync(bytes);
@@ -236,14 +236,14 @@ describe('document files', () => {
 });
 
 describe('warming the document library', () => {
-  it('waits for idle time once a page life', async () => {
-    let idles = 0;
-    const idle = async () => {
-      idles += 1;
+  it('waits on timers, first for the first screen, then between documents, once a page life', async () => {
+    const waits = [];
+    const wait = async (ms) => {
+      waits.push(ms);
     };
-    const first = warmWordExport(idle);
-    expect(warmWordExport(idle)).toBe(first);
+    const first = warmWordExport(wait);
+    expect(warmWordExport(wait)).toBe(first);
     await expect(first).resolves.toBeUndefined();
-    expect(idles).toBe(WARM_UP_PASSES);
+    expect(waits).toEqual([WARM_UP_START_MS, ...Array(WARM_UP_PASSES).fill(WARM_UP_GAP_MS)]);
   });
 });

@@ -3,7 +3,6 @@
 // A cancelled dialog writes nothing and is no failure; any other failure
 // rejects with its text (save_docx's own texts included) for the screen's
 // error line. The document library is loaded on the first export.
-import { whenIdle } from '../idle.js';
 import { invoke, saveDialog } from '../invoke.js';
 import { bytesToBase64 } from '../base64.js';
 import { architectFileName, demoIprFileName, WORD_FILTERS } from './documentRules.js';
@@ -45,25 +44,36 @@ export async function aiDocumentBytes(input) {
 
 let warming = null;
 
-// How many throw-away documents the warm-up packs, each in an idle period of
-// its own: enough runs of the library's code for the script engine to
-// compile it for speed, none long enough to be felt.
+// The warm-up packs a few throw-away documents, each a task of its own: enough
+// runs of the library's code for the script engine to compile it for speed,
+// none long enough to be felt. It waits for timers, never for an idle period
+// (a busy page has none, and the warm-up would wait for good): first
+// WARM_UP_START_MS after the workspace opened, so that its first screen is
+// drawn first, then WARM_UP_GAP_MS before each document, so that the page's
+// own tasks come in between.
 export const WARM_UP_PASSES = 6;
+export const WARM_UP_START_MS = 1500;
+export const WARM_UP_GAP_MS = 50;
 
-async function warmUp(idle) {
-  await idle();
-  const documents = await import('../documents/aiDocument.js');
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function warmUp(wait) {
+  await wait(WARM_UP_START_MS);
+  // The two builders every export goes through: headed sections and tables
+  // (AI documents, plans, reports) and the workload journals.
+  const builders = await Promise.all([import('../documents/aiDocument.js'), import('../documents/journalDocument.js')]);
   for (let i = 0; i < WARM_UP_PASSES; i += 1) {
-    if (i > 0) await idle();
-    await documents.warmUp();
+    await wait(WARM_UP_GAP_MS);
+    await builders[i % builders.length].warmUp();
   }
 }
 
-// Loads the document library in idle time and packs a few small documents
-// with it, once a page life, so that the first export of a session runs about
-// as fast as the later ones. A failure is left for a real export to report.
-export function warmWordExport(idle = whenIdle) {
-  warming ??= warmUp(idle).catch(() => undefined);
+// Loads the document library while the user works and packs a few small
+// documents with it, once a page life, so that the first export of a session
+// runs about as fast as the later ones. `wait(ms)` resolves after ms. A failure
+// is left for a real export to report.
+export function warmWordExport(wait = pause) {
+  warming ??= warmUp(wait).catch(() => undefined);
   return warming;
 }
 
