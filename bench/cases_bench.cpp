@@ -78,7 +78,7 @@ struct Seed {
 };
 
 struct Fixture {
-  testing::TestDb t(testing::DbSettings::application);
+  testing::TestDb t{testing::DbSettings::application};
   std::vector<std::string> case_ids;
 
   explicit Fixture(const Seed& seed) {

@@ -44,7 +44,7 @@ void BM_ReadLargestBody(benchmark::State& state) { read_and_check(state, largest
 BENCHMARK(BM_ReadLargestBody);
 
 void BM_ListHundredLeads(benchmark::State& state) {
-  testing::TestDb db(testing::DbSettings::application);
+  testing::TestDb db{testing::DbSettings::application};
   db.exec("UPDATE site_portal SET inbox_login = 'inbox-bench', inbox_password = 'password-1'");
   std::string rows;
   for (int i = 0; i < 150; ++i) {

@@ -48,7 +48,7 @@ std::string artifacts_of(int i) {
 }
 
 struct Fixture {
-  testing::TestDb t(testing::DbSettings::application);
+  testing::TestDb t{testing::DbSettings::application};
   std::vector<std::string> case_ids;
 
   explicit Fixture(int cases) {

@@ -25,7 +25,7 @@ constexpr int64_t kDay = 86400;
 using bench::iso_date;
 
 struct Seeded {
-  testing::TestDb db(testing::DbSettings::application);
+  testing::TestDb db{testing::DbSettings::application};
   int64_t week_start = 0;
 
   Seeded() {

@@ -12,7 +12,7 @@
 // like case sent by node (3 runs);
 // medians are printed and written to test-results/bench/case_list_page.json.
 // Needs `make bench` (for build/bench/seed_cases) and the built page in dist/.
-import { PASSWORD, benchPage, invoker, launchBrowser, median, openWorkspace, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
+import { PASSWORD, STEP_LIMIT_MS, benchPage, invoker, launchBrowser, limited, median, openWorkspace, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
 
 const sizes = process.argv.slice(2).map(Number).filter((n) => n > 0);
 const SIZES = sizes.length ? sizes : [200, 2000, 10000];
@@ -75,6 +75,7 @@ async function measure(page, baseURL, n) {
     listCalls = [...calls];
   }
   const saveMs = [];
+  const pageSaveMs = [];
   let saveCalls = [];
   for (let k = 0; k < 3; k += 1) {
     await button(page, '+ Новый кейс').click();
@@ -94,10 +95,34 @@ async function measure(page, baseURL, n) {
       await cdp.send('Profiler.enable');
       await cdp.send('Profiler.start');
     }
+    // The page's own clock: the click event to the case view's heading in
+    // the document, and to the frame after it.
+    await page.evaluate((title) => {
+      window.__saved = new Promise((resolve) => {
+        const submit = [...document.querySelectorAll('button')].find((b) => b.textContent.includes('Создать дело'));
+        submit.addEventListener(
+          'click',
+          () => {
+            const t0 = performance.now();
+            const seen = new MutationObserver(() => {
+              if (![...document.querySelectorAll('h1, h2, h3, h4, h5, h6')].some((h) => h.textContent.includes(title))) return;
+              seen.disconnect();
+              const shown = performance.now() - t0;
+              requestAnimationFrame(() => setTimeout(() => resolve({ shown, painted: performance.now() - t0 }), 0));
+            });
+            seen.observe(document.body, { subtree: true, childList: true, characterData: true });
+          },
+          { capture: true, once: true },
+        );
+      });
+    }, `Новый ${k}`);
     const t0 = Date.now();
-    await button(page, 'Создать дело').click();
-    await heading(page, `Новый ${k}`).waitFor({ timeout: 120_000 });
+    await limited('save', async () => {
+      await button(page, 'Создать дело').click();
+      await heading(page, `Новый ${k}`).waitFor({ timeout: STEP_LIMIT_MS });
+    });
     saveMs.push(Date.now() - t0);
+    pageSaveMs.push(await limited('the page clock', () => page.evaluate(() => window.__saved)));
     if (cdp) {
       const { profile } = await cdp.send('Profiler.stop');
       const self = new Map();
@@ -115,7 +140,7 @@ async function measure(page, baseURL, n) {
     await button(page, '← К списку').click();
     await rows.first().waitFor();
   }
-  return { listMs, saveMs, rows: await rows.count(), listCalls, saveCalls };
+  return { listMs, saveMs, pageSaveMs, rows: await rows.count(), listCalls, saveCalls };
 }
 
 async function measureFloor(invoke) {
@@ -140,7 +165,8 @@ async function main() {
         await context.close();
         const r = {
           cases: n, rows: m.rows, list_open_ms: median(m.listMs), new_case_save_ms: median(m.saveMs), new_case_save_floor_ms: median(floorMs),
-          list_runs: m.listMs, save_runs: m.saveMs, save_floor_runs: floorMs, list_commands: m.listCalls, save_commands: m.saveCalls, seed_ms: seeded,
+          new_case_save_page_ms: median(m.pageSaveMs.map((p) => p.shown)), new_case_save_page_painted_ms: median(m.pageSaveMs.map((p) => p.painted)),
+          list_runs: m.listMs, save_runs: m.saveMs, save_page_runs: m.pageSaveMs.map((p) => [Math.round(p.shown), Math.round(p.painted)]), save_floor_runs: floorMs, list_commands: m.listCalls, save_commands: m.saveCalls, seed_ms: seeded,
         };
         results.push(r);
         console.log(JSON.stringify(r));

@@ -53,8 +53,9 @@ export default function NewCaseForm({ commercial, onSaved, onCancel }) {
     setStatus({ kind: 'saving' });
     try {
       const rows = aliasRows(participants);
-      // The cards are read while the case is inserted: the links do not
-      // depend on it. A failure is taken up where the links are awaited.
+      // The participant links come from the card list; the case is stored
+      // with them, its first artifacts and all, by one command. A failure is
+      // taken up where the links are awaited.
       const links = buildParticipantLinks(rows);
       links.catch(() => {});
       const caseId = await createCase({

@@ -19,12 +19,40 @@ export const CASE_COMMANDS = Object.freeze({
   listIprs: 'db_list_iprs',
 });
 
+// A read of a case asked for again while the same read is under way gets
+// that read's answer (the case view and its copilot's context read the same
+// artifacts and participants at the same moment). A write of what a read
+// holds ends the sharing first, so a read asked for after a write is a read
+// of its own, issued after the write.
+const underWay = new Map();
+
+function sharedRead(kind, caseId, read) {
+  const key = `${kind}\u0000${String(caseId ?? '').trim()}`;
+  const found = underWay.get(key);
+  if (found) return found;
+  const answer = read();
+  underWay.set(key, answer);
+  const done = () => {
+    if (underWay.get(key) === answer) underWay.delete(key);
+  };
+  answer.then(done, done);
+  return answer;
+}
+
+function written(kinds, caseId) {
+  for (const kind of kinds) underWay.delete(`${kind}\u0000${String(caseId ?? '').trim()}`);
+}
+
+const ARTIFACTS = 'artifacts';
+const ALIASES = 'aliases';
+
 // aliases: AliasInput rows {alias_id, role, role_no, real_name}.
 // caseArtifactsJson (optional): the first artifacts text, stored with the
 // case in one transaction.
 export function insertCase({ caseId, taxonomyPassportJson, notesSanitized, aliases, caseArtifactsJson }) {
   const args = { caseId, taxonomyPassportJson, notesSanitized, aliases };
   if (caseArtifactsJson !== undefined) args.caseArtifactsJson = caseArtifactsJson;
+  written([ARTIFACTS, ALIASES], caseId);
   return invoke(CASE_COMMANDS.insertCase, args);
 }
 
@@ -36,6 +64,7 @@ export function insertRegistrySubjects({ taxonomyPassportJson, subjects }) {
 }
 
 export function deleteCase(caseId) {
+  written([ARTIFACTS, ALIASES], caseId);
   return invoke(CASE_COMMANDS.deleteCase, { caseId });
 }
 
@@ -65,18 +94,20 @@ export function listCaseParticipants(caseId) {
   return invoke(CASE_COMMANDS.listCaseParticipants, { caseId });
 }
 
+// The rows are shared by the reads that ask at once: callers copy what they keep.
 export function listCaseAliasesLocal(caseId) {
-  return invoke(CASE_COMMANDS.listCaseAliasesLocal, { caseId });
+  return sharedRead(ALIASES, caseId, () => invoke(CASE_COMMANDS.listCaseAliasesLocal, { caseId }));
 }
 
 // The stored artifacts JSON text ("{}" until first written).
 export function getCaseArtifactsText(caseId) {
-  return invoke(CASE_COMMANDS.getCaseArtifacts, { caseId });
+  return sharedRead(ARTIFACTS, caseId, () => invoke(CASE_COMMANDS.getCaseArtifacts, { caseId }));
 }
 
 // Replaces the stored artifacts text whole. Screens never call this directly:
 // every write goes through the per-case queue of artifactsStore.js.
 export function writeCaseArtifactsText(caseId, caseArtifactsJson) {
+  written([ARTIFACTS], caseId);
   return invoke(CASE_COMMANDS.updateCaseArtifacts, { caseId, payload: { case_artifacts_json: caseArtifactsJson } });
 }
 

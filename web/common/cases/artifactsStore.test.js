@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { createLatestValueMerge, mergeCaseArtifacts, settledCaseArtifacts, updateCaseArtifacts } from './artifactsStore.js';
+import { getCaseArtifactsText, listCaseAliasesLocal, writeCaseArtifactsText } from './api.js';
+import { createLatestValueMerge, loadCaseArtifacts, mergeCaseArtifacts, settledCaseArtifacts, updateCaseArtifacts } from './artifactsStore.js';
 import { situationReportPatch } from './model/artifacts.js';
 import { installFakeCaseBackend } from '../../cases/testing/fakeCaseBackend.js';
 
@@ -66,6 +67,38 @@ describe('per-case artifacts queue', () => {
   it('writes nothing when the change function gives null', async () => {
     await updateCaseArtifacts('c1', () => null);
     expect(backend.calls.filter((c) => c.cmd === 'db_update_case_artifacts')).toHaveLength(0);
+  });
+});
+
+describe('reads of a case asked for at once', () => {
+  let backend;
+  beforeEach(() => {
+    backend = installFakeCaseBackend({ delay: slowReads });
+    backend.seedCase('c1', { artifacts: { situation_title: 'T' } });
+  });
+  afterEach(() => backend.uninstall());
+  const count = (cmd) => backend.calls.filter((c) => c.cmd === cmd).length;
+
+  it('share one command while it is under way, each caller with an object of its own', async () => {
+    const [a, b] = await Promise.all([loadCaseArtifacts('c1'), loadCaseArtifacts('c1')]);
+    expect(a).toEqual({ situation_title: 'T' });
+    expect(a).toEqual(b);
+    expect(a).not.toBe(b);
+    const [x, y] = await Promise.all([listCaseAliasesLocal('c1'), listCaseAliasesLocal('c1')]);
+    expect(x).toBe(y);
+    expect([count('db_get_case_artifacts'), count('db_list_case_aliases_local')]).toEqual([1, 1]);
+    await loadCaseArtifacts('c1'); // the first one done: a read of its own
+    expect(count('db_get_case_artifacts')).toBe(2);
+  });
+
+  it('never across a write: a read asked for after a write is issued after it', async () => {
+    const before = getCaseArtifactsText('c1');
+    const write = writeCaseArtifactsText('c1', '{"situation_title":"U"}');
+    const after = getCaseArtifactsText('c1');
+    expect(after).not.toBe(before);
+    await Promise.all([before, write, after]);
+    expect(count('db_get_case_artifacts')).toBe(2);
+    expect(backend.calls.map((c) => c.cmd)).toEqual(['db_get_case_artifacts', 'db_update_case_artifacts', 'db_get_case_artifacts']);
   });
 });
 

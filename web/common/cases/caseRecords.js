@@ -114,11 +114,11 @@ export async function loadRegistryProfile(caseId) {
   return isRegistrySubject(artifacts) ? normalizeRegistryProfile(artifacts.registry_profile) : null;
 }
 
-// Inserts a case and writes its first artifacts. When anything after the
-// insert fails (building the artifacts, the first merge), the new case is
-// deleted again, so no empty case is left behind and a retry does not make a
-// second one; the original error is passed on.
-// artifacts: the first patch, or an async function that gives it.
+// Inserts a case with its first artifacts (what merging the patch into a new
+// case's empty artifacts gives) by one command in one transaction: a failure
+// stores nothing, so no empty case is left behind and a retry makes no second
+// one. The patch is built first (a failure there sends no command).
+// artifacts: the first patch, or an async function of the case id that gives it.
 export async function createCase({
   caseId = newId(),
   passportJson = taxonomyPassportJson(initialPassportDraft()),
@@ -126,20 +126,14 @@ export async function createCase({
   aliases = [],
   artifacts,
 }) {
-  await api.insertCase({ caseId, taxonomyPassportJson: passportJson, notesSanitized, aliases });
-  try {
-    const patch = typeof artifacts === 'function' ? await artifacts(caseId) : artifacts;
-    await mergeCaseArtifacts(caseId, patch ?? {});
-  } catch (err) {
-    try {
-      await api.deleteCase(caseId);
-    } catch (cleanup) {
-      const e = new Error(`${errorText(err)} (${errorText(cleanup)})`);
-      e.cause = err;
-      throw e;
-    }
-    throw err;
-  }
+  const patch = typeof artifacts === 'function' ? await artifacts(caseId) : artifacts;
+  await api.insertCase({
+    caseId,
+    taxonomyPassportJson: passportJson,
+    notesSanitized,
+    aliases,
+    caseArtifactsJson: artifactsText(mergeArtifacts({}, patch ?? {})),
+  });
   return caseId;
 }
 

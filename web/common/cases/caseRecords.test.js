@@ -21,14 +21,15 @@ beforeEach(() => {
 afterEach(() => backend.uninstall());
 
 describe('creating a case', () => {
-  it('stores the case with its first artifacts', async () => {
+  it('stores the case with its first artifacts in one command, reading nothing', async () => {
     const id = await createCase({ caseId: 'n1', aliases: [], artifacts: { record_kind: 'situation', situation_title: 'A' } });
     expect(id).toBe('n1');
     expect(backend.artifacts('n1')).toMatchObject({ record_kind: 'situation', situation_title: 'A' });
+    expect(backend.calls.map((c) => c.cmd)).toEqual(['db_insert_case']);
   });
 
   it.each([
-    ['the first merge fails', () => backend.fail('db_update_case_artifacts'), { record_kind: 'situation' }],
+    ['the insert fails', () => backend.fail('db_insert_case'), { record_kind: 'situation' }],
     [
       'building the artifacts fails',
       () => {},
@@ -36,19 +37,19 @@ describe('creating a case', () => {
         throw new Error('card list unreadable');
       },
     ],
-  ])('deletes the new case again when %s, so a retry leaves one case', async (_, breakIt, artifacts) => {
+  ])('leaves no case when %s, so a retry leaves one case', async (_, breakIt, artifacts) => {
     breakIt();
     await expect(createCase({ caseId: 'n1', artifacts })).rejects.toThrow();
     expect(backend.cases.has('n1')).toBe(false);
-    backend.heal('db_update_case_artifacts');
+    backend.heal('db_insert_case');
     await createCase({ caseId: 'n2', artifacts: { record_kind: 'situation' } });
     expect([...backend.cases.keys()]).toEqual(['n2']);
   });
 
-  it('passes the original error on and names a failed clean-up too', async () => {
-    backend.fail('db_update_case_artifacts');
-    backend.fail('db_delete_case');
-    await expect(createCase({ caseId: 'n1', artifacts: {} })).rejects.toThrow('db_update_case_artifacts failed (db_delete_case failed)');
+  it("passes the insert's error on and sends nothing after it", async () => {
+    backend.fail('db_insert_case');
+    await expect(createCase({ caseId: 'n1', artifacts: {} })).rejects.toThrow('db_insert_case failed');
+    expect(backend.calls.map((c) => c.cmd)).toEqual(['db_insert_case']);
   });
 
   it('refuses a registry subject without a name before any command', async () => {
