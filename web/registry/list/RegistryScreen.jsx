@@ -48,6 +48,19 @@ const RegistryRow = memo(function RegistryRow({ id, name, detail, onOpen }) {
 });
 
 const rowName = (s) => s.profile.full_name || s.situation_title;
+
+// The list of rows, drawn again only when its rows, their details or the
+// handler change: a notice or a button's state draws the screen again without
+// going through ten thousand rows.
+const RegistryRows = memo(function RegistryRows({ rows, namesakes, onOpen }) {
+  return (
+    <ul className="registry-rows">
+      {rows.map((s) => (
+        <RegistryRow key={s.case_id} id={s.case_id} name={rowName(s)} detail={namesakes.get(s.case_id)} onOpen={onOpen} />
+      ))}
+    </ul>
+  );
+});
 const subjectId = (s) => s.case_id;
 
 export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled }) {
@@ -310,11 +323,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
         {subjects.length > 0 ? (
           <ListSortControl options={listSortOptions()} value={order} onChange={(value) => dispatch({ type: 'order', order: value })} />
         ) : null}
-        <ul className="registry-rows">
-          {shownRows.map((s) => (
-            <RegistryRow key={s.case_id} id={s.case_id} name={rowName(s)} detail={namesakes.get(s.case_id)} onOpen={openRow} />
-          ))}
-        </ul>
+        <RegistryRows rows={shownRows} namesakes={namesakes} onOpen={openRow} />
         {importError ? null : <ErrorLine message={error} />}
       </section>
     </div>
