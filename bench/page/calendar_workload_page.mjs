@@ -19,7 +19,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { build } from 'vite';
 import { docxTexts } from '../../tests/e2e/office.mjs';
-import { PASSWORD, benchPage, launchBrowser, median, openWorkspace, root, startServer, writeResult } from './pageBench.mjs';
+import { PASSWORD, benchPage, launchBrowser, limited, median, openWorkspace, root, startServer, withStepLimits, writeResult } from './pageBench.mjs';
 
 const ROUNDS = Number(process.argv[2]) > 0 ? Number(process.argv[2]) : 5;
 const TODAY = new Date(2026, 2, 23, 9, 0);
@@ -166,7 +166,7 @@ async function bundleJournalEntry() {
 
 async function measureJournal(browser) {
   const bundle = await bundleJournalEntry();
-  const page = await browser.newPage();
+  const page = withStepLimits(await browser.newPage());
   try {
     await page.goto('about:blank');
     await page.addScriptTag({ path: bundle.file, type: 'module' });
@@ -206,10 +206,10 @@ async function main() {
     const server = await startServer();
     try {
       const t0 = performance.now();
-      const all = await seed(server.invoke);
+      const all = await limited('seed', () => seed(server.invoke), 600_000);
       result.seed_ms = Math.round(performance.now() - t0);
       const { context, page } = await benchPage(browser);
-      const m = await measureScreens(page, server.baseURL, all);
+      const m = await limited('the calendar and payouts in the page', () => measureScreens(page, server.baseURL, all), 900_000);
       await context.close();
       Object.assign(result, {
         week_cards: m.weekCards,
@@ -225,7 +225,7 @@ async function main() {
     } finally {
       await server.stop();
     }
-    result.journal_4b_1000 = await measureJournal(browser);
+    result.journal_4b_1000 = await limited('the journal export and the office suite', () => measureJournal(browser), 600_000);
   } finally {
     await browser.close();
   }

@@ -41,11 +41,10 @@ async function saveFloor(invoke, k) {
   return Date.now() - t0;
 }
 
-// Buttons and headings by the text they hold, as the role queries matched
-// their names: a role query computes the accessible tree of the whole page,
-// which with thousands of rows takes longer than its time limit.
+// Buttons by the text they hold, as the role queries matched their names: a
+// role query computes the accessible tree of the whole page, which with
+// thousands of rows takes longer than its time limit.
 const button = (scope, text) => scope.locator('button', { hasText: text });
-const heading = (scope, text) => scope.locator(':is(h1, h2, h3, h4, h5, h6)', { hasText: text });
 
 async function measure(page, baseURL, n) {
   const rail = await openWorkspace(page, baseURL);
@@ -70,7 +69,7 @@ async function measure(page, baseURL, n) {
     calls.length = 0;
     const t0 = Date.now();
     await button(rail, 'Кейсы').click();
-    await page.locator(`.case-row >> nth=${n / 2 - 1}`).waitFor({ timeout: 120_000 });
+    await page.locator(`.case-row >> nth=${n / 2 - 1}`).waitFor({ timeout: STEP_LIMIT_MS });
     listMs.push(Date.now() - t0);
     listCalls = [...calls];
   }
@@ -119,7 +118,13 @@ async function measure(page, baseURL, n) {
     const t0 = Date.now();
     await limited('save', async () => {
       await button(page, 'Создать дело').click();
-      await heading(page, `Новый ${k}`).waitFor({ timeout: STEP_LIMIT_MS });
+      // Looked for at every frame (the driver's own polling backs off to
+      // 100 ms and more between looks).
+      await page.waitForFunction(
+        (title) => [...document.querySelectorAll('h1, h2, h3, h4, h5, h6')].some((h) => h.textContent.includes(title)),
+        `Новый ${k}`,
+        { polling: 'raf', timeout: STEP_LIMIT_MS },
+      );
     });
     saveMs.push(Date.now() - t0);
     pageSaveMs.push(await limited('the page clock', () => page.evaluate(() => window.__saved)));
@@ -157,11 +162,11 @@ async function main() {
       const server = await startServer();
       try {
         const t0 = Date.now();
-        await seed(invoker(server.baseURL), n, server.dataDir);
+        await limited('seed', () => seed(invoker(server.baseURL), n, server.dataDir), 600_000);
         const seeded = Date.now() - t0;
         const { context, page } = await benchPage(browser);
         const m = await measure(page, server.baseURL, n);
-        const floorMs = await measureFloor(invoker(server.baseURL));
+        const floorMs = await limited('the floor', () => measureFloor(invoker(server.baseURL)));
         await context.close();
         const r = {
           cases: n, rows: m.rows, list_open_ms: median(m.listMs), new_case_save_ms: median(m.saveMs), new_case_save_floor_ms: median(floorMs),

@@ -6,6 +6,7 @@
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { installDispatcherBridge } from './dispatcherBridge.mjs';
+import { limited } from './pageBench.mjs';
 
 const buildDir = path.resolve(process.argv[2] ?? process.env.KOVREL_BUILD_DIR ?? 'build');
 const bridge = installDispatcherBridge(buildDir, 'kovrel-cases-bench-');
@@ -22,7 +23,7 @@ async function timeIt(runs, fn) {
   const times = [];
   for (let i = 0; i < runs; i += 1) {
     const t0 = performance.now();
-    await fn(i);
+    await limited(`run ${i + 1}`, () => fn(i));
     times.push(performance.now() - t0);
   }
   return { median: median(times), min: Math.min(...times), max: Math.max(...times) };
@@ -31,8 +32,8 @@ const fmt = ({ median: m, min, max }) => `${m.toFixed(2)} ms (min ${min.toFixed(
 const prose = (n) => 'Наблюдение на уроке: участники спорили, педагог вмешался, договорились о встрече. '.repeat(Math.ceil(n / 80)).slice(0, n);
 
 try {
-  const slug = await invoke('db_create_profile', { displayName: 'Bench' });
-  await invoke('db_unlock_profile', { profileSlug: typeof slug === 'string' ? slug : slug.slug, password: 'bench-password-123' });
+  const slug = await limited('the profile', () => invoke('db_create_profile', { displayName: 'Bench' }));
+  await limited('the unlock', () => invoke('db_unlock_profile', { profileSlug: typeof slug === 'string' ? slug : slug.slug, password: 'bench-password-123' }));
 
   // Five participants, each with an own registry card holding results.
   const names = ['Соколова Анна', 'Петров Олег', 'Иванов Кирилл', 'Смирнова Ольга', 'Кузнецов Дмитрий'];

@@ -17,7 +17,7 @@
 // the built page in dist/.
 import fs from 'node:fs/promises';
 import path from 'node:path';
-import { PASSWORD, benchPage, invoker, launchBrowser, median, openWorkspace, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
+import { PASSWORD, benchPage, invoker, launchBrowser, limited, median, openWorkspace, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
 
 globalThis.window = { location: { search: '?edition=ru' } };
 const { serializeSessionNote, RISK_LEVELS } = await import('../../web/common/cases/consultation/sessionNote.js');
@@ -104,17 +104,17 @@ async function main() {
   let result;
   try {
     const t0 = Date.now();
-    const dashboard = await seed(invoker(server.baseURL), server.dataDir);
+    const dashboard = await limited('seed', () => seed(invoker(server.baseURL), server.dataDir), 600_000);
     const seeded = Date.now() - t0;
     const { context, page } = await benchPage(browser);
-    const m = await measure(page, server.baseURL);
+    const m = await limited('the journal in the page', () => measure(page, server.baseURL), 900_000);
     await context.close();
     // The list's one command alone, over the same bridge, as its floor.
     const invoke = invoker(server.baseURL);
     const commandMs = [];
     for (let k = 0; k < 5; k += 1) {
       const t = Date.now();
-      await invoke('db_list_case_summaries');
+      await limited('the list command', () => invoke('db_list_case_summaries'));
       commandMs.push(Date.now() - t);
     }
     result = {

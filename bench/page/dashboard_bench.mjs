@@ -27,6 +27,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { performance } from 'node:perf_hooks';
+import { limited } from './pageBench.mjs';
 
 const args = process.argv.slice(2);
 const withWindow = args.includes('--window');
@@ -95,13 +96,13 @@ async function firstAfterUnlock(slug) {
   const sourceTimes = [];
   for (let i = 0; i <= RUNS; i += 1) {
     await invoke('db_lock');
-    await invoke('db_unlock_profile', { profileSlug: slug, password: PASSWORD });
+    await limited('the unlock', () => invoke('db_unlock_profile', { profileSlug: slug, password: PASSWORD }));
     const timings = {};
     let t0 = performance.now();
-    await loadDashboardStats({ period: 'month', timings });
+    await limited('the first dashboard', () => loadDashboardStats({ period: 'month', timings }));
     const c = performance.now() - t0;
     t0 = performance.now();
-    await loadDashboardStats({ period: 'month' });
+    await limited('the dashboard again', () => loadDashboardStats({ period: 'month' }));
     const w = performance.now() - t0;
     if (i === 0) continue; // the warm-up pair
     cold.push(c);
@@ -151,14 +152,14 @@ async function coldProcess(slug) {
     const pipe = startInvoke();
     globalThis.window.webkit.messageHandlers.kovrel.postMessage = pipe.call;
     let t0 = performance.now();
-    await invoke('db_unlock_profile', { profileSlug: slug, password: PASSWORD });
+    await limited('the unlock', () => invoke('db_unlock_profile', { profileSlug: slug, password: PASSWORD }));
     const u = performance.now() - t0;
     const timings = {};
     t0 = performance.now();
-    await loadDashboardStats({ period: 'month', timings });
+    await limited('the first dashboard', () => loadDashboardStats({ period: 'month', timings }));
     const c = performance.now() - t0;
     t0 = performance.now();
-    await loadDashboardStats({ period: 'month' });
+    await limited('the dashboard again', () => loadDashboardStats({ period: 'month' }));
     const w = performance.now() - t0;
     await pipe.stop();
     if (i === 0) continue;
@@ -198,7 +199,7 @@ async function sources(slug) {
     const times = [];
     for (let i = 0; i < RUNS; i += 1) {
       const t0 = performance.now();
-      await run();
+      await limited(name, run);
       times.push(performance.now() - t0);
     }
     rows.push([name, times]);
@@ -207,7 +208,7 @@ async function sources(slug) {
     const times = [];
     for (let i = 0; i < RUNS; i += 1) {
       const t0 = performance.now();
-      await loadDashboardStats({ period });
+      await limited(`the dashboard (${period})`, () => loadDashboardStats({ period }));
       times.push(performance.now() - t0);
     }
     rows.push([`loadDashboardStats (${period}), whole`, times]);

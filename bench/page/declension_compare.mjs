@@ -7,6 +7,7 @@
 //   npm install --no-save --prefix /tmp/petrovich petrovich@0.2.1
 //   PETROVICH=/tmp/petrovich/node_modules/petrovich node bench/page/declension_compare.mjs
 import { createRequire } from 'node:module';
+import { limitedSync } from './pageBench.mjs';
 const require = createRequire(import.meta.url);
 const lvovich = require('lvovich');
 const petrovich = process.env.PETROVICH ? require(process.env.PETROVICH) : null;
@@ -77,7 +78,7 @@ const libs = {
   ...(petrovich ? { petrovich: (kind, gender, name, gcase) => petrovich[gender][kind][gcase](name) } : {}),
 };
 
-for (const [label, decline] of Object.entries(libs)) {
+for (const [label, decline] of Object.entries(libs)) limitedSync(label, () => {
   let right = 0,
     total = 0;
   const wrong = [];
@@ -101,4 +102,4 @@ for (const [label, decline] of Object.entries(libs)) {
   const us = ((performance.now() - t0) * 1000) / (rounds * TABLE.length * 5);
   console.log(`${label}: ${right}/${total} forms right, ${us.toFixed(2)} µs per form`);
   for (const w of wrong) console.log('   ', w);
-}
+});

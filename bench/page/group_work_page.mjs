@@ -14,7 +14,7 @@
 // dist/ and build/kovrel-e2e-server.
 import { performance } from 'node:perf_hooks';
 import { planRowsText, readPlanTable } from '../../web/planning/planrows/planTable.js';
-import { PASSWORD, benchPage, invoker, launchBrowser, median, seedProfile, startServer, writeResult } from './pageBench.mjs';
+import { PASSWORD, benchPage, invoker, launchBrowser, limited, median, seedProfile, startServer, writeResult } from './pageBench.mjs';
 
 const SESSIONS = Number(process.argv[2]) > 0 ? Number(process.argv[2]) : 1000;
 const HEADERS = ['№ занятия', 'Тема', 'Цель', 'Формат', 'Длительность'];
@@ -94,10 +94,10 @@ async function main() {
   const server = await startServer();
   try {
     const t0 = Date.now();
-    await seed(invoker(server.baseURL));
+    await limited('seed', () => seed(invoker(server.baseURL)), 600_000);
     const seeded = Date.now() - t0;
     const { context, page } = await benchPage(browser);
-    const m = await measure(page, server.baseURL);
+    const m = await limited('the journal in the page', () => measure(page, server.baseURL), 900_000);
     await context.close();
     const r = {
       sessions: SESSIONS,

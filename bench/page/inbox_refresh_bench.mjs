@@ -12,6 +12,7 @@ import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { installDispatcherBridge } from './dispatcherBridge.mjs';
+import { limited } from './pageBench.mjs';
 
 const buildDir = path.resolve(process.argv[2] ?? process.env.KOVREL_BUILD_DIR ?? 'build');
 const CASES = 5000;
@@ -65,14 +66,14 @@ async function refresh(scanned, listCases, fresh = true) {
 
 async function times(n, fn) {
   const out = [];
-  for (let i = 0; i < n; i += 1) out.push(await fn());
+  for (let i = 0; i < n; i += 1) out.push(await limited(`refresh ${i + 1}`, fn));
   return { ms: median(out.map((r) => r.ms)), min: Math.min(...out.map((r) => r.ms)), reads: out.map((r) => r.reads), listed: out[0].listed, found: out[0].found };
 }
 
 try {
   const profile = await invoke('db_create_profile', { displayName: 'Bench' });
   const slug = typeof profile === 'string' ? profile : profile.slug;
-  await run(path.join(buildDir, 'bench', 'seed_cases'), [slug, PASSWORD, String(CASES)]);
+  await limited('seed', () => run(path.join(buildDir, 'bench', 'seed_cases'), [slug, PASSWORD, String(CASES)]), 600_000);
   await invoke('db_unlock_profile', { profileSlug: slug, password: PASSWORD });
   const status = await invoke('inbox_server_status');
   if (!status.running) throw new Error('the inbox server is not running (port 47831 taken? run inside unshare -rn)');

@@ -12,7 +12,7 @@
 // editor. Medians are printed and written to test-results/bench/ipr_screen_page.json.
 // Needs the built page in dist/ and build/kovrel-e2e-server (make build).
 import { initialPassportDraft, taxonomyPassportJson } from '../../web/common/cases/model/passport.js';
-import { PASSWORD, benchPage, invoker, launchBrowser, median, seedProfile, startServer, writeResult } from './pageBench.mjs';
+import { PASSWORD, benchPage, invoker, launchBrowser, limited, median, seedProfile, startServer, writeResult } from './pageBench.mjs';
 
 const [SUBJECTS = 500, PLANS = 2000] = process.argv.slice(2).map(Number).filter((n) => n > 0);
 const RUNS = 5;
@@ -96,10 +96,10 @@ async function main() {
   const server = await startServer();
   try {
     const t0 = Date.now();
-    const firstPlans = await seed(invoker(server.baseURL));
+    const firstPlans = await limited('seed', () => seed(invoker(server.baseURL)), 600_000);
     const seedMs = Date.now() - t0;
     const { context, page } = await benchPage(browser);
-    const m = await measure(page, server.baseURL, firstPlans);
+    const m = await limited('the IPR screen in the page', () => measure(page, server.baseURL, firstPlans), 900_000);
     await context.close();
     const result = {
       subjects: SUBJECTS, plans: PLANS, plans_of_first: firstPlans,

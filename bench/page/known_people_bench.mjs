@@ -19,7 +19,7 @@ import { performance } from 'node:perf_hooks';
 import { resetKnownPeople, setKnownPeople } from '../../web/common/privacy/guard.js';
 import { readProfilePeople } from '../../web/common/privacy/knownPeople.js';
 import { perCaseProfilePeople } from '../../tests/support/perCasePeople.mjs';
-import { PASSWORD, median, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
+import { PASSWORD, limited, median, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
 
 const sizes = process.argv
   .slice(2)
@@ -98,7 +98,7 @@ async function measure(n) {
 
 const results = [];
 for (const n of SIZES) {
-  const r = await measure(n);
+  const r = await limited(`${n} cases`, () => measure(n), 3_600_000);
   results.push(r);
   console.log(
     `${n} cases: per-case road ${(r.oldMs / 1000).toFixed(2)} s (${r.oldCalls} calls), paged road ${(r.newMs / 1000).toFixed(3)} s ` +

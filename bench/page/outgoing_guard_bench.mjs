@@ -9,6 +9,7 @@ import { nameDictionaryForNode } from '../../tools/name_table.mjs';
 import { guardBody, setKnownPeople } from '../../web/common/privacy/guard.js';
 import { loadNameDictionary } from '../../web/common/privacy/nameDictionary.js';
 import { buildPersonMatcher, redactNames } from '../../web/common/privacy/names.js';
+import { limited } from './pageBench.mjs';
 
 const peopleCount = Number(process.argv[2] ?? 10000);
 const bodyBytes = Number(process.argv[3] ?? 1024) * 1024;
@@ -65,11 +66,11 @@ const body = pieces.join('');
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 async function timeIt(runs, fn) {
-  await fn();
+  await limited('the warm-up run', fn);
   const times = [];
   for (let i = 0; i < runs; i += 1) {
     const t0 = performance.now();
-    await fn();
+    await limited(`run ${i + 1}`, fn);
     times.push(performance.now() - t0);
   }
   return { median: median(times), min: Math.min(...times), max: Math.max(...times) };
@@ -77,7 +78,7 @@ async function timeIt(runs, fn) {
 const fmt = ({ median: m, min, max }) => `${m.toFixed(1)} ms (min ${min.toFixed(1)}, max ${max.toFixed(1)})`;
 
 // The dictionary of names, as the page has it after unlock.
-await loadNameDictionary(nameDictionaryForNode);
+await limited('the dictionary', () => loadNameDictionary(nameDictionaryForNode));
 const t0 = performance.now();
 setKnownPeople(people);
 const loadMs = performance.now() - t0;

@@ -110,7 +110,7 @@ export function launchBrowser() {
 export async function benchPage(browser, options = {}) {
   const context = await browser.newContext({ viewport: { width: 1180, height: 760 }, ...options });
   await context.addInitScript({ content: await fs.readFile(path.join(root, 'tests/e2e/bridge-shim.js'), 'utf8') });
-  return { context, page: await context.newPage() };
+  return { context, page: withStepLimits(await context.newPage()) };
 }
 
 // Unlocks the profile in the page and waits for the workspace rail.
@@ -126,18 +126,43 @@ export async function openWorkspace(page, baseURL) {
 export const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 // Every step of a page benchmark has a time limit: `work` within `ms`, or the
-// run fails naming the step (a hung page never holds a run for ever).
+// run fails naming the step (a hung page never holds a run for ever; work
+// that keeps the thread to itself fails once it returns).
 export const STEP_LIMIT_MS = 120_000;
 export async function limited(what, work, ms = STEP_LIMIT_MS) {
   let timer;
+  const over = () => new Error(`step "${what}" took over ${ms} ms`);
   const limit = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`step "${what}" took over ${ms} ms`)), ms);
+    timer = setTimeout(() => reject(over()), ms);
   });
+  const t0 = performance.now();
   try {
-    return await Promise.race([work(), limit]);
+    const value = await Promise.race([Promise.resolve().then(work), limit]);
+    if (performance.now() - t0 > ms) throw over();
+    return value;
   } finally {
     clearTimeout(timer);
   }
+}
+
+// The same for work that runs on this thread without a pause: it fails, naming
+// the step, once it returns over its limit.
+export function limitedSync(what, work, ms = STEP_LIMIT_MS) {
+  const t0 = performance.now();
+  const value = work();
+  if (performance.now() - t0 > ms) throw new Error(`step "${what}" took over ${ms} ms`);
+  return value;
+}
+
+// A page whose driver actions, waits and navigations time out after the step
+// limit (the driver's own default is none for some), and whose scripts run
+// in the page (evaluate) each within it too.
+export function withStepLimits(page, ms = STEP_LIMIT_MS) {
+  page.setDefaultTimeout(ms);
+  page.setDefaultNavigationTimeout(ms);
+  const evaluate = page.evaluate.bind(page);
+  page.evaluate = (fn, arg) => limited('a script in the page', () => evaluate(fn, arg), ms);
+  return page;
 }
 
 export async function writeResult(name, result) {

@@ -17,6 +17,7 @@ import { performance } from 'node:perf_hooks';
 import { nameDictionaryForNode } from '../../tools/name_table.mjs';
 import { loadNameDictionary } from '../../web/common/privacy/nameDictionary.js';
 import { addPerson, buildPersonMatcher, redactNames, removePerson } from '../../web/common/privacy/names.js';
+import { limited, limitedSync } from './pageBench.mjs';
 
 const peopleCount = Number(process.argv[2] ?? 10000);
 const bodyBytes = Number(process.argv[3] ?? 1024) * 1024;
@@ -84,7 +85,7 @@ const stats = (xs) => ({ median: median(xs), min: Math.min(...xs), max: Math.max
 const fmt = ({ median: m, min, max }) => `${m.toFixed(2)} ms (${min.toFixed(2)}–${max.toFixed(2)})`;
 const timed = (fn) => {
   const t0 = performance.now();
-  fn();
+  limitedSync('a timed run', fn);
   return performance.now() - t0;
 };
 // Target and floor alternate, `pairs` times after one warm-up pair; the
@@ -110,14 +111,14 @@ const load = os
   .map((x) => x.toFixed(1))
   .join(' ');
 const t0 = performance.now();
-const table = await loadNameDictionary(nameDictionaryForNode);
+const table = await limited('the dictionary', () => loadNameDictionary(nameDictionaryForNode));
 const dictionaryMs = performance.now() - t0;
 const assets = path.resolve('dist/assets');
 const chunk = fs.existsSync(assets) ? fs.readdirSync(assets).find((f) => /^mod-names-.*\.js$/.test(f)) : null;
 const chunkBytes = chunk ? fs.readFileSync(path.join(assets, chunk)) : null;
 
 const t1 = performance.now();
-const matcher = buildPersonMatcher(people);
+const matcher = limitedSync('the matcher', () => buildPersonMatcher(people));
 const buildMs = performance.now() - t1;
 const first = redactNames(matcher, body, { birthDateWords: true, addresses: true });
 

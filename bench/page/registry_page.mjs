@@ -152,7 +152,13 @@ async function measureImport(browser) {
     await limited('import to the notice', async () => {
       await page.getByTestId('registry-csv-input').setInputFiles({ name: 'import.csv', mimeType: 'text/csv', buffer: Buffer.from(csvRows(CSV_ROWS)) });
       if (process.env.KOVREL_BENCH_TRACE) console.error('file set after', Math.round(performance.now() - t0));
-      await page.locator('.registry-screen .ok', { hasText: `Добавлено: ${CSV_ROWS}.` }).waitFor({ timeout: STEP_LIMIT_MS });
+      // Looked for at every frame: the driver's own polling backs off to a
+      // second between looks, which would add up to a second to the figure.
+      await page.waitForFunction(
+        (text) => [...document.querySelectorAll('.registry-screen .ok')].some((e) => e.textContent.includes(text)),
+        `Добавлено: ${CSV_ROWS}.`,
+        { polling: 'raf', timeout: STEP_LIMIT_MS },
+      );
     });
     const importMs = Math.round(performance.now() - t0);
     await limited('the whole list drawn', () => page.waitForFunction(() => window.__import.drawn !== undefined, null, { timeout: STEP_LIMIT_MS }));

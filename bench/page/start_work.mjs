@@ -10,6 +10,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import * as acorn from 'acorn';
+import { limitedSync } from './pageBench.mjs';
 
 const [dist = 'dist', topText = '8'] = process.argv.slice(2);
 const assets = path.join(dist, 'assets');
@@ -43,7 +44,7 @@ function workOf(code) {
 const rows = [];
 for (const file of scripts) {
   const code = fs.readFileSync(path.join(assets, file), 'utf8');
-  const work = workOf(code).sort((a, b) => b.size - a.size);
+  const work = limitedSync(file, () => workOf(code)).sort((a, b) => b.size - a.size);
   rows.push({ file, bytes: Buffer.byteLength(code), statements: work.length, chars: work.reduce((s, w) => s + w.size, 0), largest: work.slice(0, Number(topText)) });
 }
 for (const r of rows) {

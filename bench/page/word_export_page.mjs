@@ -14,7 +14,7 @@ import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { build } from 'vite';
-import { launchBrowser, limited, median, root, writeResult } from './pageBench.mjs';
+import { launchBrowser, limited, median, root, withStepLimits, writeResult } from './pageBench.mjs';
 
 const [ROUNDS = 7, ROWS = 1000] = process.argv
   .slice(2)
@@ -48,7 +48,7 @@ async function session(browser, dir, kind) {
     const type = file.endsWith('.html') ? 'text/html' : 'text/javascript';
     await route.fulfill({ body: await fs.readFile(file), contentType: type });
   });
-  const page = await context.newPage();
+  const page = withStepLimits(await context.newPage());
   try {
     await limited('page load', async () => {
       await page.goto(`${ORIGIN}/index.html`);

@@ -51,8 +51,9 @@ let warming = null;
 // WARM_UP_START_MS after the workspace opened, so that its first screen is
 // drawn first, then WARM_UP_GAP_MS before each document, so that the page's
 // own tasks come in between.
-export const WARM_UP_PASSES = 6;
-export const WARM_UP_START_MS = 1500;
+export const WARM_UP_PASSES = 16;
+export const WARM_UP_ROWS = 80;
+export const WARM_UP_START_MS = 2000;
 export const WARM_UP_GAP_MS = 50;
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -64,7 +65,7 @@ async function warmUp(wait) {
   const builders = await Promise.all([import('../documents/aiDocument.js'), import('../documents/journalDocument.js')]);
   for (let i = 0; i < WARM_UP_PASSES; i += 1) {
     await wait(WARM_UP_GAP_MS);
-    await builders[i % builders.length].warmUp();
+    await builders[i % builders.length].warmUp(WARM_UP_ROWS);
   }
 }
 
