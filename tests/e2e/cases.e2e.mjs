@@ -245,23 +245,25 @@ export async function overlappingArtifactsWritesOfOneCaseKeepBothChanges({ page,
   await screenshot('both-kept');
 }
 
-export async function aCaseWhoseFirstArtifactsWriteFailsIsRemovedAndARetryMakesOne({ page, baseURL, invoke, screenshot, declarePeople }) {
+// The case and its first artifacts are stored by one command: when it fails,
+// nothing is stored and a retry stores exactly one case.
+export async function aCaseWhoseSaveFailsLeavesNothingAndARetryMakesOne({ page, baseURL, invoke, screenshot, declarePeople }) {
   declarePeople(FIXTURE);
   await setUpSchool(invoke);
   await openCases(page, baseURL);
   let failing = true;
   await page.route('**/__invoke', async (route) => {
     const body = route.request().postDataJSON();
-    if (failing && body?.cmd === 'db_update_case_artifacts') {
+    if (failing && body?.cmd === 'db_insert_case') {
       failing = false;
-      await route.fulfill({ contentType: 'application/json', body: JSON.stringify({ err: 'sqlite update case artifacts failed: disk I/O error' }) });
+      await route.fulfill({ contentType: 'application/json', body: JSON.stringify({ err: 'sqlite insert cases failed: disk I/O error' }) });
       return;
     }
     await route.continue();
   });
   await fillConflictCase(page);
   await page.getByRole('button', { name: 'Создать дело' }).click();
-  await page.getByText('Не удалось сохранить дело: sqlite update case artifacts failed: disk I/O error').waitFor();
+  await page.getByText('Не удалось сохранить дело: sqlite insert cases failed: disk I/O error').waitFor();
   await screenshot('failed-save');
   assert.deepEqual(await invoke('db_list_case_summaries'), []);
   // Everything typed is still there; the second press stores exactly one case.
