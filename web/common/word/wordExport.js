@@ -51,7 +51,7 @@ let warming = null;
 // WARM_UP_START_MS after the workspace opened, so that its first screen is
 // drawn first, then WARM_UP_GAP_MS before each document, so that the page's
 // own tasks come in between.
-export const WARM_UP_PASSES = 16;
+export const WARM_UP_PASSES = 24;
 export const WARM_UP_ROWS = 80;
 export const WARM_UP_START_MS = 2000;
 export const WARM_UP_GAP_MS = 50;
