@@ -66,6 +66,11 @@ TEST(Research, PeriodCountsAndBreakdowns) {
   Json m = metrics(db, "2024-05-31", "2024-05-31 12:00");
   EXPECT_EQ(m["consultation_count"], 1);
   EXPECT_EQ(m["group_session_count"], 1);
+  // The period above holds most of the work log and this day a small part:
+  // their active cases are read in the two ways, with the same rules.
+  EXPECT_EQ(m["active_cases"], 1);
+  EXPECT_EQ(m["x_stage_x2_diag"], 1);
+  EXPECT_EQ(m["y_level_y3_problem"], 1);
   m = metrics(db, "2024-06-01", "2024-06-30");
   EXPECT_EQ(m["consultation_count"], 1);
   EXPECT_EQ(m["y_level_y2_risk"], 1);

@@ -1,5 +1,7 @@
 #include "lib/planning/research_metrics.h"
 
+#include <algorithm>
+
 #include "core/text_rules.h"
 #include "db/access.h"
 #include "lib/planning/dashboard_common.h"
@@ -108,10 +110,30 @@ std::expected<void, std::string> add_breakdown(db::Connection& conn, std::string
   return {};
 }
 
-const std::string& active_cases_cte() {
-  static const std::string kSql = sql_text(
-      "WITH active AS (SELECT DISTINCT case_id FROM work_log_entries WHERE ", in_period(), ") ");
-  return kSql;
+// The cases with an entry in the period, read one of two ways that give the
+// same cases: a period that holds most of the work log is read in case order
+// from the case index (each case met once, one pass over the entries); any
+// other from its own entries by their seconds, gathered in a sorter.
+std::string active_cases_cte(bool wide) {
+  return sql_text("WITH active AS (SELECT DISTINCT case_id FROM work_log_entries ",
+                  wide ? "INDEXED BY idx_work_log_entries_case " : "", "WHERE ", in_period(), ") ");
+}
+
+// Whether the period's seconds cover more than half of the span of the work
+// log's entries (the first and the last found at the ends of the index by
+// seconds); a failed read counts as no.
+bool wide_period(db::Connection& conn, const std::string& start, const std::string& end) {
+  auto b = query_ints(conn,
+                      "SELECT coalesce((SELECT min(cast(created_at AS integer)) FROM "
+                      "work_log_entries), 0), coalesce((SELECT max(cast(created_at AS integer)) "
+                      "FROM work_log_entries), -1), cast(strftime('%s', date(?1)) AS integer), "
+                      "cast(strftime('%s', date(?2), '+1 day') AS integer)",
+                      4, start, end);
+  if (!b) return false;
+  const int64_t first = (*b)[0], last = (*b)[1], from = (*b)[2], until = (*b)[3];
+  if (last < first) return false;
+  const __int128 covered = static_cast<__int128>(std::min(until, last + 1)) - std::max(from, first);
+  return covered * 2 > static_cast<__int128>(last) - first + 1;
 }
 
 std::expected<ResearchMonthlyMetrics, std::string> compute(db::Connection& conn,
@@ -122,23 +144,28 @@ std::expected<ResearchMonthlyMetrics, std::string> compute(db::Connection& conn,
     return std::unexpected(r.error());
   }
   // A case's latest scores are those at its greatest computed_at.
-  static const std::string kLevels =
-      sql_text(active_cases_cte(),
-               "SELECT s.y_level, count(DISTINCT s.case_id) FROM case_risk_scores s "
-               "JOIN active a ON a.case_id = s.case_id WHERE s.computed_at = "
-               "(SELECT max(m.computed_at) FROM case_risk_scores m WHERE m.case_id = s.case_id) "
-               "GROUP BY s.y_level");
-  static const std::string kStages =
-      sql_text(active_cases_cte(),
-               "SELECT c.x_stage, count(DISTINCT c.case_id) FROM case_labels c "
-               "INDEXED BY idx_case_labels_case_kind JOIN active a ON a.case_id = c.case_id "
-               "GROUP BY c.x_stage");
+  static constexpr std::string_view kLevelsOfActive =
+      "SELECT s.y_level, count(DISTINCT s.case_id) FROM case_risk_scores s "
+      "JOIN active a ON a.case_id = s.case_id WHERE s.computed_at = "
+      "(SELECT max(m.computed_at) FROM case_risk_scores m WHERE m.case_id = s.case_id) "
+      "GROUP BY s.y_level";
+  static constexpr std::string_view kStagesOfActive =
+      "SELECT c.x_stage, count(DISTINCT c.case_id) FROM case_labels c "
+      "INDEXED BY idx_case_labels_case_kind JOIN active a ON a.case_id = c.case_id "
+      "GROUP BY c.x_stage";
+  static const std::string kForms[2][2] = {{sql_text(active_cases_cte(false), kLevelsOfActive),
+                                            sql_text(active_cases_cte(false), kStagesOfActive)},
+                                           {sql_text(active_cases_cte(true), kLevelsOfActive),
+                                            sql_text(active_cases_cte(true), kStagesOfActive)}};
+  const bool wide = wide_period(conn, start, end);
+  const std::string& kLevels = kForms[wide][0];
+  const std::string& kStages = kForms[wide][1];
   struct Breakdown {
     const std::string& sql;
     std::string_view prefix;
     ListTexts texts;
   };
-  static const Breakdown kBreakdowns[] = {
+  const Breakdown kBreakdowns[] = {
       {kLevels,
        "y_level_",
        {"sqlite prepare research y_level failed: ", "sqlite research y_level query failed: ",
