@@ -781,12 +781,9 @@ UPDATE app_config SET schema_version = 40 WHERE id = 1 AND schema_version < 40;
     // - the work log's counts by kind, for the figures of all time, kept by
     //   the triggers in work_log_totals (elevated: the consultations of that
     //   condition), one row a kind instead of every entry;
-    // - the label rows by case id with the record kind and stage, for the
-    //   cases in work and the research figures' stages (read INDEXED BY it:
-    //   the planner would take the unique index of case_id and then each
-    //   label row), and the case files by status with their id and task
-    //   kind, for the same count and the overdue plans (in place of the
-    //   index by status and opening, which only those two read);
+    // - the case files by status with their id and task kind, for the cases
+    //   in work and the overdue plans (in place of the index by status and
+    //   opening, which only those two read);
     // - the cases newest first, for the registry backup: in index order
     //   (descending, so that cases of the same second come in the order of
     //   their rows, as the sort gave them).
@@ -838,7 +835,6 @@ SELECT action_kind, count(*), coalesce(sum(action_kind = 'consultation' AND (
   note LIKE '%"riskLevel":"moderate"%' OR note LIKE '%"riskLevel":"high"%'
   OR note LIKE '%"riskLevel":"crisis"%')), 0)
 FROM work_log_entries GROUP BY action_kind;
-CREATE INDEX IF NOT EXISTS idx_case_labels_case_kind ON case_labels(case_id, record_kind, x_stage);
 CREATE INDEX IF NOT EXISTS idx_case_files_status_id ON case_files(status, id, primary_task_kind);
 DROP INDEX IF EXISTS idx_case_files_status;
 CREATE INDEX IF NOT EXISTS idx_cases_updated ON cases(updated_at DESC);

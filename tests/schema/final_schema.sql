@@ -111,9 +111,6 @@ CREATE TABLE case_labels (
   person_name_json TEXT
 );
 
--- index idx_case_labels_case_kind
-CREATE INDEX idx_case_labels_case_kind ON case_labels(case_id, record_kind, x_stage);
-
 -- index idx_case_labels_order
 CREATE INDEX idx_case_labels_order
   ON case_labels(updated_at DESC, created_at DESC, case_rowid);

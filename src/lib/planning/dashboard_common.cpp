@@ -12,8 +12,8 @@ std::string org_name(db::Connection& conn) {
 const std::string& cases_in_work_sql() {
   static const std::string kSql =
       sql_text("SELECT count(*) FROM case_files WHERE status = 'active' AND NOT EXISTS ",
-               "(SELECT 1 FROM case_labels INDEXED BY idx_case_labels_case_kind ",
-               "WHERE case_labels.case_id = case_files.id AND NOT (", kSituationCase, "))");
+               "(SELECT 1 FROM case_labels WHERE case_labels.case_id = case_files.id AND NOT (",
+               kSituationCase, "))");
   return kSql;
 }
 
