@@ -45,6 +45,7 @@ import {
   primaryRecord,
   readIntakeStructure,
   readSessionTags,
+  receptionPeople,
 } from './receptionLogic.js';
 
 export { default as SessionRecordCard } from './SessionRecordCard.jsx';
@@ -144,7 +145,7 @@ export default function ReceptionJournal({ caseId, embedded = false, primaryOnly
       edition: currentEdition(),
       names: withLeadNames(markers, leadMark),
     });
-    const { body: answer } = await postJsonRaw(AI_CHAT_PATH, body, { guard: AI_CHAT_GUARDED });
+    const { body: answer } = await postJsonRaw(AI_CHAT_PATH, body, { guard: AI_CHAT_GUARDED, people: receptionPeople(draft) });
     return answer;
   };
 

@@ -5,27 +5,36 @@
 // pseudonymisation; names the profile does not know are found by the
 // dictionary of names, birth dates by the words beside them, addresses by
 // their keyword. The request helpers of remote.js call it on the body fields
-// each caller names.
+// each caller names, with the people of the caller's own form that are not
+// stored yet.
 //
 // The people arrive as changes (applyPeopleChanges): each row has a stable
 // `key`, and either `removed: true` or what identifies the person (`names`,
 // `phones`, `emails`, `birthDates`, `marker`, `source`); a row adds, replaces
 // or removes that one person, so learning someone new costs only their own
-// forms. A website lead (`source` "lead") counts as a name only as its whole
-// phrase and by those of its words the dictionary holds as names: whatever
-// anyone posts, an ordinary word never becomes a name.
+// forms. Texts that name things as well as people (a website lead, whose
+// "name" anyone can post; a card's or a slot's title; the person fields of a
+// reception card and of the workload journal, which also hold labels such as
+// "Родитель") count as a name only as their whole phrase and by those of
+// their words the dictionary holds as names: an ordinary word never becomes
+// a name because it was written there.
 //
 // States: "idle" (no profile open: nobody is known, unknown names are still
 // masked), "loading" (requests wait for the list), "ready", and "failed" (the
 // list could not be read: a guarded request is refused, nothing is sent).
-// The dictionary of names is loaded with the people; while it cannot be,
-// guarded requests are refused too.
+// Before each guarded request the list's reader (setPeopleRefresh) is asked
+// for the changes since it last looked; when it cannot read them, the request
+// is refused too. The person matcher and the dictionary of names are loaded
+// with the people; while either cannot be, guarded requests are refused.
 import { capitalAt, fold, isLetterAt, wordEnd } from './letters.js';
 import { EMAIL_MARKER, PHONE_MARKER } from './markers.js';
 import { loadNameDictionary, nameDictionary } from './nameDictionary.js';
-import { addPerson, createPersonMatcher, isStale, redactNames, removePerson } from './names.js';
 import { createNumbering, stringsIn } from './numbering.js';
+import { loadPersonMatcher, personMatcher } from './personMatcher.js';
 import { maskContacts } from './sanitize.js';
+
+// The kinds of record whose texts name things as well as people.
+const PHRASE_SOURCES = new Set(['lead', 'title', 'reception', 'calendar', 'journal']);
 
 export class PrivacyGuardUnavailable extends Error {
   constructor(cause) {
@@ -38,14 +47,20 @@ export class PrivacyGuardUnavailable extends Error {
 const newState = () => ({
   status: 'idle',
   rows: new Map(), // key -> the person as kept
-  matcher: createPersonMatcher(),
+  matcher: null, // made with the first person (the matcher's chunk is loaded by then)
   phones: new Map(), // phone tail -> count
   emails: new Map(), // address -> count
   phrases: new Map(), // first folded word -> [{words, key}]
   pending: null,
   error: null,
+  refresh: null,
 });
 let state = newState();
+
+function matcherOfState() {
+  state.matcher ??= personMatcher().createPersonMatcher();
+  return state.matcher;
+}
 
 const clean = (v) => (typeof v === 'string' ? v.trim() : '');
 const list = (v) => (Array.isArray(v) ? v : v === undefined || v === null ? [] : [v]).map(clean).filter((s) => s !== '');
@@ -121,8 +136,8 @@ const wordsOf = (phrase) =>
     .split(/[^\p{L}\p{M}]+/u)
     .filter(Boolean);
 
-// The words of a lead's name that count alone: those the dictionary holds
-// as a first name, patronymic or surname.
+// The words of a lead's name (or of another phrase source's) that count
+// alone: those the dictionary holds as a first name, patronymic or surname.
 function leadNameWords(names) {
   const dictionary = nameDictionary();
   if (!dictionary) return [];
@@ -140,7 +155,7 @@ function forget(key) {
   const had = state.rows.get(key);
   if (!had) return;
   state.rows.delete(key);
-  removePerson(state.matcher, key);
+  personMatcher().removePerson(matcherOfState(), key);
   for (const tail of had.tails) countDown(state.phones, tail);
   for (const email of had.emailKeys) countDown(state.emails, email);
   for (const words of had.phrases) {
@@ -153,9 +168,9 @@ function forget(key) {
 }
 
 function learn(key, person) {
-  const lead = person.source === 'lead';
+  const lead = PHRASE_SOURCES.has(person.source);
   const names = lead ? leadNameWords(person.names) : person.names;
-  addPerson(state.matcher, key, { names, marker: person.marker, birthDates: person.birthDates });
+  personMatcher().addPerson(matcherOfState(), key, { names, marker: person.marker, birthDates: person.birthDates });
   const tails = phoneTails(person.phones);
   for (const tail of tails) countUp(state.phones, tail);
   const emailKeys = [...new Set(person.emails.map((e) => e.toLowerCase()))];
@@ -185,8 +200,8 @@ export function applyPeopleChanges(rows) {
 // of names arrives after people were taken without it.
 function relearn() {
   const kept = [...state.rows.entries()].map(([key, row]) => [key, row.person]);
-  const { status, pending, error } = state;
-  state = { ...newState(), status, pending, error };
+  const { status, pending, error, refresh } = state;
+  state = { ...newState(), status, pending, error, refresh };
   for (const [key, person] of kept) learn(key, person);
 }
 
@@ -201,25 +216,15 @@ export function setKnownPeople(people) {
   state.error = null;
 }
 
-// More people, each known by what identifies them: someone already known
-// costs nothing.
-export function addKnownPeople(people) {
-  const rows = [];
-  for (const p of people ?? []) {
-    const person = normalPerson(p);
-    if (!person) continue;
-    const key = `add:${JSON.stringify([person.marker ?? '', person.names, person.birthDates, person.phones, person.emails])}`;
-    if (!state.rows.has(key)) rows.push({ ...person, key });
-  }
-  applyPeopleChanges(rows);
-}
-
-// The list is being read; guarded requests wait for it (and for the
-// dictionary of names, whose load starts here).
+// The list is being read; guarded requests wait for it (and for the person
+// matcher and the dictionary of names, whose loads start here).
 export function markPeopleLoading(promise) {
   state.status = 'loading';
   state.error = null;
-  loadNameDictionary().then(ensureFresh, () => undefined);
+  loadPersonMatcher().then(
+    () => loadNameDictionary().then(ensureFresh),
+    () => undefined,
+  );
   state.pending = Promise.resolve(promise).then(
     () => undefined,
     () => undefined,
@@ -238,6 +243,12 @@ export function markPeopleReady() {
   state.status = 'ready';
   state.pending = null;
   state.error = null;
+}
+
+// How the changes to the list are read before each guarded request: an
+// async function that applies them (null: nothing to read).
+export function setPeopleRefresh(refresh) {
+  state.refresh = typeof refresh === 'function' ? refresh : null;
 }
 
 // The profile was closed: nobody is known any more.
@@ -284,7 +295,7 @@ function maskPhrases(text, numbering) {
 }
 
 function ensureFresh() {
-  if (isStale(state.matcher)) relearn();
+  if (state.matcher && personMatcher().isStale(state.matcher)) relearn();
 }
 
 // One text as it may leave: the leads' names, known people's names (any
@@ -294,10 +305,16 @@ function ensureFresh() {
 export function guardTextNow(text, numbering = null) {
   if (typeof text !== 'string' || text === '') return text;
   if (state.status === 'failed' || state.status === 'loading') throw new PrivacyGuardUnavailable(state.error ?? state.status);
+  let matcher;
+  try {
+    matcher = personMatcher();
+  } catch (e) {
+    throw new PrivacyGuardUnavailable(e.message);
+  }
   ensureFresh();
   const marks = numbering ?? createNumbering([text]);
   let out = maskPhrases(text, marks);
-  out = redactNames(state.matcher, out, { numbering: marks, birthDateWords: true, addresses: true }).text;
+  out = matcher.redactNames(matcherOfState(), out, { numbering: marks, birthDateWords: true, addresses: true }).text;
   out = maskKnownEmails(out, state.emails);
   out = maskKnownPhones(out, state.phones);
   return maskContacts(out);
@@ -315,34 +332,67 @@ function guardValue(value, numbering) {
   return value;
 }
 
-// Waits for a list that is being read and for the dictionary of names;
-// fails when either is missing.
+// Waits for a list that is being read, for the person matcher and the
+// dictionary of names, then reads the changes to the list since it was last
+// read; fails when any of them is missing.
 export async function guardReady() {
   if (state.status === 'loading' && state.pending) await state.pending;
   if (state.status === 'failed' || state.status === 'loading') throw new PrivacyGuardUnavailable(state.error ?? state.status);
+  try {
+    await loadPersonMatcher();
+  } catch (e) {
+    throw new PrivacyGuardUnavailable(`the person matcher could not be loaded (${e?.message ?? e})`);
+  }
   try {
     await loadNameDictionary();
   } catch (e) {
     throw new PrivacyGuardUnavailable(`the dictionary of names could not be loaded (${e?.message ?? e})`);
   }
+  const refresh = state.refresh;
+  if (refresh) {
+    try {
+      await refresh();
+    } catch (e) {
+      throw new PrivacyGuardUnavailable(`the changes to the list of people could not be read (${e?.message ?? e})`);
+    }
+  }
 }
 
-export async function guardText(text) {
+// The people of the caller's own form, not stored yet ({names, phones,
+// emails, birthDates, marker?}), known for one piece of work only.
+function withOwnPeople(people, work) {
+  const rows = (Array.isArray(people) ? people : []).map((p, i) => ({ ...p, source: undefined, key: `own:${i}` }));
+  if (rows.length === 0) return work();
+  applyPeopleChanges(rows);
+  try {
+    return work();
+  } finally {
+    applyPeopleChanges(rows.map(({ key }) => ({ key, removed: true })));
+  }
+}
+
+// One text as it may leave; `people` are the caller's own people (see
+// guardBody).
+export async function guardText(text, { people } = {}) {
   await guardReady();
-  return guardTextNow(text);
+  return withOwnPeople(people, () => guardTextNow(text));
 }
 
 // The body with the named top-level fields guarded (whatever they hold:
 // text, lists, objects); every other field passes as it is. The fields
-// share one numbering of markers.
-export async function guardBody(body, fields) {
+// share one numbering of markers. `people`: the people the caller's own
+// form holds that are not stored yet (a parents' line typed into a card, the
+// "Кто обратился" of a reception card), known for this request.
+export async function guardBody(body, fields, { people } = {}) {
   if (!Array.isArray(fields)) throw new TypeError('guardBody: the guarded fields must be a list');
   if (fields.length === 0 || body === null || typeof body !== 'object' || Array.isArray(body)) return body;
   const present = fields.filter((f) => Object.hasOwn(body, f));
   if (present.length === 0) return body;
   await guardReady();
-  const numbering = createNumbering(stringsIn(present.map((f) => body[f])));
-  const out = { ...body };
-  for (const f of present) out[f] = guardValue(body[f], numbering);
-  return out;
+  return withOwnPeople(people, () => {
+    const numbering = createNumbering(stringsIn(present.map((f) => body[f])));
+    const out = { ...body };
+    for (const f of present) out[f] = guardValue(body[f], numbering);
+    return out;
+  });
 }

@@ -1,39 +1,29 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { invoke } from '../invoke.js';
 import { RemoteFailure, getJson, postJson, remoteFailureText } from '../remote.js';
 import { applyPeopleChanges, guardStatus, markPeopleLoading, markPeopleReady, setKnownPeople } from './guard.js';
-import { peopleOfCommand, startKnownPeople, stopKnownPeople } from './knownPeople.js';
-import { profileRecordsBackend } from '../../../tests/support/profileRecordsBackend.mjs';
+import { startKnownPeople, stopKnownPeople } from './knownPeople.js';
+import { peopleTable } from '../../../tests/support/peopleTable.mjs';
 import { loadNameDictionary } from './nameDictionary.js';
 
 // The guard reads names with the dictionary of names, loaded once here.
 await loadNameDictionary();
 
-// A profile's records as the back end answers them.
+// A profile's list of people as the back end keeps it.
 function profileBackend({ failOn = null } = {}) {
-  const cases = {
-    c1: {
-      aliases: [{ alias_id: 'a1', role: 'student', role_no: 1, real_name: 'Тимофей Горбунов' }],
-      artifacts: '{}',
+  const table = peopleTable();
+  table.write({ 'alias:a1/0': { names: ['Тимофей Горбунов'], role: 'student', role_no: 1 } });
+  table.write({
+    'case:c2/0': {
+      source: 'registry',
+      names: ['Журавлёва Василиса'],
+      birth_dates: ['2012-05-17'],
+      phones: ['79165551234'],
+      emails: ['vasilisa.z@mail.ru'],
     },
-    c2: {
-      aliases: [],
-      artifacts: JSON.stringify({
-        registry_profile: {
-          full_name: 'Журавлёва Василиса',
-          birth_date: '2012-05-17',
-          phone: '+7 916 555-12-34',
-          email: 'vasilisa.z@mail.ru',
-          contact_person: 'Журавлёва Зинаида Петровна, мать',
-        },
-      }),
-    },
-  };
-  const backend = profileRecordsBackend(cases, {
-    terminal_get_config: () => ({ org_type: 'education' }),
-    inbox_list_leads: () => [{ name: 'Ирина Соболева', contact: 'irina@example.org' }],
-    db_insert_case: () => null,
+    'case:c2/1': { source: 'contact', names: ['Журавлёва Зинаида Петровна'] },
   });
+  table.write({ 'lead:l1/0': { source: 'lead', names: ['Ирина Соболева'], emails: ['irina@example.org'] } });
+  const backend = table.backend();
   return async (cmd, args) => {
     if (cmd === failOn) throw new Error('DB is locked');
     return backend(cmd, args);
@@ -49,10 +39,7 @@ function recordingFetch() {
   return { sent, fetchImpl };
 }
 
-afterEach(() => {
-  stopKnownPeople();
-  delete globalThis.window;
-});
+afterEach(() => stopKnownPeople());
 
 describe('the outgoing guard', () => {
   it('masks known people in the guarded fields only, in any form, with their birth dates and contacts', async () => {
@@ -84,7 +71,7 @@ describe('the outgoing guard', () => {
   });
 
   it('fails closed while the names cannot be loaded, and says why', async () => {
-    await startKnownPeople(profileBackend({ failOn: 'db_list_people_sources' }));
+    await startKnownPeople(profileBackend({ failOn: 'db_list_people_changes' }));
     expect(guardStatus().status).toBe('failed');
     const { sent, fetchImpl } = recordingFetch();
     const err = await postJson('https://api.test/x', { message: 'Текст' }, { fetchImpl, guard: ['message'] }).catch((e) => e);
@@ -103,7 +90,7 @@ describe('the outgoing guard', () => {
     const gate = new Promise((r) => (release = r));
     const backend = profileBackend();
     const loading = startKnownPeople(async (cmd, args) => {
-      if (cmd === 'db_list_people_sources') await gate;
+      if (cmd === 'db_list_people_changes') await gate;
       return backend(cmd, args);
     });
     const { sent, fetchImpl } = recordingFetch();
@@ -116,43 +103,16 @@ describe('the outgoing guard', () => {
     expect(sent[0].body.message).toBe('[Ученик №1] опоздал');
   });
 
-  it('learns a name the moment a write stores it', async () => {
-    const backend = profileBackend();
-    globalThis.window = { webkit: { messageHandlers: { kovrel: { postMessage: ({ cmd, args }) => backend(cmd, args) } } } };
-    await startKnownPeople();
-    const known = guardStatus().people;
-    await invoke('db_insert_case', { caseId: 'c3', aliases: [{ alias_id: 'x', role: 'parent', role_no: 2, real_name: 'Остап Шевчук' }] });
-    expect(guardStatus().people).toBe(known + 1);
-    // The same person written again (an artifacts save, a lead list read) is no new one.
-    await invoke('db_insert_case', { caseId: 'c3', aliases: [{ alias_id: 'x', role: 'parent', role_no: 2, real_name: 'Остап Шевчук' }] });
-    expect(guardStatus().people).toBe(known + 1);
+  it("knows the people of the caller's own form for its request only", async () => {
+    await startKnownPeople(profileBackend());
+    const people = [{ names: ['Ахметзянова Гульшат'], phones: ['89170001122'] }];
     const { sent, fetchImpl } = recordingFetch();
-    await postJson('https://api.test/x', { message: 'Шевчук Остап пришёл' }, { fetchImpl, guard: ['message'] });
-    expect(sent[0].body.message).toBe('[Родитель №2] пришёл');
-  });
-
-  it('reads the people of each write that can carry a name', () => {
-    const card = {
-      contact_sed: {
-        demographics: { birthDate: '2011-02-03', parents: 'Петрова Анна Сергеевна, мать, 89161234567' },
-        actions: [{ executor: 'Кузнецов И. П.' }],
-      },
-    };
-    const table = [
-      ['db_insert_case', { aliases: [{ role: 'student', role_no: 1, real_name: 'Аня' }] }, [['Аня']]],
-      ['db_update_case_artifacts', { payload: { case_artifacts_json: JSON.stringify({ registry_profile: { full_name: 'Олег Ким' } }) } }, [['Олег Ким']]],
-      ['db_update_ipr', { payload: { artifacts_json: JSON.stringify(card) } }, [[], ['Петрова Анна Сергеевна'], ['Кузнецов И. П.']]],
-      ['db_add_session_record', { contentJson: JSON.stringify({ pair: { coParticipant: 'супруг, Петров А. В.' } }) }, [['Петров А. В.']]],
-      ['db_list_case_summaries', {}, []],
-    ];
-    for (const [cmd, args, names] of table) expect(peopleOfCommand(cmd, args, null).map((p) => p.names)).toEqual(names);
-    const [child, parent] = peopleOfCommand('db_update_ipr', { payload: { artifacts_json: JSON.stringify(card) } }, null);
-    expect(child.birthDates).toEqual(['2011-02-03']);
-    expect(parent.phones).toEqual(['89161234567']);
-    expect(peopleOfCommand('inbox_list_leads', {}, [{ name: 'Ира', contact: '+7 900 000-00-00' }])[0]).toMatchObject({
-      names: ['Ира'],
-      phones: ['+7 900 000-00-00'],
-    });
+    const message = 'Гульшат звонила, номер 000-11-22; Ахметзяновой нужна встреча';
+    await postJson('https://api.test/x', { message }, { fetchImpl, guard: ['message'], people });
+    await postJson('https://api.test/x', { message }, { fetchImpl, guard: ['message'] });
+    expect(sent[0].body.message).toBe('[Имя №1] звонила, номер [Телефон]; [Имя №1] нужна встреча');
+    // Not stored: the next request does not know her local number.
+    expect(sent[1].body.message).toContain('000-11-22');
   });
 });
 

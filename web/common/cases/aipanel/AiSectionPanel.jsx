@@ -29,7 +29,10 @@ const TABLES = { architectDocKind: documentKindFor, fillPrompt: structuringPromp
 
 // A host that knows a case hands sanitizeOutgoing (text → promise of the
 // text naming people by their markers); the typed text, the attachment and
-// the document context pass through it before anything is sent.
+// the document context pass through it before anything is sent. A host
+// whose form names people it has not stored yet hands them as ownPeople
+// ({names, phones, emails, birthDates}); the outgoing guard knows them for
+// the panel's requests.
 const asIs = async (text) => text;
 
 export default function AiSectionPanel(props) {
@@ -82,7 +85,7 @@ export default function AiSectionPanel(props) {
       );
       setConversation((c) => [...c, { sender: 'user', text: request.message }]);
       setInput('');
-      const reply = await aiChat(request);
+      const reply = await aiChat(request, { people: props.ownPeople });
       const text = aiAnswerText(reply);
       setConversation((c) => [...c, { sender: 'ai', text }]);
       const stage = resultStage(mode);
