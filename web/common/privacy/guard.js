@@ -16,8 +16,9 @@
 // "name" anyone can post; a card's or a slot's title; the person fields of a
 // reception card and of the workload journal, which also hold labels such as
 // "Родитель") count as a name only as their whole phrase and by those of
-// their words the dictionary holds as names: an ordinary word never becomes
-// a name because it was written there.
+// their words the dictionary holds as names (and, but for a lead's, those
+// shaped like a surname): an ordinary word never becomes a name because it
+// was written there.
 //
 // States: "idle" (no profile open: nobody is known, unknown names are still
 // masked), "loading" (requests wait for the list), "ready", and "failed" (the
@@ -136,16 +137,19 @@ const wordsOf = (phrase) =>
     .split(/[^\p{L}\p{M}]+/u)
     .filter(Boolean);
 
-// The words of a lead's name (or of another phrase source's) that count
-// alone: those the dictionary holds as a first name, patronymic or surname.
-function leadNameWords(names) {
+// The words of a phrase source's names that count alone: those the
+// dictionary holds as a first name, patronymic or surname, and, except for a
+// website lead's, those shaped like a surname or a patronymic (a card titled
+// "Миннахметова, 4В" names her; "Тревожность, 7А" names nobody).
+function phraseNameWords(names, lead) {
   const dictionary = nameDictionary();
   if (!dictionary) return [];
+  const { hasNameShape } = personMatcher();
   const out = [];
   for (const name of names) {
     for (const word of name.split(/[\s,.]+/)) {
       const w = fold(word.replace(/^[^\p{L}\p{M}]+|[^\p{L}\p{M}]+$/gu, ''));
-      if (w.length >= 2 && dictionary.parse(w).length > 0) out.push(word);
+      if (w.length >= 2 && (dictionary.parse(w).length > 0 || (!lead && hasNameShape(w)))) out.push(word);
     }
   }
   return out.length > 0 ? [out.join(' ')] : [];
@@ -169,7 +173,7 @@ function forget(key) {
 
 function learn(key, person) {
   const lead = PHRASE_SOURCES.has(person.source);
-  const names = lead ? leadNameWords(person.names) : person.names;
+  const names = lead ? phraseNameWords(person.names, person.source === 'lead') : person.names;
   personMatcher().addPerson(matcherOfState(), key, { names, marker: person.marker, birthDates: person.birthDates });
   const tails = phoneTails(person.phones);
   for (const tail of tails) countUp(state.phones, tail);

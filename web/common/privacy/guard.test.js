@@ -189,6 +189,19 @@ describe('people learned as changes', () => {
     expect(await send('Дарина пришла. Зюзякина Дарина пришла. Зюзякина ушла.')).toBe('[Имя №1] пришла. [Имя №1] пришла. Зюзякина ушла.');
   });
 
+  it('takes a title or a label by its phrase, its dictionary names and its surname shapes only', async () => {
+    setKnownPeople([]);
+    applyPeopleChanges([
+      { key: 'case:1/0', names: ['Миннахметова'], source: 'title' },
+      { key: 'case:2/0', names: ['Тревожность'], source: 'title' },
+      { key: 'record:3/0', names: ['Родитель', 'Мама'], source: 'reception' },
+      { key: 'lead:4/0', names: ['Закирзянова'], source: 'lead' },
+    ]);
+    expect(await send('Миннахметову обижают. Тревожность растёт, Родитель пришёл. Закирзянова звонила.')).toBe(
+      '[Имя №1] обижают. Тревожность растёт, Родитель пришёл. Закирзянова звонила.',
+    );
+  });
+
   it('numbers the people of one request across its fields', async () => {
     setKnownPeople([{ names: ['Кырдыков Остап'], marker: '[Ученик №1]' }]);
     const { sent, fetchImpl } = recordingFetch();

@@ -51,6 +51,13 @@ import { createNumbering } from './numbering.js';
 import { isOrdinaryNameWord } from './ordinaryNames.js';
 
 export { BIRTH_DATE_MARKER, NAME_MARKER };
+
+// Whether a word is shaped like a surname or a patronymic (Миннахметова,
+// Ринатовна): words of a title or a label count as a name so.
+export function hasNameShape(word) {
+  const w = fold(word);
+  return isRussian(w) && w.length >= 5 && (SURNAME_LIKE.test(w) || PATRONYMIC.test(w)) && !NOT_SURNAMES.has(w);
+}
 export const SURNAME_MARKER = '[Фамилия]';
 
 // Capitalised words of surname shapes that are no surnames.
