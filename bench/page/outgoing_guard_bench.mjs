@@ -8,6 +8,7 @@ import { performance } from 'node:perf_hooks';
 import { nameDictionaryForNode } from '../../tools/name_table.mjs';
 import { guardBody, setKnownPeople } from '../../web/common/privacy/guard.js';
 import { loadNameDictionary } from '../../web/common/privacy/nameDictionary.js';
+import { loadPersonMatcher } from '../../web/common/privacy/personMatcher.js';
 import { buildPersonMatcher, redactNames } from '../../web/common/privacy/names.js';
 
 const peopleCount = Number(process.argv[2] ?? 10000);
@@ -78,6 +79,7 @@ const fmt = ({ median: m, min, max }) => `${m.toFixed(1)} ms (min ${min.toFixed(
 
 // The dictionary of names, as the page has it after unlock.
 await loadNameDictionary(nameDictionaryForNode);
+await loadPersonMatcher();
 const t0 = performance.now();
 setKnownPeople(people);
 const loadMs = performance.now() - t0;

@@ -731,16 +731,18 @@ UPDATE app_config SET schema_version = 38 WHERE id = 1 AND schema_version < 38;
     // page needs them: only what identifies each (the names, phone digits,
     // e-mail addresses, birth dates as ISO dates, the role and number of a
     // participant, the kind of record), one row per person of a record
-    // (`owner`), keyed "owner/n". Triggers on every table that stores a
-    // person keep it, through people_of (src/lib/cases/people_rows.h): each
-    // change of a row gives the rows it changes the next change number (the
-    // rows one statement writes share one), and a person who is gone stays
-    // as a row of nulls with a new number, so the page, asking for the rows
-    // changed after the last number it saw, learns removals too. Existing
-    // records are entered here.
+    // (`owner`), keyed "owner/n" and by its `id`, which stays the row's as
+    // long as the key does (the page knows the person by it). Triggers on
+    // every table that stores a person keep it, through people_of
+    // (src/lib/cases/people_rows.h): each change of a row gives the rows it
+    // changes the next change number (the rows one statement writes share
+    // one), and a person who is gone stays as a row of nulls with a new
+    // number, so the page, asking for the rows changed after the last number
+    // it saw, learns removals too. Existing records are entered here.
     {39, "people", R"sql(
 CREATE TABLE IF NOT EXISTS people (
-  person_key TEXT PRIMARY KEY NOT NULL,
+  id INTEGER PRIMARY KEY,
+  person_key TEXT NOT NULL UNIQUE,
   owner TEXT NOT NULL,
   change_no INTEGER NOT NULL,
   source TEXT,

@@ -43,13 +43,34 @@ Walked walk(TestDb& t, int64_t after = 0, int64_t limit = kPeopleChangesMaxLimit
   return w;
 }
 
-// The people of rows whose key starts with `owner`, without their keys.
-Json people_of_owner(const Json& rows, const std::string& owner) {
+// A row of the answer as a person: {source, role, role_no, names, phones,
+// emails, birth_dates}, or {removed: true}.
+Json as_person(const Json& row) {
+  if (row.size() == 1) return {{"removed", true}};
+  return {{"source", row[1]},
+          {"role", row.size() > 6 ? row[6] : Json("")},
+          {"role_no", row.size() > 6 ? row[7] : Json(0)},
+          {"names", row[2]},
+          {"phones", row[3]},
+          {"emails", row[4]},
+          {"birth_dates", row[5]}};
+}
+
+// The ids of the people a stored record (`owner`) names, in their order.
+std::vector<int64_t> ids_of(TestDb& t, const std::string& owner) {
+  std::vector<int64_t> ids;
+  auto st = t.conn().prepare("SELECT id FROM people WHERE owner = ?1 ORDER BY person_key").value();
+  st.bind(1, owner);
+  while (st.step().value()) ids.push_back(st.int64(0));
+  return ids;
+}
+
+// The people of `owner`'s rows among `rows`, in the order of its ids.
+Json people_of_owner(TestDb& t, const Json& rows, const std::string& owner) {
   Json out = Json::array();
-  for (Json row : rows) {
-    if (!row["key"].get<std::string>().starts_with(owner + "/")) continue;
-    row.erase("key");
-    out.push_back(row);
+  for (int64_t id : ids_of(t, owner)) {
+    for (const auto& row : rows)
+      if (row[0] == id) out.push_back(as_person(row));
   }
   return out;
 }
@@ -271,25 +292,21 @@ TEST(PeopleList, EveryRoadEntersAndRemovesItsPeople) {
     const Walked before = walk(t);
     const std::string owner = road.write(t);
     const Walked written = walk(t, before.next);
-    EXPECT_EQ(people_of_owner(written.rows, owner), road.people);
-    EXPECT_EQ(people_of_owner(walk(t).rows, owner), road.people);
+    EXPECT_EQ(people_of_owner(t, written.rows, owner), road.people);
+    EXPECT_EQ(people_of_owner(t, walk(t).rows, owner), road.people);
     EXPECT_GT(written.next, before.next);
     // Nothing changed: one small answer with nothing in it.
     EXPECT_EQ(
         t.ok("db_list_people_changes", {{"afterChange", written.next}}),
         Json({{"changes", Json::array()}, {"next_after_change", written.next}, {"more", false}}));
 
+    const std::vector<int64_t> ids = ids_of(t, owner);
     road.remove(t, owner);
-    const Walked removed = walk(t, written.next);
-    Json keys = Json::array(), want = Json::array();
-    for (const auto& row : removed.rows) {
-      if (!row["key"].get<std::string>().starts_with(owner + "/")) continue;
-      keys.push_back(row);
-      want.push_back({{"key", row["key"]}, {"removed", true}});
-    }
-    EXPECT_EQ(keys.size(), road.people.size());
-    EXPECT_EQ(keys, want);
-    EXPECT_EQ(people_of_owner(walk(t).rows, owner), Json::array());
+    // The same ids, each now a removal; nobody of the record in the whole list.
+    EXPECT_EQ(ids_of(t, owner), ids);
+    const Json removed = people_of_owner(t, walk(t, written.next).rows, owner);
+    EXPECT_EQ(removed, Json(std::vector<Json>(road.people.size(), {{"removed", true}})));
+    EXPECT_EQ(people_of_owner(t, walk(t).rows, owner), Json::array());
   }
 }
 
@@ -328,8 +345,8 @@ TEST(PeopleList, OnlyWhatChangedGetsANewNumber) {
   t.ok("db_update_case_artifacts", artifacts_update("c", same));
   Json changed = walk(t, start).rows;
   ASSERT_EQ(changed.size(), 1u) << changed.dump();
-  EXPECT_EQ(changed[0]["key"], "case:c/0");
-  EXPECT_EQ(changed[0]["phones"], Json({"88435559999"}));
+  EXPECT_EQ(changed[0][0], ids_of(t, "case:c")[0]);
+  EXPECT_EQ(as_person(changed[0])["phones"], Json({"88435559999"}));
 }
 
 // Pages of any size cover every row once, in change order; the rows one
@@ -360,7 +377,7 @@ TEST(PeopleList, PagesCoverEveryChangeOnce) {
   insert_case(t, "late", {alias("late-a", "parent", 1, "Остап Шевчук")});
   Walked rest = walk(t, first["next_after_change"].get<int64_t>());
   EXPECT_EQ(rest.rows.size(), 14u - 5u + 1u);
-  EXPECT_EQ(rest.rows.back()["names"], Json({"Остап Шевчук"}));
+  EXPECT_EQ(as_person(rest.rows.back())["names"], Json({"Остап Шевчук"}));
 }
 
 TEST(PeopleList, ArgumentsAndLockedProfile) {

@@ -738,7 +738,8 @@ CREATE INDEX idx_pd_aliases_case ON pd_aliases(case_id);
 
 -- table people
 CREATE TABLE people (
-  person_key TEXT PRIMARY KEY NOT NULL,
+  id INTEGER PRIMARY KEY,
+  person_key TEXT NOT NULL UNIQUE,
   owner TEXT NOT NULL,
   change_no INTEGER NOT NULL,
   source TEXT,

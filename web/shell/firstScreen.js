@@ -20,6 +20,9 @@ export function firstScreenSignal({ win = globalThis, limitMs = 3000 } = {}) {
   const drawn = new Promise((r) => {
     resolve = r;
   });
+  // The moment is marked in the page's performance timeline before anything
+  // that waits for it runs (the benchmarks read it).
+  drawn.then(() => win.performance?.mark?.('kovrel:first-screen-drawn'));
   let started = false;
   return {
     drawn,

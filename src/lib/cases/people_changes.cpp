@@ -4,26 +4,24 @@
 
 #include "db/access.h"
 #include "db/typed_columns.h"
-#include "lib/cases/json_scan.h"
 
 namespace kovrel {
 namespace {
 
 constexpr std::string_view kChangesSql =
-    "SELECT person_key, change_no, source, role, role_no, names, phones, emails, birth_dates "
+    "SELECT id, change_no, source, role, role_no, names, phones, emails, birth_dates "
     "FROM people WHERE change_no > ?1 AND (?1 > 0 OR source IS NOT NULL) ORDER BY change_no";
 constexpr std::string_view kNewestSql = "SELECT ifnull(max(change_no), 0) FROM people";
 
 constexpr std::string_view kPrepareFailed = "sqlite prepare list people changes failed: ";
 constexpr std::string_view kRowFailed = "sqlite read list people changes failed: ";
 
-// A stored list of texts, checked before it joins the answer unchanged.
+// A stored list of texts joins the answer as it is: the triggers wrote it as
+// a JSON list. A list damaged in the file would make the answer unreadable,
+// which the page takes for a list it cannot read (and refuses to send); only
+// its brackets are looked at here.
 bool json_list(std::string_view text) {
-  JsonScan s{text.data(), text.data() + text.size()};
-  s.ws();
-  if (s.at_end() || *s.p != '[' || !s.value(0)) return false;
-  s.ws();
-  return s.at_end();
+  return text.size() >= 2 && text.front() == '[' && text.back() == ']';
 }
 
 }  // namespace
@@ -44,7 +42,7 @@ std::expected<json_writer::JsonText, std::string> db_list_people_changes(
       auto rows = conn.prepare(kChangesSql);
       if (!rows) return std::unexpected(std::string(kPrepareFailed) + rows.error());
       rows->bind(1, after);
-      json_writer::JsonText answer{json_writer::answer_buffer(0)};
+      json_writer::JsonText answer{json_writer::answer_buffer(static_cast<size_t>(page) * 96)};
       std::string& out = answer.text;
       out += "{\"changes\":[";
       int64_t n = 0;
@@ -63,27 +61,25 @@ std::expected<json_writer::JsonText, std::string> db_list_people_changes(
         }
         last = change;
         if (n > 0) out.push_back(',');
-        out += "{\"key\":";
-        json_writer::put_string(out, r.text_view(0));
-        if (rows->is_null(2)) {
-          out += ",\"removed\":true}";
-        } else {
-          out += ",\"source\":";
+        out.push_back('[');
+        out += std::to_string(r.integer(0));
+        if (!rows->is_null(2)) {
+          out.push_back(',');
           json_writer::put_string(out, r.text_view(2));
-          out += ",\"role\":";
-          json_writer::put_string(out, r.text_view(3));
-          out += ",\"role_no\":" + std::to_string(r.integer(4));
-          static constexpr std::string_view kLists[] = {"names", "phones", "emails", "birth_dates"};
-          for (int k = 0; k < 4; ++k) {
-            std::string_view list = r.text_view(5 + k);
+          for (int k = 5; k < 9; ++k) {
+            std::string_view list = r.text_view(k);
             if (!r.error && !json_list(list)) r.error = "a stored list is no JSON list";
-            out += ",\"";
-            out += kLists[k];
-            out += "\":";
+            out.push_back(',');
             out += list;
           }
-          out.push_back('}');
+          std::string_view role = r.text_view(3);
+          if (!role.empty()) {
+            out.push_back(',');
+            json_writer::put_string(out, role);
+            out += "," + std::to_string(r.integer(4));
+          }
         }
+        out.push_back(']');
         if (r.error) return std::unexpected(std::string(kRowFailed) + *r.error);
       }
       if (!more) {

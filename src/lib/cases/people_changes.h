@@ -23,14 +23,17 @@ inline constexpr int64_t kPeopleChangesMaxLimit = 5000;
 // change (rows written by one statement share a number and always come in
 // one page), read in one read transaction:
 //
-//   {"changes":[{"key", "source", "role", "role_no", "names", "phones",
-//                "emails", "birth_dates"} or {"key", "removed":true}],
+//   {"changes":[[id, source, names, phones, emails, birth_dates]
+//               or [id, source, names, phones, emails, birth_dates, role, role_no]
+//               or [id] (removed)],
 //    "next_after_change": the number to ask after next time,
 //    "more": whether rows past this page were changed}
 //
-// `key` names one person of one stored record; a later row of the same key
-// replaces it (or removes it). With no more rows, next_after_change is the
-// newest change number of the table.
+// A profile's whole list crosses the command bridge at once, so a row is an
+// array, not an object; the role and its number are left out for everyone
+// but participants. `id` names one person of one stored record; a later row
+// of the same id replaces it (or removes it). With no more rows,
+// next_after_change is the newest change number of the table.
 std::expected<json_writer::JsonText, std::string> db_list_people_changes(
     const std::optional<int64_t>& after_change, const std::optional<int64_t>& limit,
     DbState& state);

@@ -27,6 +27,7 @@
 // for the changes since it last looked; when it cannot read them, the request
 // is refused too. The person matcher and the dictionary of names are loaded
 // with the people; while either cannot be, guarded requests are refused.
+import { isoDates } from './dates.js';
 import { capitalAt, fold, isLetterAt, wordEnd } from './letters.js';
 import { EMAIL_MARKER, PHONE_MARKER } from './markers.js';
 import { loadNameDictionary, nameDictionary } from './nameDictionary.js';
@@ -45,10 +46,19 @@ export class PrivacyGuardUnavailable extends Error {
   }
 }
 
+// The people are filed by their words' keys (wordKeys of names.js) and
+// entered in the matcher only when a text holds a word that meets one of
+// them: a profile's whole list is read in the time of filing it, and a
+// request enters the few people its text may name (a first name shared by
+// many enters all of them, so the matcher decides as if it knew everyone).
 const newState = () => ({
   status: 'idle',
   rows: new Map(), // key -> the person as kept
   matcher: null, // made with the first person (the matcher's chunk is loaded by then)
+  same: new Map(), // what the matcher is told of a person -> {count of rows, entered}
+  wordRows: new Map(), // a word of a name as written -> keys of the rows whose names hold it
+  keyWords: new Map(), // word key -> the words filed under it
+  dates: new Map(), // ISO birth date -> count (the matcher's own)
   phones: new Map(), // phone tail -> count
   emails: new Map(), // address -> count
   phrases: new Map(), // first folded word -> [{words, key}]
@@ -59,16 +69,90 @@ const newState = () => ({
 let state = newState();
 
 function matcherOfState() {
-  state.matcher ??= personMatcher().createPersonMatcher();
+  state.matcher ??= personMatcher().createPersonMatcher({ birthDates: state.dates, onWord: enterPeopleOf });
   return state.matcher;
 }
 
+// Enters in the matcher every person filed under a key the word may meet.
+function enterPeopleOf(norm, capital) {
+  const { addPerson, lookupKeys } = personMatcher();
+  for (const k of lookupKeys(norm, capital)) {
+    const words = state.keyWords.get(k);
+    if (!words) continue;
+    for (const word of words) {
+      for (const key of state.wordRows.get(word)) {
+        const row = state.rows.get(key);
+        const same = state.same.get(row.same);
+        if (same.entered) continue;
+        same.entered = true;
+        addPerson(state.matcher, row.same, { names: row.names, marker: row.person.marker });
+      }
+    }
+  }
+}
+
+// The words of a row's names, each once.
+function wordsOfNames(names) {
+  if (names.length === 1 && !/[\s,.]/.test(names[0])) return names[0].length >= 2 ? names : NONE;
+  const out = [];
+  for (const name of names) for (const w of name.split(/[\s,.]+/)) if (w.length >= 2 && !out.includes(w)) out.push(w);
+  return out;
+}
+
+function fileWords(key, words) {
+  for (const word of words) {
+    const rows = state.wordRows.get(word);
+    if (rows) {
+      rows.push(key);
+      continue;
+    }
+    state.wordRows.set(word, [key]);
+    for (const k of personMatcher().wordKeys(word)) {
+      const filed = state.keyWords.get(k);
+      if (filed) filed.add(word);
+      else state.keyWords.set(k, new Set([word]));
+    }
+  }
+}
+
+function unfileWords(key, words) {
+  for (const word of words) {
+    const rows = state.wordRows.get(word);
+    const i = rows ? rows.indexOf(key) : -1;
+    if (i >= 0) rows.splice(i, 1);
+    if (rows?.length !== 0) continue;
+    state.wordRows.delete(word);
+    for (const k of personMatcher().wordKeys(word)) {
+      const filed = state.keyWords.get(k);
+      filed?.delete(word);
+      if (filed?.size === 0) state.keyWords.delete(k);
+    }
+  }
+}
+
 const clean = (v) => (typeof v === 'string' ? v.trim() : '');
-const list = (v) => (Array.isArray(v) ? v : v === undefined || v === null ? [] : [v]).map(clean).filter((s) => s !== '');
+const NONE = Object.freeze([]);
+const isClean = (v) => Array.isArray(v) && v.every((s) => typeof s === 'string' && s !== '' && s.trim() === s);
+// A list of trimmed texts; one that is already so is taken as it is.
+function list(v) {
+  if (isClean(v)) return v.length === 0 ? NONE : v;
+  return (Array.isArray(v) ? v : v === undefined || v === null ? [] : [v]).map(clean).filter((s) => s !== '');
+}
 
 // One person as the guard keeps it: {names, marker?, birthDates, phones,
 // emails, source?}; blank entries dropped, null when nothing identifying is left.
 export function normalPerson(p) {
+  // A person whose lists are clean already (the back end's rows) is kept as it is.
+  if (
+    isClean(p?.names) &&
+    isClean(p.birthDates) &&
+    isClean(p.phones) &&
+    isClean(p.emails) &&
+    (p.marker === undefined || (typeof p.marker === 'string' && p.marker !== '')) &&
+    typeof (p.source ?? '') === 'string'
+  ) {
+    return p.names.length + p.birthDates.length + p.phones.length + p.emails.length > 0 ? p : null;
+  }
   const person = { names: list(p?.names), birthDates: list(p?.birthDates), phones: list(p?.phones), emails: list(p?.emails) };
   if (typeof p?.marker === 'string' && p.marker !== '') person.marker = p.marker;
   if (typeof p?.source === 'string' && p.source !== '') person.source = p.source;
@@ -87,6 +171,7 @@ const DIGIT_RUN = /\+?\d[\d\s\-().]{5,}\d/g;
 const TAIL_LENGTHS = [10, 7];
 
 function phoneTails(phones) {
+  if (phones.length === 0) return NONE;
   const tails = new Set();
   for (const phone of phones) {
     const d = digitsOf(phone);
@@ -155,11 +240,25 @@ function phraseNameWords(names, lead) {
   return out.length > 0 ? [out.join(' ')] : [];
 }
 
+// Rows that tell the matcher the same person (a family's parent named on a
+// card, as a contact and as a participant; the same executor on every plan)
+// make one person of it, counted.
+function sameKey(names, person) {
+  return `${person.marker ?? ''}\u0001${names.join('\u0002')}`;
+}
+
 function forget(key) {
   const had = state.rows.get(key);
   if (!had) return;
   state.rows.delete(key);
-  personMatcher().removePerson(matcherOfState(), key);
+  unfileWords(key, had.words);
+  const same = state.same.get(had.same);
+  same.count -= 1;
+  if (same.count === 0) {
+    state.same.delete(had.same);
+    if (same.entered) personMatcher().removePerson(matcherOfState(), had.same);
+  }
+  for (const iso of had.dates) countDown(state.dates, iso);
   for (const tail of had.tails) countDown(state.phones, tail);
   for (const email of had.emailKeys) countDown(state.emails, email);
   for (const words of had.phrases) {
@@ -171,33 +270,47 @@ function forget(key) {
   }
 }
 
+function isoDatesOf(dates) {
+  return dates.length === 0 ? NONE : [...new Set(dates.flatMap(isoDates))];
+}
+
 function learn(key, person) {
   const lead = PHRASE_SOURCES.has(person.source);
   const names = lead ? phraseNameWords(person.names, person.source === 'lead') : person.names;
-  personMatcher().addPerson(matcherOfState(), key, { names, marker: person.marker, birthDates: person.birthDates });
+  const same = sameKey(names, person);
+  const known = state.same.get(same);
+  if (known) known.count += 1;
+  else state.same.set(same, { count: 1, entered: false });
+  const words = names.length === 0 ? NONE : wordsOfNames(names);
+  fileWords(key, words);
+  const dates = isoDatesOf(person.birthDates);
+  for (const iso of dates) countUp(state.dates, iso);
   const tails = phoneTails(person.phones);
   for (const tail of tails) countUp(state.phones, tail);
-  const emailKeys = [...new Set(person.emails.map((e) => e.toLowerCase()))];
+  const emailKeys = person.emails.length === 0 ? NONE : [...new Set(person.emails.map((e) => e.toLowerCase()))];
   for (const email of emailKeys) countUp(state.emails, email);
-  const phrases = lead ? person.names.map(wordsOf).filter((w) => w.length >= 2) : [];
+  const phrases = lead ? person.names.map(wordsOf).filter((w) => w.length >= 2) : NONE;
   for (const words of phrases) {
     const listed = state.phrases.get(words[0]);
-    if (listed) listed.push({ words, key });
-    else state.phrases.set(words[0], [{ words, key }]);
+    if (listed) listed.push({ words, key, same });
+    else state.phrases.set(words[0], [{ words, key, same }]);
   }
-  state.rows.set(key, { person, tails, emailKeys, phrases });
+  state.rows.set(key, { person, names, same, words, dates, tails, emailKeys, phrases });
 }
 
 // Adds, replaces or removes the person of each row's key.
 export function applyPeopleChanges(rows) {
+  let changed = false;
   for (const row of rows ?? []) {
     const key = row?.key;
     if (key === undefined || key === null) continue;
     forget(key);
+    changed = true;
     if (row.removed) continue;
     const person = normalPerson(row);
     if (person) learn(key, person);
   }
+  if (changed && state.matcher) personMatcher().wordsChanged(state.matcher);
 }
 
 // The rows as they were learned, learned again: once, when the dictionary
@@ -221,14 +334,10 @@ export function setKnownPeople(people) {
 }
 
 // The list is being read; guarded requests wait for it (and for the person
-// matcher and the dictionary of names, whose loads start here).
+// matcher and the dictionary of names, which its reader loads).
 export function markPeopleLoading(promise) {
   state.status = 'loading';
   state.error = null;
-  loadPersonMatcher().then(
-    () => loadNameDictionary().then(ensureFresh),
-    () => undefined,
-  );
   state.pending = Promise.resolve(promise).then(
     () => undefined,
     () => undefined,
@@ -253,6 +362,10 @@ export function markPeopleReady() {
 // async function that applies them (null: nothing to read).
 export function setPeopleRefresh(refresh) {
   state.refresh = typeof refresh === 'function' ? refresh : null;
+}
+
+export function peopleRefresh() {
+  return state.refresh;
 }
 
 // The profile was closed: nobody is known any more.
@@ -292,7 +405,7 @@ function maskPhrases(text, numbering) {
     );
     if (!hit) continue;
     const endWord = words[w + hit.words.length - 1];
-    out += text.slice(last, words[w].start) + numbering.markerOf(`k:${hit.key}`, null);
+    out += text.slice(last, words[w].start) + numbering.markerOf(`k:${hit.same}`, null);
     last = endWord.end;
   }
   return last === 0 ? text : out + text.slice(last);

@@ -1,9 +1,10 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { RemoteFailure, getJson, postJson, remoteFailureText } from '../remote.js';
-import { applyPeopleChanges, guardStatus, markPeopleLoading, markPeopleReady, setKnownPeople } from './guard.js';
+import { applyPeopleChanges, guardStatus, guardText, markPeopleLoading, markPeopleReady, setKnownPeople } from './guard.js';
 import { startKnownPeople, stopKnownPeople } from './knownPeople.js';
 import { peopleTable } from '../../../tests/support/peopleTable.mjs';
 import { loadNameDictionary } from './nameDictionary.js';
+import { buildPersonMatcher, redactNames } from './names.js';
 
 // The guard reads names with the dictionary of names, loaded once here.
 await loadNameDictionary();
@@ -207,5 +208,55 @@ describe('people learned as changes', () => {
     const { sent, fetchImpl } = recordingFetch();
     await postJson('https://api.test/x', { context: 'Кейс: [Ученик №1], [Имя №1]', message: 'Остап и Петя' }, { fetchImpl, guard: ['context', 'message'] });
     expect(sent[0].body.message).toBe('[Ученик №2] и [Имя №2]');
+  });
+});
+
+describe('people entered when a text names them', () => {
+  const send = (text) => guardText(text);
+  // Profile people of every kind of name the matcher knows, and others who
+  // share their words.
+  const people = [
+    { names: ['Любовь Гайнутдинова'], marker: '[Ученик №1]' },
+    { names: ['Вера Пахомова'], marker: '[Ученик №2]' },
+    { names: ['Лев Римский-Корсаков'], marker: '[Ученик №3]' },
+    { names: ['Гөлназ Сабирова'], marker: '[Ученик №4]' },
+    { names: ['Ayşe Yılmaz'], marker: '[Родитель №1]' },
+    { names: ['Анна Соколова'], marker: '[Ученик №5]' },
+    { names: ['Анна Журавлёва'], marker: '[Ученик №6]' },
+    { names: ['Соколов Игорь Петрович'], marker: '[Родитель №2]' },
+    { names: ['Шевченко Арсений'], marker: '[Ученик №7]', birthDates: ['2013-03-05'] },
+    { names: ['Ли Ян'] },
+  ];
+  const texts = [
+    'Любаша опять плакала, Любочке не хватает Любви. Вера пришла рано.',
+    'Льву Римскому-Корсакову трудно; Корсаковой звонили.',
+    'Гөлназга и Сабировой помогли, Ayşe Yılmaz пришла.',
+    'Анна опоздала. Анне Соколовой и соколовой анне, Журавлевой и Соколову Игорю Петровичу написали.',
+    'Сеня Шевченко, 05.03.2013, и Сенька с Арсюшей; Ли и Ян, знает ли он.',
+    'Растут вера в себя и любовь к чтению; Петров из 7Б толкнул Васю.',
+  ];
+
+  it('masks every text as a matcher that knew them all from the start', async () => {
+    setKnownPeople(people);
+    const full = buildPersonMatcher(people);
+    for (const text of texts) {
+      const all = redactNames(full, text, { birthDateWords: true, addresses: true }).text;
+      expect(await send(text), text).toBe(all);
+    }
+    // And again, with the people entered by the texts before.
+    for (const text of [...texts].reverse()) expect(await send(text), text).toBe(redactNames(full, text, { birthDateWords: true, addresses: true }).text);
+  });
+
+  it('forgets a person changed or removed before or after a text entered them', async () => {
+    setKnownPeople([]);
+    applyPeopleChanges([{ key: 'a', names: ['Остап Кырдыков'], marker: '[Ученик №1]' }]);
+    expect(await send('Кырдыкову плохо')).toBe('[Ученик №1] плохо');
+    applyPeopleChanges([{ key: 'a', names: ['Остап Зюзяков'], marker: '[Ученик №1]' }]);
+    expect(await send('Кырдыкову и Зюзякову плохо')).toBe('Кырдыкову и [Ученик №1] плохо');
+    applyPeopleChanges([
+      { key: 'a', removed: true },
+      { key: 'b', names: ['Ева Зюзякова'], marker: '[Ученик №2]' },
+    ]);
+    expect(await send('Зюзякову и Зюзяковой плохо')).toBe('[Ученик №2] и [Ученик №2] плохо');
   });
 });

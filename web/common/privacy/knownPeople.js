@@ -9,6 +9,7 @@
 import { invoke } from '../invoke.js';
 import { applyPeopleChanges, markPeopleFailed, markPeopleLoading, markPeopleReady, resetKnownPeople, setPeopleRefresh } from './guard.js';
 import { markerFor, registryPersonMarker } from './markers.js';
+import { loadNameDictionary } from './nameDictionary.js';
 import { loadPersonMatcher } from './personMatcher.js';
 
 // Rows read at a time (the most the back end gives in one page).
@@ -22,17 +23,30 @@ function listFault(what) {
 }
 
 const isList = (v) => Array.isArray(v) && v.every((s) => typeof s === 'string');
+const NONE = Object.freeze([]);
+const shared = (list) => (list.length === 0 ? NONE : list);
 
-// One row of the back end's list as the guard takes it: the marker from the
-// role and number (a registry subject's is that of its case's first
-// participant), the kind of record as the source.
+// One row of the back end's list ([id, source, names, phones, emails,
+// birth dates, role?, role number?], or [id] for a person removed) as the
+// guard takes it: the marker from the role and number (a registry subject's
+// is that of its case's first participant), the kind of record as the
+// source.
 export function guardRow(row, isCommercial = commercial) {
-  if (typeof row?.key !== 'string' || row.key === '') throw listFault('a row has no key');
-  if (row.removed === true) return { key: row.key, removed: true };
-  if (typeof row.source !== 'string' || ![row.names, row.phones, row.emails, row.birth_dates].every(isList)) throw listFault(`row ${row.key} is malformed`);
-  const role = typeof row.role === 'string' ? row.role : '';
-  const marker = role !== '' ? markerFor(role, Number(row.role_no) || 1) : row.source === 'registry' ? registryPersonMarker(isCommercial) : undefined;
-  return { key: row.key, source: row.source, marker, names: row.names, phones: row.phones, emails: row.emails, birthDates: row.birth_dates };
+  if (!Array.isArray(row) || !Number.isInteger(row[0])) throw listFault('a row has no id');
+  const key = row[0];
+  if (row.length === 1) return { key, removed: true };
+  const source = row[1];
+  const names = row[2];
+  const phones = row[3];
+  const emails = row[4];
+  const birthDates = row[5];
+  const role = row[6] ?? '';
+  const roleNo = row[7] ?? 0;
+  if (typeof source !== 'string' || typeof role !== 'string' || ![names, phones, emails, birthDates].every(isList)) throw listFault(`row ${key} is malformed`);
+  const marker = role !== '' ? markerFor(role, Number(roleNo) || 1) : source === 'registry' ? registryPersonMarker(isCommercial) : undefined;
+  // Most lists are empty: they share one, so that a large profile's list
+  // keeps no copies of nothing.
+  return { key, source, marker, names: shared(names), phones: shared(phones), emails: shared(emails), birthDates: shared(birthDates) };
 }
 
 // Reads the rows changed after the session's last change number, page by
@@ -40,13 +54,20 @@ export function guardRow(row, isCommercial = commercial) {
 // promises (no list, no number, a number that goes back, an empty page with
 // more to come) fails the read: the guard must never take a partial list for
 // the whole one.
-async function readChanges(s) {
+const askPage = (s, after) => s.call('db_list_people_changes', { afterChange: after, limit: s.pageSize });
+
+// `first`: the first page, when it was asked for already.
+async function readChanges(s, first = null) {
+  // The next page is asked for before this one is learned: the back end
+  // reads it meanwhile.
+  let asked = first ?? askPage(s, s.cursor);
   for (;;) {
-    const page = await s.call('db_list_people_changes', { afterChange: s.cursor, limit: s.pageSize });
+    const page = await asked;
     const next = page?.next_after_change;
     if (!Array.isArray(page?.changes) || !Number.isInteger(next) || typeof page.more !== 'boolean') throw listFault('a page is malformed');
     if (next < s.cursor) throw listFault('the change numbers went back');
     if (page.more && page.changes.length === 0) throw listFault('an empty page says more follow');
+    if (page.more) asked = askPage(s, next);
     const rows = page.changes.map((row) => guardRow(row, s.commercial));
     if (session !== s) return;
     applyPeopleChanges(rows);
@@ -77,7 +98,7 @@ function refresh(s) {
 // Starts the guard for the profile just unlocked: guarded requests wait from
 // now on; the list is read once `after` resolves (the first screen has
 // drawn), with the configuration (a registry subject's marker depends on
-// the kind of organisation) and the person matcher. Resolves when the guard
+// the kind of organisation), the person matcher and the dictionary of names. Resolves when the guard
 // is ready or has failed. `pageSize`: rows asked for at a time.
 export function startKnownPeople(call = invoke, { after = null, pageSize = PEOPLE_PAGE } = {}) {
   stopKnownPeople();
@@ -85,14 +106,21 @@ export function startKnownPeople(call = invoke, { after = null, pageSize = PEOPL
   session = s;
   const loading = (async () => {
     await after;
-    const [config] = await Promise.all([call('terminal_get_config', {}), loadPersonMatcher()]);
+    // The first page is read while the matcher and the dictionary load: the
+    // people are learned with the dictionary; when it cannot be loaded, each
+    // guarded request tries again (and is refused).
+    const first = askPage(s, 0);
+    first.catch(() => undefined);
+    const [config] = await Promise.all([call('terminal_get_config', {}), loadPersonMatcher(), loadNameDictionary().catch(() => undefined)]);
     s.commercial = config?.org_type === 'commercial';
     if (session !== s) return;
     commercial = s.commercial;
-    await readChanges(s);
+    await readChanges(s, first);
     if (session !== s) return;
     setPeopleRefresh(() => refresh(s));
     markPeopleReady();
+    // Marked in the performance timeline, where the benchmarks read it.
+    globalThis.performance?.mark?.('kovrel:people-ready');
   })().catch((err) => {
     if (session === s) markPeopleFailed(err);
   });

@@ -82,16 +82,22 @@ describe('the list of people after unlock', () => {
 
   it('gives each kind of row its marker and its source', () => {
     const rows = [
-      [{ key: 'k', source: 'participant', role: 'parent', role_no: 2, names: ['A'], phones: [], emails: [], birth_dates: [] }, false, '[Родитель №2]'],
-      [{ key: 'k', source: 'registry', role: '', role_no: 0, names: ['A'], phones: [], emails: [], birth_dates: [] }, false, '[Ученик №1]'],
-      [{ key: 'k', source: 'registry', role: '', role_no: 0, names: ['A'], phones: [], emails: [], birth_dates: [] }, true, '[Клиент №1]'],
-      [{ key: 'k', source: 'lead', role: '', role_no: 0, names: ['A'], phones: [], emails: [], birth_dates: [] }, false, undefined],
+      [[1, 'participant', ['A'], [], [], [], 'parent', 2], false, '[Родитель №2]'],
+      [[1, 'registry', ['A'], [], [], []], false, '[Ученик №1]'],
+      [[1, 'registry', ['A'], [], [], []], true, '[Клиент №1]'],
+      [[1, 'lead', ['A'], [], [], []], false, undefined],
     ];
-    for (const [row, commercial, marker] of rows) expect(guardRow(row, commercial)).toMatchObject({ key: 'k', marker, source: row.source });
-    expect(guardRow({ key: 'k', removed: true })).toEqual({ key: 'k', removed: true });
-    expect(guardRow({ key: 'k', source: 'x', role: '', role_no: 0, names: [], phones: [], emails: [], birth_dates: ['2012-02-29'] }).birthDates).toEqual([
-      '2012-02-29',
-    ]);
+    for (const [row, commercial, marker] of rows) expect(guardRow(row, commercial)).toMatchObject({ key: 1, marker, source: row[1] });
+    expect(guardRow([7])).toEqual({ key: 7, removed: true });
+    expect(guardRow([1, 'x', [], ['79161234567'], ['a@b.ru'], ['2012-02-29']])).toEqual({
+      key: 1,
+      source: 'x',
+      marker: undefined,
+      names: [],
+      phones: ['79161234567'],
+      emails: ['a@b.ru'],
+      birthDates: ['2012-02-29'],
+    });
   });
 
   // Each fault leaves the list unread: the guard refuses, nothing is sent.
@@ -107,8 +113,8 @@ describe('the list of people after unlock', () => {
       ['an empty page says more follow', { db_list_people_changes: second((a) => ({ changes: [], next_after_change: a.afterChange, more: true })) }],
       ['no list of rows', { db_list_people_changes: () => ({ next_after_change: 0, more: false }) }],
       ['no number', { db_list_people_changes: (a) => ({ ...good(a), next_after_change: null }) }],
-      ['a row without its key', { db_list_people_changes: (a) => ({ ...good(a), changes: [{ names: ['Вера'] }] }) }],
-      ['a row without its lists', { db_list_people_changes: (a) => ({ ...good(a), changes: [{ key: 'x', source: 'lead', names: 'Вера' }] }) }],
+      ['a row without its id', { db_list_people_changes: (a) => ({ ...good(a), changes: [['x', 'lead', ['Вера'], [], [], []]] }) }],
+      ['a row without its lists', { db_list_people_changes: (a) => ({ ...good(a), changes: [[3, 'lead', 'Вера']] }) }],
     ];
     for (const [what, answers] of faults) {
       await startKnownPeople(table.backend(answers), { pageSize: 5 });
