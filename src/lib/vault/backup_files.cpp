@@ -3,6 +3,7 @@
 #include "core/atomic_write.h"
 #include "core/base64.h"
 #include "core/dialog_paths.h"
+#include "core/protected_folders.h"
 #include "core/text_rules.h"
 #include "lib/vault/vault_file.h"
 
@@ -16,9 +17,13 @@ struct Target {
   std::string bytes;
 };
 
+// A path the save dialog returned, outside the application's own data.
 std::expected<std::filesystem::path, std::string> granted_target(const std::string& target_path) {
   if (is_blank(target_path)) return std::unexpected(std::string("target_path is empty"));
-  return shell::granted_dialog_path(target_path, DialogUse::save);
+  auto granted = shell::granted_dialog_path(target_path, DialogUse::save);
+  if (!granted) return granted;
+  if (auto own = refuse_protected_target(*granted); !own) return std::unexpected(own.error());
+  return granted;
 }
 
 std::expected<Target, std::string> checked_payload(const std::string& target_path,

@@ -1,6 +1,8 @@
 // Writing backups and documents where the user chose in the save dialog, and
 // reading back a file chosen in the open dialog. Paths must come from the
-// native dialogs of this process; writes replace the target atomically.
+// native dialogs of this process; writes replace the target atomically and
+// never go into the application's own data folders ("target_in_app_data",
+// core/protected_folders.h).
 #pragma once
 
 #include <expected>
