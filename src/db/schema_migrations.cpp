@@ -7,7 +7,7 @@ namespace {
 
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-constexpr std::array<Migration, 39> kMigrations{{
+constexpr std::array<Migration, 40> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -766,6 +766,26 @@ SELECT CAST(created_at AS INTEGER) / 60, sum(length(CAST(id AS BLOB))
   + ifnull(length(CAST(source AS BLOB)), 0) + ifnull(length(CAST(user_id AS BLOB)), 0) + 256)
 FROM leads GROUP BY 1;
 UPDATE app_config SET schema_version = 40 WHERE id = 1 AND schema_version < 40;
+)sql"},
+
+    // The registry's switch, its vault state and the recovery key's hash are
+    // the profile's own (src/db/profile_registry.h): one row. A profile that
+    // existed before keeps the installation's values: its row waits to take
+    // them from terminal_config.json at its next unlock. A database this run
+    // creates starts with no registry (temp.schema_run, made by the runner).
+    {42, "profile_registry", R"sql(
+CREATE TABLE IF NOT EXISTS profile_registry (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  registry_enabled INTEGER NOT NULL DEFAULT 0 CHECK (registry_enabled IN (0, 1)),
+  registry_vault_initialized INTEGER NOT NULL DEFAULT 0
+    CHECK (registry_vault_initialized IN (0, 1)),
+  registry_recovery_key_hash TEXT,
+  takes_installation_values INTEGER NOT NULL DEFAULT 0
+    CHECK (takes_installation_values IN (0, 1))
+);
+INSERT OR IGNORE INTO profile_registry (id, takes_installation_values)
+SELECT 1, new_database = 0 FROM temp.schema_run;
+UPDATE app_config SET schema_version = 42 WHERE id = 1 AND schema_version < 42;
 )sql"},
 }};
 

@@ -26,9 +26,11 @@ const PASSWORD = 'верный-пароль-2026';
 const localDate = (d = new Date()) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
 const MODULES = { reception_journal: true, consultation_journal: true, ipr: true };
 
-async function openRegistry(page, baseURL) {
+// profile: the slug to choose at the gate (the first listed otherwise).
+async function openRegistry(page, baseURL, { profile = null, password = PASSWORD } = {}) {
   await page.goto(`${baseURL}/?edition=ru`);
-  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  if (profile) await page.getByLabel('Выберите профиль для входа').selectOption(profile);
+  await page.getByLabel('Пароль для входа').fill(password);
   await page.getByRole('button', { name: 'Войти' }).click();
   await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Реестр' }).click();
 }
@@ -238,6 +240,50 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({
   await screenshot('restored');
 }
 wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation.timeoutMs = 90_000;
+
+// Two colleagues on one computer: the first set up her registry and its
+// recovery key; the second, in her own profile, finds the registry off and
+// sets it up through its own wizard, and no key of her colleague's is
+// known to her profile. The first keeps hers.
+export async function aSecondProfilesRegistryOpensWithItsOwnWizard({ page, baseURL, invoke, screenshot }) {
+  const firstKey = await invoke('registry_generate_recovery_key');
+  const firstHash = await invoke('registry_recovery_key_hash', { recoveryKey: firstKey });
+  await completeSpecialistSetup(invoke, {
+    password: PASSWORD,
+    config: { edition: 'ru', enabled_modules: MODULES, registry_enabled: true, registry_vault_initialized: true, registry_recovery_key_hash: firstHash },
+  });
+  const first = (await invoke('db_list_profiles'))[0];
+  const second = await invoke('db_create_profile', { displayName: 'Сидорова Мария' });
+  const secondPassword = 'второй-пароль-2026';
+  await invoke('db_unlock_profile', { profileSlug: second.slug, password: secondPassword });
+  await invoke('db_save_org_profile', {
+    payload: { display_name: 'Школа №3', isced_level: 2, org_kind: 'combined_school', org_sphere: 'education_system', education_org_type: 'lower_secondary' },
+  });
+  await invoke('db_save_specialist_profile', {
+    payload: { display_name: 'Мария Сидорова', role_text: 'Педагог-психолог', weekly_contract_minutes: 100, rate_type: 'fixed', rate_value: 0 },
+  });
+  await invoke('db_lock');
+
+  // The open profile's registry keys, as the screens read them.
+  const registryKeys = async () => {
+    const cfg = await invoke('terminal_get_config');
+    return [cfg.registry_enabled, cfg.registry_vault_initialized, cfg.registry_recovery_key_hash];
+  };
+
+  await openRegistry(page, baseURL, { profile: second.slug, password: secondPassword });
+  await page.getByRole('button', { name: 'Настроить реестр' }).waitFor();
+  assert.deepEqual(await registryKeys(), [false, false, null]);
+  await screenshot('second-profile-wizard');
+  await wizardSetUp(page);
+  await page.getByRole('button', { name: 'Настроить ключ восстановления' }).waitFor();
+  assert.deepEqual(await registryKeys(), [true, false, null]);
+
+  // The first colleague's registry and key are as she left them.
+  await openRegistry(page, baseURL, { profile: first.slug });
+  await page.getByRole('heading', { name: 'Резервная копия реестра' }).waitFor();
+  await page.getByLabel('Ключ восстановления').waitFor();
+  assert.deepEqual(await registryKeys(), [true, true, firstHash]);
+}
 
 // A registry person stored the way an import stores one.
 async function storePerson(invoke, caseId, profile) {

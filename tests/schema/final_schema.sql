@@ -398,6 +398,17 @@ CREATE TABLE pd_aliases (
 -- index idx_pd_aliases_case
 CREATE INDEX idx_pd_aliases_case ON pd_aliases(case_id);
 
+-- table profile_registry
+CREATE TABLE profile_registry (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  registry_enabled INTEGER NOT NULL DEFAULT 0 CHECK (registry_enabled IN (0, 1)),
+  registry_vault_initialized INTEGER NOT NULL DEFAULT 0
+    CHECK (registry_vault_initialized IN (0, 1)),
+  registry_recovery_key_hash TEXT,
+  takes_installation_values INTEGER NOT NULL DEFAULT 0
+    CHECK (takes_installation_values IN (0, 1))
+);
+
 -- table referrals
 CREATE TABLE referrals (
   id TEXT PRIMARY KEY NOT NULL,
