@@ -7,8 +7,6 @@ import { NETWORK_TIMEOUT_MS } from '../remote.js';
 import { readAiSessionId, storeAiSessionId } from './aiSession.js';
 import { postJsonRaw } from './remoteApi.js';
 
-export { isDocumentFileName } from './documentFiles.js';
-
 export const AI_CHAT_PATH = '/api/terminal/ai/chat';
 export const CONSUMER_BRIDGE_PATH = '/api/terminal/consumer/bridge';
 
