@@ -8,6 +8,17 @@ CREATE TABLE aggregate_runs (
   error_message TEXT
 );
 
+-- table annual_reports
+CREATE TABLE annual_reports (
+  school_year TEXT PRIMARY KEY NOT NULL,
+  students_text TEXT NOT NULL DEFAULT '',
+  teachers_parents_text TEXT NOT NULL DEFAULT '',
+  methodical_text TEXT NOT NULL DEFAULT '',
+  conclusions_text TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+
 -- table app_config
 CREATE TABLE app_config (
   id INTEGER PRIMARY KEY CHECK (id = 1),
