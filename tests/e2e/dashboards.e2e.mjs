@@ -132,10 +132,10 @@ export async function specialistDashboardMatchesAHandCountedFixture({ page, base
   });
   await postLeads(invoke);
   await seedWork(invoke);
-  // The fixture's two cases are active case files but no situation cases, so
-  // no case is in work: the record says so, and the tile counts the group
-  // sessions alone.
-  assert.equal((await invoke('db_dashboard_l1')).active_cases_count, 0);
+  // The fixture's two cases are active case files with consultations of
+  // their own, so both are in work: the record says so, and the tile adds
+  // them to the group sessions.
+  assert.equal((await invoke('db_dashboard_l1')).active_cases_count, 2);
 
   await openWorkspace(page, baseURL);
   await page.getByRole('heading', { name: 'Specialist Dashboard' }).waitFor();
@@ -144,7 +144,7 @@ export async function specialistDashboardMatchesAHandCountedFixture({ page, base
   const month = await tileValues(page);
   assert.deepEqual(month, {
     coverage: ['3', 'Total for the month'],
-    risk_groups: ['2', 'Under Monitoring'],
+    risk_groups: ['4', 'Under Monitoring'],
     crisis: ['2', 'Elevated Risk'],
     minutes: ['150', 'for the month'],
     referrals: ['0', 'Referrals'],
@@ -158,7 +158,7 @@ export async function specialistDashboardMatchesAHandCountedFixture({ page, base
   // All time: the group session of 2001 counts, and the minutes are the work
   // log's over all time, not this week's (which the touches table holds: 0).
   await page.getByRole('button', { name: 'All time' }).click();
-  await until('the all-time figures', async () => (await tileValues(page)).risk_groups?.[0] === '3');
+  await until('the all-time figures', async () => (await tileValues(page)).risk_groups?.[0] === '5');
   assert.deepEqual((await tileValues(page)).minutes, ['150', 'for all time']);
 
   // A source that fails shows "—" with a hint, never 0.
