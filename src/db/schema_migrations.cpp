@@ -770,7 +770,9 @@ UPDATE app_config SET schema_version = 40 WHERE id = 1 AND schema_version < 40;
 
     // The annual report's four section texts, one row per school year
     // (the label current_school_year gives), saved as the specialist types.
-    {41, "annual_reports", R"sql(
+    // The cases in work look up a registry pupil's work entries by case
+    // (cases_in_work_sql, src/lib/planning/dashboard_common.h) in the index.
+    {41, "annual_reports and work_entries case index", R"sql(
 CREATE TABLE IF NOT EXISTS annual_reports (
   school_year TEXT PRIMARY KEY NOT NULL,
   students_text TEXT NOT NULL DEFAULT '',
@@ -780,6 +782,8 @@ CREATE TABLE IF NOT EXISTS annual_reports (
   created_at TEXT NOT NULL,
   updated_at TEXT NOT NULL
 );
+CREATE INDEX IF NOT EXISTS idx_work_entries_case ON work_entries(case_id)
+  WHERE case_id IS NOT NULL;
 UPDATE app_config SET schema_version = 41 WHERE id = 1 AND schema_version < 41;
 )sql"},
 }};

@@ -525,6 +525,10 @@ CREATE TABLE work_entries (
   updated_at TEXT NOT NULL
 );
 
+-- index idx_work_entries_case
+CREATE INDEX idx_work_entries_case ON work_entries(case_id)
+  WHERE case_id IS NOT NULL;
+
 -- index idx_work_entries_date
 CREATE INDEX idx_work_entries_date ON work_entries(work_date DESC, updated_at DESC);
 
