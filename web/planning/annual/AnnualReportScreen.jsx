@@ -3,10 +3,11 @@
 // The texts are read from the profile's database and saved there as they
 // are typed (annualDrafts); an AI answer that would replace text the user
 // wrote is asked about first, and a declined one stays on offer.
-import React, { useCallback, useEffect, useReducer, useRef, useState } from 'react';
+import React, { useEffect, useReducer, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
 import { errorText } from '../../common/invoke.js';
 import { ErrorLine } from '../../common/fields.jsx';
+import { useCommand } from '../../common/useCommand.jsx';
 import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
 import { askAnnualReportAi } from './annualAi.js';
 import { annualDrafts, discardQuestion, savingText } from './annualDrafts.js';
@@ -65,19 +66,22 @@ export default function AnnualReportScreen({ terminalUserId }) {
   const [saving, setSaving] = useState(() => annualDrafts.state);
   useEffect(() => annualDrafts.subscribe(setSaving), []);
 
-  const load = useCallback(async () => {
-    dispatch({ type: 'loading' });
-    try {
-      const { year, texts } = annualDrafts.adopt(await readAnnualReport());
-      if (year === null) throw new Error(uiText('профиль не назвал учебный год', 'the profile gave no school year'));
-      dispatch({ type: 'loaded', year, texts });
-    } catch (err) {
-      dispatch({ type: 'unreadable', error: errorText(err) });
-    }
-  }, []);
+  // The stored report, or the texts not stored yet (annualDrafts.adopt).
+  const stored = useCommand(['annual-report'], async () => {
+    const shown = annualDrafts.adopt(await readAnnualReport());
+    if (shown.year === null) throw new Error(uiText('профиль не назвал учебный год', 'the profile gave no school year'));
+    return shown;
+  });
   useEffect(() => {
-    load();
-  }, [load]);
+    if (stored.data) dispatch({ type: 'loaded', year: stored.data.year, texts: stored.data.texts });
+  }, [stored.data]);
+  useEffect(() => {
+    if (stored.error) dispatch({ type: 'unreadable', error: stored.error });
+  }, [stored.error]);
+  const readAgain = () => {
+    dispatch({ type: 'loading' });
+    stored.reload();
+  };
 
   // Every change of the texts goes to the keeper, which saves it.
   useEffect(() => {
@@ -200,7 +204,7 @@ export default function AnnualReportScreen({ terminalUserId }) {
                 `The saved report could not be read: ${screen.readError}. Editing is closed so that nothing is written over it.`,
               )}
             />
-            <button type="button" className="secondary" onClick={load}>
+            <button type="button" className="secondary" onClick={readAgain}>
               {uiText('Прочитать снова', 'Read again')}
             </button>
           </div>
