@@ -7,7 +7,7 @@ namespace {
 
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-constexpr std::array<Migration, 40> kMigrations{{
+constexpr std::array<Migration, 41> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -766,6 +766,25 @@ SELECT CAST(created_at AS INTEGER) / 60, sum(length(CAST(id AS BLOB))
   + ifnull(length(CAST(source AS BLOB)), 0) + ifnull(length(CAST(user_id AS BLOB)), 0) + 256)
 FROM leads GROUP BY 1;
 UPDATE app_config SET schema_version = 40 WHERE id = 1 AND schema_version < 40;
+)sql"},
+
+    // The annual report's four section texts, one row per school year
+    // (the label current_school_year gives), saved as the specialist types.
+    // The cases in work look up a registry pupil's work entries by case
+    // (cases_in_work_sql, src/lib/planning/dashboard_common.h) in the index.
+    {41, "annual_reports and work_entries case index", R"sql(
+CREATE TABLE IF NOT EXISTS annual_reports (
+  school_year TEXT PRIMARY KEY NOT NULL,
+  students_text TEXT NOT NULL DEFAULT '',
+  teachers_parents_text TEXT NOT NULL DEFAULT '',
+  methodical_text TEXT NOT NULL DEFAULT '',
+  conclusions_text TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_work_entries_case ON work_entries(case_id)
+  WHERE case_id IS NOT NULL;
+UPDATE app_config SET schema_version = 41 WHERE id = 1 AND schema_version < 41;
 )sql"},
 
     // The registry's switch, its vault state and the recovery key's hash are

@@ -474,8 +474,8 @@ async function reopen(ui, launched) {
 }
 
 // The planning road: a group plan with a table row typed, a safe-environment
-// programme that the manager dashboard counts, and an annual report whose AI
-// step fails without a network and names the section.
+// programme that the manager dashboard counts, and an annual report typed
+// (and saved) whose AI step fails without a network and names the section.
 const bridgeCall = (ui, cmd) => ui.runAsync(`
   const done = arguments[arguments.length - 1];
   window.webkit.messageHandlers.kovrel.postMessage({ cmd: arguments[0], args: {} }).then(done, (e) => done(e.message));`, [cmd]);
@@ -505,10 +505,29 @@ async function planningRoad(ui) {
   check('the manager dashboard counts the programme', manager?.totals?.organization_programs_year === 1, JSON.stringify(manager?.totals));
 
   await ui.click(railItem('Annual Report'));
+  await ui.find(ANNUAL_SAVED, 15_000);
+  await ui.type(`(${ANNUAL_SECTION})[1]`, ANNUAL_TEXT);
+  await ui.find('//p[contains(@class,"annual-saving")][normalize-space()="Saving..."]', 15_000);
+  await ui.find(ANNUAL_SAVED, 15_000);
   await ui.click(button('Generate section drafts'));
   await ui.find('//p[contains(@class,"annual-status")][starts-with(normalize-space(),"Ошибка: section «")]', 30_000);
   await ui.screenshot('annual-report');
   check('an annual report step without a network names the failed section', true);
+}
+
+// The annual report's text typed before the restart.
+const ANNUAL_TEXT = 'Smoke: 40 consultations with fifth-year pupils.';
+const ANNUAL_SECTION = '//div[contains(@class,"annual-report")]//textarea';
+const ANNUAL_SAVED = '//p[contains(@class,"annual-saving")][normalize-space()="The texts are saved in the profile."]';
+
+async function annualReportKept(ui) {
+  await ui.click(railItem('Annual Report'));
+  await ui.find(ANNUAL_SAVED, 15_000);
+  const texts = await ui.run(
+    'const all = [...document.querySelectorAll(".annual-report label.field textarea")]; all[0].scrollIntoView({ block: "center" }); return all.map((t) => t.value);',
+  );
+  check('the annual report typed before the restart is there after it', JSON.stringify(texts) === JSON.stringify([ANNUAL_TEXT, '', '', '']), JSON.stringify(texts));
+  await ui.screenshot('annual-report-after-restart');
 }
 
 // The reception road: a consultation client from a pseudonym, its reception
@@ -709,6 +728,7 @@ async function main() {
     const relaunched = Date.now();
     const second = await start();
     await reopen(steps(wd, second.s), relaunched);
+    await annualReportKept(steps(wd, second.s));
     await aiScreens(steps(wd, second.s));
     await managerDemoRollup(steps(wd, second.s));
   } catch (e) {

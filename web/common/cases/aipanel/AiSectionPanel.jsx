@@ -1,6 +1,8 @@
 // The AI assistant block under a card: one conversation about the card, a
 // pending plan or report that the host applies, saves as Word or discards.
-// The panel stores nothing itself; the host's callbacks decide what is kept.
+// The panel stores nothing itself; the host's callbacks decide what is kept,
+// and a host whose onApplyResult answers false has not taken the answer
+// (its user said no), so the answer and its buttons stay.
 import React, { useId, useRef, useState } from 'react';
 import { documentKindFor } from '../../documentKinds.js';
 import { currentEdition, uiText } from '../../edition.js';
@@ -102,7 +104,8 @@ export default function AiSectionPanel(props) {
     setGenerating(true);
     setError(null);
     try {
-      await onApplyResult?.(pending.stage, aiAnswerText(pending.reply), pending.reply.segments);
+      const taken = await onApplyResult?.(pending.stage, aiAnswerText(pending.reply), pending.reply.segments);
+      if (taken === false) return;
       setPending(null);
       setConversation([]);
     } catch (err) {
