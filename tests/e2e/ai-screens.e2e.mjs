@@ -352,7 +352,9 @@ export async function aLearnerGoesThroughAModulesLecturesAndItsCheckpoint({ page
   await input.fill('  Что такое оценка эффективности?  ');
   await input.press('Enter');
   await academy.locator('.academy-bubble.user', { hasText: 'Что такое оценка эффективности?' }).waitFor();
-  assert.equal(await input.inputValue(), '');
+  // The question leaves the field once it is answered.
+  await until('the field emptied by the answer', async () => (await input.inputValue()) === '');
+  assert.equal(await academy.locator('.academy-bubble.professor').count(), 3);
   await screenshot('academy-lecture');
 
   // The checkpoint, always the first option but the second on the third question.
