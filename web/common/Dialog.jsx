@@ -81,5 +81,3 @@ export function Dialog({ label, labelledBy, onClose, className, closeOnBackdrop 
     </dialog>
   );
 }
-
-export default Dialog;

@@ -2,6 +2,7 @@
 // and orders of "Сохранить" and "Сохранить черновик" with the automatic
 // workload entry, what an AI answer changes, the matched website lead and
 // the durations of a case.
+import { errorText } from '../../invoke.js';
 import { pseudonymise } from '../../privacy/sanitize.js';
 import { problemKeyLabel } from '../taxonomy/catalogues.js';
 import { emptySessionTags, sessionTagsHasAny, tagListLabels } from '../taxonomy/sessionTags.js';
@@ -97,8 +98,6 @@ export function autoWorkDate(visitDate, now = new Date()) {
   const date = text(visitDate).trim();
   return date === '' ? todayLocal(now) : date;
 }
-
-const errorText = (err) => (err instanceof Error ? err.message : text(err));
 
 // What the automatic workload entry says of the visit, written once at its
 // creation: the case's code (its first participant's marker, never a name)
