@@ -451,3 +451,56 @@ export async function researchUploadIsDeidentifiedAndRunsOncePerMonth({ page, ba
   await new Promise((r) => setTimeout(r, 500));
   assert.equal(remote.received('/api/terminal/aggregate').length, 1);
 }
+
+// The registry card by keyboard: the deletion warning is a window that takes
+// the focus (on "Отмена"), keeps Tab inside, closes on Escape with the focus
+// back on "Удалить карточку", and deletes on "Да, удалить всё"; a birth date
+// typed half way is refused in Russian.
+export async function theRegistryCardByKeyboard({ page, baseURL, invoke, screenshot, declarePeople }) {
+  declarePeople({ names: ['Соколова Анна Петровна'] });
+  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: MODULES, registry_enabled: true } });
+  const caseId = 'a4000000-0000-4000-a000-000000000001';
+  await storePerson(invoke, caseId, { full_name: 'Соколова Анна Петровна', grade_class: '7А' });
+  await openRegistry(page, baseURL);
+  const row = page.locator('.registry-rows .registry-row').first();
+  await row.waitFor();
+  await row.focus();
+  await page.keyboard.press('Enter');
+  await page.getByRole('heading', { name: 'Карточка реестра' }).waitFor();
+
+  // A birth date typed half way: the form is not sent and the field says why.
+  const birth = page.getByLabel('Дата рождения');
+  await birth.focus();
+  await page.keyboard.type('03');
+  await page.keyboard.press('Enter');
+  await until('the refusal', async () => (await birth.evaluate((el) => el.validationMessage)) !== '');
+  assert.equal(await birth.evaluate((el) => el.validationMessage), 'Введите дату в формате дд.мм.гггг.');
+  assert.equal(await page.getByText('Запись реестра обновлена.').count(), 0);
+  await birth.fill('');
+
+  const remove = page.getByRole('button', { name: 'Удалить карточку' });
+  await remove.focus();
+  await page.keyboard.press('Enter');
+  const warning = page.getByRole('alertdialog', { name: '⚠️ Внимание! Полное удаление карточки' });
+  await warning.waitFor();
+  const focusedText = () => page.evaluate(() => document.activeElement?.textContent?.trim());
+  const focusInside = () => page.evaluate(() => Boolean(document.activeElement?.closest('dialog')));
+  assert.equal(await focusedText(), 'Отмена');
+  for (let i = 0; i < 4; i += 1) {
+    await page.keyboard.press('Tab');
+    assert.equal(await focusInside(), true, `Tab ${i + 1} stays inside the warning`);
+  }
+  await screenshot('registry-delete-warning');
+  await page.keyboard.press('Escape');
+  await warning.waitFor({ state: 'detached' });
+  assert.equal(await focusedText(), 'Удалить карточку');
+  assert.equal((await registryProfiles(invoke)).length, 1);
+
+  await page.keyboard.press('Enter');
+  await warning.waitFor();
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await focusedText(), 'Да, удалить всё');
+  await page.keyboard.press('Enter');
+  await warning.waitFor({ state: 'detached' });
+  await until('the card deleted', async () => (await registryProfiles(invoke)).length === 0);
+}

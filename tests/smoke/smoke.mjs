@@ -44,6 +44,8 @@ function check(name, ok, detail = '') {
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const PASSWORD = 'верный-пароль-2026';
 const button = (text) => `//button[normalize-space()="${text}"]`;
+const ENTER = '\uE007';
+const ESCAPE = '\uE00C';
 const field = (label) => `//label[span[normalize-space()="${label}"]]//input`;
 const WORKSPACE = '//aside[contains(@class,"workspace-sidebar")]';
 const DASHBOARD = '//div[contains(@class,"workspace-main")]//h2[normalize-space()="Specialist Dashboard"]';
@@ -95,6 +97,13 @@ function steps(wd, s) {
       await wd('POST', `${s}/element/${id}/value`, { text });
     },
     sendFile: (id, file) => wd('POST', `${s}/element/${id}/value`, { text: file }),
+    // Keys sent to an element (focused first) or, without one, to the focused element.
+    press: async (xpath, key) => {
+      const id = xpath ? await find(xpath) : (await wd('GET', `${s}/element/active`))[ELEMENT];
+      await wd('POST', `${s}/element/${id}/value`, { text: key });
+    },
+    // The focused control as "TAG: text", or null when the focus is on the page itself.
+    focused: () => run('const a = document.activeElement; return a && a !== document.body ? `${a.tagName}: ${a.textContent.trim()}` : null;'),
     texts: (css) => run('return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent);', [css]),
     marks: (name, ms) => waitFor(name, async () => {
       const m = await run('return window.__smokeMarks;');
@@ -174,12 +183,17 @@ async function firstRun(ui) {
   await ui.find('//h2[normalize-space()="Первичная настройка"]', 15_000);
   await ui.screenshot('wizard');
   await ui.click('//label[contains(@class,"ob-card")][strong[normalize-space()="Психологическая служба в системе образования"]]');
-  await ui.click(button('Далее'));
+  // Enter on the focused "Далее" presses it; Enter in a text field stays on the step.
+  await ui.press(button('Далее'), ENTER);
   await ui.find('//label[contains(@class,"ob-card")][strong[normalize-space()="Психолог"]]');
   const role = await ui.texts('label.ob-card:has(input:checked) strong');
   await ui.click(button('Далее'));
   await ui.type(field('Имя пользователя'), 'Анна Иванова');
   await ui.type(field('Название организации'), 'ГБОУ Школа №7');
+  await ui.press(field('Название организации'), ENTER);
+  await sleep(200);
+  const counter = (await ui.texts('.unified-wizard > p.muted'))[0];
+  check('Enter on the wizard\'s "Далее" moves on, in a text field it stays on the step', counter === 'Шаг 3 из 5', counter);
   await ui.click(button('Далее'));
   await ui.find('//p[contains(@class,"geo-map-selected")]/strong', 15_000);
   await ui.find('//div[contains(@class,"geo-map-canvas")][contains(@class,"leaflet-container")]');
@@ -217,6 +231,16 @@ async function firstCase(ui) {
   await ui.run('window.scrollTo(0, 0);');
   await sleep(200);
   await ui.screenshot('case-view');
+  // The supervision token by keyboard (the clipboard refuses, so its window
+  // shows): Escape closes it and the focus is back on the share button.
+  await ui.run('navigator.clipboard.writeText = () => Promise.reject(new Error("Write permission denied."));');
+  await ui.press('//button[contains(normalize-space(),"Share (Supervision)")]', ENTER);
+  await ui.find('//dialog[contains(@class,"case-token-window")]//textarea', 15_000);
+  await ui.screenshot('case-token-window');
+  await ui.press(null, ESCAPE);
+  await waitFor('the token window closed', async () => (await ui.run('return document.querySelector("dialog.case-token-window") === null;')), 5_000, 50);
+  const back = await ui.focused();
+  check('the token window gives the focus back to the share button after Escape', /^BUTTON: .*Share \(Supervision\)$/.test(String(back)), String(back));
   await ui.click(button('← Back to list'));
   await ui.find(CASE_ROW, 15_000);
   const notes = await ui.runAsync(`

@@ -83,8 +83,10 @@ export default function AiSectionPanel(props) {
         TABLES,
       );
       setConversation((c) => [...c, { sender: 'user', text: request.message }]);
-      setInput('');
       const reply = await aiChat(request);
+      // The typed request stays in its field until it is answered, so a
+      // failed send is retried without retyping.
+      setInput('');
       const text = aiAnswerText(reply);
       setConversation((c) => [...c, { sender: 'ai', text }]);
       const stage = resultStage(mode);

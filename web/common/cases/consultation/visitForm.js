@@ -153,7 +153,7 @@ export async function saveVisit(kind, state, { caseId, commercial, names }, deps
   let message = isNew ? texts.created : texts.updated;
   if (isNew && !commercial) {
     try {
-      const coding = deps.caseCoding ? await deps.caseCoding(caseId) : {};
+      const coding = deps.caseCoding ? await deps.caseCoding(caseId, { commercial }) : {};
       const details = autoWorkDetails(state, { marker: coding.marker, names: new Map([...(names ?? []), ...(coding.names ?? [])]) });
       await deps.addWorkEntry({ caseId, minutes, workDate: autoWorkDate(state.visitDate, deps.now?.() ?? new Date()), ...details });
       message += workloadSuffix(minutes);
