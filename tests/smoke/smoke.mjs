@@ -109,6 +109,8 @@ function steps(wd, s) {
       const m = await run('return window.__smokeMarks;');
       return m?.[name] ? m : null;
     }, ms, 20),
+    // Closes the window as its close button would; the application then ends.
+    closeWindow: () => wd('DELETE', `${s}/window`).catch(() => {}),
     screenshot: async (name) => {
       const png = await wd('GET', `${s}/screenshot`);
       await fs.writeFile(path.join(outDir, `${name}.png`), Buffer.from(png, 'base64'));
@@ -544,13 +546,23 @@ const ANNUAL_TEXT = 'Smoke: 40 consultations with fifth-year pupils.';
 const ANNUAL_SECTION = '//div[contains(@class,"annual-report")]//textarea';
 const ANNUAL_SAVED = '//p[contains(@class,"annual-saving")][normalize-space()="The texts are saved in the profile."]';
 
+// Types the second section and closes the window at once: closing waits for
+// the page to store it.
+const ANNUAL_CLOSE_TEXT = 'Typed just before the window closed.';
+async function typeAndClose(ui) {
+  await ui.click(railItem('Annual Report'));
+  await ui.find(ANNUAL_SAVED, 15_000);
+  await ui.type(`(${ANNUAL_SECTION})[2]`, ANNUAL_CLOSE_TEXT);
+  await ui.closeWindow();
+}
+
 async function annualReportKept(ui) {
   await ui.click(railItem('Annual Report'));
   await ui.find(ANNUAL_SAVED, 15_000);
   const texts = await ui.run(
     'const all = [...document.querySelectorAll(".annual-report label.field textarea")]; all[0].scrollIntoView({ block: "center" }); return all.map((t) => t.value);',
   );
-  check('the annual report typed before the restart is there after it', JSON.stringify(texts) === JSON.stringify([ANNUAL_TEXT, '', '', '']), JSON.stringify(texts));
+  check('the annual report typed before the restart is there after it', JSON.stringify(texts) === JSON.stringify([ANNUAL_TEXT, ANNUAL_CLOSE_TEXT, '', '']), JSON.stringify(texts));
   await ui.screenshot('annual-report-after-restart');
 }
 
@@ -743,8 +755,10 @@ async function main() {
     await seedRegistryPerson(ui);
     await planningRoad(ui);
     await receptionRoad(ui);
-    // Quit and start again with the same data folder.
+    // Quit and start again with the same data folder: the window is closed
+    // a moment after typing, before the pause that saves the text has come.
     await run('localStorage.setItem("kovrel_smoke", "kept");');
+    await typeAndClose(ui);
     await stop();
     // One application per data folder: the next start waits for this one to end.
     const instanceLock = path.join(process.env.XDG_DATA_HOME, 'school.kovrel.terminal', 'instance.lock');

@@ -2,6 +2,7 @@
 // the AI copilot, the final conclusion with its Word export, the history of
 // analyses and the supervision token.
 import React, { useEffect, useMemo, useReducer, useRef } from 'react';
+import { onBeforeClose } from '../../common/beforeClose.js';
 import { uiText } from '../../common/edition.js';
 import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
@@ -35,6 +36,8 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
   // The conclusion is stored as it is typed: each edit merged at once through the case's queue.
   const saver = useMemo(() => createLatestValueMerge(caseId, (text) => situationReportPatch(text)), [caseId]);
   useEffect(() => () => void saver.dispose(), [saver]);
+  // Closing the window waits for the conclusion's last merge.
+  useEffect(() => onBeforeClose(() => saver.flush()), [saver]);
 
   // Another case (or new hints) shows the hinted title and kind until its artifacts arrive.
   useEffect(() => dispatch({ type: 'opened', titleHint, kindHint }), [caseId, titleHint, kindHint]);

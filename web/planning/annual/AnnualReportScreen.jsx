@@ -5,6 +5,7 @@
 // wrote is asked about first, and a declined one stays on offer.
 import React, { useEffect, useReducer, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
+import { onBeforeClose } from '../../common/beforeClose.js';
 import { errorText } from '../../common/invoke.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { useCommand } from '../../common/useCommand.jsx';
@@ -91,8 +92,10 @@ export default function AnnualReportScreen({ terminalUserId }) {
   useEffect(() => {
     const away = () => annualDrafts.flush();
     window.addEventListener('pagehide', away);
+    const offClose = onBeforeClose(away);
     return () => {
       window.removeEventListener('pagehide', away);
+      offClose();
       annualDrafts.flush();
     };
   }, []);
