@@ -7,7 +7,7 @@ namespace {
 
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-constexpr std::array<Migration, 40> kMigrations{{
+constexpr std::array<Migration, 42> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -1289,6 +1289,45 @@ SELECT CAST(created_at AS INTEGER) / 60, sum(length(CAST(id AS BLOB))
   + ifnull(length(CAST(source AS BLOB)), 0) + ifnull(length(CAST(user_id AS BLOB)), 0) + 256)
 FROM leads GROUP BY 1;
 UPDATE app_config SET schema_version = 40 WHERE id = 1 AND schema_version < 40;
+)sql"},
+
+    // The annual report's four section texts, one row per school year
+    // (the label current_school_year gives), saved as the specialist types.
+    // The cases in work look up a registry pupil's work entries by case
+    // (cases_in_work_sql, src/lib/planning/dashboard_common.h) in the index.
+    {41, "annual_reports and work_entries case index", R"sql(
+CREATE TABLE IF NOT EXISTS annual_reports (
+  school_year TEXT PRIMARY KEY NOT NULL,
+  students_text TEXT NOT NULL DEFAULT '',
+  teachers_parents_text TEXT NOT NULL DEFAULT '',
+  methodical_text TEXT NOT NULL DEFAULT '',
+  conclusions_text TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_work_entries_case ON work_entries(case_id)
+  WHERE case_id IS NOT NULL;
+UPDATE app_config SET schema_version = 41 WHERE id = 1 AND schema_version < 41;
+)sql"},
+
+    // The registry's switch, its vault state and the recovery key's hash are
+    // the profile's own (src/db/profile_registry.h): one row. A profile that
+    // existed before keeps the installation's values: its row waits to take
+    // them from terminal_config.json at its next unlock. A database this run
+    // creates starts with no registry (temp.schema_run, made by the runner).
+    {42, "profile_registry", R"sql(
+CREATE TABLE IF NOT EXISTS profile_registry (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  registry_enabled INTEGER NOT NULL DEFAULT 0 CHECK (registry_enabled IN (0, 1)),
+  registry_vault_initialized INTEGER NOT NULL DEFAULT 0
+    CHECK (registry_vault_initialized IN (0, 1)),
+  registry_recovery_key_hash TEXT,
+  takes_installation_values INTEGER NOT NULL DEFAULT 0
+    CHECK (takes_installation_values IN (0, 1))
+);
+INSERT OR IGNORE INTO profile_registry (id, takes_installation_values)
+SELECT 1, new_database = 0 FROM temp.schema_run;
+UPDATE app_config SET schema_version = 42 WHERE id = 1 AND schema_version < 42;
 )sql"},
 }};
 

@@ -8,6 +8,17 @@ CREATE TABLE aggregate_runs (
   error_message TEXT
 );
 
+-- table annual_reports
+CREATE TABLE annual_reports (
+  school_year TEXT PRIMARY KEY NOT NULL,
+  students_text TEXT NOT NULL DEFAULT '',
+  teachers_parents_text TEXT NOT NULL DEFAULT '',
+  methodical_text TEXT NOT NULL DEFAULT '',
+  conclusions_text TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+
 -- table app_config
 CREATE TABLE app_config (
   id INTEGER PRIMARY KEY CHECK (id = 1),
@@ -757,6 +768,17 @@ CREATE INDEX idx_people_change ON people(change_no);
 -- index idx_people_owner
 CREATE INDEX idx_people_owner ON people(owner);
 
+-- table profile_registry
+CREATE TABLE profile_registry (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  registry_enabled INTEGER NOT NULL DEFAULT 0 CHECK (registry_enabled IN (0, 1)),
+  registry_vault_initialized INTEGER NOT NULL DEFAULT 0
+    CHECK (registry_vault_initialized IN (0, 1)),
+  registry_recovery_key_hash TEXT,
+  takes_installation_values INTEGER NOT NULL DEFAULT 0
+    CHECK (takes_installation_values IN (0, 1))
+);
+
 -- table referrals
 CREATE TABLE referrals (
   id TEXT PRIMARY KEY NOT NULL,
@@ -988,6 +1010,10 @@ CREATE TABLE work_entries (
   created_at TEXT NOT NULL,
   updated_at TEXT NOT NULL
 );
+
+-- index idx_work_entries_case
+CREATE INDEX idx_work_entries_case ON work_entries(case_id)
+  WHERE case_id IS NOT NULL;
 
 -- index idx_work_entries_date
 CREATE INDEX idx_work_entries_date ON work_entries(work_date DESC, updated_at DESC);

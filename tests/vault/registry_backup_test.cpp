@@ -7,7 +7,6 @@
 #include "core/atomic_write.h"
 #include "core/base64.h"
 #include "core/dialog_paths.h"
-#include "db/terminal_config.h"
 #include "lib/vault/vault_file.h"
 #include "support/test_db.h"
 
@@ -217,16 +216,18 @@ TEST(RegistryRestore, BackupIsReadBeforeTheLock) {
 class RegistryBackupFiles : public ::testing::Test {
  protected:
   void TearDown() override { shell::forget_dialog_paths(); }
+  // The key set up as the page does it: its hash saved with the open profile.
   void store_key_hash(const std::string& key) {
-    TerminalConfig cfg;
-    cfg.terminal_user_id = "u1";
-    cfg.edition = "ru";
-    cfg.mode = "specialist";
-    cfg.registry_enabled = true;
-    cfg.registry_vault_initialized = true;
-    cfg.registry_recovery_key_hash = vault::hash_recovery_key(vault::normalize_recovery_key(key));
-    ASSERT_TRUE(
-        write_file_atomic(terminal_config_path(t.app).value(), render_terminal_config(cfg)));
+    const Json input = {
+        {"edition", "ru"},
+        {"mode", "specialist"},
+        {"job_title", "психолог"},
+        {"child_invite_code", "CHILD-1"},
+        {"enabled_modules", Json::object()},
+        {"registry_enabled", true},
+        {"registry_vault_initialized", true},
+        {"registry_recovery_key_hash", t.ok("registry_recovery_key_hash", {{"recoveryKey", key}})}};
+    ASSERT_TRUE(t.call("terminal_save_config", {{"input", input}}).ok);
   }
   std::string granted(const std::string& name, shell::DialogUse use) {
     auto p = (t.dir / name).string();

@@ -73,9 +73,11 @@ export function saveDialog(options = {}) {
   return dialog('plugin:dialog|save', options);
 }
 
-// How a rejection is shown: an error object by its message, anything else as text.
+// How a failure is shown: an error object by its message, an absent value as
+// nothing, anything else as text. Every screen and module words a failure's
+// cause through this one function.
 export function errorText(err) {
   if (err instanceof Error) return err.message;
   if (err && typeof err === 'object' && typeof err.message === 'string') return err.message;
-  return String(err);
+  return err == null ? '' : String(err);
 }

@@ -153,6 +153,7 @@ std::expected<Payload, std::string> parse_payload(std::string_view bytes) {
 
 std::expected<std::string, std::string> seal_with(std::string_view payload, std::string_view key,
                                                   const Salt& salt, const Nonce& nonce) {
+  if (payload.size() > kMaxPayloadSize) return std::unexpected(std::string(kRegistryTooLarge));
   std::string normalized = normalize_recovery_key(key);
   if (normalized.size() != 64) return std::unexpected(std::string(kDecryptionFailed));
   KeyBytes k{derive_vault_key(salt, normalized)};
@@ -183,6 +184,7 @@ std::expected<std::string, std::string> seal_with(std::string_view payload, std:
 }
 
 std::expected<std::string, std::string> seal(std::string_view payload, std::string_view key) {
+  if (payload.size() > kMaxPayloadSize) return std::unexpected(std::string(kRegistryTooLarge));
   if (normalize_recovery_key(key).size() != 64) {
     return std::unexpected(std::string(kDecryptionFailed));
   }
@@ -209,7 +211,7 @@ std::expected<std::string, std::string> open(std::string_view file, std::string_
 
   const auto* nonce = reinterpret_cast<const unsigned char*>(file.data() + 22);
   const auto* body = reinterpret_cast<const unsigned char*>(file.data() + 34);
-  size_t n = file.size() - 34 - 16;
+  size_t n = file.size() - kHeaderSize - kTagSize;
   std::string plain(n, '\0');
   CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
   int len = 0, tail = 0;

@@ -1,6 +1,8 @@
 // The AI assistant block under a card: one conversation about the card, a
 // pending plan or report that the host applies, saves as Word or discards.
-// The panel stores nothing itself; the host's callbacks decide what is kept.
+// The panel stores nothing itself; the host's callbacks decide what is kept,
+// and a host whose onApplyResult answers false has not taken the answer
+// (its user said no), so the answer and its buttons stay.
 import React, { useId, useRef, useState } from 'react';
 import { documentKindFor } from '../../documentKinds.js';
 import { currentEdition, uiText } from '../../edition.js';
@@ -84,8 +86,10 @@ export default function AiSectionPanel(props) {
         TABLES,
       );
       setConversation((c) => [...c, { sender: 'user', text: request.message }]);
-      setInput('');
       const reply = await aiChat(request, { people: props.ownPeople });
+      // The typed request stays in its field until it is answered, so a
+      // failed send is retried without retyping.
+      setInput('');
       const text = aiAnswerText(reply);
       setConversation((c) => [...c, { sender: 'ai', text }]);
       const stage = resultStage(mode);
@@ -105,7 +109,8 @@ export default function AiSectionPanel(props) {
     setGenerating(true);
     setError(null);
     try {
-      await onApplyResult?.(pending.stage, aiAnswerText(pending.reply), pending.reply.segments);
+      const taken = await onApplyResult?.(pending.stage, aiAnswerText(pending.reply), pending.reply.segments);
+      if (taken === false) return;
       setPending(null);
       setConversation([]);
     } catch (err) {
