@@ -4,18 +4,18 @@
 // pseudonym card's title; a card's people typed and not saved yet; names in
 // other alphabets and in their everyday forms, a stored birth date as
 // typed, a birth date the profile does not store, a relative named by a
-// kinship word; leads whose "names" are ordinary words. The runner's oracle
+// kinship word; leads whose "names" are ordinary words; a list of people
+// that cannot be read. The runner's oracle
 // checks every request the fake received (body, query string, headers)
 // against the people each test declares; the tests look at the markers that
 // stand in the names' places.
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { readHosts } from '../../web/common/hosts.js';
 import { initialPassportDraft, taxonomyPassportJson } from '../../web/common/cases/model/passport.js';
 import { completeSpecialistSetup, until } from './fixtures.mjs';
+import { routeApiToFake } from './page-helpers.mjs';
 import { startRemoteFake } from './remote-fake.mjs';
 
-const API = readHosts(process.env).apiBase;
 const CHAT = '/api/terminal/ai/chat';
 const INBOX = 'http://127.0.0.1:47831';
 const PASSWORD = 'пароль-для-дорог-2026';
@@ -27,13 +27,6 @@ export async function e2eSetup() {
 
 export async function e2eTeardown() {
   await remote?.stop();
-}
-
-async function routeApiToFake(page) {
-  await page.route(`${API}/**`, async (route) => {
-    const url = new URL(route.request().url());
-    await route.fulfill({ response: await route.fetch({ url: `${remote.base}${url.pathname}${url.search}` }) });
-  });
 }
 
 const setUp = (invoke, config = {}) =>
@@ -108,7 +101,7 @@ export async function peopleStoredWhileTheProfileIsOpenAreKnownToTheNextRequest(
   });
   const backup = await invoke('registry_export_backup', { recoveryKey: key });
   await invoke('db_delete_case', { caseId: 'restored-chulpan' });
-  await routeApiToFake(page);
+  await routeApiToFake(page, remote);
   await signIn(page, baseURL);
 
   // The import of the registry screen.
@@ -141,7 +134,7 @@ export async function aPseudonymCardsTitleLeavesAsAMarker({ page, baseURL, invok
   declarePeople({ names: ['Миннахметова'] });
   remote.reset();
   await setUp(invoke);
-  await routeApiToFake(page);
+  await routeApiToFake(page, remote);
   await signIn(page, baseURL);
   await openSection(page, 'Консультации');
   await page.getByLabel('Новый псевдоним').fill('Миннахметова, 4В');
@@ -170,7 +163,7 @@ export async function aCardsUnsavedParentsAreKnownToItsOwnRequest({ page, baseUR
       case_artifacts_json: JSON.stringify({ record_kind: 'registry_subject', registry_profile: { full_name: 'Мирзаева Нигора', grade_class: '6В' } }),
     },
   });
-  await routeApiToFake(page);
+  await routeApiToFake(page, remote);
   await signIn(page, baseURL);
   await openSection(page, 'ИПР');
   await page.getByLabel('Full Name').fill('Мирза');
@@ -211,7 +204,7 @@ export async function namesInEveryFormLeaveAsMarkersAndTheAnswerStillReads({ pag
     ],
     caseArtifactsJson: JSON.stringify({ situation_title: 'Ссора на перемене', situation_kind: 'conflict' }),
   });
-  await routeApiToFake(page);
+  await routeApiToFake(page, remote);
   await signIn(page, baseURL);
   const sent = await askWorkspace(
     page,
@@ -222,4 +215,44 @@ export async function namesInEveryFormLeaveAsMarkersAndTheAnswerStillReads({ pag
   assert.match(sent.message, /^\[Ученик №1\] опять плакала, \[Ученик №1\] не хватает \[Ученик №1\]\. \[Ученик №2\] пришла рано\./);
   assert.match(sent.message, /\[Ученик №3\] и \[Ученик №3\] трудно, \[Родитель №1\] звонил\./);
   assert.match(sent.message, /Бабушка \[Имя №1\] \(\[Дата рождения\] г\. р\.\) забирает детей\. Растут вера в себя и любовь к чтению\.$/);
+}
+
+// Leak 5: while any part of the list cannot be read, nothing is sent, and the
+// screen says why; once it can, the request goes out masked.
+export async function nothingLeavesWhileTheListCannotBeRead({ page, baseURL, invoke, screenshot, declarePeople }) {
+  declarePeople({ names: ['Абдуллаева Мадина'], phones: ['+7 927 315-40-08'] });
+  remote.reset();
+  await setUp(invoke);
+  await until('the inbox server', async () => (await invoke('inbox_server_status')).running, 60_000);
+  await invoke('site_portal_ensure', { organizationName: 'Гимназия №2', centerId: 'gym-2' });
+  await postLead({ name: 'Абдуллаева Мадина', contact: '+7 927 315-40-08', center_id: 'gym-2' });
+  await routeApiToFake(page, remote);
+  let broken = true;
+  await page.route('**/__invoke', async (route) => {
+    if (broken && route.request().postDataJSON()?.cmd === 'db_list_people_changes') {
+      return route.fulfill({
+        status: 200,
+        contentType: 'application/json',
+        body: JSON.stringify({ err: 'sqlite read list people changes failed: disk I/O error' }),
+      });
+    }
+    return route.continue();
+  });
+  await signIn(page, baseURL);
+  await openSection(page, 'ИИ-Помощник');
+  await page.getByRole('button', { name: /Открыть рабочее пространство ИИ/ }).click();
+  const ws = page.locator('.ai-workspace');
+  await ws.getByLabel('Сообщение').fill('Абдуллаева Мадина просит перезвонить на 315-40-08.');
+  await ws.getByRole('button', { name: 'Отправить', exact: true }).click();
+  await page
+    .getByText(/Запрос не отправлен: не удалось загрузить список людей профиля/)
+    .first()
+    .waitFor();
+  await screenshot('refused');
+  assert.deepEqual(remote.received(CHAT), []);
+  // The list readable again: the next unlock reads it, and the request leaves masked.
+  broken = false;
+  await signIn(page, baseURL);
+  const sent = await askWorkspace(page, 'Абдуллаева Мадина просит перезвонить на 315-40-08.');
+  assert.match(sent.message, /^\[Имя №1\] просит перезвонить на \[Телефон\]\.$/);
 }

@@ -166,14 +166,8 @@ function partsOfWord(m, clean) {
   if (isCyrillic(word) && !word.includes('-') && surnameAlone(word, family, dictionary)) {
     const part = newPart(m, key, 'surname');
     part.words = new Set([word]);
-    part.lazy = [clean];
-    register(m, part, m.forms, word);
-    const stem = stemOf(word);
-    if (stem) {
-      register(m, part, m.stems, stem);
-      register(m, part, m.lazyStems, stem);
-      m.lazyMissed.clear();
-    }
+    part.lazy = [];
+    enterUndeclined(m, part, clean, word);
     return [part];
   }
   const { kind, forms, everyday } = formsOfNameWord(clean, dictionary);
@@ -210,6 +204,18 @@ function partsOfWord(m, clean) {
 function surnameAlone(word, family, dictionary) {
   if (family && !/[иы]на$/.test(word)) return true;
   return kindOfNameWord(word, dictionary).kind === 'surname';
+}
+
+// A surname's word entered by its own form and stem, to be declined later.
+function enterUndeclined(m, part, clean, word) {
+  part.lazy.push(clean);
+  register(m, part, m.forms, word);
+  const stem = stemOf(word);
+  if (stem) {
+    register(m, part, m.stems, stem);
+    register(m, part, m.lazyStems, stem);
+    m.lazyMissed.clear();
+  }
 }
 
 // The case forms of a surname entered by its own form only.
@@ -265,14 +271,7 @@ function addSurnameWord(m, part, clean) {
   const word = fold(clean);
   part.words.add(word);
   if (part.lazy) {
-    part.lazy.push(clean);
-    register(m, part, m.forms, word);
-    const stem = stemOf(word);
-    if (stem) {
-      register(m, part, m.stems, stem);
-      register(m, part, m.lazyStems, stem);
-      m.lazyMissed.clear();
-    }
+    enterUndeclined(m, part, clean, word);
     return;
   }
   const { forms } = formsOfNameWord(clean, nameDictionary());
