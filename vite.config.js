@@ -58,6 +58,7 @@ export default defineConfig(({ mode }) => {
     test: {
       root: '.',
       include: ['web/**/*.test.js'],
+      setupFiles: ['web/common/privacy/testSetup.js'],
       // A test's first guarded request loads the dictionary of names (half a
       // megabyte of table, about a second on a loaded machine).
       testTimeout: 20000,

@@ -3,13 +3,17 @@
 // work-log entries with 2 KB consultation notes, 50,000 work entries,
 // 20,000 calendar slots and 1,000 group sessions; against one full
 // sequential scan of `work_log_entries` reading every note and one full scan
-// of `calendar_slots` reading every column, measured in the same run.
+// of `calendar_slots` reading every column, measured in the same run. The
+// cases in work also on a school's profile after a class import, against the
+// plain count of the active case files.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
 
 #include "core/ids.h"
+#include "db/query_rows.h"
+#include "lib/planning/dashboard_common.h"
 #include "support/planning_seed.h"
 #include "support/test_db.h"
 
@@ -174,6 +178,77 @@ void BM_RatioCalendarWeek(benchmark::State& state) {
   ratio(state, scan_slots, "db_list_calendar_slots", week_args());
 }
 BENCHMARK(BM_RatioCalendarWeek)->Unit(benchmark::kMicrosecond);
+
+// A school after a class import: the same case files, four in five of them
+// registry pupils; the work log (20,000 entries) on the other cases but for
+// 400 pupils' visits, plans of 200 pupils, one work entry in five naming a
+// case. The cases in work then check each pupil's own work, the worst case
+// of the rule, against the plain count of the active case files.
+struct RegistrySeeded {
+  testing::TestDb db;
+
+  RegistrySeeded() {
+    bench::seed_planning(db.conn(), {kCases, 20000, kWorkEntries, 0, 0});
+    for (const char* sql : {
+             "UPDATE case_labels SET record_kind = 'registry_subject' "
+             "WHERE CAST(substr(case_id, 6) AS INTEGER) % 5 <> 0",
+             "UPDATE work_log_entries SET case_id = 'case-' || (5 * (abs(random()) % 1000))",
+             "UPDATE work_log_entries SET case_id = 'case-' || (5 * (rowid % 400) + 1) "
+             "WHERE rowid <= 400",
+             "INSERT INTO iprs (id, case_id, title, status, created_at, updated_at) "
+             "SELECT 'plan-' || id, id, 'План', 'active', '0', '0' FROM case_files "
+             "WHERE CAST(substr(id, 6) AS INTEGER) % 25 = 2",
+             "UPDATE work_entries SET case_id = 'case-' || (abs(random()) % 5000) "
+             "WHERE rowid % 5 = 0",
+         }) {
+      bench::must(db.conn().exec(sql), sql);
+    }
+  }
+};
+
+RegistrySeeded& registry() {
+  static auto* s = new RegistrySeeded();
+  return *s;
+}
+
+void count_active_files() {
+  auto n =
+      query_int(registry().db.conn(), "SELECT count(*) FROM case_files WHERE status = 'active'");
+  benchmark::DoNotOptimize(n);
+}
+
+void count_in_work() {
+  auto n = query_int(registry().db.conn(), cases_in_work_sql());
+  benchmark::DoNotOptimize(n);
+}
+
+void BM_ActiveCaseFilesRegistry(benchmark::State& state) {
+  for (auto _ : state) count_active_files();
+}
+BENCHMARK(BM_ActiveCaseFilesRegistry)->Unit(benchmark::kMicrosecond);
+
+void BM_CasesInWorkRegistry(benchmark::State& state) {
+  for (auto _ : state) count_in_work();
+  state.counters["in_work"] =
+      static_cast<double>(query_int(registry().db.conn(), cases_in_work_sql()).value_or(-1));
+}
+BENCHMARK(BM_CasesInWorkRegistry)->Unit(benchmark::kMicrosecond);
+
+// Both counts back to back in each iteration; `ratio` is rule / plain count.
+void BM_RatioCasesInWorkRegistry(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration plain{}, rule{};
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    count_active_files();
+    auto t1 = Clock::now();
+    count_in_work();
+    plain += t1 - t0;
+    rule += Clock::now() - t1;
+  }
+  state.counters["ratio"] = static_cast<double>(rule.count()) / static_cast<double>(plain.count());
+}
+BENCHMARK(BM_RatioCasesInWorkRegistry)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kovrel

@@ -16,9 +16,12 @@
 // website leads and 300 group sessions. With "registry"
 // (bench/page/registry_page.mjs) every case is a registry subject
 // ("Субъект N") with a 2 KB profile. With "people"
-// (bench/page/known_people_bench.mjs) every case also has two participants,
-// every other one a plan with a participant card, every third one two visit
-// records naming a second participant, and odd cases are registry subjects.
+// (bench/page/people_after_unlock.mjs, bench/page/people_changes_bench.mjs)
+// every case names a family of its own, as a school's do: two participants
+// (the pupil and a parent), every other case a plan whose card names the
+// parent and two executors, every third one two visit records naming a
+// second participant; odd cases are registry subjects (the pupil, with a
+// contact person).
 // Unlocking goes through the real
 // command, so the keys and the schema are the application's own.
 #include <algorithm>
@@ -123,20 +126,72 @@ db::Status seed_dashboard(db::Connection& c, const Options& o, int64_t now) {
   return {};
 }
 
-std::string registry_artifacts_for(int i) {
+// The family name of case `i` in "people": one of 12,800 surnames made of
+// two roots and an ending, then a number of the family written as letters
+// for more than that; with its feminine form.
+struct Family {
+  std::string male, female;
+};
+Family family_of(int i) {
+  static char const* const kRoots[] = {
+      "Журавл", "Горбун", "Петр",   "Иван",  "Сидор", "Кузнец",  "Смирн", "Волк",
+      "Соколь", "Попов",  "Лебед",  "Козл",  "Новик", "Павл",    "Голуб", "Богдан",
+      "Вороб",  "Фёдор",  "Тарас",  "Комар", "Орл",   "Макар",   "Захар", "Зайц",
+      "Солов",  "Яковл",  "Воронц", "Крыл",  "Журб",  "Мельник", "Гусь",  "Белк",
+      "Ерш",    "Щегл",   "Дроз",   "Сорок", "Грач",  "Синиц",   "Чиж",   "Стриж"};
+  static char const* const kEndings[][2] = {{"ов", "ова"},    {"ев", "ева"},    {"ин", "ина"},
+                                            {"ович", "ович"}, {"енко", "енко"}, {"ский", "ская"},
+                                            {"аев", "аева"},  {"унов", "унова"}};
+  constexpr int kRootCount = 40;
+  std::string stem = kRoots[i % kRootCount];
+  std::string second = kRoots[(i / kRootCount) % kRootCount];
+  // The second root in small letters (its first letter is Cyrillic, two bytes).
+  const unsigned char b = static_cast<unsigned char>(second[1]);
+  const int cp = ((static_cast<unsigned char>(second[0]) & 0x1F) << 6) | (b & 0x3F);
+  const int lower = cp == 0x401 ? 0x451 : cp + 0x20;
+  second.replace(0, 2,
+                 std::string{static_cast<char>(0xC0 | (lower >> 6)),
+                             static_cast<char>(0x80 | (lower & 0x3F))});
+  stem += second;
+  const auto& ending = kEndings[(i / (kRootCount * kRootCount)) % 8];
+  std::string extra;
+  for (int n = i / (kRootCount * kRootCount * 8); n > 0; n /= 10) {
+    static char const* const kLetters[] = {"а", "б", "в", "г", "д", "е", "ж", "з", "и", "к"};
+    extra.insert(0, kLetters[n % 10]);
+  }
+  return {stem + extra + ending[0], stem + extra + ending[1]};
+}
+
+char const* const kGirls[] = {"Анна",  "Мария",  "София",  "Алиса",
+                              "Дарья", "Полина", "Ксения", "Варвара"};
+char const* const kBoys[] = {"Иван",  "Пётр",   "Тимофей", "Дмитрий",
+                             "Артём", "Кирилл", "Марк",    "Лев"};
+char const* const kMothers[] = {"Елена Викторовна", "Ольга Сергеевна", "Наталья Ивановна",
+                                "Татьяна Петровна"};
+
+// The pupil of case `i` ("Фамилия Имя").
+std::string pupil_of(int i) {
+  const Family f = family_of(i);
+  return i % 2 == 0 ? f.female + " " + kGirls[(i / 2) % 8] : f.male + " " + kBoys[(i / 2) % 8];
+}
+// The pupil's mother ("Фамилия Имя Отчество").
+std::string mother_of(int i) { return family_of(i).female + " " + kMothers[i % 4]; }
+
+std::string registry_artifacts_for(int i, const Options& o) {
   std::string notes;
   while (notes.size() < 2 * 1024 - 300) notes += "Заметка к карточке. ";
-  const std::string name = "Субъект " + std::to_string(i);
-  Json profile = {{"full_name", name},
-                  {"gender", i % 2 == 0 ? "female" : "male"},
-                  {"age_years", 7 + i % 11},
-                  {"grade_class", std::to_string(1 + i % 11) + "А"},
-                  {"birth_date", "2014-03-01"},
-                  {"phone", "+7 900 " + std::to_string(1000000 + i)},
-                  {"email", "s" + std::to_string(i) + "@example.invalid"},
-                  {"address", "Москва, ул. Школьная, " + std::to_string(i)},
-                  {"contact_person", "Родитель " + std::to_string(i)},
-                  {"notes", notes}};
+  const std::string name = o.people ? pupil_of(i) : "Субъект " + std::to_string(i);
+  Json profile = {
+      {"full_name", name},
+      {"gender", i % 2 == 0 ? "female" : "male"},
+      {"age_years", 7 + i % 11},
+      {"grade_class", std::to_string(1 + i % 11) + "А"},
+      {"birth_date", "2014-03-01"},
+      {"phone", "+7 900 " + std::to_string(1000000 + i)},
+      {"email", "s" + std::to_string(i) + "@example.invalid"},
+      {"address", "Москва, ул. Школьная, " + std::to_string(i)},
+      {"contact_person", o.people ? mother_of(i) + ", мать" : "Родитель " + std::to_string(i)},
+      {"notes", notes}};
   Json doc = {{"record_kind", "registry_subject"},
               {"situation_title", name},
               {"situation_kind", "student_support"},
@@ -152,7 +207,6 @@ db::Status seed_people_rows(db::Connection& c, const std::string& id, int i) {
     bind(*st);
     return st->exec();
   };
-  const std::string n = std::to_string(i);
   for (int role_no = 1; role_no <= 2; ++role_no) {
     if (auto s =
             run("INSERT INTO pd_aliases (alias_id, case_id, role, role_no, real_name, created_at) "
@@ -162,7 +216,7 @@ db::Status seed_people_rows(db::Connection& c, const std::string& id, int i) {
                       .bind(2, id)
                       .bind(3, std::string(role_no == 1 ? "student" : "parent"))
                       .bind(4, role_no)
-                      .bind(5, (role_no == 1 ? "Ученик Номер" : "Родитель Номер") + n);
+                      .bind(5, role_no == 1 ? pupil_of(i) : mother_of(i));
                 });
         !s)
       return s;
@@ -173,7 +227,7 @@ db::Status seed_people_rows(db::Connection& c, const std::string& id, int i) {
          {{"demographics",
            {{"birthDate", "2012-04-0" + std::to_string(1 + i % 9)},
             {"phone", "+7 916 " + std::to_string(2000000 + i)},
-            {"parents", "Петрова Анна Сергеевна, мать, 8 916 " + std::to_string(3000000 + i)}}},
+            {"parents", mother_of(i) + ", мать, 8 916 " + std::to_string(3000000 + i)}}},
           {"actions", {{{"executor", "Кузнецов И. П."}}, {{"executor", "Классный руководитель"}}}},
           {"goals", "Снизить тревожность, наладить отношения в классе."}}}};
     if (auto s = run(
@@ -188,7 +242,7 @@ db::Status seed_people_rows(db::Connection& c, const std::string& id, int i) {
       const Json visit = {{"format", "consultation_session_v1"},
                           {"goal", "Тревога перед контрольными"},
                           {"observations", "Беседа, упражнение на дыхание."},
-                          {"pair", {{"coParticipant", "супруг, Петров А. В."}}}};
+                          {"pair", {{"coParticipant", "супруг, " + family_of(i).male + " А. В."}}}};
       if (auto s = run("INSERT INTO session_records (record_id, case_id, session_no, "
                        "content_json, recorded_at, created_at) "
                        "VALUES (?1, ?2, ?3, ?4, '1700000000', '1700000000')",
@@ -215,7 +269,7 @@ std::expected<int, std::string> seed(db::Connection& c, const Options& o) {
     std::snprintf(id, sizeof id, "bench-%06d", i);
     const bool registry = o.registry || (o.people && i % 2 == 1);
     if (auto s = rows->insert(id, std::to_string(1700000000 + i),
-                              registry ? registry_artifacts_for(i) : artifacts_for(i, o));
+                              registry ? registry_artifacts_for(i, o) : artifacts_for(i, o));
         !s)
       return std::unexpected(s.error());
     if (o.people) {

@@ -35,6 +35,7 @@
 
 #include "core/file_limit.h"
 #include "core/json_writer.h"
+#include "db/app_paths.h"
 #include "lib/dispatch.h"
 #include "local_api/inbox_wiring.h"
 #include "payloads/request_json.h"
@@ -199,6 +200,10 @@ int main(int argc, char** argv) {
   bridge.grant = shell::default_grant();
   bridge.handler = &dispatch;
   install_inbox_server(bridge.app);
+  if (auto p = protect_app_data(bridge.app); !p) {
+    std::cerr << "kovrel-e2e-server: " << p.error() << "\n";
+    return 1;
+  }
   bridge.desktop = desktop_for(test);
   std::mutex mu;  // one call at a time, as on the application's event loop
 

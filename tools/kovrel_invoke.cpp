@@ -16,6 +16,7 @@
 #include "core/dialog_paths.h"
 #include "core/file_limit.h"
 #include "core/json_writer.h"
+#include "db/app_paths.h"
 #include "lib/dispatch.h"
 #include "local_api/inbox_wiring.h"
 #include "payloads/request_json.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   raise_open_file_limit();  // it hosts the inbox server
   AppHandle app;
   install_inbox_server(app);
+  if (auto p = protect_app_data(app); !p) std::cerr << "kovrel-invoke: " << p.error() << "\n";
   std::ios::sync_with_stdio(false);
   std::string line;
   while (std::getline(std::cin, line)) {

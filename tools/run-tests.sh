@@ -2,8 +2,8 @@
 # Runs every test suite against an existing build folder: formatting
 # (clang-format, Prettier), back end with the layering and command-contract
 # checks (CTest),
-# page lint (ESLint), page logic (Vitest), page end-to-end (Chromium) and
-# application smoke (Xvfb).
+# page lint (ESLint), page logic (Vitest, a second time in a time zone far
+# from UTC), page end-to-end (Chromium) and application smoke (Xvfb).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 build="${1:-build}"
@@ -31,6 +31,12 @@ npx eslint web tests tools bench || status=1
 if compgen -G "web/**/*.test.js" >/dev/null || find web -name '*.test.js' | grep -q .; then
   echo "== page logic (vitest)"
   npx vitest run --reporter=dot || status=1
+  # Once more fourteen hours east of UTC, where the UTC date differs from
+  # the local one from midnight until two in the afternoon, so a test that
+  # takes one for the other fails; the date helpers' own tests also start
+  # children in zones west of UTC.
+  echo "== page logic (vitest) under TZ=Pacific/Kiritimati"
+  TZ=Pacific/Kiritimati npx vitest run --reporter=dot || status=1
 fi
 
 if [[ -f tests/e2e/run.mjs ]]; then

@@ -8,8 +8,9 @@ import { performance } from 'node:perf_hooks';
 import { nameDictionaryForNode } from '../../tools/name_table.mjs';
 import { guardBody, setKnownPeople } from '../../web/common/privacy/guard.js';
 import { loadNameDictionary } from '../../web/common/privacy/nameDictionary.js';
+import { loadPersonMatcher } from '../../web/common/privacy/personMatcher.js';
 import { buildPersonMatcher, redactNames } from '../../web/common/privacy/names.js';
-import { limited } from './pageBench.mjs';
+import { limited, limitedSync } from './pageBench.mjs';
 
 const peopleCount = Number(process.argv[2] ?? 10000);
 const bodyBytes = Number(process.argv[3] ?? 1024) * 1024;
@@ -65,38 +66,54 @@ while (bytes < bodyBytes) {
 const body = pieces.join('');
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-async function timeIt(runs, fn) {
-  await limited('the warm-up run', fn);
-  const times = [];
-  for (let i = 0; i < runs; i += 1) {
-    const t0 = performance.now();
-    await limited(`run ${i + 1}`, fn);
-    times.push(performance.now() - t0);
-  }
-  return { median: median(times), min: Math.min(...times), max: Math.max(...times) };
-}
-const fmt = ({ median: m, min, max }) => `${m.toFixed(1)} ms (min ${min.toFixed(1)}, max ${max.toFixed(1)})`;
+const fmt = (xs, d = 1) => `${median(xs).toFixed(d)} ms (${Math.min(...xs).toFixed(d)}–${Math.max(...xs).toFixed(d)})`;
 
 // The dictionary of names, as the page has it after unlock.
 await limited('the dictionary', () => loadNameDictionary(nameDictionaryForNode));
+await limited('the matcher', () => loadPersonMatcher());
 const t0 = performance.now();
 setKnownPeople(people);
 const loadMs = performance.now() - t0;
 const matcher = buildPersonMatcher(people);
 
+// Target and floor alternate, a warm-up pair first (the guard enters the
+// people the body names on its first run); per-pair ratios.
 let sink = 0;
-const floor = await timeIt(15, () => {
-  sink += redactNames(matcher, body, { birthDateWords: true, addresses: true }).hits;
-});
-const guard = await timeIt(15, async () => {
-  sink += (await guardBody({ message: body, case_id: 'x' }, ['message'])).message.length;
-});
+const floorRun = () => {
+  const t = performance.now();
+  sink += limitedSync('a floor run', () => redactNames(matcher, body, { birthDateWords: true, addresses: true })).hits;
+  return performance.now() - t;
+};
+const guardRun = async () => {
+  const t = performance.now();
+  sink += (await limited('a guarded run', () => guardBody({ message: body, case_id: 'x' }, ['message']))).message.length;
+  return performance.now() - t;
+};
+const firstGuardMs = await guardRun();
+floorRun();
+const floor = [];
+const guard = [];
+const PAIRS = 15;
+for (let i = 0; i < PAIRS; i += 1) {
+  if (i % 2 === 0) {
+    floor.push(floorRun());
+    guard.push(await guardRun());
+  } else {
+    guard.push(await guardRun());
+    floor.push(floorRun());
+  }
+}
+const ratios = guard.map((g, i) => g / floor[i]);
 const out = (await guardBody({ message: body }, ['message'])).message;
 const leftPhones = people.filter((p) => out.includes(p.phones[0])).length;
 
-console.log(`body ${(bytes / 1024 / 1024).toFixed(2)} MB (${body.length} characters), ${peopleCount} known people`);
-console.log(`load the people into the guard (once per unlock): ${loadMs.toFixed(0)} ms`);
-console.log(`floor, the name matcher alone: ${fmt(floor)}`);
-console.log(`the whole guard on one field:  ${fmt(guard)}  (ratio ${(guard.median / floor.median).toFixed(2)}x)`);
+console.log(`body ${(bytes / 1024 / 1024).toFixed(2)} MB (${body.length} characters), ${peopleCount} known people, ${PAIRS} pairs`);
+console.log(
+  `filing the people in the guard (once per unlock): ${loadMs.toFixed(0)} ms; the first guarded run, which enters the people the body names: ${firstGuardMs.toFixed(1)} ms`,
+);
+console.log(`floor, the name matcher alone (everyone entered): ${fmt(floor)}`);
+console.log(
+  `the whole guard on one field: ${fmt(guard)}; per pair ${median(ratios).toFixed(2)}x (${Math.min(...ratios).toFixed(2)}–${Math.max(...ratios).toFixed(2)})`,
+);
 console.log(`known phones left in the output: ${leftPhones}`);
 if (sink === 0.5) console.log('');

@@ -4,6 +4,11 @@
 
 namespace kovrel::db {
 
+std::string_view value_text(sqlite3_value* v) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view();
+}
+
 Statement::~Statement() {
   if (stmt_) sqlite3_finalize(stmt_);
 }

@@ -29,6 +29,10 @@ struct SqlFunction {
   void (*fn)(sqlite3_context*, int, sqlite3_value**);
 };
 
+// An argument of a SQL function as UTF-8 text: empty for NULL; valid until
+// the function returns.
+std::string_view value_text(sqlite3_value* v);
+
 class Statement {
  public:
   Statement() = default;

@@ -4,6 +4,7 @@
 // with_db: takes the DbState lock; "db state mutex poisoned" first, then
 // "DB is locked"; otherwise runs `work` on the stored connection with the
 // lock held until it returns. An exception thrown by `work` poisons the lock.
+// with_db_if_open: the same for work that runs while locked too.
 #pragma once
 
 #include <cassert>
@@ -24,6 +25,18 @@ auto with_db(DbState& state, F&& work) -> std::invoke_result_t<F, db::Connection
   if (!state.db) return std::unexpected(std::string(kDbLocked));
   assert(held_by_this_thread(state));
   return work(state.db->conn);
+}
+
+// As with_db for work that also has a meaning while no database is open
+// (the configuration, whose registry keys are the open profile's): `work`
+// gets the stored connection, or nullptr while locked, with the lock held
+// either way. Only a poisoned lock is an error.
+template <class F>
+auto with_db_if_open(DbState& state, F&& work) -> std::invoke_result_t<F, db::Connection*> {
+  PoisonGuard guard(state);
+  if (guard.poisoned()) return std::unexpected(std::string(kDbPoisoned));
+  assert(held_by_this_thread(state));
+  return work(state.db ? &state.db->conn : nullptr);
 }
 
 inline std::string tx_begin_error(const std::string& cause) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/atomic_write.h"
+#include "core/protected_folders.h"
 
 namespace kovrel {
 namespace fs = std::filesystem;
@@ -77,6 +78,15 @@ PathResult legacy_db_path(const AppHandle& app) {
   auto data = resolve_app_data_dir(app);
   if (!data) return data;
   return *data / "cases.sqlite";
+}
+
+std::expected<void, std::string> protect_app_data(const AppHandle& app,
+                                                  std::vector<fs::path> more) {
+  auto data = resolve_app_data_dir(app);
+  if (!data) return std::unexpected(data.error());
+  more.insert(more.begin(), *data);
+  set_protected_folders(std::move(more));
+  return {};
 }
 
 }  // namespace kovrel

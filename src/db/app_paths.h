@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/app_handle.h"
 
@@ -31,5 +32,11 @@ std::expected<void, std::string> validate_profile_slug(std::string_view slug);
 PathResult profile_dir(const AppHandle& app, std::string_view slug);      // not created
 PathResult profile_db_path(const AppHandle& app, std::string_view slug);  // folder created
 PathResult legacy_db_path(const AppHandle& app);
+
+// Sets the protected folders (core/protected_folders.h) once at start: the
+// application data folder and `more`, the folders only the caller knows (the
+// web view's data and cache). Error: that of resolve_app_data_dir.
+std::expected<void, std::string> protect_app_data(const AppHandle& app,
+                                                  std::vector<std::filesystem::path> more = {});
 
 }  // namespace kovrel

@@ -1,6 +1,7 @@
 #include "db/migrations.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/ids.h"
 #include "db/schema_migrations.h"
@@ -28,17 +29,32 @@ Status record_applied(Connection& conn, int64_t version) {
   return st->exec();
 }
 
-// Everything after BEGIN, up to and including COMMIT.
+// What the migrations of a run can read in temp.schema_run: whether the
+// database recorded any migration before the run.
+constexpr const char* kNoteRunStart =
+    "DROP TABLE IF EXISTS temp.schema_run; "
+    "CREATE TEMP TABLE schema_run (new_database INTEGER NOT NULL); "
+    "INSERT INTO temp.schema_run (new_database) "
+    "SELECT NOT EXISTS (SELECT 1 FROM schema_migrations)";
+
+// Everything after BEGIN, up to and including COMMIT. A database with
+// nothing to apply is left as it is.
 Status apply_pending(Connection& conn, int last_version) {
   if (auto r = conn.exec(kCreateBookkeeping); !r) return r;
+  std::vector<const Migration*> pending;
   for (const Migration& m : migration_list()) {
     if (m.version > last_version) break;
     auto applied = query_migration_applied(conn, m.version);
     if (!applied) return std::unexpected(applied.error());
-    if (*applied > 0) continue;
-    if (auto r = conn.exec(m.sql); !r) return r;
-    if (auto r = record_applied(conn, m.version); !r) return r;
+    if (*applied == 0) pending.push_back(&m);
   }
+  if (pending.empty()) return conn.exec("COMMIT");
+  if (auto r = conn.exec(kNoteRunStart); !r) return r;
+  for (const Migration* m : pending) {
+    if (auto r = conn.exec(m->sql); !r) return r;
+    if (auto r = record_applied(conn, m->version); !r) return r;
+  }
+  if (auto r = conn.exec("DROP TABLE temp.schema_run"); !r) return r;
   return conn.exec("COMMIT");
 }
 

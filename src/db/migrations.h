@@ -23,9 +23,10 @@ inline constexpr std::string_view kNewerSchema =
 // first failing statement unchanged. First installs on the connection the
 // SQL functions that the schema's triggers call (`functions`, given by the
 // caller: lib/cases/schema_functions.h), so every migrated connection can
-// write every table. A database whose schema_migrations holds a version
-// above kSchemaVersion is refused with kNewerSchema before anything is
-// written.
+// write every table. During the run the migrations can read
+// temp.schema_run: one row, new_database 1 when the database recorded no
+// migration before (this run creates it), else 0. A database whose schema_migrations holds a
+// version above kSchemaVersion is refused with kNewerSchema before anything is written.
 Status migrate(Connection& conn, std::span<const SqlFunction> functions);
 
 // As migrate, but applies only the migrations numbered up to `last_version`

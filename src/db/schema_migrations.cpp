@@ -7,7 +7,7 @@ namespace {
 
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-constexpr std::array<Migration, 40> kMigrations{{
+constexpr std::array<Migration, 43> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -727,6 +727,529 @@ CREATE INDEX IF NOT EXISTS idx_calendar_slots_start ON calendar_slots(start_time
 UPDATE app_config SET schema_version = 38 WHERE id = 1 AND schema_version < 38;
 )sql"},
 
+    // The people every stored record names, as the outgoing guard of the
+    // page needs them: only what identifies each (the names, phone digits,
+    // e-mail addresses, birth dates as ISO dates, the role and number of a
+    // participant, the kind of record), one row per person of a record
+    // (`owner`), keyed "owner/n" and by its `id`, which stays the row's as
+    // long as the key does (the page knows the person by it). Triggers on
+    // every table that stores a person keep it, through people_of
+    // (src/lib/cases/people_rows.h): each change of a row gives the rows it
+    // changes the next change number (the rows one statement writes share
+    // one), and a person who is gone stays as a row of nulls with a new
+    // number, so the page, asking for the rows changed after the last number
+    // it saw, learns removals too. Existing records are entered here.
+    {39, "people", R"sql(
+CREATE TABLE IF NOT EXISTS people (
+  id INTEGER PRIMARY KEY,
+  person_key TEXT NOT NULL UNIQUE,
+  owner TEXT NOT NULL,
+  change_no INTEGER NOT NULL,
+  source TEXT,
+  role TEXT,
+  role_no INTEGER,
+  names TEXT,
+  phones TEXT,
+  emails TEXT,
+  birth_dates TEXT
+);
+CREATE INDEX IF NOT EXISTS idx_people_change ON people(change_no);
+CREATE INDEX IF NOT EXISTS idx_people_owner ON people(owner);
+CREATE TRIGGER IF NOT EXISTS people_cases_insert AFTER INSERT ON cases
+WHEN NEW.case_id IS NOT NULL BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'case:' || NEW.case_id AND source IS NOT NULL AND person_key NOT IN
+    (SELECT 'case:' || NEW.case_id || '/' || key
+      FROM json_each(people_of('case', NEW.case_artifacts_json)));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'case:' || NEW.case_id || '/' || p.key, 'case:' || NEW.case_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('case', NEW.case_artifacts_json)) AS p
+  WHERE NEW.case_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+CREATE TRIGGER IF NOT EXISTS people_cases_update
+AFTER UPDATE OF case_id, case_artifacts_json ON cases
+BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'case:' || OLD.case_id AND source IS NOT NULL AND (NEW.case_id IS NULL OR
+    person_key NOT IN (SELECT 'case:' || NEW.case_id || '/' || key
+      FROM json_each(people_of('case', NEW.case_artifacts_json))));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'case:' || NEW.case_id || '/' || p.key, 'case:' || NEW.case_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('case', NEW.case_artifacts_json)) AS p
+  WHERE NEW.case_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+CREATE TRIGGER IF NOT EXISTS people_cases_delete AFTER DELETE ON cases BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'case:' || OLD.case_id AND source IS NOT NULL;
+END;
+CREATE TRIGGER IF NOT EXISTS people_pd_aliases_insert AFTER INSERT ON pd_aliases
+WHEN NEW.alias_id IS NOT NULL BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'alias:' || NEW.alias_id AND source IS NOT NULL AND person_key NOT IN
+    (SELECT 'alias:' || NEW.alias_id || '/' || key
+      FROM json_each(people_of('participant', NEW.role, NEW.role_no, NEW.real_name)));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'alias:' || NEW.alias_id || '/' || p.key, 'alias:' || NEW.alias_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('participant', NEW.role, NEW.role_no, NEW.real_name)) AS p
+  WHERE NEW.alias_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+CREATE TRIGGER IF NOT EXISTS people_pd_aliases_update
+AFTER UPDATE OF alias_id, role, role_no, real_name ON pd_aliases
+BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'alias:' || OLD.alias_id AND source IS NOT NULL AND (NEW.alias_id IS NULL OR
+    person_key NOT IN (SELECT 'alias:' || NEW.alias_id || '/' || key
+      FROM json_each(people_of('participant', NEW.role, NEW.role_no, NEW.real_name))));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'alias:' || NEW.alias_id || '/' || p.key, 'alias:' || NEW.alias_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('participant', NEW.role, NEW.role_no, NEW.real_name)) AS p
+  WHERE NEW.alias_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+CREATE TRIGGER IF NOT EXISTS people_pd_aliases_delete AFTER DELETE ON pd_aliases BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'alias:' || OLD.alias_id AND source IS NOT NULL;
+END;
+CREATE TRIGGER IF NOT EXISTS people_iprs_insert AFTER INSERT ON iprs
+WHEN NEW.id IS NOT NULL BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'plan:' || NEW.id AND source IS NOT NULL AND person_key NOT IN
+    (SELECT 'plan:' || NEW.id || '/' || key
+      FROM json_each(people_of('plan', NEW.artifacts_json)));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'plan:' || NEW.id || '/' || p.key, 'plan:' || NEW.id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('plan', NEW.artifacts_json)) AS p
+  WHERE NEW.id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+CREATE TRIGGER IF NOT EXISTS people_iprs_update AFTER UPDATE OF id, artifacts_json ON iprs
+BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'plan:' || OLD.id AND source IS NOT NULL AND (NEW.id IS NULL OR
+    person_key NOT IN (SELECT 'plan:' || NEW.id || '/' || key
+      FROM json_each(people_of('plan', NEW.artifacts_json))));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'plan:' || NEW.id || '/' || p.key, 'plan:' || NEW.id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('plan', NEW.artifacts_json)) AS p
+  WHERE NEW.id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+CREATE TRIGGER IF NOT EXISTS people_iprs_delete AFTER DELETE ON iprs BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'plan:' || OLD.id AND source IS NOT NULL;
+END;
+CREATE TRIGGER IF NOT EXISTS people_session_records_insert AFTER INSERT ON session_records
+WHEN NEW.record_id IS NOT NULL BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'record:' || NEW.record_id AND source IS NOT NULL AND person_key NOT IN
+    (SELECT 'record:' || NEW.record_id || '/' || key
+      FROM json_each(people_of('record', NEW.content_json)));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'record:' || NEW.record_id || '/' || p.key, 'record:' || NEW.record_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('record', NEW.content_json)) AS p
+  WHERE NEW.record_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+CREATE TRIGGER IF NOT EXISTS people_session_records_update
+AFTER UPDATE OF record_id, content_json ON session_records
+BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'record:' || OLD.record_id AND source IS NOT NULL AND (NEW.record_id IS NULL OR
+    person_key NOT IN (SELECT 'record:' || NEW.record_id || '/' || key
+      FROM json_each(people_of('record', NEW.content_json))));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'record:' || NEW.record_id || '/' || p.key, 'record:' || NEW.record_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('record', NEW.content_json)) AS p
+  WHERE NEW.record_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+CREATE TRIGGER IF NOT EXISTS people_session_records_delete AFTER DELETE ON session_records BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'record:' || OLD.record_id AND source IS NOT NULL;
+END;
+CREATE TRIGGER IF NOT EXISTS people_work_log_entries_insert AFTER INSERT ON work_log_entries
+WHEN NEW.entry_id IS NOT NULL BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'visit:' || NEW.entry_id AND source IS NOT NULL AND person_key NOT IN
+    (SELECT 'visit:' || NEW.entry_id || '/' || key
+      FROM json_each(people_of('visit', NEW.note)));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'visit:' || NEW.entry_id || '/' || p.key, 'visit:' || NEW.entry_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('visit', NEW.note)) AS p
+  WHERE NEW.entry_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+CREATE TRIGGER IF NOT EXISTS people_work_log_entries_update
+AFTER UPDATE OF entry_id, note ON work_log_entries
+BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'visit:' || OLD.entry_id AND source IS NOT NULL AND (NEW.entry_id IS NULL OR
+    person_key NOT IN (SELECT 'visit:' || NEW.entry_id || '/' || key
+      FROM json_each(people_of('visit', NEW.note))));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'visit:' || NEW.entry_id || '/' || p.key, 'visit:' || NEW.entry_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('visit', NEW.note)) AS p
+  WHERE NEW.entry_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+CREATE TRIGGER IF NOT EXISTS people_work_log_entries_delete AFTER DELETE ON work_log_entries BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'visit:' || OLD.entry_id AND source IS NOT NULL;
+END;
+CREATE TRIGGER IF NOT EXISTS people_leads_insert AFTER INSERT ON leads
+WHEN NEW.id IS NOT NULL BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'lead:' || NEW.id AND source IS NOT NULL AND person_key NOT IN
+    (SELECT 'lead:' || NEW.id || '/' || key
+      FROM json_each(people_of('lead', NEW.name, NEW.contact)));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'lead:' || NEW.id || '/' || p.key, 'lead:' || NEW.id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('lead', NEW.name, NEW.contact)) AS p
+  WHERE NEW.id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+CREATE TRIGGER IF NOT EXISTS people_leads_update AFTER UPDATE OF id, name, contact ON leads
+BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'lead:' || OLD.id AND source IS NOT NULL AND (NEW.id IS NULL OR
+    person_key NOT IN (SELECT 'lead:' || NEW.id || '/' || key
+      FROM json_each(people_of('lead', NEW.name, NEW.contact))));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'lead:' || NEW.id || '/' || p.key, 'lead:' || NEW.id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('lead', NEW.name, NEW.contact)) AS p
+  WHERE NEW.id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+CREATE TRIGGER IF NOT EXISTS people_leads_delete AFTER DELETE ON leads BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'lead:' || OLD.id AND source IS NOT NULL;
+END;
+CREATE TRIGGER IF NOT EXISTS people_calendar_slots_insert AFTER INSERT ON calendar_slots
+WHEN NEW.slot_id IS NOT NULL BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'slot:' || NEW.slot_id AND source IS NOT NULL AND person_key NOT IN
+    (SELECT 'slot:' || NEW.slot_id || '/' || key
+      FROM json_each(people_of('calendar', NEW.client_name)));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'slot:' || NEW.slot_id || '/' || p.key, 'slot:' || NEW.slot_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('calendar', NEW.client_name)) AS p
+  WHERE NEW.slot_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+CREATE TRIGGER IF NOT EXISTS people_calendar_slots_update
+AFTER UPDATE OF slot_id, client_name ON calendar_slots
+BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'slot:' || OLD.slot_id AND source IS NOT NULL AND (NEW.slot_id IS NULL OR
+    person_key NOT IN (SELECT 'slot:' || NEW.slot_id || '/' || key
+      FROM json_each(people_of('calendar', NEW.client_name))));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'slot:' || NEW.slot_id || '/' || p.key, 'slot:' || NEW.slot_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('calendar', NEW.client_name)) AS p
+  WHERE NEW.slot_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+CREATE TRIGGER IF NOT EXISTS people_calendar_slots_delete AFTER DELETE ON calendar_slots BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'slot:' || OLD.slot_id AND source IS NOT NULL;
+END;
+CREATE TRIGGER IF NOT EXISTS people_work_entries_insert AFTER INSERT ON work_entries
+WHEN NEW.entry_id IS NOT NULL BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'entry:' || NEW.entry_id AND source IS NOT NULL AND person_key NOT IN
+    (SELECT 'entry:' || NEW.entry_id || '/' || key
+      FROM json_each(people_of('journal', NEW.subject_label,
+    NEW.referrer, NEW.co_executors_text)));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'entry:' || NEW.entry_id || '/' || p.key, 'entry:' || NEW.entry_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('journal', NEW.subject_label,
+    NEW.referrer, NEW.co_executors_text)) AS p
+  WHERE NEW.entry_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+CREATE TRIGGER IF NOT EXISTS people_work_entries_update
+AFTER UPDATE OF entry_id, subject_label, referrer, co_executors_text ON work_entries
+BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'entry:' || OLD.entry_id AND source IS NOT NULL AND (NEW.entry_id IS NULL OR
+    person_key NOT IN (SELECT 'entry:' || NEW.entry_id || '/' || key
+      FROM json_each(people_of('journal', NEW.subject_label,
+    NEW.referrer, NEW.co_executors_text))));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'entry:' || NEW.entry_id || '/' || p.key, 'entry:' || NEW.entry_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('journal', NEW.subject_label,
+    NEW.referrer, NEW.co_executors_text)) AS p
+  WHERE NEW.entry_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+CREATE TRIGGER IF NOT EXISTS people_work_entries_delete AFTER DELETE ON work_entries BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'entry:' || OLD.entry_id AND source IS NOT NULL;
+END;
+CREATE TRIGGER IF NOT EXISTS people_case_pii_insert AFTER INSERT ON case_pii
+WHEN NEW.case_id IS NOT NULL BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'file:' || NEW.case_id AND source IS NOT NULL AND person_key NOT IN
+    (SELECT 'file:' || NEW.case_id || '/' || key
+      FROM json_each(people_of('request', NEW.child_full_name_enc,
+    NEW.child_dob, NEW.contacts, NEW.parents)));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'file:' || NEW.case_id || '/' || p.key, 'file:' || NEW.case_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('request', NEW.child_full_name_enc,
+    NEW.child_dob, NEW.contacts, NEW.parents)) AS p
+  WHERE NEW.case_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+CREATE TRIGGER IF NOT EXISTS people_case_pii_update
+AFTER UPDATE OF case_id, child_full_name_enc, child_dob, contacts, parents ON case_pii
+BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'file:' || OLD.case_id AND source IS NOT NULL AND (NEW.case_id IS NULL OR
+    person_key NOT IN (SELECT 'file:' || NEW.case_id || '/' || key
+      FROM json_each(people_of('request', NEW.child_full_name_enc,
+    NEW.child_dob, NEW.contacts, NEW.parents))));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'file:' || NEW.case_id || '/' || p.key, 'file:' || NEW.case_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('request', NEW.child_full_name_enc,
+    NEW.child_dob, NEW.contacts, NEW.parents)) AS p
+  WHERE NEW.case_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+CREATE TRIGGER IF NOT EXISTS people_case_pii_delete AFTER DELETE ON case_pii BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'file:' || OLD.case_id AND source IS NOT NULL;
+END;
+INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+SELECT s.owner || '/' || p.key, s.owner, row_number() OVER (),
+  p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+  p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+FROM (
+  SELECT 'case:' || case_id AS owner,
+    people_of('case', cases.case_artifacts_json) AS list
+    FROM cases WHERE case_id IS NOT NULL
+  UNION ALL SELECT 'alias:' || alias_id AS owner,
+    people_of('participant', pd_aliases.role, pd_aliases.role_no, pd_aliases.real_name) AS list
+    FROM pd_aliases WHERE alias_id IS NOT NULL
+  UNION ALL SELECT 'plan:' || id AS owner,
+    people_of('plan', iprs.artifacts_json) AS list
+    FROM iprs WHERE id IS NOT NULL
+  UNION ALL SELECT 'record:' || record_id AS owner,
+    people_of('record', session_records.content_json) AS list
+    FROM session_records WHERE record_id IS NOT NULL
+  UNION ALL SELECT 'visit:' || entry_id AS owner,
+    people_of('visit', work_log_entries.note) AS list
+    FROM work_log_entries WHERE entry_id IS NOT NULL
+  UNION ALL SELECT 'lead:' || id AS owner,
+    people_of('lead', leads.name, leads.contact) AS list
+    FROM leads WHERE id IS NOT NULL
+  UNION ALL SELECT 'slot:' || slot_id AS owner,
+    people_of('calendar', calendar_slots.client_name) AS list
+    FROM calendar_slots WHERE slot_id IS NOT NULL
+  UNION ALL SELECT 'entry:' || entry_id AS owner,
+    people_of('journal', work_entries.subject_label,
+    work_entries.referrer, work_entries.co_executors_text) AS list
+    FROM work_entries WHERE entry_id IS NOT NULL
+  UNION ALL SELECT 'file:' || case_id AS owner,
+    people_of('request', case_pii.child_full_name_enc,
+    case_pii.child_dob, case_pii.contacts, case_pii.parents) AS list
+    FROM case_pii WHERE case_id IS NOT NULL
+) AS s, json_each(s.list) AS p;
+UPDATE app_config SET schema_version = 39 WHERE id = 1 AND schema_version < 39;
+)sql"},
+
     // The lead lists read the newest leads of every centre or of one centre
     // in index order, so a list reads only the rows it answers. The bytes
     // the leads take, per minute of their creation, are kept by triggers in
@@ -766,6 +1289,45 @@ SELECT CAST(created_at AS INTEGER) / 60, sum(length(CAST(id AS BLOB))
   + ifnull(length(CAST(source AS BLOB)), 0) + ifnull(length(CAST(user_id AS BLOB)), 0) + 256)
 FROM leads GROUP BY 1;
 UPDATE app_config SET schema_version = 40 WHERE id = 1 AND schema_version < 40;
+)sql"},
+
+    // The annual report's four section texts, one row per school year
+    // (the label current_school_year gives), saved as the specialist types.
+    // The cases in work look up a registry pupil's work entries by case
+    // (cases_in_work_sql, src/lib/planning/dashboard_common.h) in the index.
+    {41, "annual_reports and work_entries case index", R"sql(
+CREATE TABLE IF NOT EXISTS annual_reports (
+  school_year TEXT PRIMARY KEY NOT NULL,
+  students_text TEXT NOT NULL DEFAULT '',
+  teachers_parents_text TEXT NOT NULL DEFAULT '',
+  methodical_text TEXT NOT NULL DEFAULT '',
+  conclusions_text TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_work_entries_case ON work_entries(case_id)
+  WHERE case_id IS NOT NULL;
+UPDATE app_config SET schema_version = 41 WHERE id = 1 AND schema_version < 41;
+)sql"},
+
+    // The registry's switch, its vault state and the recovery key's hash are
+    // the profile's own (src/db/profile_registry.h): one row. A profile that
+    // existed before keeps the installation's values: its row waits to take
+    // them from terminal_config.json at its next unlock. A database this run
+    // creates starts with no registry (temp.schema_run, made by the runner).
+    {42, "profile_registry", R"sql(
+CREATE TABLE IF NOT EXISTS profile_registry (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  registry_enabled INTEGER NOT NULL DEFAULT 0 CHECK (registry_enabled IN (0, 1)),
+  registry_vault_initialized INTEGER NOT NULL DEFAULT 0
+    CHECK (registry_vault_initialized IN (0, 1)),
+  registry_recovery_key_hash TEXT,
+  takes_installation_values INTEGER NOT NULL DEFAULT 0
+    CHECK (takes_installation_values IN (0, 1))
+);
+INSERT OR IGNORE INTO profile_registry (id, takes_installation_values)
+SELECT 1, new_database = 0 FROM temp.schema_run;
+UPDATE app_config SET schema_version = 42 WHERE id = 1 AND schema_version < 42;
 )sql"},
 
     // Reads that a large profile would otherwise answer with a full read of

@@ -2,6 +2,8 @@
 
 #include "core/ids.h"
 #include "core/text_rules.h"
+#include "db/access.h"
+#include "db/profile_registry.h"
 #include "db/record_file.h"
 
 namespace kovrel {
@@ -39,6 +41,23 @@ constexpr files::RecordFile<TerminalConfig, 23> kConfigFile{
     payloads::record_table("TerminalConfig", kConfigFields), "terminal_config.json",
     "terminal config"};
 
+RegistrySettings registry_part(const TerminalConfig& c) {
+  return {c.registry_enabled, c.registry_vault_initialized, c.registry_recovery_key_hash};
+}
+
+TerminalConfig with_registry(TerminalConfig c, const RegistrySettings& s) {
+  c.registry_enabled = s.registry_enabled;
+  c.registry_vault_initialized = s.registry_vault_initialized;
+  c.registry_recovery_key_hash = s.registry_recovery_key_hash;
+  return c;
+}
+
+// The open profile's settings; none while no profile is open.
+std::expected<RegistrySettings, std::string> open_profile_registry(db::Connection* conn) {
+  if (!conn) return RegistrySettings{};
+  return read_registry_settings(*conn);
+}
+
 }  // namespace
 
 void to_json(OJson& j, const TerminalConfig& c) { payloads::write_with(j, c, kConfigFile.table); }
@@ -56,7 +75,21 @@ std::expected<std::filesystem::path, std::string> terminal_config_path(const App
 }
 
 std::expected<std::optional<TerminalConfig>, std::string> terminal_get_config(AppHandle& app) {
-  return kConfigFile.load(app);
+  auto stored = kConfigFile.load(app);
+  if (!stored || !*stored) return stored;
+  auto registry = with_db_if_open(*app.db, open_profile_registry);
+  if (!registry) return std::unexpected(registry.error());
+  return with_registry(std::move(**stored), *registry);
+}
+
+std::expected<void, std::string> take_installation_registry(db::Connection& conn,
+                                                            const AppHandle& app) {
+  auto waits = takes_installation_registry(conn);
+  if (!waits) return std::unexpected(waits.error());
+  if (!*waits) return {};
+  auto stored = kConfigFile.load(app);
+  if (!stored) return std::unexpected(stored.error());
+  return take_registry_settings(conn, *stored ? registry_part(**stored) : RegistrySettings{});
 }
 
 std::string_view default_workspace_preset(std::string_view mode) {
@@ -65,7 +98,7 @@ std::string_view default_workspace_preset(std::string_view mode) {
 
 std::expected<TerminalConfig, std::string> terminal_save_config(
     const payloads::TerminalConfigInput& in, AppHandle& app) {
-  auto stored = terminal_get_config(app);
+  auto stored = kConfigFile.load(app);  // the file as it is, not the profile's view of it
   if (!stored) return std::unexpected(stored.error());
   const std::string now = now_unix_text();
 
@@ -102,7 +135,11 @@ std::expected<TerminalConfig, std::string> terminal_save_config(
   c.child_invite_in = trimmed_or_none(in.child_invite_in);
   c.consumer_app = trimmed_or_none(in.consumer_app);
   c.enabled_modules = in.enabled_modules;
-  c.registry_enabled = in.registry_enabled;
+  // The file keeps the registry values the installation held before they
+  // became the profile's.
+  c.registry_enabled = old.registry_enabled;
+  c.registry_vault_initialized = old.registry_vault_initialized;
+  c.registry_recovery_key_hash = old.registry_recovery_key_hash;
   // Research consent: withdrawn clears its texts; otherwise given texts
   // replace the stored ones as sent.
   c.research_contribution_enabled =
@@ -117,19 +154,36 @@ std::expected<TerminalConfig, std::string> terminal_save_config(
     c.research_contribution_last_period_key =
         pick(in.research_contribution_last_period_key, old.research_contribution_last_period_key);
   }
-  c.registry_vault_initialized =
-      in.registry_vault_initialized.value_or(old.registry_vault_initialized);
-  c.registry_recovery_key_hash = old.registry_recovery_key_hash;
-  if (in.registry_recovery_key_hash) {
-    c.registry_recovery_key_hash =
-        is_blank(*in.registry_recovery_key_hash) ? std::nullopt : in.registry_recovery_key_hash;
-  }
   c.onboarding_complete = true;
   c.created_at = *stored ? old.created_at : now;
   c.updated_at = now;
 
-  if (auto w = kConfigFile.store(app, c); !w) return std::unexpected(w.error());
-  return c;
+  return with_db_if_open(
+      *app.db, [&](db::Connection* conn) -> std::expected<TerminalConfig, std::string> {
+        if (!conn) {
+          if (auto w = kConfigFile.store(app, c); !w) return std::unexpected(w.error());
+          return with_registry(c, RegistrySettings{});
+        }
+        auto kept = read_registry_settings(*conn);
+        if (!kept) return std::unexpected(kept.error());
+        // The switch is the input's; the vault state and the hash stay
+        // unless given, and a blank hash clears it.
+        RegistrySettings next{
+            in.registry_enabled,
+            in.registry_vault_initialized.value_or(kept->registry_vault_initialized),
+            kept->registry_recovery_key_hash};
+        if (in.registry_recovery_key_hash) {
+          next.registry_recovery_key_hash = is_blank(*in.registry_recovery_key_hash)
+                                                ? std::nullopt
+                                                : in.registry_recovery_key_hash;
+        }
+        auto written = in_transaction(*conn, [&]() -> db::Status {
+          if (auto r = write_registry_settings(*conn, next); !r) return r;
+          return kConfigFile.store(app, c);
+        });
+        if (!written) return std::unexpected(written.error());
+        return with_registry(c, next);
+      });
 }
 
 }  // namespace kovrel

@@ -1,5 +1,11 @@
 // The terminal's configuration: one record per installation, shared by all
-// profiles, kept in terminal_config.json in the application data folder.
+// profiles, kept in terminal_config.json in the application data folder;
+// but its three registry keys (registry_enabled, registry_vault_initialized,
+// registry_recovery_key_hash) are the open profile's, kept in its database
+// (db/profile_registry.h). Reads answer them from the open profile, and with
+// no registry while none is open; saves store them in the open profile. The
+// file keeps the values that the installation held before they moved, for
+// the profiles of that time to take once (take_installation_registry).
 #pragma once
 
 #include <expected>
@@ -46,15 +52,24 @@ std::string render_terminal_config(const TerminalConfig& c);  // the file's layo
 
 std::expected<std::filesystem::path, std::string> terminal_config_path(const AppHandle& app);
 
-// None when there is no file.
+// None when there is no file. Takes the DbState lock, for the registry keys.
 std::expected<std::optional<TerminalConfig>, std::string> terminal_get_config(AppHandle& app);
 
 // "manager" for the mode "manager", else "specialist".
 std::string_view default_workspace_preset(std::string_view mode);
 
 // Checks the input, merges it with the stored record and replaces the file;
-// the record written is the result.
+// the registry keys are merged with the open profile's and stored there (in
+// one transaction with the file's write, so a failed write changes neither),
+// and are not stored while no profile is open. The result is what
+// terminal_get_config answers afterwards.
 std::expected<TerminalConfig, std::string> terminal_save_config(
     const payloads::TerminalConfigInput& in, AppHandle& app);
+
+// At an unlock, before the database is stored: a profile that still waits
+// for the installation's registry values takes them from the file (none
+// when there is no file). Error: the file's or the database's.
+std::expected<void, std::string> take_installation_registry(db::Connection& conn,
+                                                            const AppHandle& app);
 
 }  // namespace kovrel

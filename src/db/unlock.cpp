@@ -4,6 +4,7 @@
 
 #include "db/app_paths.h"
 #include "db/keyed_open.h"
+#include "db/terminal_config.h"
 
 namespace kovrel {
 namespace {
@@ -19,6 +20,9 @@ std::expected<void, std::string> unlock_path(const PathResult& path, const std::
     }
     return std::unexpected(db::display(opened.error()));
   }
+  // A profile of the time before the registry became the profile's takes
+  // the installation's registry now, once, while no one else can reach it.
+  if (auto taken = take_installation_registry(opened->conn, app); !taken) return taken;
   PoisonGuard guard(state);
   if (guard.poisoned()) return std::unexpected(std::string(kDbPoisoned));  // `opened` closes
   state.db.reset();

@@ -18,5 +18,9 @@ template <>
 Read<YearPlanTaskUpdateInput> read_record<YearPlanTaskUpdateInput>(const Json& v) {
   return read_with<YearPlanTaskUpdateInput>(v, kYearPlanTaskUpdateInput);
 }
+template <>
+Read<AnnualReportInput> read_record<AnnualReportInput>(const Json& v) {
+  return read_with<AnnualReportInput>(v, kAnnualReportInput);
+}
 
 }  // namespace kovrel::payloads

@@ -1,6 +1,7 @@
 // Payload records of the planning commands: group sessions, organisation
-// programmes and the tasks of the school-year plan. In the update records
-// every field is optional; none keeps the stored value.
+// programmes, the tasks of the school-year plan and the annual report's
+// texts. In the update records every field is optional; none keeps the
+// stored value.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,15 @@ struct YearPlanTaskUpdateInput {
   std::optional<std::string> status;
 };
 
+// The four section texts of one school year's annual report.
+struct AnnualReportInput {
+  std::string school_year;
+  std::optional<std::string> students_text;
+  std::optional<std::string> teachers_parents_text;
+  std::optional<std::string> methodical_text;
+  std::optional<std::string> conclusions_text;
+};
+
 // Fields in declaration order: array positions and the order of missing-field checks.
 // The array forms of the two update records carry every element (null for none).
 inline constexpr FieldDesc kGroupSessionFields[] = {
@@ -111,6 +121,14 @@ inline constexpr FieldDesc kYearPlanTaskUpdateFields[] = {
     field<&YearPlanTaskUpdateInput::status>("status", kMayEnd),
 };
 
+inline constexpr FieldDesc kAnnualReportFields[] = {
+    field<&AnnualReportInput::school_year>("school_year"),
+    field<&AnnualReportInput::students_text>("students_text", kMayEnd),
+    field<&AnnualReportInput::teachers_parents_text>("teachers_parents_text", kMayEnd),
+    field<&AnnualReportInput::methodical_text>("methodical_text", kMayEnd),
+    field<&AnnualReportInput::conclusions_text>("conclusions_text", kMayEnd),
+};
+
 inline constexpr auto kGroupSessionUpdateInput =
     record_table("GroupSessionUpdateInput", kGroupSessionFields);
 inline constexpr auto kOrganizationProgramUpdateInput =
@@ -119,6 +137,7 @@ inline constexpr auto kYearPlanTaskCreateInput =
     record_table("YearPlanTaskCreateInput", kYearPlanTaskCreateFields);
 inline constexpr auto kYearPlanTaskUpdateInput =
     record_table("YearPlanTaskUpdateInput", kYearPlanTaskUpdateFields);
+inline constexpr auto kAnnualReportInput = record_table("AnnualReportInput", kAnnualReportFields);
 
 // The field tables the command contract lists.
 inline std::span<const FieldDesc> record_fields(const GroupSessionUpdateInput*) {
@@ -133,6 +152,9 @@ inline std::span<const FieldDesc> record_fields(const YearPlanTaskCreateInput*) 
 inline std::span<const FieldDesc> record_fields(const YearPlanTaskUpdateInput*) {
   return kYearPlanTaskUpdateInput.fields;
 }
+inline std::span<const FieldDesc> record_fields(const AnnualReportInput*) {
+  return kAnnualReportInput.fields;
+}
 
 template <>
 Read<GroupSessionUpdateInput> read_record<GroupSessionUpdateInput>(const Json& v);
@@ -142,5 +164,7 @@ template <>
 Read<YearPlanTaskCreateInput> read_record<YearPlanTaskCreateInput>(const Json& v);
 template <>
 Read<YearPlanTaskUpdateInput> read_record<YearPlanTaskUpdateInput>(const Json& v);
+template <>
+Read<AnnualReportInput> read_record<AnnualReportInput>(const Json& v);
 
 }  // namespace kovrel::payloads

@@ -227,6 +227,21 @@ export async function modalWindowsKeepTheFocusAndGiveItBack({ page, baseURL, inv
   await page.keyboard.press('Escape');
   await token.waitFor({ state: 'detached' });
   assert.match(await focused(page), /Поделиться \(Супервизия\)/);
+
+  // A slow read while the token is made: the share button, disabled for the
+  // while, loses the focus, and the window still gives it back to the button.
+  let slow = true;
+  await page.route('**/__invoke', async (route) => {
+    if (slow && route.request().postDataJSON()?.cmd === 'db_list_case_aliases_local') await new Promise((r) => setTimeout(r, 800));
+    await route.continue();
+  });
+  await share.focus();
+  await page.keyboard.press('Enter');
+  await token.waitFor();
+  slow = false;
+  await page.keyboard.press('Escape');
+  await token.waitFor({ state: 'detached' });
+  assert.equal(await share.evaluate((b) => b === document.activeElement), true, 'the focus after a slow token');
 }
 
 // A tab row by keyboard: Right and Left move round the row and choose, Home

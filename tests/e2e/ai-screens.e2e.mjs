@@ -352,7 +352,9 @@ export async function aLearnerGoesThroughAModulesLecturesAndItsCheckpoint({ page
   await input.fill('  Что такое оценка эффективности?  ');
   await input.press('Enter');
   await academy.locator('.academy-bubble.user', { hasText: 'Что такое оценка эффективности?' }).waitFor();
-  assert.equal(await input.inputValue(), '');
+  // The question leaves the field once it is answered.
+  await until('the field emptied by the answer', async () => (await input.inputValue()) === '');
+  assert.equal(await academy.locator('.academy-bubble.professor').count(), 3);
   await screenshot('academy-lecture');
 
   // The checkpoint, always the first option but the second on the third question.
@@ -395,3 +397,105 @@ export async function aLearnerGoesThroughAModulesLecturesAndItsCheckpoint({ page
 
 theWorkspacesThreeModesAndTwoWordDocuments.timeoutMs = 120_000;
 aLearnerGoesThroughAModulesLecturesAndItsCheckpoint.timeoutMs = 60_000;
+
+// Offline, a send fails and the typed question stays in its field, so the
+// retry needs no retyping; once answered, the field empties. Every AI input
+// of the page where a question is typed: the case view's AI panel, the
+// academy, the assistant and the workspace's question.
+export async function anOfflineSendKeepsTheTypedQuestionInEveryAiInput({ page, baseURL, invoke, screenshot }) {
+  remote.reset();
+  await setUp(invoke);
+  const caseId = '5d3a0c1e-0000-4000-a000-000000000009';
+  await invoke('db_insert_case', {
+    caseId,
+    taxonomyPassportJson: JSON.stringify({
+      category_key: 'generic_prevention',
+      x_stage: 'X2_Diag',
+      y_level: 'Y1_Normal',
+      m_modality: [],
+      executor_role: 'Психолог',
+      org_scale: 'Individual',
+      topic_tags: [],
+    }),
+    notesSanitized: '',
+    aliases: [],
+  });
+  await invoke('db_update_case_artifacts', {
+    caseId,
+    payload: { case_artifacts_json: JSON.stringify({ record_kind: 'situation', situation_title: 'Опоздания в 8А' }) },
+  });
+  await routeApiToFake(page);
+  await signIn(page, baseURL);
+  await page.locator('aside.workspace-sidebar').waitFor();
+
+  const screens = [
+    {
+      name: 'case AI panel',
+      open: async () => {
+        await openSection(page, 'Кейсы');
+        await page.getByRole('button', { name: 'Опоздания в 8А' }).click();
+        return page.locator('.ai-panel');
+      },
+      input: (s) => s.getByLabel('Запрос к ИИ'),
+      send: (s) => s.getByRole('button', { name: /Запустить \(ИИ\)/ }).click(),
+      failed: (s) => s.locator('.error').waitFor(),
+      answered: (s) => s.locator('.ai-msg.ai').waitFor(),
+    },
+    {
+      name: 'academy',
+      open: async () => {
+        await openSection(page, 'Академия');
+        return page.locator('.academy');
+      },
+      input: (s) => s.getByLabel('Вопрос профессору'),
+      send: (s) => s.getByLabel('Вопрос профессору').press('Enter'),
+      failed: (s) => s.getByText('Произошла ошибка связи с профессором.').waitFor(),
+      answered: (s) => s.locator('.academy-bubble.professor').nth(2).waitFor(),
+    },
+    {
+      name: 'assistant',
+      open: async () => {
+        await openSection(page, 'ИИ-Помощник');
+        return page.locator('.ai-assistant');
+      },
+      input: (s) => s.getByLabel('Сообщение'),
+      send: (s) => s.getByRole('button', { name: 'Отправить', exact: true }).click(),
+      failed: (s) => s.locator('.error').waitFor(),
+      answered: (s) => s.locator('pre.ai-answer').waitFor(),
+    },
+    {
+      name: 'workspace question',
+      open: async () => {
+        await openSection(page, 'ИИ-Помощник');
+        await page.getByRole('button', { name: /Открыть рабочее пространство ИИ/ }).click();
+        return page.locator('.ai-workspace');
+      },
+      input: (s) => s.getByLabel('Сообщение'),
+      send: (s) => s.getByRole('button', { name: 'Отправить', exact: true }).click(),
+      failed: (s) => s.locator('.error').waitFor(),
+      answered: (s) => s.getByText('Ответ консультанта', { exact: false }).waitFor(),
+    },
+  ];
+  const offline = (route) => route.abort('internetdisconnected');
+  for (const screen of screens) {
+    const question = `Как поддержать класс? (${screen.name})`;
+    const s = await screen.open();
+    await page.route(`${API}/**`, offline);
+    await screen.input(s).fill(question);
+    await screen.send(s);
+    await screen.failed(s);
+    assert.equal(await screen.input(s).inputValue(), question, `${screen.name}: the question after a failed send`);
+    if (screen.name === 'case AI panel') await screenshot('offline-question-kept');
+    await page.unroute(`${API}/**`, offline);
+    await screen.send(s);
+    await screen.answered(s);
+    assert.equal(await screen.input(s).inputValue(), '', `${screen.name}: the field once answered`);
+  }
+  const asked = remote.received(CHAT).map((b) => b.message);
+  assert.equal(asked.length, screens.length);
+  for (const screen of screens)
+    assert.ok(
+      asked.some((m) => m.includes(`(${screen.name})`)),
+      screen.name,
+    );
+}

@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import path from 'node:path';
+import { localDate } from '../../web/common/localDate.js';
 import { docxTexts } from './office.mjs';
 import { assertNothingIdentifying, buildPageFor, DOCUMENT_PARSE_PATH, FAKE_PLAN_ROWS, identifyingLeaks, startRemoteFake } from './remote-fake.mjs';
 import { docxBytes, pdfWithLines, pdfWithoutText } from './sampleDocuments.mjs';
@@ -112,7 +113,8 @@ export async function everyDocumentKindOpensInTheOfficeSuite({ page, baseURL, da
     ];
   });
   assert.deepEqual(results.map((r) => r.saved), [true, true, true, true, true]);
-  const today = new Date().toISOString().slice(0, 10);
+  // Default file names carry the page's local date (its time zone is this process's).
+  const today = localDate();
   const { dialogs } = await dialogLog();
   for (const d of dialogs) assert.deepEqual([d.kind, d.filters], ['save', [{ extensions: ['docx'], name: 'Word document' }]]);
   assert.deepEqual(dialogs.map((d) => d.defaultPath), [

@@ -249,16 +249,18 @@ export async function workEntriesExportedToTheJournals4aAnd4b({ page, baseURL, i
   assert.match(a, /Реквизиты Форма № 4А: Журнал диагностики Организация: Школа №3 Педагог-психолог: Ольга Петрова Период: март 2026 г\. Таблица/);
   // The typed topic stands after the kind of diagnostics.
   assert.match(a, /Диагностика \/ обследование:.*Тревожность перед экзаменом/);
-  for (const word of ['Дата и время', 'Обследуемый', 'Запрос и характер', 'Примечания', '2026-03-23', 'Ученик 9А;', '15 лет', 'Классный', 'Рекомендован', 'повторная', 'встреча', 'экзаменом']) {
+  // Dates as the Russian edition writes them.
+  for (const word of ['Дата и время', 'Обследуемый', 'Запрос и характер', 'Примечания', '23.03.2026', 'Ученик 9А;', '15 лет', 'Классный', 'Рекомендован', 'повторная', 'встреча', 'экзаменом']) {
     assert.ok(a.includes(word), `4А lacks ${word}: ${a}`);
   }
   const b = flat(texts['4b.docx']);
   assert.match(b, /Примечание: Первичная\/повторная и анонимный код — поля consultation \/ work_entry\./);
-  for (const word of ['Время', 'Консультируемые', 'Повод и проблемы', 'Динамика / примечание', 'K-17', 'Конфликт', 'спокойнее;', 'Семейная встреча', '—']) {
+  for (const word of ['Время', 'Консультируемые', 'Повод и проблемы', 'Динамика / примечание', '23.03.2026', '20.03.2026', 'K-17', 'Конфликт', 'спокойнее;', 'Семейная встреча', '—']) {
     assert.ok(b.includes(word), `4Б lacks ${word}: ${b}`);
   }
   assert.ok(b.indexOf('K-17') < b.indexOf('Семейная встреча'), 'the newest entry comes first');
   assert.ok(!a.includes('Конфликт') && !b.includes('Тревожность') && !b.includes('Педсовет'));
+  assert.ok(!/2026-03-2[03]/.test(a + b), 'no ISO date in the journals');
 }
 workEntriesExportedToTheJournals4aAnd4b.timeoutMs = 90_000;
 

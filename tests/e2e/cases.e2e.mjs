@@ -276,6 +276,7 @@ export async function aCaseWhoseSaveFailsLeavesNothingAndARetryMakesOne({ page, 
 }
 
 export async function aCaseWhoseArtifactsReadFailsShowsTheErrorAndSavesNothing({ page, baseURL, invoke, screenshot }) {
+  remote.reset();
   await setUpSchool(invoke);
   const caseId = '5d3a0c1e-0000-4000-a000-000000000002';
   await invoke('db_insert_case', {
@@ -292,8 +293,14 @@ export async function aCaseWhoseArtifactsReadFailsShowsTheErrorAndSavesNothing({
     notesSanitized: '',
     aliases: [],
   });
-  const kept = { record_kind: 'situation', situation_title: 'Нечитаемое дело', situation_notes_append: 'Заметки классного руководителя' };
+  const kept = {
+    record_kind: 'situation',
+    situation_title: 'Нечитаемое дело',
+    situation_notes_append: 'Заметки классного руководителя',
+    situation_report: { text: 'Сохранённое заключение' },
+  };
   await invoke('db_update_case_artifacts', { caseId, payload: { case_artifacts_json: JSON.stringify(kept) } });
+  await routeApiToFake(page, remote);
   await openCases(page, baseURL);
   let failing = true;
   await page.route('**/__invoke', async (route) => {
@@ -314,14 +321,37 @@ export async function aCaseWhoseArtifactsReadFailsShowsTheErrorAndSavesNothing({
   assert.equal(await save.isDisabled(), true);
   await notes.fill('Новые заметки');
   assert.equal(await save.isDisabled(), true);
-  await screenshot('failed-read');
-  assert.deepEqual(await artifactsOf(invoke, caseId), kept);
 
-  // Once a read succeeds the stored notes show and save again.
+  // The read fails no more, but the view has not read the case again: a
+  // final conclusion from the copilot cannot be stored either. Applying it is
+  // refused with the reason on the panel, and the answer stays there with its
+  // Word download, nothing dropped without a word.
   failing = false;
+  const panel = page.locator('.ai-panel');
+  await panel.getByRole('tab', { name: '📄 Сформировать итоговое заключение' }).click();
+  await panel.getByRole('button', { name: /Запустить \(ИИ\)/ }).click();
+  await panel.getByText('Результат сгенерирован. Применить к документу?').waitFor();
+  await panel.getByRole('button', { name: 'Применить к форме' }).click();
+  await panel.locator('.error', { hasText: 'Заключение не применено: данные дела не прочитаны, сохранить его нельзя.' }).waitFor();
+  assert.equal(await panel.getByRole('button', { name: 'Применить к форме' }).isVisible(), true);
+  assert.equal(await panel.getByRole('button', { name: 'Скачать Word (.docx)' }).isVisible(), true);
+  assert.equal(await page.getByLabel('Итоговое заключение', { exact: true }).count(), 0);
+  await screenshot('failed-read');
+  // The stored notes and conclusion are as they were; the answer joined the
+  // case's history of analyses, which is appended to, never written whole.
+  const { ai_analyses: analyses, updated_at: _stamp, ...rest } = await artifactsOf(invoke, caseId);
+  assert.deepEqual(rest, kept);
+  assert.deepEqual(
+    analyses.map((a) => a.label),
+    ['Сформировать итоговое заключение'],
+  );
+
+  // Once the view's read succeeds the stored notes and conclusion show and
+  // save again.
   await page.getByRole('button', { name: '← К списку' }).click();
   await page.getByRole('button', { name: 'Нечитаемое дело' }).click();
   await until('the stored notes', async () => (await notes.inputValue()) === 'Заметки классного руководителя');
+  assert.equal(await page.getByLabel('Итоговое заключение', { exact: true }).inputValue(), 'Сохранённое заключение');
   assert.equal(await page.locator('.case-copilot .error').count(), 0);
   await notes.fill('Заметки после сбоя');
   await save.click();

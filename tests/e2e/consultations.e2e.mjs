@@ -53,7 +53,7 @@ async function seedRegistryPerson(invoke) {
 
 const visitsOf = async (invoke, caseId) => (await invoke('db_list_work_log_entries', { caseId })).filter((e) => e.action_kind === 'consultation');
 
-export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ page, baseURL, invoke, screenshot, declarePeople }) {
+export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ page, baseURL, invoke, queueDialogs, dataDir, screenshot, declarePeople }) {
   declarePeople(FIXTURE);
   remote.reset();
   await completeSpecialistSetup(invoke, {
@@ -165,9 +165,9 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
   const work = await invoke('db_list_work_entries', { activityKinds: ['consultation'], fromDate: null, toDate: null });
   assert.deepEqual(work.map((w) => w.minutes_actual).sort((a, b) => a - b), [30, 45, 60]);
   // The visit filled with two themes names them after the title; a registry
-  // person without a participant marker stays uncoded ("—" in the journal).
+  // person, who has no participant rows, is coded by its marker.
   assert.deepEqual(work.map((w) => w.title).sort(), ['Консультация (Авто)', 'Консультация (Авто)', 'Консультация (Авто): Дружба, одиночество, давление сверстников; PSY_ANXIETY'].sort());
-  assert.ok(work.every((w) => w.case_id === personId && !w.anonymous_code));
+  assert.ok(work.every((w) => w.case_id === personId && w.anonymous_code === '[Ученик №1]'), JSON.stringify(work));
   assert.ok(!JSON.stringify(work).includes('Журавл'), JSON.stringify(work));
   const dashboard = await invoke('db_dashboard_l1');
   assert.equal(dashboard.total_consultation_count, 3);
@@ -179,7 +179,26 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
   assertNothingIdentifying(chats, FIXTURE);
   // The registry person is the case's first participant, a school's student.
   assert.match(chats[0].message, /\[Ученик №1\] поссорилась с подругой; мама \[Контакт\] просит перезвонить \[Телефон\] или написать \[Email\]/);
+
+  // The journal 4Б as the head teacher reads it in LibreOffice: each of the
+  // three visits names the pupil by her marker, dated as the Russian edition
+  // writes dates, and nowhere by her name.
+  await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Нагрузка' }).click();
+  await page.getByRole('tab', { name: '4Б Консультирование' }).click();
+  await until('three entries', async () => (await page.locator('.workload-entry').count()) === 3);
+  const file = path.join(dataDir, 'journal-4b-registry.docx');
+  await queueDialogs({ paths: [file] });
+  await page.getByRole('button', { name: 'Экспорт DOCX' }).click();
+  await page.getByText(`Файл сохранён: ${file}`).waitFor();
+  await screenshot('journal-4b-registry');
+  const text = (await docxTexts({ '4b.docx': file }))['4b.docx'].replace(/\s+/g, ' ');
+  const day = work[0].work_date.split('-').reverse().join('.');
+  assert.equal(text.split('[Ученик №1]').length - 1, 3, `4Б codes each visit: ${text}`);
+  assert.equal(text.split(day).length - 1, 3, `4Б dates each visit ${day}: ${text}`);
+  assert.ok(!text.includes(work[0].work_date), `4Б keeps an ISO date: ${text}`);
+  assert.ok(!/Василиса|Журавл/.test(text), `4Б names the pupil: ${text}`);
 }
+aClientFromAPseudonymAndThreeVisitsOfARegistryPerson.timeoutMs = 90_000;
 
 // The automatic work entry of a visit codes the case for the journals: the
 // case's marker as its code, the visit's themes as its reason, the visit's

@@ -2,7 +2,8 @@
 // against a hand-counted fixture (more leads than the lead list returns, an
 // all-time figure that differs from the week's, a failed source shown as
 // "—"); a manager's network roll-up in demo mode and from the service, with
-// what reached the service; the site widget snippets generated.
+// what reached the service; a centre's funnel with its client cards counted
+// as its active cases; the site widget snippets generated.
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import { readHosts } from '../../web/common/hosts.js';
@@ -132,10 +133,10 @@ export async function specialistDashboardMatchesAHandCountedFixture({ page, base
   });
   await postLeads(invoke);
   await seedWork(invoke);
-  // The fixture's two cases are active case files but no situation cases, so
-  // no case is in work: the record says so, and the tile counts the group
-  // sessions alone.
-  assert.equal((await invoke('db_dashboard_l1')).active_cases_count, 0);
+  // The fixture's two cases are active case files with consultations of
+  // their own, so both are in work: the record says so, and the tile adds
+  // them to the group sessions.
+  assert.equal((await invoke('db_dashboard_l1')).active_cases_count, 2);
 
   await openWorkspace(page, baseURL);
   await page.getByRole('heading', { name: 'Specialist Dashboard' }).waitFor();
@@ -144,7 +145,7 @@ export async function specialistDashboardMatchesAHandCountedFixture({ page, base
   const month = await tileValues(page);
   assert.deepEqual(month, {
     coverage: ['3', 'Total for the month'],
-    risk_groups: ['2', 'Under Monitoring'],
+    risk_groups: ['4', 'Under Monitoring'],
     crisis: ['2', 'Elevated Risk'],
     minutes: ['150', 'for the month'],
     referrals: ['0', 'Referrals'],
@@ -158,7 +159,7 @@ export async function specialistDashboardMatchesAHandCountedFixture({ page, base
   // All time: the group session of 2001 counts, and the minutes are the work
   // log's over all time, not this week's (which the touches table holds: 0).
   await page.getByRole('button', { name: 'All time' }).click();
-  await until('the all-time figures', async () => (await tileValues(page)).risk_groups?.[0] === '3');
+  await until('the all-time figures', async () => (await tileValues(page)).risk_groups?.[0] === '5');
   assert.deepEqual((await tileValues(page)).minutes, ['150', 'for all time']);
 
   // A source that fails shows "—" with a hint, never 0.
@@ -299,6 +300,27 @@ export async function commercialManagerSeesTheLeadFunnel({ page, baseURL, invoke
   declarePeople(leadPeople(10));
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { ...managerConfig(null), org_type: 'commercial' } });
   await postLeads(invoke, 10);
+  // The centre's clients are pseudonym cards, one with a visit: all three in work.
+  const passport = JSON.stringify({
+    x_stage: 'X1_Intake',
+    y_level: 'Y1_Normal',
+    m_modality: [],
+    executor_role: 'psychologist',
+    org_scale: 'Individual',
+    topic_tags: [],
+  });
+  for (const [n, title] of ['Тревога перед экзаменом', 'Семейный конфликт', 'Адаптация'].entries()) {
+    const caseId = `c0000000-0000-4000-a000-00000000000${n}`;
+    const caseArtifactsJson = JSON.stringify({ record_kind: 'consultation_lite', situation_title: title });
+    await invoke('db_insert_case', { caseId, taxonomyPassportJson: passport, notesSanitized: '', aliases: [], caseArtifactsJson });
+  }
+  await invoke('db_add_work_log_entry', {
+    entryId: 'v-1',
+    caseId: 'c0000000-0000-4000-a000-000000000001',
+    actionKind: 'consultation',
+    minutes: 50,
+    note: visit('none', []),
+  });
   await routeApiToFake(page);
   remote.reset();
   const unknown = { status: 404, body: { ok: false, error: 'node_not_found' } };
@@ -311,7 +333,7 @@ export async function commercialManagerSeesTheLeadFunnel({ page, baseURL, invoke
   assert.equal(await centre.locator('[data-figure="conversion"]').textContent(), '30%');
   assert.match(await centre.textContent(), /successfully pass screening and book \(3 of 10\)\./);
   assert.match(await centre.textContent(), /Time saved—/);
-  assert.match(await centre.locator('.dashboard-analyst').textContent(), /Example.*Found 6 unhandled primary requests/);
+  assert.match(await centre.locator('.dashboard-analyst').textContent(), /Example.*There are 3 active cases\. +Found 6 unhandled primary requests/);
   assert.ok(await centre.getByRole('button', { name: 'Prepare recommendations' }).isDisabled());
   await page.getByRole('heading', { name: 'Psychologists team' }).waitFor();
   await page.getByRole('heading', { name: 'Waiting for team connection' }).waitFor();

@@ -8,13 +8,7 @@ export const KNOWN_GAPS = [];
 // Rows of the planted-leak table (oracle.test.mjs) that today's outgoing
 // guard lets through, with what it misses. The rows must keep leaking until
 // the guard learns them; then their entries go.
-export const GUARD_GAPS = new Map([
-  [
-    'a person imported from a spreadsheet while the profile is open',
-    'people written by a command the guard does not hook stay unknown: the birth date and the local number leave',
-  ],
-  ['the title of a pseudonym card', 'titles are never read as names'],
-]);
+export const GUARD_GAPS = new Map([]);
 
 export function knownGapOf(test, leak, gaps = KNOWN_GAPS) {
   return gaps.find((g) => g.test === test && g.kind === leak.kind && g.value === leak.value) ?? null;

@@ -3,15 +3,19 @@
 // text as typed; where a row drives the page's outgoing guard, the guarded
 // text must come out clean, unless known-gaps.mjs lists the row as a gap of
 // today's guard (then it must still leak, so that a mend empties the list).
-// Rows that must not be flagged show what the oracle leaves alone.
+// Rows that must not be flagged show what the oracle leaves alone. What the
+// guard knows of a profile is given as the back end's list of people keeps
+// it (tests/cases/people_test.cpp enters every road), and as the caller's own
+// form passes the people it has not stored (`own: true`).
 //
 //   node --test tests/e2e/oracle.test.mjs
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { cachedTableModule } from '../../tools/name_table.mjs';
 import { decodeNameTable } from '../../web/common/namedict/decodeTable.js';
-import { guardTextNow, resetKnownPeople, setKnownPeople } from '../../web/common/privacy/guard.js';
+import { guardText, resetKnownPeople, setKnownPeople } from '../../web/common/privacy/guard.js';
 import { loadNameDictionary } from '../../web/common/privacy/nameDictionary.js';
+import { loadPersonMatcher } from '../../web/common/privacy/personMatcher.js';
 import { pseudonymise } from '../../web/common/privacy/sanitize.js';
 import { GUARD_GAPS } from './known-gaps.mjs';
 import { describeLeak, leaksIn } from './oracle.mjs';
@@ -19,6 +23,7 @@ import { describeLeak, leaksIn } from './oracle.mjs';
 // The guard's dictionary of names, as the page's build makes it.
 const tableModule = await import(`data:text/javascript;base64,${Buffer.from(await cachedTableModule()).toString('base64')}`);
 await loadNameDictionary(() => ({ decodeNameTable: () => decodeNameTable(tableModule) }));
+await loadPersonMatcher();
 
 // A request as the remote fakes record it, with the text in one place.
 function planted(text, at = 'body') {
@@ -46,7 +51,7 @@ const LEAKS = [
   [
     'a person imported from a spreadsheet while the profile is open',
     { names: ['Сафина Айгуль Ринатовна'], birthDates: ['29.02.2012'], phones: ['8 (843) 555-12-34'] },
-    [],
+    [{ names: ['Сафина Айгуль Ринатовна'], marker: '[Ученик №1]', birthDates: ['2012-02-29'], phones: ['88435551234'], source: 'registry' }],
     'Айгуль Сафина, 29.02.2012, тел. 555-12-34',
     'body',
     ['birth date', 'name', 'phone'],
@@ -75,7 +80,7 @@ const LEAKS = [
     'body',
     ['name'],
   ],
-  ['the title of a pseudonym card', { names: ['Белова'] }, [], 'Кейс: Белова, 5 класс', 'body', ['name']],
+  ['the title of a pseudonym card', { names: ['Белова'] }, [{ names: ['Белова'], source: 'title' }], 'Кейс: Белова, 5 класс. Белову обижают', 'body', ['name']],
   [
     'a website lead the guard could not read',
     { names: ['Котова Эвелина'], phones: ['8 900 555 11 22'] },
@@ -93,6 +98,14 @@ const LEAKS = [
     ['birth date', 'name'],
   ],
   ['a parent typed into a form not saved yet', { names: ['Крылов Радомир Ильич'] }, [], 'отец — Крылов Радомир Ильич', 'body', ['name']],
+  [
+    'a name the dictionary does not hold, typed into a form not saved yet',
+    { names: ['Нигора Турсунходжаева'] },
+    [{ names: ['Нигора Турсунходжаева'], own: true }],
+    'Турсунходжаева плачет, Нигоре трудно',
+    'body',
+    ['name'],
+  ],
   [
     'everyday forms of a known first name',
     { names: ['Любовь Ершова'], forms: ['Люба', 'Любаша', 'Любочка'] },
@@ -147,10 +160,10 @@ for (const [row, declared, , text, at, kinds] of LEAKS) {
 
 for (const [row, declared, guardKnows, text, at] of LEAKS) {
   if (guardKnows === null) continue;
-  test(`through the outgoing guard: ${row}`, () => {
+  test(`through the outgoing guard: ${row}`, async () => {
     resetKnownPeople();
-    setKnownPeople(guardKnows);
-    const guarded = pseudonymise(guardTextNow(text));
+    setKnownPeople(guardKnows.filter((p) => !p.own));
+    const guarded = pseudonymise(await guardText(text, { people: guardKnows.filter((p) => p.own) }));
     resetKnownPeople();
     const leaks = leaksIn([planted(guarded, at)], declared);
     if (GUARD_GAPS.has(row)) {

@@ -12,3 +12,13 @@ export async function routeApiToFake(page, remote) {
     await route.fulfill({ response });
   });
 }
+
+// The computer offline: every request of the page that is not to the
+// terminal's own server (baseURL) fails as without a network. Gives the
+// function that puts the network back.
+export async function cutOffTheNetwork(page, baseURL) {
+  const elsewhere = (url) => !url.href.startsWith(`${baseURL}/`);
+  const fail = (route) => route.abort('internetdisconnected');
+  await page.route(elsewhere, fail);
+  return () => page.unroute(elsewhere, fail);
+}

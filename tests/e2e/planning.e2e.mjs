@@ -1,11 +1,15 @@
 // The planning screens against the real back end: a group-work plan whose
 // table is edited, has rows deleted and reads back intact; a safe-environment
 // programme that the manager dashboard counts; an annual report drafted by
-// the remote fake from the profile's real figures (and what left the machine).
+// the remote fake from the profile's real figures (and what left the machine),
+// typed offline and found again after the application is closed, and AI
+// answers declined without losing either the typed text or the answer.
 import assert from 'node:assert/strict';
+import fs from 'node:fs/promises';
+import path from 'node:path';
 import { completeSpecialistSetup } from './fixtures.mjs';
 import { assertNothingIdentifying, startRemoteFake } from './remote-fake.mjs';
-import { routeApiToFake } from './page-helpers.mjs';
+import { cutOffTheNetwork, routeApiToFake } from './page-helpers.mjs';
 
 const CHAT = '/api/terminal/ai/chat';
 let remote;
@@ -300,6 +304,117 @@ export async function anAnnualReportDraftedFromTheProfilesFigures({ page, baseUR
   await page.getByRole('button', { name: 'Сгенерировать черновики разделов' }).click();
   await page.getByText("Разделы заполнены. Вы можете отредактировать их и запустить 'Финальную сборку'.").waitFor();
   assert.match(await section(1).inputValue(), /^Черновик: Напиши раздел 'Анализ работы с педагогами/);
+}
+
+const annualSections = (page) => page.locator('.annual-report textarea');
+const annualTexts = (page) => Promise.all([0, 1, 2, 3].map((n) => annualSections(page).nth(n).inputValue()));
+const SAVED = 'Тексты сохранены в профиле.';
+
+// Every file of the data folder holding `text` as it is written (UTF-8).
+async function filesHolding(dir, text) {
+  const needle = Buffer.from(text, 'utf8');
+  const out = [];
+  for (const entry of await fs.readdir(dir, { recursive: true, withFileTypes: true })) {
+    if (!entry.isFile()) continue;
+    const file = path.join(entry.parentPath ?? entry.path, entry.name);
+    if ((await fs.readFile(file)).includes(needle)) out.push(file);
+  }
+  return out;
+}
+
+// The application closed and started again: a new server process on the
+// same data folder, the page loaded anew (offline when `offline`) and the
+// profile unlocked.
+async function reopenAnnualReport(page, restartServer, offline = false) {
+  const again = await restartServer();
+  if (offline) await cutOffTheNetwork(page, again.baseURL);
+  await openSection(page, again.baseURL, 'Годовой отчет');
+  await page.locator('.annual-saving', { hasText: SAVED }).waitFor();
+  return again;
+}
+
+export async function anAnnualReportTypedOfflineIsThereAfterARestart({ page, baseURL, invoke, dataDir, restartServer, screenshot }) {
+  await setUpSchool(invoke);
+  const online = await cutOffTheNetwork(page, baseURL);
+  await openSection(page, baseURL, 'Годовой отчет');
+  await page.locator('.annual-saving', { hasText: SAVED }).waitFor();
+  const sections = annualSections(page);
+  await sections.nth(0).click();
+  await page.keyboard.type('Проведено 40 консультаций с учащимися 5-х классов.');
+  await sections.nth(3).fill('Задачи на следующий год: адаптация пятиклассников');
+  await page.locator('.annual-saving', { hasText: SAVED }).waitFor();
+  await page.getByText('Учебный год ', { exact: false }).waitFor();
+
+  // Offline the AI step fails and names the failure; the texts stay.
+  await page.getByRole('button', { name: 'Сгенерировать черновики разделов' }).click();
+  await page.locator('.annual-status', { hasText: 'Ошибка:' }).waitFor();
+  const typed = await annualTexts(page);
+  assert.deepEqual(typed, ['Проведено 40 консультаций с учащимися 5-х классов.', '', '', 'Задачи на следующий год: адаптация пятиклассников']);
+  const stored = await page.evaluate(() => [localStorage, sessionStorage].flatMap((s) => Object.keys(s).map((k) => s.getItem(k))).join('\n'));
+  assert.ok(!stored.includes('консультаций') && !stored.includes('пятиклассников'), stored);
+  await screenshot('typed-offline');
+
+  // The window closed once the last edit was saved: the text is there after
+  // the restart, and no file holds it in clear.
+  await sections.nth(1).fill('Родительское собрание');
+  await page.locator('.annual-saving', { hasText: 'Сохранение...' }).waitFor();
+  await page.locator('.annual-saving', { hasText: SAVED }).waitFor();
+  await online();
+  const again = await reopenAnnualReport(page, restartServer, true);
+  assert.deepEqual(await annualTexts(page), [typed[0], 'Родительское собрание', '', typed[3]]);
+  assert.deepEqual(await filesHolding(dataDir, 'пятиклассников'), []);
+  assert.equal((await again.invoke('db_get_annual_report')).conclusions_text, typed[3]);
+  await screenshot('after-restart');
+}
+
+export async function aDeclinedAiAnswerStaysWithItsApplyButton({ page, baseURL, invoke, queueDialogs, restartServer, screenshot }) {
+  remote.reset();
+  await setUpSchool(invoke);
+  await routeApiToFake(page, remote);
+  await openSection(page, baseURL, 'Годовой отчет');
+  await page.locator('.annual-saving', { hasText: SAVED }).waitFor();
+  const sections = annualSections(page);
+  await sections.nth(3).fill('Мои выводы за год');
+
+  // The AI panel's report: "no" keeps the typed text, and the answer with
+  // its apply button; "yes" later puts it in.
+  const panel = page.locator('.ai-panel');
+  await panel.getByRole('tab', { name: 'Сгенерировать отчёт' }).click();
+  remote.script(CHAT, { body: { ok: true, reply: 'Отчёт ИИ о работе за год.' } });
+  await panel.getByRole('button', { name: /Запустить \(ИИ\)/ }).click();
+  const apply = panel.getByRole('button', { name: 'Применить к форме' });
+  await queueDialogs({ answers: [false] });
+  await apply.click();
+  await page.getByText('Ответ ИИ не подставлен: тексты разделов оставлены как были.').waitFor();
+  assert.equal(await sections.nth(3).inputValue(), 'Мои выводы за год');
+  assert.equal(await apply.isVisible(), true);
+  await panel.locator('.ai-msg.ai', { hasText: 'Отчёт ИИ о работе за год.' }).waitFor();
+  await screenshot('panel-answer-declined');
+  await queueDialogs({ answers: [true] });
+  await apply.click();
+  await apply.waitFor({ state: 'detached' });
+  assert.equal(await sections.nth(3).inputValue(), 'Отчёт ИИ о работе за год.');
+
+  // Step 1's drafts declined: they wait on offer with their own button.
+  await sections.nth(0).fill('Мой раздел об учащихся');
+  const draft = (b) => ({ body: { ok: true, reply: `Черновик: ${b.message.slice(0, 40)}` } });
+  remote.script(CHAT, draft, draft, draft, draft);
+  await queueDialogs({ answers: [false] });
+  await page.getByRole('button', { name: 'Сгенерировать черновики разделов' }).click();
+  const offer = page.locator('.annual-offer');
+  await offer.getByRole('button', { name: 'Подставить ответ ИИ' }).waitFor();
+  assert.equal(await sections.nth(0).inputValue(), 'Мой раздел об учащихся');
+  assert.match(await offer.textContent(), /Черновик: Напиши раздел 'Анализ работы с учащимися/);
+  await screenshot('drafts-declined');
+  await queueDialogs({ answers: [true] });
+  await offer.getByRole('button', { name: 'Подставить ответ ИИ' }).click();
+  await offer.waitFor({ state: 'detached' });
+  const applied = await annualTexts(page);
+  assert.match(applied[0], /^Черновик: Напиши раздел 'Анализ работы с учащимися/);
+  await page.locator('.annual-saving', { hasText: SAVED }).waitFor();
+
+  await reopenAnnualReport(page, restartServer);
+  assert.deepEqual(await annualTexts(page), applied);
 }
 
 // The follow-up update of a new plan refused once: the plan stands, the card

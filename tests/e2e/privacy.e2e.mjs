@@ -268,11 +268,11 @@ export async function nothingIsSentWhileThePeopleCannotBeRead({ page, baseURL, i
   await seedPeople(invoke);
   await routeApiToFake(page);
   await page.route('**/__invoke', async (route) => {
-    if (route.request().postDataJSON()?.cmd === 'db_list_people_sources') {
+    if (route.request().postDataJSON()?.cmd === 'db_list_people_changes') {
       await route.fulfill({
         status: 200,
         contentType: 'application/json',
-        body: JSON.stringify({ err: 'sqlite read list people sources failed: disk I/O error' }),
+        body: JSON.stringify({ err: 'sqlite read list people changes failed: disk I/O error' }),
       });
       return;
     }

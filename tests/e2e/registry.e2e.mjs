@@ -26,9 +26,11 @@ const PASSWORD = 'верный-пароль-2026';
 const localDate = (d = new Date()) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
 const MODULES = { reception_journal: true, consultation_journal: true, ipr: true };
 
-async function openRegistry(page, baseURL) {
+// profile: the slug to choose at the gate (the first listed otherwise).
+async function openRegistry(page, baseURL, { profile = null, password = PASSWORD } = {}) {
   await page.goto(`${baseURL}/?edition=ru`);
-  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  if (profile) await page.getByLabel('Выберите профиль для входа').selectOption(profile);
+  await page.getByLabel('Пароль для входа').fill(password);
   await page.getByRole('button', { name: 'Войти' }).click();
   await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Реестр' }).click();
 }
@@ -239,6 +241,50 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({
 }
 wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation.timeoutMs = 90_000;
 
+// Two colleagues on one computer: the first set up her registry and its
+// recovery key; the second, in her own profile, finds the registry off and
+// sets it up through its own wizard, and no key of her colleague's is
+// known to her profile. The first keeps hers.
+export async function aSecondProfilesRegistryOpensWithItsOwnWizard({ page, baseURL, invoke, screenshot }) {
+  const firstKey = await invoke('registry_generate_recovery_key');
+  const firstHash = await invoke('registry_recovery_key_hash', { recoveryKey: firstKey });
+  await completeSpecialistSetup(invoke, {
+    password: PASSWORD,
+    config: { edition: 'ru', enabled_modules: MODULES, registry_enabled: true, registry_vault_initialized: true, registry_recovery_key_hash: firstHash },
+  });
+  const first = (await invoke('db_list_profiles'))[0];
+  const second = await invoke('db_create_profile', { displayName: 'Сидорова Мария' });
+  const secondPassword = 'второй-пароль-2026';
+  await invoke('db_unlock_profile', { profileSlug: second.slug, password: secondPassword });
+  await invoke('db_save_org_profile', {
+    payload: { display_name: 'Школа №3', isced_level: 2, org_kind: 'combined_school', org_sphere: 'education_system', education_org_type: 'lower_secondary' },
+  });
+  await invoke('db_save_specialist_profile', {
+    payload: { display_name: 'Мария Сидорова', role_text: 'Педагог-психолог', weekly_contract_minutes: 100, rate_type: 'fixed', rate_value: 0 },
+  });
+  await invoke('db_lock');
+
+  // The open profile's registry keys, as the screens read them.
+  const registryKeys = async () => {
+    const cfg = await invoke('terminal_get_config');
+    return [cfg.registry_enabled, cfg.registry_vault_initialized, cfg.registry_recovery_key_hash];
+  };
+
+  await openRegistry(page, baseURL, { profile: second.slug, password: secondPassword });
+  await page.getByRole('button', { name: 'Настроить реестр' }).waitFor();
+  assert.deepEqual(await registryKeys(), [false, false, null]);
+  await screenshot('second-profile-wizard');
+  await wizardSetUp(page);
+  await page.getByRole('button', { name: 'Настроить ключ восстановления' }).waitFor();
+  assert.deepEqual(await registryKeys(), [true, false, null]);
+
+  // The first colleague's registry and key are as she left them.
+  await openRegistry(page, baseURL, { profile: first.slug });
+  await page.getByRole('heading', { name: 'Резервная копия реестра' }).waitFor();
+  await page.getByLabel('Ключ восстановления').waitFor();
+  assert.deepEqual(await registryKeys(), [true, true, firstHash]);
+}
+
 // A registry person stored the way an import stores one.
 async function storePerson(invoke, caseId, profile) {
   const passport = '{"x_stage":"X2_Diag","y_level":"Y1_Normal","m_modality":[],"executor_role":"Психолог","org_scale":"Individual","topic_tags":[]}';
@@ -404,4 +450,57 @@ export async function researchUploadIsDeidentifiedAndRunsOncePerMonth({ page, ba
   await page.locator('aside.workspace-sidebar').waitFor();
   await new Promise((r) => setTimeout(r, 500));
   assert.equal(remote.received('/api/terminal/aggregate').length, 1);
+}
+
+// The registry card by keyboard: the deletion warning is a window that takes
+// the focus (on "Отмена"), keeps Tab inside, closes on Escape with the focus
+// back on "Удалить карточку", and deletes on "Да, удалить всё"; a birth date
+// typed half way is refused in Russian.
+export async function theRegistryCardByKeyboard({ page, baseURL, invoke, screenshot, declarePeople }) {
+  declarePeople({ names: ['Соколова Анна Петровна'] });
+  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: MODULES, registry_enabled: true } });
+  const caseId = 'a4000000-0000-4000-a000-000000000001';
+  await storePerson(invoke, caseId, { full_name: 'Соколова Анна Петровна', grade_class: '7А' });
+  await openRegistry(page, baseURL);
+  const row = page.locator('.registry-rows .registry-row').first();
+  await row.waitFor();
+  await row.focus();
+  await page.keyboard.press('Enter');
+  await page.getByRole('heading', { name: 'Карточка реестра' }).waitFor();
+
+  // A birth date typed half way: the form is not sent and the field says why.
+  const birth = page.getByLabel('Дата рождения');
+  await birth.focus();
+  await page.keyboard.type('03');
+  await page.keyboard.press('Enter');
+  await until('the refusal', async () => (await birth.evaluate((el) => el.validationMessage)) !== '');
+  assert.equal(await birth.evaluate((el) => el.validationMessage), 'Введите дату в формате дд.мм.гггг.');
+  assert.equal(await page.getByText('Запись реестра обновлена.').count(), 0);
+  await birth.fill('');
+
+  const remove = page.getByRole('button', { name: 'Удалить карточку' });
+  await remove.focus();
+  await page.keyboard.press('Enter');
+  const warning = page.getByRole('alertdialog', { name: '⚠️ Внимание! Полное удаление карточки' });
+  await warning.waitFor();
+  const focusedText = () => page.evaluate(() => document.activeElement?.textContent?.trim());
+  const focusInside = () => page.evaluate(() => Boolean(document.activeElement?.closest('dialog')));
+  assert.equal(await focusedText(), 'Отмена');
+  for (let i = 0; i < 4; i += 1) {
+    await page.keyboard.press('Tab');
+    assert.equal(await focusInside(), true, `Tab ${i + 1} stays inside the warning`);
+  }
+  await screenshot('registry-delete-warning');
+  await page.keyboard.press('Escape');
+  await warning.waitFor({ state: 'detached' });
+  assert.equal(await focusedText(), 'Удалить карточку');
+  assert.equal((await registryProfiles(invoke)).length, 1);
+
+  await page.keyboard.press('Enter');
+  await warning.waitFor();
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await focusedText(), 'Да, удалить всё');
+  await page.keyboard.press('Enter');
+  await warning.waitFor({ state: 'detached' });
+  await until('the card deleted', async () => (await registryProfiles(invoke)).length === 0);
 }

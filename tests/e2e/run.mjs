@@ -10,7 +10,10 @@
 //   { page, context, baseURL, dataDir, invoke, queueDialogs, dialogLog, screenshot,
 //     startInstallation, declarePeople }
 // (startInstallation starts another server on a fresh data folder and gives
-// its baseURL, dataDir, invoke, queueDialogs and dialogLog.)
+// its baseURL, dataDir, invoke, queueDialogs and dialogLog; restartServer
+// ends the test's server as closing the application would and starts a new
+// one on the same data folder, giving the same tools for it: the page must
+// then load again from the new baseURL.)
 // A file may export e2eSetup (run once before its tests; it may answer
 // { distDir } to serve another build of the page) and e2eTeardown. A test
 // that needs more than the common time limit says so in its timeoutMs
@@ -54,8 +57,9 @@ function withTimeout(promise, ms, what) {
   return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
 }
 
-async function startServer(dist = distDir) {
-  const dataDir = await fs.mkdtemp(path.join(os.tmpdir(), 'kovrel-e2e-'));
+// A server on `folder`, or on a fresh data folder.
+async function startServer(dist = distDir, folder = null) {
+  const dataDir = folder ?? (await fs.mkdtemp(path.join(os.tmpdir(), 'kovrel-e2e-')));
   const child = spawn(serverBin, ['--port', '0', '--dist', dist], {
     env: { ...process.env, XDG_DATA_HOME: dataDir },
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -76,16 +80,18 @@ async function startServer(dist = distDir) {
     10_000,
     'starting kovrel-e2e-server',
   );
-  const stop = async () => {
+  // Ends the process and leaves its data folder.
+  const halt = async () => {
     if (child.exitCode === null) {
       child.kill('SIGTERM');
-      await withTimeout(new Promise((r) => child.once('exit', r)), 5_000, 'stopping server').catch(
-        () => child.kill('SIGKILL'),
-      );
+      await withTimeout(new Promise((r) => child.once('exit', r)), 5_000, 'stopping server').catch(() => child.kill('SIGKILL'));
     }
+  };
+  const stop = async () => {
+    await halt();
     await fs.rm(dataDir, { recursive: true, force: true });
   };
-  return { baseURL, dataDir, stop, stderr: () => stderr };
+  return { baseURL, dataDir, halt, stop, stderr: () => stderr };
 }
 
 async function postJson(url, body) {
@@ -110,8 +116,7 @@ function serverTools(server) {
     },
     // Answers of the next file dialogs (a path, a list of paths, or null to
     // cancel) and yes/no questions (true/false), in order.
-    queueDialogs: ({ paths = [], answers = [] } = {}) =>
-      postJson(`${server.baseURL}/__test/dialog`, { paths, answers }),
+    queueDialogs: ({ paths = [], answers = [] } = {}) => postJson(`${server.baseURL}/__test/dialog`, { paths, answers }),
     // What the page asked of the native side: file dialogs, messages, opened links.
     dialogLog: async () => (await fetch(`${server.baseURL}/__test/log`)).json(),
   };
@@ -150,7 +155,10 @@ async function privacyCheck(label, requests, declared, invokes, gapsSeen) {
 }
 
 async function runTest(browser, shim, file, name, fn, setup = {}, gapsSeen = new Set()) {
-  const server = await startServer(setup.distDir);
+  let server = await startServer(setup.distDir);
+  // The servers the test's own data folder was served by, the first one
+  // and those of each restart.
+  const halted = [];
   const context = await browser.newContext({ viewport: { width: 1180, height: 760 }, ...(fn.contextOptions ?? {}) });
   const page = await context.newPage();
   const pageErrors = [];
@@ -174,6 +182,12 @@ async function runTest(browser, shim, file, name, fn, setup = {}, gapsSeen = new
       others.push(other);
       return serverTools(other);
     },
+    restartServer: async () => {
+      await server.halt();
+      halted.push(server);
+      server = await startServer(setup.distDir, server.dataDir);
+      return serverTools(server);
+    },
     declarePeople: (...people) => {
       declared.push(...people.flat());
     },
@@ -183,17 +197,21 @@ async function runTest(browser, shim, file, name, fn, setup = {}, gapsSeen = new
   let error = null;
   takeJournal();
   try {
-    await withTimeout(Promise.resolve().then(() => fn(t)), fn.timeoutMs ?? TEST_TIMEOUT_MS, name);
+    await withTimeout(
+      Promise.resolve().then(() => fn(t)),
+      fn.timeoutMs ?? TEST_TIMEOUT_MS,
+      name,
+    );
   } catch (e) {
     error = e;
   }
   // The page named a command or an argument key the dispatcher does not have.
-  const violations = [server, ...others].flatMap((s) => s.stderr().split('\n')).filter((l) => l.startsWith('contract violation: '));
+  const violations = [...halted, server, ...others].flatMap((s) => s.stderr().split('\n')).filter((l) => l.startsWith('contract violation: '));
   if (!error && violations.length && !fn.callsUnknownCommands) error = new Error(violations.join('\n'));
   // Requests still on their way when the test ended count too.
   await new Promise((r) => setTimeout(r, 200));
   const label = `${path.basename(file)} › ${name}`;
-  const invokes = [t.invoke, ...others.map((o) => serverTools(o).invoke)];
+  const invokes = [serverTools(server).invoke, ...others.map((o) => serverTools(o).invoke)];
   const privacy = await privacyCheck(label, takeJournal(), declared, invokes, gapsSeen);
   // The check's text says all there is; its stack would only point here.
   if (privacy && !error) error = Object.assign(new Error(privacy), { stack: privacy });
@@ -202,29 +220,24 @@ async function runTest(browser, shim, file, name, fn, setup = {}, gapsSeen = new
   await context.close().catch(() => {});
   for (const other of others) await other.stop();
   await server.stop();
-  return { error, ms: Date.now() - started, pageErrors, serverLog: server.stderr() };
+  return { error, ms: Date.now() - started, pageErrors, serverLog: [...halted, server].map((s) => s.stderr()).join('') };
 }
 
 async function main() {
   const args = process.argv.slice(2);
   const files = args.length
     ? args.map((f) => path.resolve(f))
-    : (await fs.readdir(here)).filter((f) => f.endsWith('.e2e.mjs')).sort().map((f) => path.join(here, f));
+    : (await fs.readdir(here))
+        .filter((f) => f.endsWith('.e2e.mjs'))
+        .sort()
+        .map((f) => path.join(here, f));
   await fs.mkdir(resultsDir, { recursive: true });
   const shim = await fs.readFile(path.join(here, 'bridge-shim.js'), 'utf8');
 
   const browser = await chromium.launch({
     executablePath: process.env.KOVREL_CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-    ],
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
   });
   let passed = 0;
   let failed = 0;

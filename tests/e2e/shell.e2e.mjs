@@ -7,7 +7,7 @@ import fs from 'node:fs/promises';
 import net from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { completeSpecialistSetup } from './fixtures.mjs';
+import { completeSpecialistSetup, until } from './fixtures.mjs';
 import { buildPageFor, startRemoteFake } from './remote-fake.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -116,6 +116,53 @@ export async function firstRunOfASchoolPsychologist({ page, baseURL, screenshot,
   await note('reopen, password submitted to unlock answered (key derivation)', unlocked - unlockStarted);
   await note('reopen, page load to workspace (with typing)', Date.now() - reopened);
   assert.equal(await page.getByRole('heading', { name: 'Первичная настройка' }).count(), 0);
+}
+
+// The wizard by keyboard: Enter on a focused button presses it ("Далее",
+// "Назад"), Enter in a text field never moves between steps, a choice card
+// is taken with Space.
+export async function theWizardByKeyboard({ page, baseURL, screenshot }) {
+  await page.goto(`${baseURL}/`);
+  await page.getByPlaceholder('Например: Иванова Ирина').fill('Иванова Ирина');
+  await page.getByRole('button', { name: 'Создать профиль' }).click();
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByLabel('Повторите пароль').fill(PASSWORD);
+  await page.getByLabel('Повторите пароль').press('Enter');
+  await page.getByRole('heading', { name: 'Первичная настройка' }).waitFor();
+  const counter = page.locator('.unified-wizard > p.muted');
+  const nextButton = page.getByRole('button', { name: 'Далее' });
+  assert.equal(await counter.textContent(), 'Шаг 1 из 5');
+
+  await nextButton.focus();
+  await page.keyboard.press('Enter');
+  await page.getByText('Выберите тип организации.').waitFor();
+  await page.getByRole('radio', { name: /Психологическая служба в системе образования/ }).focus();
+  await page.keyboard.press('Space');
+  await nextButton.focus();
+  await page.keyboard.press('Enter');
+  await until('the role step', async () => (await counter.textContent()) === 'Шаг 2 из 5');
+  await page.keyboard.press('Enter');
+  await until('the federation step', async () => (await counter.textContent()) === 'Шаг 3 из 5');
+
+  const userName = page.getByLabel('Имя пользователя');
+  await userName.focus();
+  await page.keyboard.type('Анна Иванова');
+  await page.keyboard.press('Enter');
+  await page.getByLabel('Название организации').focus();
+  await page.keyboard.type('ГБОУ Школа №7');
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(200);
+  assert.equal(await counter.textContent(), 'Шаг 3 из 5', 'Enter in a text field stays on the step');
+  assert.equal(await userName.inputValue(), 'Анна Иванова');
+  await screenshot('wizard-keyboard');
+
+  await nextButton.focus();
+  await page.keyboard.press('Enter');
+  await until('the place step', async () => (await counter.textContent()) === 'Шаг 4 из 5');
+  await page.getByRole('button', { name: 'Назад' }).focus();
+  await page.keyboard.press('Enter');
+  await until('back on the federation step', async () => (await counter.textContent()) === 'Шаг 3 из 5');
+  assert.equal(await userName.inputValue(), 'Анна Иванова');
 }
 
 // A profile set up through the commands, as the wizard would have done.

@@ -52,6 +52,7 @@ constexpr Reader kProgram =
     read_text<OrganizationProgramUpdateInput, kOrganizationProgramUpdateInput>;
 constexpr Reader kTaskCreate = read_text<YearPlanTaskCreateInput, kYearPlanTaskCreateInput>;
 constexpr Reader kTaskUpdate = read_text<YearPlanTaskUpdateInput, kYearPlanTaskUpdateInput>;
+constexpr Reader kAnnualReport = read_text<AnnualReportInput, kAnnualReportInput>;
 
 // `want` is either an error text or a JSON object of the fields expected to be
 // set; every field it does not name must read as none (null).
@@ -124,6 +125,9 @@ TEST(PayloadRecords, ObjectForm) {
       {kReferralCreate, R"({"case_id":"c","referred_to":"r"})", "missing field `reason_text`"},
       {kReferralStatus, R"({"notes_local":"n"})", "missing field `status`"},
       {kRequestCreate, R"({"source":"teacher","topicText":"x"})", "missing field `topic_text`"},
+      {kAnnualReport, R"({"students_text":"a"})", "missing field `school_year`"},
+      {kAnnualReport, R"({"school_year":"2025-2026","conclusions_text":"d","methodical":"m"})",
+       R"({"school_year":"2025-2026","conclusions_text":"d"})"},
       // Null versus absent: required and defaulted fields refuse null.
       {kIprCreate, R"({"case_id":"c","title":null})", "invalid type: null, expected a string"},
       {kIprCreate, R"({"case_id":"c","title":"","description":null})",

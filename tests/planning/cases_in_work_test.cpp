@@ -1,9 +1,13 @@
-// Cases in work: registry cards and other person cards are people, not
-// cases. The specialist dashboard's tile counts situation records; its
-// record (which the annual report states), the manager dashboard and the
-// uploaded counts count the active case files less the person cards' ones,
-// so the figures agree until a request becomes a case file.
+// Cases in work: every active case file, a centre's client cards among
+// them, less the registry pupils' cards with no work of their own (an
+// imported class is people the specialist keeps, not cases). The specialist
+// dashboard's record (which the annual report states), the manager
+// dashboard and the uploaded counts all count by that one rule; the
+// commercial tile (db_dashboard_cases) counts the situation records.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "cases/case_fixtures.h"
 #include "seed.h"
@@ -58,43 +62,119 @@ Readings read_all(TestDb& db) {
           db.ok("db_aggregate_metrics", period)["active_cases"]};
 }
 
-// `from_requests`: case files made from requests, which have no case record.
-void expect_in_work(TestDb& db, int situations, int from_requests = 0) {
+// `situations` for the commercial tile, `in_work` for the three others.
+void expect_in_work(TestDb& db, int situations, int in_work) {
   Readings r = read_all(db);
   EXPECT_EQ(r.tile, situations);
-  EXPECT_EQ(r.record, situations + from_requests);
+  EXPECT_EQ(r.record, in_work);
   EXPECT_EQ(r.manager, r.record);
   EXPECT_EQ(r.aggregate, r.record);
 }
 
-TEST(CasesInWork, SituationsOnlyAndTheSameFigureEverywhere) {
+constexpr const char* kSituation = R"({"record_kind":"situation","situation_title":"Конфликт"})";
+constexpr const char* kClientCard =
+    R"({"record_kind":"consultation_lite","situation_title":"Клиент А."})";
+
+TEST(CasesInWork, ImportedPupilsAsideAndTheSameFigureEverywhere) {
   TestDb db;
-  for (const char* id : {"s1", "s2", "s3"}) {
-    insert_case(db, id, R"({"record_kind":"situation","situation_title":"Конфликт"})");
-  }
-  insert_case(db, "pseudonym", R"({"record_kind":"consultation_lite","situation_title":"А."})");
+  for (const char* id : {"s1", "s2", "s3"}) insert_case(db, id, kSituation);
+  insert_case(db, "pseudonym", kClientCard);
   insert_case(db, "older", "{}");
   import_pupils(db, "p", 5);
-  // Every one of them is an active case file; three are cases in work.
+  // Every one of them is an active case file; the pupils are no case in work.
   ASSERT_EQ(db.count("SELECT count(*) FROM case_files WHERE status = 'active'"), 10);
-  expect_in_work(db, 3);
+  expect_in_work(db, 3, 5);
 
   // 400 pupils imported: not one more case in work.
   import_pupils(db, "q", 400);
-  expect_in_work(db, 3);
+  expect_in_work(db, 3, 5);
 
   // A situation deleted, and a pupil's card later rewritten as a situation.
   db.ok("db_delete_case", {{"caseId", "s2"}});
   db.ok(
       "db_update_case_artifacts",
       {{"caseId", "q7"}, {"payload", {{"case_artifacts_json", R"({"record_kind":"situation"})"}}}});
-  expect_in_work(db, 3);
+  expect_in_work(db, 3, 5);
   db.ok("db_delete_case", {{"caseId", "q7"}});
-  expect_in_work(db, 2);
+  expect_in_work(db, 2, 4);
 
   // A request turned into a case file is a case in work.
   convert(db, create_request(db));
-  expect_in_work(db, 2, 1);
+  expect_in_work(db, 2, 5);
+}
+
+// Work of a card's own, as the page writes it.
+void visit(TestDb& db, const std::string& id) {
+  db.ok("db_add_work_log_entry", {{"entryId", "v-" + id},
+                                  {"caseId", id},
+                                  {"actionKind", "consultation"},
+                                  {"minutes", 45},
+                                  {"note", "{}"}});
+}
+void journal_entry(TestDb& db, const std::string& id) {
+  db.ok("db_add_work_entry", {{"entryId", "j-" + id},
+                              {"workDate", "2026-02-03"},
+                              {"minutesActual", 40},
+                              {"activityKind", "consultation"},
+                              {"title", "Консультация"},
+                              {"notes", ""},
+                              {"subjectLabel", ""},
+                              {"caseId", id}});
+}
+void plan(TestDb& db, const std::string& id) { create_ipr(db, id); }
+void session(TestDb& db, const std::string& id) {
+  db.ok("db_add_session_record",
+        {{"recordId", "r-" + id}, {"caseId", id}, {"contentJson", "{}"}, {"isInitial", true}});
+}
+void close_file(TestDb& db, const std::string& id) {
+  db.exec("UPDATE case_files SET status = 'archived' WHERE id = " + q(id));
+}
+
+TEST(CasesInWork, WhichCardsCount) {
+  using Step = void (*)(TestDb&, const std::string&);
+  struct Case {
+    const char* what;
+    const char* artifacts;  // nullptr: an imported registry pupil
+    std::vector<Step> steps;
+    int situations;
+    int in_work;
+  };
+  const Case cases[] = {
+      {"a centre's client card", kClientCard, {}, 0, 1},
+      {"a centre's client card with a visit", kClientCard, {visit}, 0, 1},
+      {"a closed client card", kClientCard, {visit, close_file}, 0, 0},
+      {"a situation", kSituation, {}, 1, 1},
+      {"a closed situation", kSituation, {close_file}, 1, 0},
+      {"a bare imported pupil", nullptr, {}, 0, 0},
+      {"a pupil with a visit", nullptr, {visit}, 0, 1},
+      {"a pupil with a journal entry", nullptr, {journal_entry}, 0, 1},
+      {"a pupil with a plan", nullptr, {plan}, 0, 1},
+      {"a pupil with a session record", nullptr, {session}, 0, 1},
+      {"a closed pupil with a visit", nullptr, {visit, close_file}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDb db;
+    const std::string id = c.artifacts ? "card" : "p0";
+    if (c.artifacts) {
+      insert_case(db, id, c.artifacts);
+    } else {
+      import_pupils(db, "p", 1);
+    }
+    // A journal entry of no case and a bare pupil beside it change nothing.
+    journal_entry(db, "");
+    import_pupils(db, "bare", 1);
+    for (Step step : c.steps) step(db, id);
+    expect_in_work(db, c.situations, c.in_work);
+  }
+}
+
+// A centre whose clients are all pseudonym cards has them all in work.
+TEST(CasesInWork, ACentresClientCardsAllCount) {
+  TestDb db;
+  for (int i = 0; i < 12; ++i) insert_case(db, "client" + std::to_string(i), kClientCard);
+  visit(db, "client3");
+  expect_in_work(db, 0, 12);
 }
 
 }  // namespace

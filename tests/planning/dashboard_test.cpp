@@ -190,7 +190,7 @@ TEST(DashboardL1, RequestsCasesAndPlan) {
   // Overdue: steps before today (UTC) of active plans of active case files.
   for (int i = 1; i <= 6; ++i) seed_case(db, "f" + std::to_string(i));
   seed_case(db, "f7", "X1_Intake", 0, "other", "archived");
-  // Two of them situations: the cases in work.
+  // Two of them situations; all six active ones are cases in work.
   db.exec(
       "UPDATE cases SET case_artifacts_json = '{\"record_kind\":\"situation\"}' "
       "WHERE case_id IN ('f1', 'f2')");
@@ -248,7 +248,7 @@ TEST(DashboardL1, RequestsCasesAndPlan) {
   EXPECT_EQ(d["oldest_open_requests"][1].dump(),
             R"({"id":"r1","received_at":"1700000000","source":"parent","subject_shadow_id":"",)"
             R"("topic_text":"topic","urgency":"normal","status":"open"})");
-  EXPECT_EQ(d["active_cases_count"], 2);
+  EXPECT_EQ(d["active_cases_count"], 6);
   EXPECT_EQ(d["cases_with_overdue_steps"].dump(),
             R"([{"case_id":"f1","primary_task_kind":"other","overdue_steps":2},)"
             R"({"case_id":"f6","primary_task_kind":"other","overdue_steps":2},)"

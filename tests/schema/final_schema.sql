@@ -8,6 +8,17 @@ CREATE TABLE aggregate_runs (
   error_message TEXT
 );
 
+-- table annual_reports
+CREATE TABLE annual_reports (
+  school_year TEXT PRIMARY KEY NOT NULL,
+  students_text TEXT NOT NULL DEFAULT '',
+  teachers_parents_text TEXT NOT NULL DEFAULT '',
+  methodical_text TEXT NOT NULL DEFAULT '',
+  conclusions_text TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+
 -- table app_config
 CREATE TABLE app_config (
   id INTEGER PRIMARY KEY CHECK (id = 1),
@@ -47,6 +58,62 @@ CREATE INDEX idx_audit_log_occurred ON audit_log(occurred_at DESC);
 -- index idx_audit_log_table_record
 CREATE INDEX idx_audit_log_table_record ON audit_log(table_name, record_id, occurred_at DESC);
 
+-- trigger people_calendar_slots_delete
+CREATE TRIGGER people_calendar_slots_delete AFTER DELETE ON calendar_slots BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'slot:' || OLD.slot_id AND source IS NOT NULL;
+END;
+
+-- trigger people_calendar_slots_insert
+CREATE TRIGGER people_calendar_slots_insert AFTER INSERT ON calendar_slots
+WHEN NEW.slot_id IS NOT NULL BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'slot:' || NEW.slot_id AND source IS NOT NULL AND person_key NOT IN
+    (SELECT 'slot:' || NEW.slot_id || '/' || key
+      FROM json_each(people_of('calendar', NEW.client_name)));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'slot:' || NEW.slot_id || '/' || p.key, 'slot:' || NEW.slot_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('calendar', NEW.client_name)) AS p
+  WHERE NEW.slot_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+
+-- trigger people_calendar_slots_update
+CREATE TRIGGER people_calendar_slots_update
+AFTER UPDATE OF slot_id, client_name ON calendar_slots
+BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'slot:' || OLD.slot_id AND source IS NOT NULL AND (NEW.slot_id IS NULL OR
+    person_key NOT IN (SELECT 'slot:' || NEW.slot_id || '/' || key
+      FROM json_each(people_of('calendar', NEW.client_name))));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'slot:' || NEW.slot_id || '/' || p.key, 'slot:' || NEW.slot_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('calendar', NEW.client_name)) AS p
+  WHERE NEW.slot_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+
 -- table calendar_slots
 CREATE TABLE calendar_slots (
   slot_id TEXT PRIMARY KEY NOT NULL,
@@ -76,8 +143,8 @@ CREATE TABLE case_files (
   notes_local TEXT NOT NULL DEFAULT ''
 );
 
--- index idx_case_files_status_id
-CREATE INDEX idx_case_files_status_id ON case_files(status, id, primary_task_kind);
+-- index idx_case_files_status
+CREATE INDEX idx_case_files_status ON case_files(status, opened_at);
 
 -- index idx_case_files_task
 CREATE INDEX idx_case_files_task ON case_files(primary_task_kind);
@@ -114,6 +181,66 @@ CREATE TABLE case_labels (
 -- index idx_case_labels_order
 CREATE INDEX idx_case_labels_order
   ON case_labels(updated_at DESC, created_at DESC, case_rowid);
+
+-- trigger people_case_pii_delete
+CREATE TRIGGER people_case_pii_delete AFTER DELETE ON case_pii BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'file:' || OLD.case_id AND source IS NOT NULL;
+END;
+
+-- trigger people_case_pii_insert
+CREATE TRIGGER people_case_pii_insert AFTER INSERT ON case_pii
+WHEN NEW.case_id IS NOT NULL BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'file:' || NEW.case_id AND source IS NOT NULL AND person_key NOT IN
+    (SELECT 'file:' || NEW.case_id || '/' || key
+      FROM json_each(people_of('request', NEW.child_full_name_enc,
+    NEW.child_dob, NEW.contacts, NEW.parents)));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'file:' || NEW.case_id || '/' || p.key, 'file:' || NEW.case_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('request', NEW.child_full_name_enc,
+    NEW.child_dob, NEW.contacts, NEW.parents)) AS p
+  WHERE NEW.case_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+
+-- trigger people_case_pii_update
+CREATE TRIGGER people_case_pii_update
+AFTER UPDATE OF case_id, child_full_name_enc, child_dob, contacts, parents ON case_pii
+BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'file:' || OLD.case_id AND source IS NOT NULL AND (NEW.case_id IS NULL OR
+    person_key NOT IN (SELECT 'file:' || NEW.case_id || '/' || key
+      FROM json_each(people_of('request', NEW.child_full_name_enc,
+    NEW.child_dob, NEW.contacts, NEW.parents))));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'file:' || NEW.case_id || '/' || p.key, 'file:' || NEW.case_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('request', NEW.child_full_name_enc,
+    NEW.child_dob, NEW.contacts, NEW.parents)) AS p
+  WHERE NEW.case_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
 
 -- table case_pii
 CREATE TABLE case_pii (
@@ -246,6 +373,62 @@ AFTER UPDATE OF case_id, case_artifacts_json, created_at, updated_at ON cases BE
   WHERE NEW.case_id IS NOT NULL AND entry IS NOT NULL;
 END;
 
+-- trigger people_cases_delete
+CREATE TRIGGER people_cases_delete AFTER DELETE ON cases BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'case:' || OLD.case_id AND source IS NOT NULL;
+END;
+
+-- trigger people_cases_insert
+CREATE TRIGGER people_cases_insert AFTER INSERT ON cases
+WHEN NEW.case_id IS NOT NULL BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'case:' || NEW.case_id AND source IS NOT NULL AND person_key NOT IN
+    (SELECT 'case:' || NEW.case_id || '/' || key
+      FROM json_each(people_of('case', NEW.case_artifacts_json)));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'case:' || NEW.case_id || '/' || p.key, 'case:' || NEW.case_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('case', NEW.case_artifacts_json)) AS p
+  WHERE NEW.case_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+
+-- trigger people_cases_update
+CREATE TRIGGER people_cases_update
+AFTER UPDATE OF case_id, case_artifacts_json ON cases
+BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'case:' || OLD.case_id AND source IS NOT NULL AND (NEW.case_id IS NULL OR
+    person_key NOT IN (SELECT 'case:' || NEW.case_id || '/' || key
+      FROM json_each(people_of('case', NEW.case_artifacts_json))));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'case:' || NEW.case_id || '/' || p.key, 'case:' || NEW.case_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('case', NEW.case_artifacts_json)) AS p
+  WHERE NEW.case_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+
 -- table cases
 CREATE TABLE cases (
   case_id TEXT PRIMARY KEY,
@@ -261,9 +444,6 @@ CREATE TABLE cases (
   created_at TEXT NOT NULL,
   updated_at TEXT NOT NULL
 , case_artifacts_json TEXT NOT NULL DEFAULT '{}');
-
--- index idx_cases_updated
-CREATE INDEX idx_cases_updated ON cases(updated_at DESC);
 
 -- table group_sessions
 CREATE TABLE group_sessions (
@@ -295,6 +475,61 @@ CREATE TABLE ipr_steps (
 
 -- index idx_ipr_steps_ipr
 CREATE INDEX idx_ipr_steps_ipr ON ipr_steps(ipr_id, order_no);
+
+-- trigger people_iprs_delete
+CREATE TRIGGER people_iprs_delete AFTER DELETE ON iprs BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'plan:' || OLD.id AND source IS NOT NULL;
+END;
+
+-- trigger people_iprs_insert
+CREATE TRIGGER people_iprs_insert AFTER INSERT ON iprs
+WHEN NEW.id IS NOT NULL BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'plan:' || NEW.id AND source IS NOT NULL AND person_key NOT IN
+    (SELECT 'plan:' || NEW.id || '/' || key
+      FROM json_each(people_of('plan', NEW.artifacts_json)));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'plan:' || NEW.id || '/' || p.key, 'plan:' || NEW.id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('plan', NEW.artifacts_json)) AS p
+  WHERE NEW.id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+
+-- trigger people_iprs_update
+CREATE TRIGGER people_iprs_update AFTER UPDATE OF id, artifacts_json ON iprs
+BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'plan:' || OLD.id AND source IS NOT NULL AND (NEW.id IS NULL OR
+    person_key NOT IN (SELECT 'plan:' || NEW.id || '/' || key
+      FROM json_each(people_of('plan', NEW.artifacts_json))));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'plan:' || NEW.id || '/' || p.key, 'plan:' || NEW.id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('plan', NEW.artifacts_json)) AS p
+  WHERE NEW.id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
 
 -- table iprs
 CREATE TABLE iprs (
@@ -336,6 +571,61 @@ CREATE TRIGGER leads_minutes_insert AFTER INSERT ON leads BEGIN
     + ifnull(length(CAST(NEW.source AS BLOB)), 0) + ifnull(length(CAST(NEW.user_id AS BLOB)), 0)
     + 256)
   ON CONFLICT (minute) DO UPDATE SET bytes = bytes + excluded.bytes;
+END;
+
+-- trigger people_leads_delete
+CREATE TRIGGER people_leads_delete AFTER DELETE ON leads BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'lead:' || OLD.id AND source IS NOT NULL;
+END;
+
+-- trigger people_leads_insert
+CREATE TRIGGER people_leads_insert AFTER INSERT ON leads
+WHEN NEW.id IS NOT NULL BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'lead:' || NEW.id AND source IS NOT NULL AND person_key NOT IN
+    (SELECT 'lead:' || NEW.id || '/' || key
+      FROM json_each(people_of('lead', NEW.name, NEW.contact)));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'lead:' || NEW.id || '/' || p.key, 'lead:' || NEW.id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('lead', NEW.name, NEW.contact)) AS p
+  WHERE NEW.id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+
+-- trigger people_leads_update
+CREATE TRIGGER people_leads_update AFTER UPDATE OF id, name, contact ON leads
+BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'lead:' || OLD.id AND source IS NOT NULL AND (NEW.id IS NULL OR
+    person_key NOT IN (SELECT 'lead:' || NEW.id || '/' || key
+      FROM json_each(people_of('lead', NEW.name, NEW.contact))));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'lead:' || NEW.id || '/' || p.key, 'lead:' || NEW.id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('lead', NEW.name, NEW.contact)) AS p
+  WHERE NEW.id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
 END;
 
 -- table leads
@@ -387,6 +677,62 @@ CREATE TABLE organization_programs (
 -- index idx_organization_programs_year
 CREATE INDEX idx_organization_programs_year ON organization_programs(program_year DESC, updated_at DESC);
 
+-- trigger people_pd_aliases_delete
+CREATE TRIGGER people_pd_aliases_delete AFTER DELETE ON pd_aliases BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'alias:' || OLD.alias_id AND source IS NOT NULL;
+END;
+
+-- trigger people_pd_aliases_insert
+CREATE TRIGGER people_pd_aliases_insert AFTER INSERT ON pd_aliases
+WHEN NEW.alias_id IS NOT NULL BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'alias:' || NEW.alias_id AND source IS NOT NULL AND person_key NOT IN
+    (SELECT 'alias:' || NEW.alias_id || '/' || key
+      FROM json_each(people_of('participant', NEW.role, NEW.role_no, NEW.real_name)));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'alias:' || NEW.alias_id || '/' || p.key, 'alias:' || NEW.alias_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('participant', NEW.role, NEW.role_no, NEW.real_name)) AS p
+  WHERE NEW.alias_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+
+-- trigger people_pd_aliases_update
+CREATE TRIGGER people_pd_aliases_update
+AFTER UPDATE OF alias_id, role, role_no, real_name ON pd_aliases
+BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'alias:' || OLD.alias_id AND source IS NOT NULL AND (NEW.alias_id IS NULL OR
+    person_key NOT IN (SELECT 'alias:' || NEW.alias_id || '/' || key
+      FROM json_each(people_of('participant', NEW.role, NEW.role_no, NEW.real_name))));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'alias:' || NEW.alias_id || '/' || p.key, 'alias:' || NEW.alias_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('participant', NEW.role, NEW.role_no, NEW.real_name)) AS p
+  WHERE NEW.alias_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+
 -- table pd_aliases
 CREATE TABLE pd_aliases (
   alias_id TEXT PRIMARY KEY,
@@ -400,6 +746,38 @@ CREATE TABLE pd_aliases (
 
 -- index idx_pd_aliases_case
 CREATE INDEX idx_pd_aliases_case ON pd_aliases(case_id);
+
+-- table people
+CREATE TABLE people (
+  id INTEGER PRIMARY KEY,
+  person_key TEXT NOT NULL UNIQUE,
+  owner TEXT NOT NULL,
+  change_no INTEGER NOT NULL,
+  source TEXT,
+  role TEXT,
+  role_no INTEGER,
+  names TEXT,
+  phones TEXT,
+  emails TEXT,
+  birth_dates TEXT
+);
+
+-- index idx_people_change
+CREATE INDEX idx_people_change ON people(change_no);
+
+-- index idx_people_owner
+CREATE INDEX idx_people_owner ON people(owner);
+
+-- table profile_registry
+CREATE TABLE profile_registry (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  registry_enabled INTEGER NOT NULL DEFAULT 0 CHECK (registry_enabled IN (0, 1)),
+  registry_vault_initialized INTEGER NOT NULL DEFAULT 0
+    CHECK (registry_vault_initialized IN (0, 1)),
+  registry_recovery_key_hash TEXT,
+  takes_installation_values INTEGER NOT NULL DEFAULT 0
+    CHECK (takes_installation_values IN (0, 1))
+);
 
 -- table referrals
 CREATE TABLE referrals (
@@ -459,6 +837,62 @@ CREATE INDEX idx_request_log_status_received ON request_log(status, received_at 
 -- table schema_migrations
 CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, applied_at TEXT NOT NULL);
 
+-- trigger people_session_records_delete
+CREATE TRIGGER people_session_records_delete AFTER DELETE ON session_records BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'record:' || OLD.record_id AND source IS NOT NULL;
+END;
+
+-- trigger people_session_records_insert
+CREATE TRIGGER people_session_records_insert AFTER INSERT ON session_records
+WHEN NEW.record_id IS NOT NULL BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'record:' || NEW.record_id AND source IS NOT NULL AND person_key NOT IN
+    (SELECT 'record:' || NEW.record_id || '/' || key
+      FROM json_each(people_of('record', NEW.content_json)));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'record:' || NEW.record_id || '/' || p.key, 'record:' || NEW.record_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('record', NEW.content_json)) AS p
+  WHERE NEW.record_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+
+-- trigger people_session_records_update
+CREATE TRIGGER people_session_records_update
+AFTER UPDATE OF record_id, content_json ON session_records
+BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'record:' || OLD.record_id AND source IS NOT NULL AND (NEW.record_id IS NULL OR
+    person_key NOT IN (SELECT 'record:' || NEW.record_id || '/' || key
+      FROM json_each(people_of('record', NEW.content_json))));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'record:' || NEW.record_id || '/' || p.key, 'record:' || NEW.record_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('record', NEW.content_json)) AS p
+  WHERE NEW.record_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+
 -- table session_records
 CREATE TABLE session_records (
   record_id TEXT PRIMARY KEY,
@@ -491,6 +925,66 @@ CREATE TABLE specialist_profile (
   weekly_contract_minutes INTEGER NOT NULL DEFAULT 1800 CHECK (weekly_contract_minutes >= 0)
 , rate_type TEXT NOT NULL DEFAULT 'fixed', rate_value REAL NOT NULL DEFAULT 0.0);
 
+-- trigger people_work_entries_delete
+CREATE TRIGGER people_work_entries_delete AFTER DELETE ON work_entries BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'entry:' || OLD.entry_id AND source IS NOT NULL;
+END;
+
+-- trigger people_work_entries_insert
+CREATE TRIGGER people_work_entries_insert AFTER INSERT ON work_entries
+WHEN NEW.entry_id IS NOT NULL BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'entry:' || NEW.entry_id AND source IS NOT NULL AND person_key NOT IN
+    (SELECT 'entry:' || NEW.entry_id || '/' || key
+      FROM json_each(people_of('journal', NEW.subject_label,
+    NEW.referrer, NEW.co_executors_text)));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'entry:' || NEW.entry_id || '/' || p.key, 'entry:' || NEW.entry_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('journal', NEW.subject_label,
+    NEW.referrer, NEW.co_executors_text)) AS p
+  WHERE NEW.entry_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+
+-- trigger people_work_entries_update
+CREATE TRIGGER people_work_entries_update
+AFTER UPDATE OF entry_id, subject_label, referrer, co_executors_text ON work_entries
+BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'entry:' || OLD.entry_id AND source IS NOT NULL AND (NEW.entry_id IS NULL OR
+    person_key NOT IN (SELECT 'entry:' || NEW.entry_id || '/' || key
+      FROM json_each(people_of('journal', NEW.subject_label,
+    NEW.referrer, NEW.co_executors_text))));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'entry:' || NEW.entry_id || '/' || p.key, 'entry:' || NEW.entry_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('journal', NEW.subject_label,
+    NEW.referrer, NEW.co_executors_text)) AS p
+  WHERE NEW.entry_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
+END;
+
 -- table work_entries
 CREATE TABLE work_entries (
   entry_id TEXT PRIMARY KEY NOT NULL,
@@ -517,45 +1011,70 @@ CREATE TABLE work_entries (
   updated_at TEXT NOT NULL
 );
 
+-- index idx_work_entries_case
+CREATE INDEX idx_work_entries_case ON work_entries(case_id)
+  WHERE case_id IS NOT NULL;
+
 -- index idx_work_entries_date
 CREATE INDEX idx_work_entries_date ON work_entries(work_date DESC, updated_at DESC);
 
 -- index idx_work_entries_kind_date
 CREATE INDEX idx_work_entries_kind_date ON work_entries(activity_kind, work_date DESC);
 
--- trigger work_log_totals_delete
-CREATE TRIGGER work_log_totals_delete AFTER DELETE ON work_log_entries BEGIN
-  UPDATE work_log_totals SET entries = entries - 1,
-    elevated = elevated - (OLD.action_kind = 'consultation' AND (
-      OLD.note LIKE '%"riskLevel":"moderate"%' OR OLD.note LIKE '%"riskLevel":"high"%'
-      OR OLD.note LIKE '%"riskLevel":"crisis"%'))
-  WHERE action_kind = OLD.action_kind;
+-- trigger people_work_log_entries_delete
+CREATE TRIGGER people_work_log_entries_delete AFTER DELETE ON work_log_entries BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'visit:' || OLD.entry_id AND source IS NOT NULL;
 END;
 
--- trigger work_log_totals_insert
-CREATE TRIGGER work_log_totals_insert AFTER INSERT ON work_log_entries BEGIN
-  INSERT INTO work_log_totals (action_kind, entries, elevated)
-  VALUES (NEW.action_kind, 1, NEW.action_kind = 'consultation' AND (
-    NEW.note LIKE '%"riskLevel":"moderate"%' OR NEW.note LIKE '%"riskLevel":"high"%'
-    OR NEW.note LIKE '%"riskLevel":"crisis"%'))
-  ON CONFLICT (action_kind) DO UPDATE SET entries = entries + 1,
-    elevated = elevated + excluded.elevated;
+-- trigger people_work_log_entries_insert
+CREATE TRIGGER people_work_log_entries_insert AFTER INSERT ON work_log_entries
+WHEN NEW.entry_id IS NOT NULL BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'visit:' || NEW.entry_id AND source IS NOT NULL AND person_key NOT IN
+    (SELECT 'visit:' || NEW.entry_id || '/' || key
+      FROM json_each(people_of('visit', NEW.note)));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'visit:' || NEW.entry_id || '/' || p.key, 'visit:' || NEW.entry_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('visit', NEW.note)) AS p
+  WHERE NEW.entry_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
 END;
 
--- trigger work_log_totals_update
-CREATE TRIGGER work_log_totals_update
-AFTER UPDATE OF action_kind, note ON work_log_entries BEGIN
-  UPDATE work_log_totals SET entries = entries - 1,
-    elevated = elevated - (OLD.action_kind = 'consultation' AND (
-      OLD.note LIKE '%"riskLevel":"moderate"%' OR OLD.note LIKE '%"riskLevel":"high"%'
-      OR OLD.note LIKE '%"riskLevel":"crisis"%'))
-  WHERE action_kind = OLD.action_kind;
-  INSERT INTO work_log_totals (action_kind, entries, elevated)
-  VALUES (NEW.action_kind, 1, NEW.action_kind = 'consultation' AND (
-    NEW.note LIKE '%"riskLevel":"moderate"%' OR NEW.note LIKE '%"riskLevel":"high"%'
-    OR NEW.note LIKE '%"riskLevel":"crisis"%'))
-  ON CONFLICT (action_kind) DO UPDATE SET entries = entries + 1,
-    elevated = elevated + excluded.elevated;
+-- trigger people_work_log_entries_update
+CREATE TRIGGER people_work_log_entries_update
+AFTER UPDATE OF entry_id, note ON work_log_entries
+BEGIN
+  UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+  WHERE owner = 'visit:' || OLD.entry_id AND source IS NOT NULL AND (NEW.entry_id IS NULL OR
+    person_key NOT IN (SELECT 'visit:' || NEW.entry_id || '/' || key
+      FROM json_each(people_of('visit', NEW.note))));
+  INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
+    emails, birth_dates)
+  SELECT 'visit:' || NEW.entry_id || '/' || p.key, 'visit:' || NEW.entry_id,
+    (SELECT ifnull(max(change_no), 0) + 1 FROM people),
+    p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+  FROM json_each(people_of('visit', NEW.note)) AS p
+  WHERE NEW.entry_id IS NOT NULL
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
+    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
+    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
+    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
+    excluded.phones, excluded.emails, excluded.birth_dates);
 END;
 
 -- table work_log_entries
@@ -571,22 +1090,14 @@ CREATE TABLE work_log_entries (
 -- index idx_work_log_entries_case
 CREATE INDEX idx_work_log_entries_case ON work_log_entries(case_id, created_at);
 
--- index idx_work_log_entries_elevated_seconds
-CREATE INDEX idx_work_log_entries_elevated_seconds
-  ON work_log_entries(cast(created_at AS integer), created_at)
+-- index idx_work_log_entries_elevated
+CREATE INDEX idx_work_log_entries_elevated ON work_log_entries(created_at)
   WHERE action_kind = 'consultation' AND (note LIKE '%"riskLevel":"moderate"%'
     OR note LIKE '%"riskLevel":"high"%' OR note LIKE '%"riskLevel":"crisis"%');
 
--- index idx_work_log_entries_seconds
-CREATE INDEX idx_work_log_entries_seconds
-  ON work_log_entries(cast(created_at AS integer), action_kind, minutes, case_id);
-
--- table work_log_totals
-CREATE TABLE work_log_totals (
-  action_kind TEXT PRIMARY KEY NOT NULL,
-  entries INTEGER NOT NULL,
-  elevated INTEGER NOT NULL
-);
+-- index idx_work_log_entries_figures
+CREATE INDEX idx_work_log_entries_figures
+  ON work_log_entries(created_at, action_kind, minutes, case_id);
 
 -- table year_plan_tasks
 CREATE TABLE year_plan_tasks (

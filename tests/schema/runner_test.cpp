@@ -48,14 +48,22 @@ class Runner : public ::testing::Test {
   }
 };
 
-// Numbers ascend from 1 to the newest; a number reserved for a change made
-// elsewhere may be missing until that change joins.
+// Numbers ascend from 1 to the newest, every number up to 40 present (a
+// release's profiles record them all); above it a number reserved for a
+// change made alongside may be missing until that change joins.
 TEST(MigrationList, AscendingFromOneToTheNewest) {
+  constexpr int kReleased = 40;
   auto list = db::migration_list();
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(list.front().version, 1);
   EXPECT_EQ(list.back().version, db::kSchemaVersion);
-  for (size_t i = 1; i < list.size(); ++i) EXPECT_LT(list[i - 1].version, list[i].version);
+  for (size_t i = 1; i < list.size(); ++i) {
+    if (list[i].version <= kReleased) {
+      EXPECT_EQ(list[i].version, list[i - 1].version + 1) << "after " << list[i - 1].version;
+    } else {
+      EXPECT_LT(list[i - 1].version, list[i].version);
+    }
+  }
 }
 
 TEST_F(Runner, FreshDatabaseRecordsAllMigrationsWithTheirTime) {

@@ -302,6 +302,75 @@ TEST_F(OldDatabase, Migration37EntersTheLabelsOfTheCasesStoredBefore) {
             "3");
 }
 
+// Records of every kind that stores a person, as rows straight into their
+// tables (at version 38 and on).
+const char* const kPeopleRecords = R"sql(
+INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, executor_role, org_scale,
+  created_at, updated_at, case_artifacts_json) VALUES
+  ('r1', 'r1', 'X1', 'Y1', '[]', 'p', 'i', '1', '1', '{"record_kind":"registry_subject",
+    "registry_profile":{"full_name":"Сафина Айгуль","birth_date":"29.02.2012",
+    "phone":"8 (843) 555-12-34","contact_person":"Сафин Ринат, отец"}}'),
+  ('l1', 'l1', 'X1', 'Y1', '[]', 'p', 'i', '2', '2', '{"record_kind":"consultation_lite",
+    "situation_title":"Белова","cards":[{"contact_sed":{"demographics":{"parents":"Крылова Нина"}}}]}'),
+  ('s1', 's1', 'X1', 'Y1', '[]', 'p', 'i', '3', '3', '{"record_kind":"situation",
+    "situation_title":"Конфликт Орловой"}'),
+  ('x1', 'x1', 'X1', 'Y1', '[]', 'p', 'i', '4', '4', 'not json');
+INSERT INTO case_files (id, opened_at) VALUES ('r1', '1'), ('f1', '1');
+INSERT INTO pd_aliases (alias_id, case_id, role, role_no, real_name, created_at) VALUES
+  ('a1', 's1', 'student', 1, 'Орлова Анна', '1'), ('a2', 's1', 'parent', 0, ' ', '1');
+INSERT INTO iprs (id, case_id, created_at, updated_at, artifacts_json) VALUES
+  ('p1', 'r1', '1', '1', '{"contact_sed":{"actions":[{"executor":"Левина О. П."}]}}');
+INSERT INTO session_records (record_id, case_id, session_no, content_json, recorded_at,
+  created_at) VALUES ('rec1', 'l1', 0, '{"contactedBy":"Мама, Белова Ирина"}', '1', '1');
+INSERT INTO work_log_entries (entry_id, case_id, action_kind, minutes, note, created_at) VALUES
+  ('w1', 'l1', 'consultation', 50, '{"pair":{"coParticipant":"супруг, Ли Ян"}}', '1');
+INSERT INTO leads (id, center_id, name, contact, created_at) VALUES
+  ('lead1', 'c', 'Котова Эвелина', 'kotova@example.org', '1');
+INSERT INTO calendar_slots (slot_id, case_id, specialist_id, start_time, end_time,
+  client_name) VALUES ('sl1', '', 's', 1, 2, 'Соколова Вера');
+INSERT INTO work_entries (entry_id, work_date, minutes_actual, activity_kind, subject_label,
+  created_at, updated_at) VALUES ('e1', '2026-12-01', 30, 'k', 'Ким Сергей', '1', '1');
+INSERT INTO case_pii (case_id, child_full_name_enc, child_dob, parents) VALUES
+  ('f1', 'Егор Титов', '2014-10-12', '["Титова Мария, мать"]');
+)sql";
+
+// The people of a profile stored before the list: the migration enters
+// them as the triggers enter the same records written later, each row with
+// a number of its own, and later writes take higher numbers.
+TEST_F(OldDatabase, Migration39EntersThePeopleStoredBefore) {
+  build_at(38);
+  exec_ok(conn, kPeopleRecords);
+  upgrade();
+  const std::string people =
+      "SELECT person_key || '|' || source || '|' || role || '|' || role_no || '|' || names || "
+      "'|' || phones || '|' || emails || '|' || birth_dates FROM people ORDER BY person_key";
+  const Rows filled = column(conn, people);
+  testing::TempDir fresh_dir;
+  db::Connection fresh = testing::open_test_database(fresh_dir / "cases.sqlite");
+  exec_ok(fresh, kPeopleRecords);
+  EXPECT_EQ(filled, column(fresh, people));
+  EXPECT_EQ(filled,
+            (Rows{R"(alias:a1/0|participant|student|1|["Орлова Анна"]|[]|[]|[])",
+                  R"(case:l1/0|title||0|["Белова"]|[]|[]|[])",
+                  R"(case:l1/1|plan||0|["Крылова Нина"]|[]|[]|[])",
+                  R"(case:r1/0|registry||0|["Сафина Айгуль"]|["88435551234"]|[]|["2012-02-29"])",
+                  R"(case:r1/1|contact||0|["Сафин Ринат"]|[]|[]|[])",
+                  R"(entry:e1/0|journal||0|["Ким Сергей"]|[]|[]|[])",
+                  R"(file:f1/0|request||0|["Егор Титов"]|[]|[]|["2014-10-12"])",
+                  R"(file:f1/1|request||0|["Титова Мария"]|[]|[]|[])",
+                  R"(lead:lead1/0|lead||0|["Котова Эвелина"]|[]|["kotova@example.org"]|[])",
+                  R"(plan:p1/0|plan||0|["Левина О. П."]|[]|[]|[])",
+                  R"(record:rec1/0|reception||0|["Мама","Белова Ирина"]|[]|[]|[])",
+                  R"(slot:sl1/0|calendar||0|["Соколова Вера"]|[]|[]|[])",
+                  R"(visit:w1/0|visit||0|["Ли Ян"]|[]|[]|[])"}));
+  EXPECT_EQ(scalar(conn,
+                   "SELECT count(DISTINCT change_no) || '|' || min(change_no) || '|' || "
+                   "max(change_no) FROM people"),
+            "13|1|13");
+  exec_ok(conn, "UPDATE pd_aliases SET real_name = 'Орлова Алла' WHERE alias_id = 'a1'");
+  EXPECT_EQ(scalar(conn, "SELECT change_no FROM people WHERE person_key = 'alias:a1/0'"), "14");
+}
+
 // The work log's counts by kind are entered for the entries stored before,
 // and kept from then on.
 TEST_F(OldDatabase, Migration43CountsTheWorkLogStoredBefore) {

@@ -44,6 +44,8 @@ function check(name, ok, detail = '') {
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const PASSWORD = 'верный-пароль-2026';
 const button = (text) => `//button[normalize-space()="${text}"]`;
+const ENTER = '\uE007';
+const ESCAPE = '\uE00C';
 const field = (label) => `//label[span[normalize-space()="${label}"]]//input`;
 const WORKSPACE = '//aside[contains(@class,"workspace-sidebar")]';
 const DASHBOARD = '//div[contains(@class,"workspace-main")]//h2[normalize-space()="Specialist Dashboard"]';
@@ -95,11 +97,20 @@ function steps(wd, s) {
       await wd('POST', `${s}/element/${id}/value`, { text });
     },
     sendFile: (id, file) => wd('POST', `${s}/element/${id}/value`, { text: file }),
+    // Keys sent to an element (focused first) or, without one, to the focused element.
+    press: async (xpath, key) => {
+      const id = xpath ? await find(xpath) : (await wd('GET', `${s}/element/active`))[ELEMENT];
+      await wd('POST', `${s}/element/${id}/value`, { text: key });
+    },
+    // The focused control as "TAG: text", or null when the focus is on the page itself.
+    focused: () => run('const a = document.activeElement; return a && a !== document.body ? `${a.tagName}: ${a.textContent.trim()}` : null;'),
     texts: (css) => run('return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent);', [css]),
     marks: (name, ms) => waitFor(name, async () => {
       const m = await run('return window.__smokeMarks;');
       return m?.[name] ? m : null;
     }, ms, 20),
+    // Closes the window as its close button would; the application then ends.
+    closeWindow: () => wd('DELETE', `${s}/window`).catch(() => {}),
     screenshot: async (name) => {
       const png = await wd('GET', `${s}/screenshot`);
       await fs.writeFile(path.join(outDir, `${name}.png`), Buffer.from(png, 'base64'));
@@ -174,12 +185,17 @@ async function firstRun(ui) {
   await ui.find('//h2[normalize-space()="Первичная настройка"]', 15_000);
   await ui.screenshot('wizard');
   await ui.click('//label[contains(@class,"ob-card")][strong[normalize-space()="Психологическая служба в системе образования"]]');
-  await ui.click(button('Далее'));
+  // Enter on the focused "Далее" presses it; Enter in a text field stays on the step.
+  await ui.press(button('Далее'), ENTER);
   await ui.find('//label[contains(@class,"ob-card")][strong[normalize-space()="Психолог"]]');
   const role = await ui.texts('label.ob-card:has(input:checked) strong');
   await ui.click(button('Далее'));
   await ui.type(field('Имя пользователя'), 'Анна Иванова');
   await ui.type(field('Название организации'), 'ГБОУ Школа №7');
+  await ui.press(field('Название организации'), ENTER);
+  await sleep(200);
+  const counter = (await ui.texts('.unified-wizard > p.muted'))[0];
+  check('Enter on the wizard\'s "Далее" moves on, in a text field it stays on the step', counter === 'Шаг 3 из 5', counter);
   await ui.click(button('Далее'));
   await ui.find('//p[contains(@class,"geo-map-selected")]/strong', 15_000);
   await ui.find('//div[contains(@class,"geo-map-canvas")][contains(@class,"leaflet-container")]');
@@ -217,6 +233,16 @@ async function firstCase(ui) {
   await ui.run('window.scrollTo(0, 0);');
   await sleep(200);
   await ui.screenshot('case-view');
+  // The supervision token by keyboard (the clipboard refuses, so its window
+  // shows): Escape closes it and the focus is back on the share button.
+  await ui.run('navigator.clipboard.writeText = () => Promise.reject(new Error("Write permission denied."));');
+  await ui.press('//button[contains(normalize-space(),"Share (Supervision)")]', ENTER);
+  await ui.find('//dialog[contains(@class,"case-token-window")]//textarea', 15_000);
+  await ui.screenshot('case-token-window');
+  await ui.press(null, ESCAPE);
+  await waitFor('the token window closed', async () => (await ui.run('return document.querySelector("dialog.case-token-window") === null;')), 5_000, 50);
+  const back = await ui.focused();
+  check('the token window gives the focus back to the share button after Escape', /^BUTTON: .*Share \(Supervision\)$/.test(String(back)), String(back));
   await ui.click(button('← Back to list'));
   await ui.find(CASE_ROW, 15_000);
   const notes = await ui.runAsync(`
@@ -474,8 +500,8 @@ async function reopen(ui, launched) {
 }
 
 // The planning road: a group plan with a table row typed, a safe-environment
-// programme that the manager dashboard counts, and an annual report whose AI
-// step fails without a network and names the section.
+// programme that the manager dashboard counts, and an annual report typed
+// (and saved) whose AI step fails without a network and names the section.
 const bridgeCall = (ui, cmd) => ui.runAsync(`
   const done = arguments[arguments.length - 1];
   window.webkit.messageHandlers.kovrel.postMessage({ cmd: arguments[0], args: {} }).then(done, (e) => done(e.message));`, [cmd]);
@@ -505,10 +531,39 @@ async function planningRoad(ui) {
   check('the manager dashboard counts the programme', manager?.totals?.organization_programs_year === 1, JSON.stringify(manager?.totals));
 
   await ui.click(railItem('Annual Report'));
+  await ui.find(ANNUAL_SAVED, 15_000);
+  await ui.type(`(${ANNUAL_SECTION})[1]`, ANNUAL_TEXT);
+  await ui.find('//p[contains(@class,"annual-saving")][normalize-space()="Saving..."]', 15_000);
+  await ui.find(ANNUAL_SAVED, 15_000);
   await ui.click(button('Generate section drafts'));
   await ui.find('//p[contains(@class,"annual-status")][starts-with(normalize-space(),"Ошибка: section «")]', 30_000);
   await ui.screenshot('annual-report');
   check('an annual report step without a network names the failed section', true);
+}
+
+// The annual report's text typed before the restart.
+const ANNUAL_TEXT = 'Smoke: 40 consultations with fifth-year pupils.';
+const ANNUAL_SECTION = '//div[contains(@class,"annual-report")]//textarea';
+const ANNUAL_SAVED = '//p[contains(@class,"annual-saving")][normalize-space()="The texts are saved in the profile."]';
+
+// Types the second section and closes the window at once: closing waits for
+// the page to store it.
+const ANNUAL_CLOSE_TEXT = 'Typed just before the window closed.';
+async function typeAndClose(ui) {
+  await ui.click(railItem('Annual Report'));
+  await ui.find(ANNUAL_SAVED, 15_000);
+  await ui.type(`(${ANNUAL_SECTION})[2]`, ANNUAL_CLOSE_TEXT);
+  await ui.closeWindow();
+}
+
+async function annualReportKept(ui) {
+  await ui.click(railItem('Annual Report'));
+  await ui.find(ANNUAL_SAVED, 15_000);
+  const texts = await ui.run(
+    'const all = [...document.querySelectorAll(".annual-report label.field textarea")]; all[0].scrollIntoView({ block: "center" }); return all.map((t) => t.value);',
+  );
+  check('the annual report typed before the restart is there after it', JSON.stringify(texts) === JSON.stringify([ANNUAL_TEXT, ANNUAL_CLOSE_TEXT, '', '']), JSON.stringify(texts));
+  await ui.screenshot('annual-report-after-restart');
 }
 
 // The reception road: a consultation client from a pseudonym, its reception
@@ -700,8 +755,10 @@ async function main() {
     await seedRegistryPerson(ui);
     await planningRoad(ui);
     await receptionRoad(ui);
-    // Quit and start again with the same data folder.
+    // Quit and start again with the same data folder: the window is closed
+    // a moment after typing, before the pause that saves the text has come.
     await run('localStorage.setItem("kovrel_smoke", "kept");');
+    await typeAndClose(ui);
     await stop();
     // One application per data folder: the next start waits for this one to end.
     const instanceLock = path.join(process.env.XDG_DATA_HOME, 'school.kovrel.terminal', 'instance.lock');
@@ -709,6 +766,7 @@ async function main() {
     const relaunched = Date.now();
     const second = await start();
     await reopen(steps(wd, second.s), relaunched);
+    await annualReportKept(steps(wd, second.s));
     await aiScreens(steps(wd, second.s));
     await managerDemoRollup(steps(wd, second.s));
   } catch (e) {

@@ -52,6 +52,17 @@ inline Json with_changes(Json base, const Json& changes) {
   return base;
 }
 
+// The arguments of a terminal_save_config call: a complete input with
+// `changes` applied.
+inline Json terminal_input(const Json& changes = Json::object()) {
+  Json in = {{"edition", "ru"},
+             {"mode", "specialist"},
+             {"job_title", "педагог-психолог"},
+             {"child_invite_code", "CHILD-1"},
+             {"enabled_modules", {{"ipr", true}}}};
+  return {{"input", with_changes(in, changes)}};
+}
+
 inline std::string read_bytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

@@ -11,18 +11,10 @@ namespace {
 
 using testing::AppDir;
 using testing::read_bytes;
+using testing::terminal_input;
 using testing::with_changes;
 using testing::write_bytes;
 namespace fs = std::filesystem;
-
-Json terminal(const Json& changes = Json::object()) {
-  Json in = {{"edition", "ru"},
-             {"mode", "specialist"},
-             {"job_title", "педагог-психолог"},
-             {"child_invite_code", "CHILD-1"},
-             {"enabled_modules", {{"ipr", true}}}};
-  return {{"input", with_changes(in, changes)}};
-}
 
 Json installation(const Json& changes = Json::object()) {
   Json in = {{"country", "Россия"},
@@ -55,7 +47,7 @@ struct FixedClock {
 TEST(TerminalSave, FirstAndLaterSaves) {
   AppDir a;
   FixedClock clock(1'700'000'000);
-  auto first = a.ok("terminal_save_config", terminal());
+  auto first = a.ok("terminal_save_config", terminal_input());
   const std::string id = first["terminal_user_id"];
   EXPECT_TRUE(id.starts_with("term_") && is_hex32(id.substr(5))) << id;
   EXPECT_EQ(first["created_at"], "1700000000");
@@ -69,7 +61,7 @@ TEST(TerminalSave, FirstAndLaterSaves) {
   EXPECT_EQ(read_bytes(a.dir / "terminal_config.json"), render_terminal_config(*stored));
 
   set_fixed_now(1'700'000'500);
-  auto second = a.ok("terminal_save_config", terminal({{"mode", "manager"}}));
+  auto second = a.ok("terminal_save_config", terminal_input({{"mode", "manager"}}));
   EXPECT_EQ(second["terminal_user_id"], id);
   EXPECT_EQ(second["created_at"], "1700000000");
   EXPECT_EQ(second["updated_at"], "1700000500");
@@ -103,7 +95,7 @@ TEST(TerminalSave, ChecksInOrder) {
        "workspace_preset must be manager, specialist, or educator_lite"},
   };
   for (const auto& c : cases) {
-    Reply r = a.call("terminal_save_config", terminal(c.changes));
+    Reply r = a.call("terminal_save_config", terminal_input(c.changes));
     if (c.error.empty()) {
       ASSERT_TRUE(r.ok) << c.changes << ": " << r.text;
       EXPECT_EQ(Json::parse(r.text)["workspace_preset"], c.preset ? c.preset : "specialist");
@@ -115,17 +107,19 @@ TEST(TerminalSave, ChecksInOrder) {
 
 TEST(TerminalSave, MergeKeepsOnlyResearchAndVaultFields) {
   AppDir a;
+  // The registry's keys are the open profile's.
+  ASSERT_TRUE(a.call("db_unlock_profile", {{"profileSlug", "p"}, {"password", "pw"}}).ok);
   auto full = a.ok("terminal_save_config",
-                   terminal({{"org_type", " education "},
-                             {"manager_scope", "institution"},
-                             {"consumer_app", "app-1"},
-                             {"registry_enabled", true},
-                             {"research_contribution_enabled", true},
-                             {"research_contribution_consented_at", " 2026-01-01T10:00 "},
-                             {"research_contribution_consent_version", ""},
-                             {"research_contribution_last_period_key", "2026-11"},
-                             {"registry_vault_initialized", true},
-                             {"registry_recovery_key_hash", " abc "}}));
+                   terminal_input({{"org_type", " education "},
+                                   {"manager_scope", "institution"},
+                                   {"consumer_app", "app-1"},
+                                   {"registry_enabled", true},
+                                   {"research_contribution_enabled", true},
+                                   {"research_contribution_consented_at", " 2026-01-01T10:00 "},
+                                   {"research_contribution_consent_version", ""},
+                                   {"research_contribution_last_period_key", "2026-11"},
+                                   {"registry_vault_initialized", true},
+                                   {"registry_recovery_key_hash", " abc "}}));
   EXPECT_EQ(full["org_type"], "education");
   EXPECT_EQ(full["research_contribution_consented_at"], " 2026-01-01T10:00 ");
   EXPECT_EQ(full["research_contribution_consent_version"], "");
@@ -134,7 +128,7 @@ TEST(TerminalSave, MergeKeepsOnlyResearchAndVaultFields) {
   // A settings save without those fields: the input's fields replace, the
   // research and vault fields stay.
   auto plain = a.ok("terminal_save_config",
-                    terminal({{"org_type", "  "}, {"enabled_modules", Json::object()}}));
+                    terminal_input({{"org_type", "  "}, {"enabled_modules", Json::object()}}));
   EXPECT_TRUE(plain["org_type"].is_null());
   EXPECT_TRUE(plain["manager_scope"].is_null());
   EXPECT_TRUE(plain["consumer_app"].is_null());
@@ -148,15 +142,15 @@ TEST(TerminalSave, MergeKeepsOnlyResearchAndVaultFields) {
   }
 
   auto kept = a.ok("terminal_save_config",
-                   terminal({{"research_contribution_enabled", true},
-                             {"research_contribution_last_period_key", "2026-12"}}));
+                   terminal_input({{"research_contribution_enabled", true},
+                                   {"research_contribution_last_period_key", "2026-12"}}));
   EXPECT_EQ(kept["research_contribution_consented_at"], " 2026-01-01T10:00 ");
   EXPECT_EQ(kept["research_contribution_last_period_key"], "2026-12");
 
-  auto withdrawn =
-      a.ok("terminal_save_config", terminal({{"research_contribution_enabled", false},
-                                             {"research_contribution_consented_at", "2026-02-02"},
-                                             {"registry_recovery_key_hash", " \t"}}));
+  auto withdrawn = a.ok("terminal_save_config",
+                        terminal_input({{"research_contribution_enabled", false},
+                                        {"research_contribution_consented_at", "2026-02-02"},
+                                        {"registry_recovery_key_hash", " \t"}}));
   EXPECT_EQ(withdrawn["research_contribution_enabled"], false);
   EXPECT_TRUE(withdrawn["research_contribution_consented_at"].is_null());
   EXPECT_TRUE(withdrawn["research_contribution_consent_version"].is_null());
@@ -169,22 +163,22 @@ TEST(TerminalSave, NeverOverwritesADamagedFileAndSurvivesAFailedWrite) {
   AppDir a;
   const auto path = a.dir / "terminal_config.json";
   write_bytes(path, "{\"edition\": ");
-  EXPECT_EQ(a.err("terminal_save_config", terminal()),
+  EXPECT_EQ(a.err("terminal_save_config", terminal_input()),
             "cannot parse terminal config: EOF while parsing a value at line 1 column 12");
   EXPECT_EQ(read_bytes(path), "{\"edition\": ");
 
   fs::remove(path);
-  auto saved = a.ok("terminal_save_config", terminal());
+  auto saved = a.ok("terminal_save_config", terminal_input());
   const std::string before = read_bytes(path);
   set_write_failure_after_for_tests(40);  // the disk fills up midway
   EXPECT_EQ(
-      a.err("terminal_save_config", terminal({{"job_title", "другой"}})),
+      a.err("terminal_save_config", terminal_input({{"job_title", "другой"}})),
       "cannot write terminal config " + path.string() + ": No space left on device (os error 28)");
   set_write_failure_after_for_tests(-1);
   EXPECT_EQ(read_bytes(path), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(a.dir.path()), fs::directory_iterator()), 1)
       << "no temporary file is left behind";
-  EXPECT_EQ(a.ok("terminal_save_config", terminal({{"job_title", "другой"}}))["job_title"],
+  EXPECT_EQ(a.ok("terminal_save_config", terminal_input({{"job_title", "другой"}}))["job_title"],
             "другой");
 }
 
@@ -200,7 +194,7 @@ TEST(RecordSave, NextWriteRemovesStaleTemporaries) {
                                          "terminal_config.json.0123456789ab.tmp"};
   for (const auto& f : stale) write_bytes(a.dir / f, "{");
   for (const auto& f : kept) write_bytes(a.dir / f, "{");
-  a.ok("terminal_save_config", terminal());
+  a.ok("terminal_save_config", terminal_input());
   EXPECT_FALSE(fs::exists(a.dir / stale[0]));
   EXPECT_FALSE(fs::exists(a.dir / stale[1]));
   EXPECT_TRUE(fs::exists(a.dir / stale[2])) << "another record's temporary waits for its write";

@@ -7,13 +7,10 @@
 
 #include <stdexcept>
 
-#include "core/atomic_write.h"
 #include "core/ids.h"
 #include "db/keyed_open.h"
 #include "db/migrations.h"
-#include "db/terminal_config.h"
 #include "lib/cases/schema_functions.h"
-#include "lib/vault/vault_file.h"
 #include "local_api/inbox_wiring.h"
 
 namespace kovrel::testing {
@@ -80,15 +77,18 @@ int64_t TestDb::count(const std::string& sql) {
 void TestDb::lock() { app.db->db.reset(); }
 
 bool TestDb::store_recovery_key(const std::string& key) {
-  TerminalConfig cfg;
-  cfg.terminal_user_id = "u1";
-  cfg.edition = "ru";
-  cfg.mode = "specialist";
-  cfg.registry_enabled = true;
-  cfg.registry_vault_initialized = true;
-  cfg.registry_recovery_key_hash = vault::hash_recovery_key(vault::normalize_recovery_key(key));
-  auto path = terminal_config_path(app);
-  return path && write_file_atomic(*path, render_terminal_config(cfg)).has_value();
+  // As the page sets it up: the key's hash saved with the open profile.
+  Reply hash = call("registry_recovery_key_hash", {{"recoveryKey", key}});
+  if (!hash.ok) return false;
+  const Json input = {{"edition", "ru"},
+                      {"mode", "specialist"},
+                      {"job_title", "психолог"},
+                      {"child_invite_code", "CHILD-1"},
+                      {"enabled_modules", Json::object()},
+                      {"registry_enabled", true},
+                      {"registry_vault_initialized", true},
+                      {"registry_recovery_key_hash", Json::parse(hash.text)}};
+  return call("terminal_save_config", {{"input", input}}).ok;
 }
 
 Reply TestDb::call(std::string_view name, const Json& args) {

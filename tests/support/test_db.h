@@ -30,7 +30,8 @@ class TestDb {
   void exec(const std::string& sql);      // seeding; fails the test on error
   int64_t count(const std::string& sql);  // first column of the first row
   void lock();                            // empties app.db (as db_lock does)
-  // A terminal configuration whose registry vault is set up with `key`.
+  // The registry vault set up with `key` as the page sets it up (its hash
+  // saved with the open profile).
   bool store_recovery_key(const std::string& key);
 
   // The page's call: the reply, or "Command X not found" as an error.

@@ -7,7 +7,6 @@
 #include "core/atomic_write.h"
 #include "core/base64.h"
 #include "core/dialog_paths.h"
-#include "db/terminal_config.h"
 #include "lib/vault/vault_file.h"
 #include "support/test_db.h"
 

@@ -5,7 +5,7 @@
 // is put; this table changes only when a chunk gains a folder.
 //
 //   folder                  chunk           loaded
-//   web/common/             mod-ai          with the entry (React and lvovich go here too)
+//   web/common/             mod-ai          with the entry (React goes here too)
 //   web/common/products/    mod-reception   with the entry
 //   web/cases/reception/    mod-reception   with the entry
 //   web/common/catalogue/   mod-rollup      with the entry
@@ -18,10 +18,13 @@
 //   web/common/documents/   mod-documents   on first use (the docx package too)
 //   web/common/reader/      mod-reader      on first use (mammoth and pdf.js too)
 //   web/common/namedict/    mod-names       after unlock (the dictionary of names)
+//   the person matcher      mod-privacy     after unlock (web/common/privacy/names.js
+//                                           and the files only it uses; lvovich too)
 //
 // What each chunk may import statically (no chunk imports the entry script):
-// mod-ai nothing; mod-inbox and mod-manager mod-ai and mod-reception;
-// mod-reporting mod-ai and mod-rollup; every other chunk mod-ai only.
+// mod-ai and mod-names nothing; mod-inbox and mod-manager mod-ai and
+// mod-reception; mod-reporting mod-ai and mod-rollup; every other chunk
+// mod-ai only.
 export const chunkFolders = Object.freeze([
   ['common/', 'mod-ai'],
   ['common/products/', 'mod-reception'],
@@ -36,11 +39,16 @@ export const chunkFolders = Object.freeze([
   ['common/documents/', 'mod-documents'],
   ['common/reader/', 'mod-reader'],
   ['common/namedict/', 'mod-names'],
+  ['common/privacy/names.js', 'mod-privacy'],
+  ['common/privacy/nameForms.js', 'mod-privacy'],
+  ['common/privacy/everydayForms.js', 'mod-privacy'],
+  ['common/privacy/ordinaryNames.js', 'mod-privacy'],
 ]);
 
 // Packages bundled into a chunk rather than the entry script.
 export const chunkPackages = Object.freeze([
-  ['mod-ai', ['react', 'react-dom', 'scheduler', 'lvovich']],
+  ['mod-ai', ['react', 'react-dom', 'scheduler']],
+  ['mod-privacy', ['lvovich']],
   ['mod-documents', ['docx']],
   ['mod-reader', ['mammoth', 'pdfjs-dist']],
 ]);
@@ -55,6 +63,7 @@ export const allowedImports = Object.freeze({
   'mod-documents': ['mod-ai'],
   'mod-reader': ['mod-ai'],
   'mod-names': [],
+  'mod-privacy': ['mod-ai'],
   'mod-inbox': ['mod-ai', 'mod-reception'],
   'mod-manager': ['mod-ai', 'mod-reception'],
   'mod-reporting': ['mod-ai', 'mod-rollup'],

@@ -58,7 +58,11 @@ describe('chunk rule by folder', () => {
     ['/r/node_modules/react/index.js', 'mod-ai'],
     ['/r/node_modules/react-dom/client.js', 'mod-ai'],
     ['/r/node_modules/scheduler/index.js', 'mod-ai'],
-    ['/r/node_modules/lvovich/lib/index.js', 'mod-ai'],
+    ['/r/node_modules/lvovich/lib/index.js', 'mod-privacy'],
+    ['/r/web/common/privacy/names.js', 'mod-privacy'],
+    ['/r/web/common/privacy/nameForms.js', 'mod-privacy'],
+    ['/r/web/common/privacy/guard.js', 'mod-ai'],
+    ['/r/web/common/privacy/sanitize.js', 'mod-ai'],
     ['/r/node_modules/leaflet/dist/leaflet-src.js', null],
     ['C:\\r\\web\\cases\\consumer\\consumerHandoff.js', 'mod-consumer'],
   ])('%s goes to %s', (file, chunk) => {
@@ -96,14 +100,13 @@ describe('built page', () => {
     expect(seen.index).toEqual([...preloadOrder].sort());
   });
 
-  it('keeps the dictionary of names off the launch path: no chunk imports it, index.html does not preload it', () => {
-    const names = builtScripts().filter((f) => stem(f) === 'mod-names');
-    expect(names).toHaveLength(1);
+  it.each(['mod-names', 'mod-privacy'])('keeps %s off the launch path: no chunk imports it, index.html does not preload it', (chunk) => {
+    expect(builtScripts().filter((f) => stem(f) === chunk)).toHaveLength(1);
     for (const file of builtScripts()) {
       const code = fs.readFileSync(path.join(assets, file), 'utf8');
-      expect(staticImports(code).map(stem), file).not.toContain('mod-names');
+      expect(staticImports(code).map(stem), file).not.toContain(chunk);
     }
-    expect(fs.readFileSync(path.join(dist, 'index.html'), 'utf8')).not.toContain('mod-names');
+    expect(fs.readFileSync(path.join(dist, 'index.html'), 'utf8')).not.toContain(chunk);
   });
 
   it("preloads the entry script's chunks in the fixed order", () => {

@@ -1,9 +1,11 @@
 // One modal window of the page: the native <dialog> opened with showModal(),
 // so the page behind it is inert. Opening moves the focus into the window
-// (its first control, or the one marked autoFocus), Tab and Shift+Tab stay
-// inside, Escape closes it through onClose, and on closing the focus goes
-// back to the control that opened it. The host shows the window by
-// rendering it and closes it by no longer rendering it.
+// (its first control, or the one marked data-autofocus), Tab and Shift+Tab
+// stay inside, Escape closes it through onClose, and on closing the focus
+// goes back to the control that opened it. The host shows the window by
+// rendering it and closes it by no longer rendering it. A window that opens
+// after some work of its own (the opener disabled meanwhile, so the focus
+// has left it) is given its opener as returnFocus, taken before the work.
 import React, { useEffect, useRef } from 'react';
 import { outsideBox, tabTrapTarget } from './dialogLogic.js';
 import './dialog.css';
@@ -16,11 +18,16 @@ function focusables(root) {
 }
 
 // label: the window's accessible name (or labelledBy: the id of its
-// heading); closeOnBackdrop: a press outside the window's box closes it.
-export function Dialog({ label, labelledBy, onClose, className, closeOnBackdrop = false, children }) {
+// heading); closeOnBackdrop: a press outside the window's box closes it;
+// role: "alertdialog" for a warning that asks before an action; returnFocus:
+// a ref to the control the focus goes back to (else the one focused at
+// opening).
+export function Dialog({ label, labelledBy, onClose, className, closeOnBackdrop = false, role, returnFocus = null, children }) {
   const ref = useRef(null);
   const close = useRef(onClose);
   close.current = onClose;
+  const back = useRef(returnFocus);
+  back.current = returnFocus;
 
   useEffect(() => {
     const dialog = ref.current;
@@ -31,6 +38,7 @@ export function Dialog({ label, labelledBy, onClose, className, closeOnBackdrop 
       } catch {
         dialog.setAttribute('open', '');
       }
+      dialog.querySelector('[data-autofocus]')?.focus();
     }
     const onCancel = (event) => {
       event.preventDefault();
@@ -40,7 +48,8 @@ export function Dialog({ label, labelledBy, onClose, className, closeOnBackdrop 
     return () => {
       dialog?.removeEventListener('cancel', onCancel);
       if (dialog?.open) dialog.close();
-      if (opener && opener.isConnected && typeof opener.focus === 'function') opener.focus();
+      const target = [back.current?.current, opener].find((el) => el && el.isConnected && typeof el.focus === 'function');
+      target?.focus();
     };
   }, []);
 
@@ -62,6 +71,7 @@ export function Dialog({ label, labelledBy, onClose, className, closeOnBackdrop 
     <dialog
       ref={ref}
       className={className ? `ui-dialog ${className}` : 'ui-dialog'}
+      role={role}
       aria-label={labelledBy ? undefined : label}
       aria-labelledby={labelledBy}
       onKeyDown={onKeyDown}
@@ -71,5 +81,3 @@ export function Dialog({ label, labelledBy, onClose, className, closeOnBackdrop 
     </dialog>
   );
 }
-
-export default Dialog;

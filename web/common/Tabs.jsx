@@ -66,5 +66,3 @@ export function TabPanel({ tabsId, selected, className, as: Element = 'div', chi
     </Element>
   );
 }
-
-export default Tabs;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { commandReducer, initialCommandState, keyMatches, removeEntry, upsertEntry } from './commandData.js';
+import { commandReducer, commandView, initialCommandState, keyMatches, keyText, removeEntry, upsertEntry } from './commandData.js';
 
 const run = (actions, state = initialCommandState([])) => actions.reduce(commandReducer, state);
 
@@ -22,6 +22,32 @@ describe('command data', () => {
     );
     expect(failed).toMatchObject({ data: ['fresh'], error: 'DB is locked', isLoading: false });
     expect(run([{ type: 'start', seq: 4 }], failed).error).toBe(null);
+  });
+
+  it('drops the running read when the screen leaves or its key changes', () => {
+    const dropped = run([{ type: 'start', seq: 1, key: '["a"]' }, { type: 'drop' }, { type: 'done', seq: 1, data: ['late'] }]);
+    expect(dropped).toMatchObject({ data: [], isLoading: false });
+    const failed = run([{ type: 'start', seq: 2, key: '["a"]' }, { type: 'drop' }, { type: 'failed', seq: 2, error: new Error('late') }]);
+    expect(failed.error).toBe(null);
+    const next = run([{ type: 'drop' }, { type: 'start', seq: 3, key: '["b"]' }, { type: 'done', seq: 3, data: ['b'] }], dropped);
+    expect(next).toMatchObject({ data: ['b'], isLoading: false });
+  });
+
+  it('shows a key whose read has not started yet as loading, keeping the last data', () => {
+    const a = keyText(['cases', 'a']);
+    const b = keyText(['cases', 'b']);
+    const answered = run([
+      { type: 'start', seq: 1, key: a },
+      { type: 'failed', seq: 1, error: new Error('DB is locked') },
+    ]);
+    const cases = [
+      [initialCommandState(), a, true, { data: null, error: null, isLoading: true }],
+      [initialCommandState(), a, false, { data: null, error: null, isLoading: false }],
+      [answered, a, true, { data: [], error: 'DB is locked', isLoading: false }],
+      [answered, b, true, { data: [], error: null, isLoading: true }],
+      [answered, b, false, { data: [], error: 'DB is locked', isLoading: false }],
+    ];
+    for (const [state, key, enabled, shown] of cases) expect(commandView(state, key, enabled)).toEqual(shown);
   });
 
   it('matches keys by their leading parts', () => {

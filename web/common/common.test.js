@@ -112,6 +112,9 @@ describe('command bridge', () => {
   it('shows errors by message, other values as text', () => {
     expect(errorText(new Error('x'))).toBe('x');
     expect(errorText('plain')).toBe('plain');
+    expect(errorText({ message: 'from the bridge' })).toBe('from the bridge');
+    expect(errorText(undefined)).toBe('');
+    expect(errorText(404)).toBe('404');
   });
 });
 

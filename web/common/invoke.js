@@ -13,36 +13,48 @@ export function hasBridge() {
 
 export const NO_BRIDGE_MESSAGE = 'command bridge is not available';
 
-// Listeners told of every command that succeeded, with its arguments and
-// answer (the privacy guard learns new names this way).
-const doneListeners = new Set();
+// Commands still waiting for their answer, and those who wait for there to
+// be none.
+let inFlight = 0;
+const quietListeners = new Set();
 
-export function onCommandDone(listener) {
-  doneListeners.add(listener);
-  return () => doneListeners.delete(listener);
-}
-
-function told(command, args) {
-  return (result) => {
-    for (const listener of doneListeners) {
-      try {
-        listener(command, args, result);
-      } catch {
-        // A listener's fault never changes the command's answer.
-      }
-    }
-    return result;
-  };
+function answered() {
+  inFlight -= 1;
+  if (inFlight === 0) for (const listener of [...quietListeners]) listener();
 }
 
 export function invoke(command, args = {}, options) {
   const b = bridge();
   if (!b) return Promise.reject(new Error(NO_BRIDGE_MESSAGE));
+  let answer;
   try {
-    return Promise.resolve(b.postMessage({ cmd: command, args, options })).then(told(command, args));
+    answer = Promise.resolve(b.postMessage({ cmd: command, args, options }));
   } catch (e) {
     return Promise.reject(e);
   }
+  inFlight += 1;
+  answer.then(answered, answered);
+  return answer;
+}
+
+// Resolves once no command has been waiting for its answer for a whole turn
+// of the event loop (a read that starts the next when it is answered counts
+// as one run).
+export function whenCommandsQuiet(win = globalThis) {
+  return new Promise((resolve) => {
+    const look = () => {
+      if (inFlight > 0) {
+        const onQuiet = () => {
+          quietListeners.delete(onQuiet);
+          look();
+        };
+        quietListeners.add(onQuiet);
+      } else {
+        win.setTimeout(() => (inFlight === 0 ? resolve() : look()), 0);
+      }
+    };
+    look();
+  });
 }
 
 function dialog(command, options) {
@@ -61,9 +73,11 @@ export function saveDialog(options = {}) {
   return dialog('plugin:dialog|save', options);
 }
 
-// How a rejection is shown: an error object by its message, anything else as text.
+// How a failure is shown: an error object by its message, an absent value as
+// nothing, anything else as text. Every screen and module words a failure's
+// cause through this one function.
 export function errorText(err) {
   if (err instanceof Error) return err.message;
   if (err && typeof err === 'object' && typeof err.message === 'string') return err.message;
-  return String(err);
+  return err == null ? '' : String(err);
 }

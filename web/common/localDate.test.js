@@ -49,6 +49,9 @@ const datedAt = ({ ld, we, jr, gs, vf, dr, ipr, ex, cc, rs }, ms) => {
     ipr: ipr.iprDocumentFileName('План', now),
     journal: jr.journalFileName({ id: 'journal_4b', number: '4Б' }, now),
     expertise: ex.expertiseFileStem('FAP', now.toISOString(), now),
+    // A stored day is that day in every zone, west of UTC as well.
+    expertiseOfDay: ex.expertiseFileStem('FAP', '2024-03-05', now),
+    stemOfDay: cc.datedStem('Otchet', '2024-03-05'),
     caseDoc: ex.caseDocFileName('Stem', now),
     stem: cc.datedStem('Otchet', now.toISOString()),
     research: rs.previousMonthPeriod(now),
@@ -76,6 +79,8 @@ describe('the page dates by the local calendar day', () => {
       ipr: `IPR_План_${day}.docx`,
       journal: `Form_4Б_journal_4b_${day}.docx`,
       expertise: `Expertise_FAP_${day}`,
+      expertiseOfDay: 'Expertise_FAP_2024-03-05',
+      stemOfDay: 'Otchet_2024-03-05',
       caseDoc: `Architect_Stem_${day}.docx`,
       stem: `Otchet_${day}`,
       research,
@@ -93,10 +98,20 @@ describe('localDate', () => {
     expect(localDate(when)).toBe(expected);
   });
 
-  it('reads stored stamps and falls back to now', () => {
-    const now = new Date(2026, 5, 1, 12, 0);
-    expect(localDateOf(new Date(2026, 2, 3, 23, 30).toISOString(), now)).toBe('2026-03-03');
-    expect(localDateOf(new Date(2026, 2, 3, 0, 10).getTime(), now)).toBe('2026-03-03');
-    for (const missing of [null, undefined, '', 'nonsense']) expect(localDateOf(missing, now)).toBe('2026-06-01');
+  const now = new Date(2026, 5, 1, 12, 0);
+  it.each([
+    ['a stamp late in the local day', new Date(2026, 2, 3, 23, 30).toISOString(), '2026-03-03'],
+    ['milliseconds early in the local day', new Date(2026, 2, 3, 0, 10).getTime(), '2026-03-03'],
+    ['a stored day', '2024-03-05', '2024-03-05'],
+    ['a stored day with blanks', ' 2024-03-05 ', '2024-03-05'],
+    ['a leap day', '2024-02-29', '2024-02-29'],
+    ['a day that does not exist', '2023-02-29', '2026-06-01'],
+    ['a month that does not exist', '2024-13-01', '2026-06-01'],
+    ['nothing', null, '2026-06-01'],
+    ['undefined', undefined, '2026-06-01'],
+    ['an empty text', '', '2026-06-01'],
+    ['nonsense', 'nonsense', '2026-06-01'],
+  ])('localDateOf of %s', (_, stamp, expected) => {
+    expect(localDateOf(stamp, now)).toBe(expected);
   });
 });

@@ -6,9 +6,12 @@
 // keys that carry typed text or case content); the privacy guard replaces
 // every known person's name, birth date, phone and e-mail address in them,
 // and every first name, before anything is sent. Fields the caller leaves
-// out (ids, keys, the organisation's fixed records) pass unchanged. While the
-// profile's names cannot be read, a request with guarded fields is refused
-// with a "privacy" failure and nothing is sent.
+// out (ids, keys, the organisation's fixed records) pass unchanged. A form
+// whose people are not stored yet (a parents' line typed into a card) names
+// them too (`people`: {names, phones, emails, birthDates}), so that its own
+// request knows them. While the profile's names cannot be read, a request
+// with guarded fields is refused with a "privacy" failure and nothing is
+// sent.
 import { PrivacyGuardUnavailable, guardBody } from './privacy/guard.js';
 
 export const NETWORK_TIMEOUT_MS = 5000;
@@ -55,10 +58,10 @@ async function readJson(res) {
 // One request under the limit, its answer read by read(res) (also under the
 // limit). Resolves with {ok, status, body} whatever the status; rejects only
 // when there is no answer within the limit.
-async function remoteCall(url, { method = 'GET', body, guard, headers = {}, fetchImpl = globalThis.fetch, timeoutMs = NETWORK_TIMEOUT_MS }, read) {
+async function remoteCall(url, { method = 'GET', body, guard, people, headers = {}, fetchImpl = globalThis.fetch, timeoutMs = NETWORK_TIMEOUT_MS }, read) {
   if (body !== undefined && !Array.isArray(guard)) throw new TypeError(`remote request to ${url} does not name its guarded fields`);
   if (typeof fetchImpl !== 'function') throw new RemoteFailure('network', 'fetch is not available in this environment');
-  const outgoing = body === undefined ? undefined : await guarded(body, guard);
+  const outgoing = body === undefined ? undefined : await guarded(body, guard, people);
   return withTimeLimit(async (signal) => {
     const init = { method, headers, signal };
     if (outgoing !== undefined) init.body = JSON.stringify(outgoing);
@@ -74,9 +77,9 @@ async function remoteCall(url, { method = 'GET', body, guard, headers = {}, fetc
   }, timeoutMs);
 }
 
-async function guarded(body, fields) {
+async function guarded(body, fields, people) {
   try {
-    return await guardBody(body, fields);
+    return await guardBody(body, fields, { people });
   } catch (e) {
     if (e instanceof PrivacyGuardUnavailable) throw new RemoteFailure('privacy', e.message, { name: e.name });
     throw e;

@@ -4,56 +4,70 @@
 //   cases.data, cases.error, cases.isLoading, cases.reload(), cases.setData(fn)
 //
 // The read runs when the screen mounts and whenever its key changes (a key
-// made anew with the same parts is the same key); an overtaken answer is
-// dropped; a failed read leaves the last data and sets the error line. A write
-// that changes what a key holds calls invalidate(prefix), and every mounted
-// read under that prefix reads again. useCommandList is the same for a list,
-// with in-place upsert and remove for saves that need no reload.
+// made anew with the same parts is the same key); an answer that a later read
+// overtook, or that arrives after the screen left or its key changed, is
+// dropped; a failed read leaves the last data and sets the error line
+// (describeError gives the line's text when the screen words it its own way).
+// With enabled false the read waits: it runs only when reload() is called.
+// reload(...args) hands its arguments to the read and gives its answer
+// (undefined when it failed).
+//
+// A write that changes what a key holds calls invalidate(prefix): every
+// mounted read under that prefix reads again, and the promise it gives
+// settles when they have. useCommandList is the same for a list, with
+// in-place upsert and remove for saves that need no reload.
 import { useCallback, useEffect, useReducer, useRef } from 'react';
-import { commandReducer, initialCommandState, keyMatches, keyText, removeEntry, upsertEntry } from './commandData.js';
+import { commandReducer, commandView, initialCommandState, keyMatches, keyText, removeEntry, upsertEntry } from './commandData.js';
 
 const mounted = new Set();
 
 // Every mounted read filed under `prefix` reads again.
 export function invalidate(prefix) {
-  for (const entry of mounted) if (keyMatches(entry.key, prefix)) entry.reload();
+  const stale = [...mounted].filter((entry) => keyMatches(entry.key, prefix));
+  return Promise.all(stale.map((entry) => entry.reload()));
 }
 
-export function useCommand(key, load, { enabled = true, initialData = null } = {}) {
+export function useCommand(key, load, { enabled = true, initialData = null, describeError = null } = {}) {
   const [state, dispatch] = useReducer(commandReducer, initialData, initialCommandState);
   const seq = useRef(0);
   const loadRef = useRef(load);
   loadRef.current = load;
+  const describeRef = useRef(describeError);
+  describeRef.current = describeError;
   const keyRef = useRef(key);
   keyRef.current = key;
   const text = keyText(key);
+  const textRef = useRef(text);
+  textRef.current = text;
 
-  const reload = useCallback(async () => {
+  const reload = useCallback(async (...args) => {
     const mine = ++seq.current;
-    dispatch({ type: 'start', seq: mine });
+    dispatch({ type: 'start', seq: mine, key: textRef.current });
     try {
-      const data = await loadRef.current();
+      const data = await loadRef.current(...args);
       dispatch({ type: 'done', seq: mine, data });
       return data;
     } catch (error) {
-      dispatch({ type: 'failed', seq: mine, error });
+      const describe = describeRef.current;
+      dispatch({ type: 'failed', seq: mine, error: describe ? describe(error) : error });
       return undefined;
     }
   }, []);
 
   useEffect(() => {
-    if (!enabled) return undefined;
     const entry = { key: keyRef.current, reload };
-    mounted.add(entry);
-    reload();
+    if (enabled) {
+      mounted.add(entry);
+      reload();
+    }
     return () => {
       mounted.delete(entry);
-      seq.current += 1; // an answer arriving after unmount or a key change is dropped
+      dispatch({ type: 'drop' });
     };
   }, [enabled, text, reload]);
 
   const setData = useCallback((update) => dispatch({ type: 'set', update }), []);
-  return { data: state.data, error: state.error, isLoading: state.isLoading, reload, setData };
+  return { ...commandView(state, text, enabled), reload, setData };
 }
 
 export function useCommandList(key, load, { idOf = (e) => e.id, ...options } = {}) {

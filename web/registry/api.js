@@ -1,17 +1,11 @@
 // The back-end commands of the registry's vault, one function each, with
-// their argument shapes. The screen uses the file commands, which take the
-// path a dialog returned and never pass the file through the page; the
-// base64 ones stay for other callers.
+// their argument shapes. The file commands take the path a dialog returned
+// and never pass the file through the page.
 import { invoke } from '../common/invoke.js';
 
 export const VAULT_COMMANDS = Object.freeze({
   generateRecoveryKey: 'registry_generate_recovery_key',
   recoveryKeyHash: 'registry_recovery_key_hash',
-  exportBackup: 'registry_export_backup',
-  verifyBackup: 'registry_verify_backup',
-  restoreBackup: 'registry_restore_backup',
-  saveVaultBackup: 'save_vault_backup',
-  readVaultBackupFile: 'read_vault_backup_file',
   backupToFile: 'registry_backup_to_file',
   verifyBackupFile: 'registry_verify_backup_file',
   restoreBackupFile: 'registry_restore_backup_file',
@@ -19,13 +13,6 @@ export const VAULT_COMMANDS = Object.freeze({
 
 export const generateRecoveryKey = () => invoke(VAULT_COMMANDS.generateRecoveryKey, {});
 export const recoveryKeyHash = (recoveryKey) => invoke(VAULT_COMMANDS.recoveryKeyHash, { recoveryKey });
-export const exportBackup = (recoveryKey) => invoke(VAULT_COMMANDS.exportBackup, { recoveryKey });
-// {ok, subject_count, exported_at}
-export const verifyBackup = (base64Data, recoveryKey) => invoke(VAULT_COMMANDS.verifyBackup, { base64Data, recoveryKey });
-// {imported, skipped}
-export const restoreBackup = (base64Data, recoveryKey) => invoke(VAULT_COMMANDS.restoreBackup, { base64Data, recoveryKey });
-export const saveVaultBackup = (targetPath, base64Data) => invoke(VAULT_COMMANDS.saveVaultBackup, { targetPath, base64Data });
-export const readVaultBackupFile = (sourcePath) => invoke(VAULT_COMMANDS.readVaultBackupFile, { sourcePath });
 // Seals the registry under the key (the one whose hash the terminal stores)
 // and writes the file at the path the save dialog returned.
 export const backupToFile = (targetPath, recoveryKey) => invoke(VAULT_COMMANDS.backupToFile, { targetPath, recoveryKey });

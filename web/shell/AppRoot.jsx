@@ -1,12 +1,14 @@
 // The page's root: the profile gate until a profile is unlocked, then the
 // onboarding, the educator set-up or a workspace.
-import React, { Suspense, lazy, useCallback, useEffect, useState } from 'react';
+import React, { Suspense, lazy, useCallback, useEffect, useRef, useState } from 'react';
 import { LoadingCard } from '../common/fields.jsx';
 import { errorText, invoke } from '../common/invoke.js';
 import { startKnownPeople } from '../common/privacy/knownPeople.js';
+import { loadPersonMatcher } from '../common/privacy/personMatcher.js';
 import { runMonthlyResearchUpload } from '../registry/reporting/research.js';
 import { isEducatorLiteConfig, isTerritorialManagerConfig } from '../common/catalogue/modules.js';
 import { headerKind, importSharedCase, isWorkspaceReady } from './bootLogic.js';
+import { firstScreenSignal } from './firstScreen.js';
 import ProfileGate from './gate/ProfileGate.jsx';
 import { ModuleHostContext } from '../common/moduleSlot.jsx';
 import { ModuleHost, preloadModules } from './loader/ModuleHost.jsx';
@@ -40,6 +42,7 @@ export default function AppRoot({ firstProfiles = null }) {
   const [authorized, setAuthorized] = useState(false);
   const [load, setLoad] = useState({ kind: 'idle' });
   const [deepLinkMsg, setDeepLinkMsg] = useState(null);
+  const firstScreen = useRef(null);
 
   useEffect(() => {
     if (!authorized || load.kind !== 'loading') return undefined;
@@ -55,18 +58,22 @@ export default function AppRoot({ firstProfiles = null }) {
       const [meta, terminalConfig, orgProfile, specialistProfile] = answers;
       const data = { meta, orgProfile, specialistProfile, terminalConfig };
       try {
+        // Every screen after the gate pseudonymises with the person matcher.
+        const matcher = loadPersonMatcher();
         if (isWorkspaceReady(data)) {
-          await loadWorkspaceOf(terminalConfig);
+          await Promise.all([loadWorkspaceOf(terminalConfig), matcher]);
           if (alive) setLoad({ kind: 'ready', data });
         } else if (entryPreset().kind === 'educator') {
           try {
+            await matcher;
             const saved = await educatorBootstrap(data);
             if (alive) setLoad({ kind: 'ready', data: saved });
           } catch (e) {
             if (alive) setLoad({ kind: 'error', message: 'Не удалось открыть кабинет педагога: ' + errorText(e) });
           }
-        } else if (alive) {
-          setLoad({ kind: 'missing' });
+        } else {
+          await matcher;
+          if (alive) setLoad({ kind: 'missing' });
         }
       } catch (e) {
         if (alive) setLoad({ kind: 'error', message: 'Не удалось загрузить данные установки: ' + errorText(e) });
@@ -79,6 +86,12 @@ export default function AppRoot({ firstProfiles = null }) {
 
   const ready = load.kind === 'ready';
   const cfg = ready ? load.data.terminalConfig : null;
+
+  // The first screen after the gate is on the page: once it has drawn, the
+  // guard reads the profile's people.
+  useEffect(() => {
+    if (authorized && load.kind !== 'idle' && load.kind !== 'loading') firstScreen.current?.shown();
+  }, [authorized, load.kind]);
 
   useEffect(() => {
     if (cfg) preloadModules(cfg);
@@ -128,8 +141,10 @@ export default function AppRoot({ firstProfiles = null }) {
         firstList={firstProfiles}
         onAuthorized={() => {
           // Every person of the profile becomes known to the outgoing guard
-          // before any request of the workspace can leave.
-          startKnownPeople();
+          // before any request of the workspace can leave; the list is read
+          // once the first screen has drawn, and requests wait for it.
+          firstScreen.current = firstScreenSignal();
+          startKnownPeople(invoke, { after: firstScreen.current.drawn });
           setAuthorized(true);
           setLoad({ kind: 'loading' });
         }}

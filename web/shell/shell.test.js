@@ -3,13 +3,15 @@ import { addressWithoutSharedCase, headerKind, importSharedCase, isWorkspaceRead
 import { createCheck, gateFromList, PREVIEW_PROFILE, unlockCheck, unlockFailureText } from './gate/gateLogic.js';
 import { PRELOAD_STORAGE_KEY, appTitle, preloadModules, preloadPlan, workspaceSubtitle } from './loader/loaderLogic.js';
 import { breadcrumbs, isModuleGroupOn, setModuleGroup, stepSummary, visibleModuleGroups } from './setup/sectionsLogic.js';
-import { railBlocks, settingsSections, visibleSection } from './workspace/navLogic.js';
-import { managerRoutes, specialistNav, specialistRoutes } from './workspace/routes.jsx';
+import { navItems, railBlocks, settingsSections, visibleSection } from './workspace/navLogic.js';
+import { managerRoutes, specialistRoutes } from './workspace/routes.jsx';
 
 // The route table reaches the map field, whose map library needs a browser.
 vi.mock('leaflet', () => ({ default: {} }));
 import { products } from '../common/products/products.js';
 import { defaultModuleSet } from '../common/catalogue/modules.js';
+
+const specialistNav = (cfg) => navItems(specialistRoutes, cfg);
 
 const allOn = { org_type: 'education', enabled_modules: {} };
 

@@ -7,7 +7,7 @@
 #include "lib/cases/cases.h"
 #include "lib/cases/ipr_steps.h"
 #include "lib/cases/iprs.h"
-#include "lib/cases/people_sources.h"
+#include "lib/cases/people_changes.h"
 #include "lib/cases/referrals.h"
 #include "lib/cases/request_conversion.h"
 #include "lib/cases/requests.h"
@@ -32,8 +32,8 @@ const CommandRow kCaseRows[] = {
     {"db_list_case_participants", bind<db_list_case_participants, Text<"caseId">, State>},
     {"db_list_case_aliases_local", bind<db_list_case_aliases_local, Text<"caseId">, State>},
     {"db_get_case_artifacts", bind<db_get_case_artifacts, Text<"caseId">, State>},
-    {"db_list_people_sources",
-     bind<db_list_people_sources, OptText<"afterCaseId">, OptInt<"limit">, State>},
+    {"db_list_people_changes",
+     bind<db_list_people_changes, OptInt<"afterChange">, OptInt<"limit">, State>},
     {"db_update_case_artifacts",
      bind<db_update_case_artifacts, Text<"caseId">,
           Record<"payload", payloads::CaseArtifactsUpdateInput>, State>},

@@ -53,10 +53,7 @@ void result_text(sqlite3_context* ctx, const std::string& s) {
 
 void sql_case_label(sqlite3_context* ctx, int, sqlite3_value** argv) {
   try {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    std::string_view text =
-        p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(argv[0])))
-          : std::string_view();
+    std::string_view text = db::value_text(argv[0]);
     const Labels& l = cached_labels(text);
     switch (sqlite3_value_int(argv[1])) {
       case 0:

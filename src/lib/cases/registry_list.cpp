@@ -37,15 +37,10 @@ std::optional<std::string> registry_list_entry(std::string_view case_id,
 
 namespace {
 
-std::string_view text_arg(sqlite3_value* v) {
-  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-  return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view();
-}
-
 void sql_registry_list_entry(sqlite3_context* ctx, int, sqlite3_value** argv) {
   try {
-    auto entry = registry_list_entry(text_arg(argv[0]), text_arg(argv[1]), text_arg(argv[2]),
-                                     text_arg(argv[3]));
+    auto entry = registry_list_entry(db::value_text(argv[0]), db::value_text(argv[1]),
+                                     db::value_text(argv[2]), db::value_text(argv[3]));
     if (!entry) return sqlite3_result_null(ctx);
     sqlite3_result_text64(ctx, entry->data(), entry->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   } catch (const std::bad_alloc&) {

@@ -4,13 +4,14 @@
 
 #include "db/migrations.h"
 #include "lib/cases/case_labels.h"
+#include "lib/cases/people_rows.h"
 #include "lib/cases/registry_list.h"
 
 namespace kovrel {
 
 std::span<const db::SqlFunction> schema_functions() {
-  static const std::array<db::SqlFunction, 2> kFunctions = {registry_list_function(),
-                                                            case_label_function()};
+  static const std::array<db::SqlFunction, 3> kFunctions = {
+      registry_list_function(), case_label_function(), people_of_function()};
   return kFunctions;
 }
 

@@ -10,10 +10,15 @@ std::string org_name(db::Connection& conn) {
 }
 
 const std::string& cases_in_work_sql() {
+  // Each of a pupil's own records is looked up by case in an index of its
+  // table (the work entries' one of migration 41).
   static const std::string kSql =
-      sql_text("SELECT count(*) FROM case_files WHERE status = 'active' AND NOT EXISTS ",
-               "(SELECT 1 FROM case_labels WHERE case_labels.case_id = case_files.id AND NOT (",
-               kSituationCase, "))");
+      sql_text("SELECT count(*) FROM case_files f WHERE f.status = 'active' AND NOT (EXISTS ",
+               "(SELECT 1 FROM case_labels l WHERE l.case_id = f.id AND l.", kRegistryCard, ") ",
+               "AND NOT EXISTS (SELECT 1 FROM work_log_entries w WHERE w.case_id = f.id) ",
+               "AND NOT EXISTS (SELECT 1 FROM work_entries e WHERE e.case_id = f.id) ",
+               "AND NOT EXISTS (SELECT 1 FROM iprs p WHERE p.case_id = f.id) ",
+               "AND NOT EXISTS (SELECT 1 FROM session_records s WHERE s.case_id = f.id))");
   return kSql;
 }
 

@@ -49,12 +49,16 @@ inline std::string unix_day_in_period(std::string_view column) {
 // dashboard's tile counts these.
 inline constexpr std::string_view kSituationCase = "record_kind = 'situation'";
 
+// A registry pupil's card (a condition over case_labels).
+inline constexpr std::string_view kRegistryCard = "record_kind = 'registry_subject'";
+
 // Counts both dashboards show.
-// The case files in work: active ones, less those of registry subjects and
-// the other person cards, which are people the specialist keeps, not cases
-// (an import of 400 pupils adds 400 case files and no case in work). A file
-// made from a request has no case record and counts. The dashboards'
-// records, the annual report and the uploaded counts all take it from here.
+// The case files in work: every active one (situations, a centre's client
+// cards, files made from requests), less the registry pupils' cards that
+// have no work of their own: no visit or work-log entry, plan or session.
+// An import of 400 pupils thus adds no case in work, and a pupil counts
+// from the first visit. The dashboards' records, the annual report and the
+// uploaded counts all take it from here.
 const std::string& cases_in_work_sql();
 inline constexpr std::string_view kOpenRequestsSql =
     "SELECT count(*) FROM request_log WHERE status IN ('open', 'in_triage')";

@@ -1,9 +1,10 @@
 // Binding rows of planning, work accounting and dashboards: group sessions,
 // organisation programmes, the year plan, the activity journal, the case
-// work log, calendar slots, the two dashboards (and the specialist
-// dashboard's case read) and the research figures.
+// work log, calendar slots, the annual report's texts, the two dashboards
+// (and the specialist dashboard's case read) and the research figures.
 #include "lib/bind.h"
 #include "lib/planning/aggregate_metrics.h"
+#include "lib/planning/annual_report.h"
 #include "lib/planning/calendar_slots.h"
 #include "lib/planning/dashboard_cases.h"
 #include "lib/planning/dashboard_l1.h"
@@ -19,6 +20,7 @@ namespace kovrel {
 namespace {
 
 using namespace arg;
+using payloads::AnnualReportInput;
 using payloads::CalendarSlot;
 using payloads::GroupSessionUpdateInput;
 using payloads::OrganizationProgramUpdateInput;
@@ -69,6 +71,9 @@ const CommandRow kPlanningRows[] = {
     {"db_list_calendar_slots", bind<db_list_calendar_slots, OptText<"caseId">, OptInt<"startEpoch">,
                                     OptInt<"endEpoch">, State>},
     {"db_delete_calendar_slot", bind<db_delete_calendar_slot, Text<"slotId">, State>},
+    {"db_get_annual_report", bind<db_get_annual_report, OptText<"schoolYear">, State>},
+    {"db_save_annual_report",
+     bind<db_save_annual_report, Record<"report", AnnualReportInput>, State>},
     {"db_dashboard_l1", bind<db_dashboard_l1, State>},
     {"db_dashboard_cases", bind<db_dashboard_cases, Text<"periodStart">, Text<"periodEnd">,
                                 Int<"themeCards">, Int<"reportCases">, State>},

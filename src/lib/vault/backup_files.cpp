@@ -2,7 +2,9 @@
 
 #include "core/atomic_write.h"
 #include "core/base64.h"
+#include "core/chosen_file.h"
 #include "core/dialog_paths.h"
+#include "core/protected_folders.h"
 #include "core/text_rules.h"
 #include "lib/vault/vault_file.h"
 
@@ -16,9 +18,13 @@ struct Target {
   std::string bytes;
 };
 
+// A path the save dialog returned, outside the application's own data.
 std::expected<std::filesystem::path, std::string> granted_target(const std::string& target_path) {
   if (is_blank(target_path)) return std::unexpected(std::string("target_path is empty"));
-  return shell::granted_dialog_path(target_path, DialogUse::save);
+  auto granted = shell::granted_dialog_path(target_path, DialogUse::save);
+  if (!granted) return granted;
+  if (auto own = refuse_protected_target(*granted); !own) return std::unexpected(own.error());
+  return granted;
 }
 
 std::expected<Target, std::string> checked_payload(const std::string& target_path,
@@ -44,6 +50,24 @@ bool is_vault_bytes(std::string_view bytes) {
 }
 
 constexpr const char* kNotAVault = "payload is not a valid registry vault backup";
+
+// A file the open dialog returned, read as no more than the largest vault;
+// with `magic`, a file that does not begin with it is no vault.
+std::expected<std::string, std::string> read_chosen(const std::string& source_path,
+                                                    std::string_view magic) {
+  if (is_blank(source_path)) return std::unexpected(std::string("source_path is empty"));
+  auto resolved = shell::granted_dialog_path(source_path, DialogUse::open);
+  if (!resolved) return std::unexpected(resolved.error());
+  auto bytes = read_chosen_file(*resolved, vault::kMaxFileSize, magic);
+  if (bytes) return std::move(*bytes);
+  using Kind = ChosenFileRefusal::Kind;
+  const ChosenFileRefusal& e = bytes.error();
+  if (e.kind == Kind::wrong_start) return std::unexpected(std::string(vault::kInvalidFile));
+  const std::string why = e.kind == Kind::not_regular ? kNotARegularFile
+                          : e.kind == Kind::too_large ? kLargerThanAVault
+                                                      : e.text;
+  return std::unexpected("cannot read " + source_path + ": " + why);
+}
 
 }  // namespace
 
@@ -86,16 +110,11 @@ std::expected<void, std::string> commit_vault_file(VaultFileWrite& w) {
 }
 
 std::expected<std::string, std::string> read_vault_file(const std::string& source_path) {
-  if (is_blank(source_path)) return std::unexpected(std::string("source_path is empty"));
-  auto resolved = shell::granted_dialog_path(source_path, DialogUse::open);
-  if (!resolved) return std::unexpected(resolved.error());
-  auto bytes = read_file(*resolved);
-  if (!bytes) return std::unexpected("cannot read " + source_path + ": " + bytes.error());
-  return bytes;
+  return read_chosen(source_path, vault::kMagic);
 }
 
 std::expected<std::string, std::string> read_vault_backup_file(const std::string& source_path) {
-  auto bytes = read_vault_file(source_path);
+  auto bytes = read_chosen(source_path, {});
   if (!bytes) return std::unexpected(bytes.error());
   return base64_encode(*bytes);
 }

@@ -7,7 +7,7 @@
 #include "core/ids.h"
 #include "core/text_rules.h"
 #include "db/access.h"
-#include "db/terminal_config.h"
+#include "db/profile_registry.h"
 #include "lib/cases/case_file_row.h"
 #include "lib/vault/backup_files.h"
 #include "lib/vault/seal_line.h"
@@ -246,16 +246,15 @@ std::expected<RegistryRestoreResult, std::string> restore_registry(const std::st
       });
 }
 
-// The typed key must be the one whose hash the terminal stores: a backup
-// sealed under a mistyped key could never be opened.
-std::expected<void, std::string> check_stored_key(const std::string& recovery_key, AppHandle& app) {
+// The typed key must be the one whose hash the open profile stores: a
+// backup sealed under a mistyped key could never be opened.
+std::expected<void, std::string> check_stored_key(const std::string& recovery_key, DbState& state) {
   auto hash = registry_recovery_key_hash(recovery_key);
   if (!hash) return std::unexpected(hash.error());
-  auto cfg = terminal_get_config(app);
-  if (!cfg) return std::unexpected(cfg.error());
-  const std::optional<std::string>& stored =
-      *cfg ? (*cfg)->registry_recovery_key_hash : std::nullopt;
-  if (!*cfg || !(*cfg)->registry_vault_initialized || !stored || is_blank(*stored)) {
+  auto settings = with_db(state, read_registry_settings);
+  if (!settings) return std::unexpected(settings.error());
+  const std::optional<std::string>& stored = settings->registry_recovery_key_hash;
+  if (!settings->registry_vault_initialized || !stored || is_blank(*stored)) {
     return std::unexpected(std::string(kRecoveryKeyNotSetUp));
   }
   if (trim_ws(*stored) != *hash) return std::unexpected(std::string(kWrongRecoveryKey));
@@ -291,10 +290,10 @@ std::expected<RegistryRestoreResult, std::string> registry_restore_backup(
 
 std::expected<void, std::string> registry_backup_to_file(const std::string& target_path,
                                                          const std::string& recovery_key,
-                                                         AppHandle& app, DbState& state) {
+                                                         DbState& state) {
   // The path and the key are checked before the registry is read and sealed.
   if (auto granted = check_vault_target(target_path); !granted) return granted;
-  if (auto key = check_stored_key(recovery_key, app); !key) return key;
+  if (auto key = check_stored_key(recovery_key, state); !key) return key;
   // The file is written as it is sealed and put in place once whole; a
   // failure on the way leaves the target as it was.
   auto file = begin_vault_file(target_path);

@@ -4,7 +4,6 @@
 #include <expected>
 #include <string>
 
-#include "core/app_handle.h"
 #include "core/state.h"
 #include "lib/vault/vault_file.h"
 
@@ -33,12 +32,12 @@ std::expected<RegistryRestoreResult, std::string> registry_restore_backup(
 // The same three on files, so that a backup never passes through the page:
 // the path is one the native dialog returned (save, or open), the file is
 // the vault format the commands above read and write. A backup is sealed
-// only under the key whose hash the terminal stores ("recovery_key_not_set_up",
+// only under the key whose hash the open profile stores ("recovery_key_not_set_up",
 // "wrong_recovery_key" otherwise); verify and restore open a file with any
 // key that opens it, as the commands above do.
 std::expected<void, std::string> registry_backup_to_file(const std::string& target_path,
                                                          const std::string& recovery_key,
-                                                         AppHandle& app, DbState& state);
+                                                         DbState& state);
 std::expected<vault::VerifyResult, std::string> registry_verify_backup_file(
     const std::string& source_path, const std::string& recovery_key);
 std::expected<RegistryRestoreResult, std::string> registry_restore_backup_file(

@@ -15,7 +15,7 @@ const CommandRow kVaultRows[] = {
     {"registry_restore_backup",
      bind<registry_restore_backup, Text<"base64Data">, Text<"recoveryKey">, State>},
     {"registry_backup_to_file",
-     bind<registry_backup_to_file, Text<"targetPath">, Text<"recoveryKey">, App, State>},
+     bind<registry_backup_to_file, Text<"targetPath">, Text<"recoveryKey">, State>},
     {"registry_verify_backup_file",
      bind<registry_verify_backup_file, Text<"sourcePath">, Text<"recoveryKey">>},
     {"registry_restore_backup_file",

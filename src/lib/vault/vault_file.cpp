@@ -210,6 +210,10 @@ std::expected<Sealing, std::string> begin_seal(std::string_view key, std::string
 }
 
 std::expected<void, std::string> seal_part(Sealing& s, std::string_view plain, std::string& out) {
+  if (plain.size() > kMaxPayloadSize - s.sealed) {
+    return std::unexpected(std::string(kRegistryTooLarge));
+  }
+  s.sealed += plain.size();
   const size_t at = out.size();
   out.resize(at + plain.size());
   int len = 0;
@@ -236,6 +240,7 @@ std::expected<void, std::string> end_seal(Sealing& s, std::string& out) {
 
 std::expected<std::string, std::string> seal_with(std::string_view payload, std::string_view key,
                                                   const Salt& salt, const Nonce& nonce) {
+  if (payload.size() > kMaxPayloadSize) return std::unexpected(std::string(kRegistryTooLarge));
   std::string out;
   out.reserve(34 + payload.size() + 16);
   auto s = begin_seal_with(key, salt, nonce, out);
@@ -246,6 +251,7 @@ std::expected<std::string, std::string> seal_with(std::string_view payload, std:
 }
 
 std::expected<std::string, std::string> seal(std::string_view payload, std::string_view key) {
+  if (payload.size() > kMaxPayloadSize) return std::unexpected(std::string(kRegistryTooLarge));
   if (normalize_recovery_key(key).size() != 64) {
     return std::unexpected(std::string(kDecryptionFailed));
   }
@@ -272,7 +278,7 @@ std::expected<std::string, std::string> open(std::string_view file, std::string_
 
   const auto* nonce = reinterpret_cast<const unsigned char*>(file.data() + 22);
   const auto* body = reinterpret_cast<const unsigned char*>(file.data() + 34);
-  size_t n = file.size() - 34 - 16;
+  size_t n = file.size() - kHeaderSize - kTagSize;
   std::string plain(n, '\0');
   CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
   int len = 0, tail = 0;

@@ -26,11 +26,24 @@ struct evp_cipher_ctx_st;  // OpenSSL's EVP_CIPHER_CTX
 namespace kovrel::vault {
 
 inline constexpr std::string_view kMagic = "KRV1";
-inline constexpr size_t kMinFileSize = 50;
+inline constexpr size_t kHeaderSize = 34;  // magic, version, salt, nonce
+inline constexpr size_t kTagSize = 16;
+inline constexpr size_t kMinFileSize = kHeaderSize + kTagSize;
+
+// The largest registry one backup holds: its payload as written, at most
+// 64 MiB. A registry card as a backup writes it (ids, times and the ten
+// fields of a filled-in card) takes about 450 bytes, so this is some 140,000
+// people, far more than one specialist's registry. Sealing refuses a larger
+// payload, so no vault is ever larger than kMaxFileSize, and a file chosen
+// for verifying or restoring is never read past it.
+inline constexpr size_t kMaxPayloadSize = size_t{64} << 20;
+inline constexpr size_t kMaxFileSize = kHeaderSize + kMaxPayloadSize + kTagSize;
 inline constexpr const char* kInvalidFile = "invalid vault file";
 inline constexpr const char* kUnsupportedVersion = "unsupported vault version";
 inline constexpr const char* kDecryptionFailed =
     "decryption failed \xE2\x80\x94 wrong recovery key or corrupted file";
+inline constexpr const char* kRegistryTooLarge =
+    "the registry is too large for one backup file (its cards take more than 64 MiB)";
 
 // A profile sits three levels down in the payload (the payload object, its
 // subjects list, the subject), and the payload is read with the reader's
@@ -102,14 +115,17 @@ class PayloadWriter {
 };
 std::expected<Payload, std::string> parse_payload(std::string_view bytes);
 
+// A payload over kMaxPayloadSize is refused with kRegistryTooLarge.
 std::expected<std::string, std::string> seal(std::string_view payload, std::string_view key);
 
 // Sealing in parts, for a payload sealed as it is made, so that its plain
 // text is never held whole: begin_seal appends the file's head to `out`,
 // seal_part the ciphertext of each part in turn, end_seal the tag; together
-// the bytes seal gives (with a fresh salt and nonce).
+// the bytes seal gives (with a fresh salt and nonce). A part that takes the
+// payload over kMaxPayloadSize is refused with kRegistryTooLarge.
 struct Sealing {
   std::unique_ptr<evp_cipher_ctx_st, void (*)(evp_cipher_ctx_st*)> ctx{nullptr, nullptr};
+  size_t sealed = 0;  // plain bytes sealed so far: at most kMaxPayloadSize
 };
 std::expected<Sealing, std::string> begin_seal(std::string_view key, std::string& out);
 std::expected<Sealing, std::string> begin_seal_with(std::string_view key, const Salt& salt,

@@ -2,10 +2,12 @@
 // the save road could not write): the user chooses where each one goes in
 // the save dialog, as for every other file the application writes, instead
 // of it landing unseen in a default folder. A cancelled dialog cancels the
-// download.
+// download; so does a place inside the application's own data, with a word
+// to the user.
 #include <string>
 #include <vector>
 
+#include "core/protected_folders.h"
 #include "shell/gtk/gtk_shell.h"
 
 namespace kovrel::shell::gtk {
@@ -18,7 +20,19 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   dialog.save = true;
   if (suggested && *suggested) dialog.default_path = std::string(suggested);
   g_object_ref(download);
-  shell->bridge.desktop.file_dialog(dialog, [download](std::vector<std::string> paths) {
+  shell->bridge.desktop.file_dialog(dialog, [download, shell](std::vector<std::string> paths) {
+    if (!paths.empty()) {
+      if (auto own = refuse_protected_target(paths.front()); !own) {
+        webkit_download_cancel(download);
+        g_object_unref(download);
+        MessageDialog refusal{"The file was not saved: " + paths.front() +
+                                  " lies in the application's own data folder (" + own.error() +
+                                  "). Choose another folder.",
+                              "", "error", MessageButtons::ok};
+        shell->bridge.desktop.message_dialog(refusal, [](bool) {});
+        return;
+      }
+    }
     char* uri =
         paths.empty() ? nullptr : g_filename_to_uri(paths.front().c_str(), nullptr, nullptr);
     if (uri) {

@@ -101,12 +101,17 @@ std::expected<void, std::string> run(Builder builder, AppContext context) {
   shell->bridge.app = std::move(*app);
   shell->bridge.desktop = gtk::desktop(*shell);
 
-  // Local storage and caches persist per user, apart from the profiles.
+  // Local storage and caches persist per user, apart from the profiles. No
+  // file the user chooses is written among them or in the data folder.
   const std::string& id = shell->context.config.identifier;
+  const std::string web_data = data_folder(g_get_user_data_dir(), id);
+  const std::string web_cache = data_folder(g_get_user_cache_dir(), id);
+  if (auto p = protect_app_data(shell->bridge.app, {web_data, web_cache}); !p) {
+    return std::unexpected(p.error());
+  }
   WebKitWebsiteDataManager* data = WEBKIT_WEBSITE_DATA_MANAGER(
-      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
-                   data_folder(g_get_user_data_dir(), id).c_str(), "base-cache-directory",
-                   data_folder(g_get_user_cache_dir(), id).c_str(), nullptr));
+      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", web_data.c_str(),
+                   "base-cache-directory", web_cache.c_str(), nullptr));
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   // The edition's languages, set before the first web process starts: the
@@ -161,6 +166,7 @@ std::expected<void, std::string> run(Builder builder, AppContext context) {
   }
   gtk_container_add(GTK_CONTAINER(shell->window), GTK_WIDGET(shell->view));
   g_signal_connect(shell->window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  gtk::connect_window_close(*shell);
 
   webkit_web_view_load_uri(shell->view, (std::string(gtk::kOrigin) + "/" + window.page).c_str());
   if (window.visible) gtk_widget_show_all(GTK_WIDGET(shell->window));

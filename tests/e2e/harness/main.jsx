@@ -7,6 +7,7 @@ import { beginAiSession, endAiSession } from '../../../web/common/ai/aiSession.j
 import { DictationButton } from '../../../web/common/dictation/DictationButton.jsx';
 import DocumentUploadCard from '../../../web/common/documents/DocumentUploadCard.jsx';
 import { exportAiDocument, exportAiReply, exportDemoIpr } from '../../../web/common/word/wordExport.js';
+import { loadPersonMatcher } from '../../../web/common/privacy/personMatcher.js';
 
 function Harness() {
   const [context, setContext] = useState('');
@@ -21,5 +22,7 @@ function Harness() {
   );
 }
 
+// The page's workspace opens once the person matcher is loaded; so does this one.
+await loadPersonMatcher();
 window.kovrelHarness = { aiChat, requestArchitectHandoff, beginAiSession, endAiSession, exportAiDocument, exportAiReply, exportDemoIpr };
 createRoot(document.getElementById('root')).render(<Harness />);

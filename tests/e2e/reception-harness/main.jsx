@@ -5,6 +5,7 @@ import React from 'react';
 import { createRoot } from 'react-dom/client';
 import ReceptionJournal from '../../../web/cases/reception/ReceptionJournal.jsx';
 import { subscribeOpenConsultationCase } from '../../../web/cases/inbox/events.js';
+import { loadPersonMatcher } from '../../../web/common/privacy/personMatcher.js';
 import '../../../web/shell/styles.css';
 import '../../../web/cases/cases.css';
 
@@ -13,6 +14,8 @@ const opened = [];
 window.kovrelOpenedCases = opened;
 subscribeOpenConsultationCase((id) => opened.push(id));
 
+// The page's workspace opens once the person matcher is loaded; so does this one.
+await loadPersonMatcher();
 createRoot(document.getElementById('root')).render(
   <main className="terminal-shell">
     <ReceptionJournal

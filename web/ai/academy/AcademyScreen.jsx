@@ -121,6 +121,7 @@ export default function AcademyScreen() {
     if (!speech.current.speak(entry.text, lang)) setAvatar('idle');
   };
 
+  // Resolves with whether the professor answered.
   const ask = async (text) => {
     speech.current.stop();
     setAvatar('idle');
@@ -130,18 +131,28 @@ export default function AcademyScreen() {
     try {
       const reply = await aiChat(professorRequest(await outgoingFreeText(text), lectureContext(selected, edition), edition));
       if (shown()) addAndSpeak(replyEntry(reply.reply, NO_ANSWER, edition));
+      return true;
     } catch {
-      if (!shown()) return;
+      if (!shown()) return false;
       setHistory((h) => [...h, { role: 'professor', text: uiText(...LINK_ERROR) }]);
       setAvatar('idle');
+      return false;
     }
   };
 
-  const sendTyped = () => {
+  // The typed question stays in the field until it is answered, so a failed
+  // send is retried without retyping; a second press while it is on its way
+  // sends nothing.
+  const sending = useRef(false);
+  const sendTyped = async () => {
     const text = input.trim();
-    if (text === '') return;
-    setInput('');
-    ask(text);
+    if (text === '' || sending.current) return;
+    sending.current = true;
+    try {
+      if (await ask(text)) setInput((v) => (v.trim() === text ? '' : v));
+    } finally {
+      sending.current = false;
+    }
   };
 
   const onCheckpoint = async (score, total, mistakes) => {

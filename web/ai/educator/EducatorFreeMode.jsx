@@ -1,23 +1,16 @@
 // The whole workplace of an educator installation: the AI workspace in its
 // educator form under a daily allowance that the service keeps.
-import React, { useEffect, useState } from 'react';
+import React, { useState } from 'react';
 import { invoke } from '../../common/invoke.js';
+import { useCommand } from '../../common/useCommand.jsx';
 import LazyAiWorkspace from '../LazyAiWorkspace.jsx';
 import { loadEducatorIds, noticeAfterError } from './educatorLogic.js';
 
-export default function EducatorFreeMode() {
-  const [ids, setIds] = useState({});
-  const [notice, setNotice] = useState(null);
+const NO_IDS = Object.freeze({});
 
-  useEffect(() => {
-    let shown = true;
-    loadEducatorIds(invoke).then((loaded) => {
-      if (shown) setIds(loaded);
-    });
-    return () => {
-      shown = false;
-    };
-  }, []);
+export default function EducatorFreeMode() {
+  const ids = useCommand(['educatorIds'], () => loadEducatorIds(invoke), { initialData: NO_IDS }).data;
+  const [notice, setNotice] = useState(null);
 
   return (
     <section className="card workspace-panel educator-free-mode">

@@ -1,44 +1,28 @@
 // The consumer-app card: the link to the app's web version and the import
 // of a shared case by its token into the local reception requests.
-import React, { useEffect, useState } from 'react';
+import React, { useState } from 'react';
 import { fetchConsumerBridge } from '../../common/ai/aiClient.js';
 import { useBusyAction } from '../../common/fields.jsx';
 import { errorText, invoke } from '../../common/invoke.js';
 import RemoteLink from '../../common/RemoteLink.jsx';
+import { useCommand } from '../../common/useCommand.jsx';
 import { consumerAppName, importHandoff } from './consumerHandoff.js';
 
 export default function ConsumerBridgeCard({ terminalConfig }) {
   // Without a configuration from the host the card reads the terminal's own.
-  const [readConfig, setReadConfig] = useState(null);
-  useEffect(() => {
-    if (terminalConfig) return undefined;
-    let alive = true;
-    invoke('terminal_get_config').then(
-      (c) => alive && setReadConfig(c ?? null),
-      () => {},
-    );
-    return () => {
-      alive = false;
-    };
-  }, [terminalConfig]);
+  const readConfig = useCommand(['terminalConfig'], () => invoke('terminal_get_config'), { enabled: !terminalConfig }).data;
   const cfg = terminalConfig ?? readConfig ?? {};
   const app = cfg.consumer_app ?? null;
-  const [bridge, setBridge] = useState(null);
+  // The app's bridge, asked for again when the link changes; until it answers
+  // (or when it fails) the card shows no link to the app.
+  const bridgeRead = useCommand(
+    ['consumerBridge', app, cfg.child_invite_code ?? null, cfg.terminal_user_id ?? null],
+    () => fetchConsumerBridge({ consumerApp: app, childInviteCode: cfg.child_invite_code, terminalUserId: cfg.terminal_user_id }),
+    { enabled: app !== null },
+  );
+  const bridge = app !== null && !bridgeRead.isLoading && bridgeRead.error === null ? bridgeRead.data : null;
   const [token, setToken] = useState('');
   const [message, setMessage] = useState('');
-
-  useEffect(() => {
-    setBridge(null);
-    if (!app) return undefined;
-    let alive = true;
-    fetchConsumerBridge({ consumerApp: app, childInviteCode: cfg.child_invite_code, terminalUserId: cfg.terminal_user_id }).then(
-      (b) => alive && setBridge(b),
-      () => {},
-    );
-    return () => {
-      alive = false;
-    };
-  }, [app, cfg.child_invite_code, cfg.terminal_user_id]);
 
   const [runImport, busy] = useBusyAction(async () => {
     const t = token.trim();

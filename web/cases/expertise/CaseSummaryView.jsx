@@ -1,9 +1,10 @@
 // The case summary: notes and results of each summary field, the AI report
 // that fills them, and the report document.
-import React, { useCallback, useEffect, useRef, useState } from 'react';
+import React, { useEffect, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
+import { invalidate, useCommand } from '../../common/useCommand.jsx';
 import { DictationButton } from '../../common/dictation/DictationButton.jsx';
 import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
 import { appendDictated, buildCaseContext } from '../../common/cases/context/caseContext.js';
@@ -13,7 +14,7 @@ import { loadConsultationSummary, saveConsultationSummary } from '../../common/c
 import { exportCaseDocx } from './caseDocExport.js';
 import { SUMMARY_FIELDS, reportStem, summaryWithReport } from './expertiseLogic.js';
 
-export default function CaseSummaryView({ cfg, caseId, onSaved }) {
+export default function CaseSummaryView({ cfg, caseId }) {
   const commercial = isCommercial(cfg);
   const [summary, setSummary] = useState(emptyConsultationSummary);
   const [context, setContext] = useState('');
@@ -25,19 +26,18 @@ export default function CaseSummaryView({ cfg, caseId, onSaved }) {
   const latest = useRef(summary);
   latest.current = summary;
 
-  const load = useCallback(async () => {
-    try {
-      const [s, c] = await Promise.all([loadConsultationSummary(caseId), buildCaseContext(caseId, { commercial })]);
-      setSummary(s);
-      setContext(c);
-    } catch (err) {
-      setError(errorText(err));
-    }
-  }, [caseId, commercial]);
-
+  // The stored summary fills the form on arrival and after each save.
+  const read = useCommand(['consultationSummary', caseId, 'form', commercial], () =>
+    Promise.all([loadConsultationSummary(caseId), buildCaseContext(caseId, { commercial })]),
+  );
   useEffect(() => {
-    load();
-  }, [load]);
+    if (!read.data) return;
+    const [s, c] = read.data;
+    setSummary(s);
+    setContext(c);
+  }, [read.data]);
+  // The summary here and the mark of its tab are read again after a save.
+  const reread = () => invalidate(['consultationSummary', caseId]);
 
   const edit = (key, value) => setSummary((s) => ({ ...s, [key]: value }));
 
@@ -49,8 +49,7 @@ export default function CaseSummaryView({ cfg, caseId, onSaved }) {
     try {
       await saveConsultationSummary(caseId, latest.current);
       setConfirm(uiText('Сводка сохранена.', 'Summary saved.'));
-      onSaved?.();
-      await load();
+      await reread();
     } catch (err) {
       setError(errorText(err));
     } finally {
@@ -65,8 +64,7 @@ export default function CaseSummaryView({ cfg, caseId, onSaved }) {
     setSummary(next);
     await saveConsultationSummary(caseId, next);
     setConfirm(uiText('Отчёт создан и поля итогов заполнены.', 'Report created and summary fields filled.'));
-    onSaved?.();
-    await load();
+    await reread();
   };
 
   const stem = reportStem(summary);
@@ -113,7 +111,7 @@ export default function CaseSummaryView({ cfg, caseId, onSaved }) {
           ) : null}
         </div>
       ) : null}
-      <ErrorLine message={error} />
+      <ErrorLine message={error ?? read.error} />
       <form className="case-summary-form" onSubmit={save}>
         {SUMMARY_FIELDS.map((f) => (
           <div className="case-summary-field" key={f.id}>

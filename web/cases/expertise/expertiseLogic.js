@@ -98,12 +98,6 @@ export function expertDocumentContext(caseContext, label) {
   return `${caseContext ?? ''}\n\nФокус экспертизы: ${label}`;
 }
 
-// The saved results of the focus: a participant's map or the case's own.
-export function focusResults(artifacts, focus) {
-  if (!focus) return artifacts?.expert ?? {};
-  return artifacts?.expert_by_participant?.[focus] ?? {};
-}
-
 export function savedCount(results, protocols) {
   return protocols.filter((p) => hasText(results?.[p.id])).length;
 }

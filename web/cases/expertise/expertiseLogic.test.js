@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { localDate } from '../../common/localDate.js';
 import {
   caseDocFileName,
   caseDocSegments,
@@ -10,6 +11,9 @@ import {
   reportStem,
   summaryWithReport,
 } from './expertiseLogic.js';
+
+// A stored time stamp of a moment on the computer's own clock.
+const stamp = (...parts) => new Date(...parts).toISOString();
 
 beforeEach(() => {
   globalThis.window = { location: { search: '?edition=ru' } };
@@ -33,9 +37,9 @@ describe('protocols and documents', () => {
     const docs = expertiseDocuments({
       expert: {
         audit: { text: 'аудит' },
-        bip: { text: 'план', saved_at: '2024-03-05T10:00:00.000Z' },
+        bip: { text: 'план', saved_at: stamp(2024, 2, 5, 10, 0) },
         fba: { text: ' ' },
-        child_profile: { text: 'характеристика', saved_at: '2024-01-02T00:00:00.000Z' },
+        child_profile: { text: 'характеристика', saved_at: stamp(2024, 0, 2, 0, 0) },
       },
       expert_by_participant: { a: { mdr: { text: 'ППк' } } },
     });
@@ -46,9 +50,9 @@ describe('protocols and documents', () => {
   });
 
   it('names documents by stem and date', () => {
-    expect(expertiseFileStem('FAP', '2024-03-05T12:00:00.000Z')).toBe('Expertise_FAP_2024-03-05');
-    expect(expertiseFileStem('Ф А П', '2024-03-05T12:00:00.000Z')).toBe('Expertise_-_2024-03-05');
-    expect(caseDocFileName('Expertise_FAP_2024-03-05', new Date('2025-01-31T23:00:00Z'))).toBe('Architect_Expertise_FAP_2024-03-05_2025-01-31.docx');
+    expect(expertiseFileStem('FAP', stamp(2024, 2, 5, 12, 0))).toBe('Expertise_FAP_2024-03-05');
+    expect(expertiseFileStem('Ф А П', stamp(2024, 2, 5, 12, 0))).toBe('Expertise_-_2024-03-05');
+    expect(caseDocFileName('Expertise_FAP_2024-03-05', new Date(2025, 0, 31, 23, 0))).toBe('Architect_Expertise_FAP_2024-03-05_2025-01-31.docx');
     expect(caseDocSegments('текст', null)).toEqual({ conclusion: 'текст' });
     expect(caseDocSegments('текст', { passport: 'п' })).toEqual({ passport: 'п' });
   });
@@ -98,8 +102,8 @@ describe('summary report', () => {
   });
 
   it('dates the report stem by the report, the save or today', () => {
-    expect(reportStem({ report_created_at: '2024-05-06T00:00:00Z' })).toBe('Otchet_2024-05-06');
-    expect(reportStem({ updated_at: '2024-07-08T00:00:00Z' })).toBe('Otchet_2024-07-08');
-    expect(reportStem({})).toBe(`Otchet_${new Date().toISOString().slice(0, 10)}`);
+    expect(reportStem({ report_created_at: stamp(2024, 4, 6, 0, 0) })).toBe('Otchet_2024-05-06');
+    expect(reportStem({ updated_at: stamp(2024, 6, 8, 0, 0) })).toBe('Otchet_2024-07-08');
+    expect(reportStem({})).toBe(`Otchet_${localDate(new Date())}`);
   });
 });

@@ -1,7 +1,8 @@
 // The website leads of the organisation: their statuses, and a consultation
 // card made from a lead; refreshed every 30 seconds while shown.
-import React, { useCallback, useEffect, useRef, useState } from 'react';
+import React, { useEffect, useRef, useState } from 'react';
 import { errorText } from '../../common/invoke.js';
+import { useCommand } from '../../common/useCommand.jsx';
 import { loadCaseArtifacts } from '../../common/cases/artifactsStore.js';
 import { listCaseSummaries } from '../../common/cases/caseRecords.js';
 import { listInboxLeads } from '../../common/cases/consultation/api.js';
@@ -12,66 +13,49 @@ import { LEAD_STATUSES, REFRESH_MS, caseListSource, createCaseFromLead, receiptT
 
 const dash = (v) => (String(v ?? '').trim() === '' ? '—' : v);
 
+// The server's status, the leads and the lead → case map, read together.
+// A poll reuses the panel's case list; the button, a new card and an opened
+// card read it afresh ({fresh: true}, as the first read does).
+async function readInbox(centerId, caseList, scanned, { fresh = true } = {}) {
+  const [server, listed] = await Promise.all([inboxServerStatus(), listInboxLeads(centerId)]);
+  const leads = Array.isArray(listed) ? listed : [];
+  const found = await findCasesForLeads(
+    leads.map((l) => l.id),
+    { listCases: () => caseList({ fresh }), loadArtifacts: loadCaseArtifacts, scanned },
+  );
+  return { server, leads, map: found.cases };
+}
+
+const NO_INBOX = Object.freeze({ server: null, leads: [], map: {} });
+const withLeadCase = (inbox, leadId, caseId) => ({ ...inbox, map: { ...inbox.map, [leadId]: caseId } });
+
 export default function InboxPanel({ centerId, enabled = true, commercial = true }) {
-  const [server, setServer] = useState(null);
-  const [leads, setLeads] = useState([]);
-  const [map, setMap] = useState({});
   const [error, setError] = useState('');
   const [notice, setNotice] = useState('');
-  const [loading, setLoading] = useState(false);
   const [creating, setCreating] = useState(null);
   // Cases whose artifacts were read once; not read again while the panel lives.
   const scanned = useRef(new Set());
   const creatingRef = useRef(new Set());
-  const alive = useRef(true);
   const caseList = useRef(null);
   if (caseList.current === null) caseList.current = caseListSource(listCaseSummaries);
 
-  // A poll reuses the panel's case list; the button, a new card and an
-  // opened card read it afresh. Gives the lead → case map, or null on failure.
-  const refresh = useCallback(
-    async ({ fresh = false } = {}) => {
-      if (!enabled) return null;
-      setLoading(true);
-      setError('');
-      try {
-        const [status, listed] = await Promise.all([inboxServerStatus(), listInboxLeads(centerId)]);
-        if (!alive.current) return null;
-        setServer(status);
-        const rows = Array.isArray(listed) ? listed : [];
-        setLeads(rows);
-        const found = await findCasesForLeads(
-          rows.map((l) => l.id),
-          { listCases: () => caseList.current({ fresh }), loadArtifacts: loadCaseArtifacts, scanned: scanned.current },
-        );
-        if (alive.current) setMap(found.cases);
-        return found.cases;
-      } catch (e) {
-        if (alive.current) setError(errorText(e));
-        return null;
-      } finally {
-        if (alive.current) setLoading(false);
-      }
-    },
-    [centerId, enabled],
-  );
+  const inbox = useCommand(['inbox', centerId ?? null], (options) => readInbox(centerId, caseList.current, scanned.current, options), { enabled });
+  const { server, leads, map } = inbox.data ?? NO_INBOX;
+  const loading = inbox.isLoading;
+  const { reload, setData } = inbox;
+  // Gives the lead → case map, or null when the read failed.
+  const refresh = async (options) => (await reload(options))?.map ?? null;
+
+  // Each read clears the error line of an action before it.
+  useEffect(() => {
+    if (loading) setError('');
+  }, [loading]);
 
   useEffect(() => {
-    alive.current = true;
     if (!enabled) return undefined;
-    refresh({ fresh: true });
-    const timer = setInterval(() => refresh(), REFRESH_MS);
-    return () => {
-      clearInterval(timer);
-    };
-  }, [refresh, enabled]);
-
-  useEffect(
-    () => () => {
-      alive.current = false;
-    },
-    [],
-  );
+    const timer = setInterval(() => reload({ fresh: false }), REFRESH_MS);
+    return () => clearInterval(timer);
+  }, [reload, enabled, centerId]);
 
   if (!enabled) return null;
 
@@ -89,7 +73,7 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
       setError(errorText(e));
       return;
     }
-    await refresh();
+    await refresh({ fresh: false });
   };
 
   const createCard = async (lead) => {
@@ -101,7 +85,7 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
     try {
       const made = await createCaseFromLead(lead, commercial);
       rememberLeadCase(lead.id, made.caseId);
-      setMap((m) => ({ ...m, [lead.id]: made.caseId }));
+      setData((held) => withLeadCase(held ?? NO_INBOX, lead.id, made.caseId));
       setNotice(`Карточка «${made.title}» создана из заявки — можно открыть и сгенерировать план консультации.`);
       openConsultationCase(made.caseId);
       await refresh({ fresh: true });
@@ -129,7 +113,7 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
           Обновить
         </button>
       </header>
-      {error ? <p className="error">{error}</p> : null}
+      {error || inbox.error ? <p className="error">{error || inbox.error}</p> : null}
       {notice ? <p className="ok">{notice}</p> : null}
       {server ? (
         <details className="inbox-tech">

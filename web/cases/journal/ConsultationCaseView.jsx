@@ -1,8 +1,9 @@
 // One consultation client: the head, the mode tabs, and in "Приёмы" the
 // visit strip over the visit form with the reception card block.
-import React, { useCallback, useEffect, useId, useRef, useState } from 'react';
+import React, { useCallback, useId, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
 import { TabPanel } from '../../common/Tabs.jsx';
+import { useCommand } from '../../common/useCommand.jsx';
 import { loadCaseArtifacts } from '../../common/cases/artifactsStore.js';
 import { listSessionRecords } from '../../common/cases/consultation/api.js';
 import { caseViewSubtitle, caseViewTitle, journalModules, selectionAfterLoad, summaryFilled } from '../../common/cases/consultation/journal.js';
@@ -17,54 +18,41 @@ import { CollapsibleStep, ConsultationModeNav, VisitStrip } from './journalParts
 
 const NEW_VISIT = Object.freeze({ kind: 'new-visit' });
 
+const NO_ARTIFACTS = Object.freeze({});
+
+// The case's primary reception card (null while it has none), or null until
+// it is first read. A save of the case's records reads it again.
 function usePrimaryCard(caseId, receptionOn) {
-  const [primary, setPrimary] = useState({ read: false, record: null });
-  const read = useCallback(async () => {
-    if (!receptionOn) return setPrimary({ read: true, record: null });
+  const read = useCommand(['session-records', caseId, 'primary'], async () => {
+    if (!receptionOn) return { record: null };
     try {
       const rows = await listSessionRecords(caseId);
-      setPrimary({ read: true, record: (rows ?? []).find((r) => Number(r.session_no) === 0) ?? null });
+      return { record: (rows ?? []).find((r) => Number(r.session_no) === 0) ?? null };
     } catch {
-      setPrimary({ read: true, record: null });
+      return { record: null };
     }
-  }, [caseId, receptionOn]);
-  useEffect(() => {
-    read();
-  }, [read]);
-  return [primary, read];
+  });
+  return read.data;
 }
 
 export default function ConsultationCaseView({ cfg, caseId, onBack }) {
   const commercial = isCommercial(cfg);
   const modules = journalModules(cfg);
   const terminalUserId = cfg?.terminal_user_id;
-  const [artifacts, setArtifacts] = useState(null);
   const [mode, setMode] = useState('visits');
   const tabsId = useId();
   const [visits, setVisits] = useState(null);
   const [selection, setSelection] = useState(NEW_VISIT);
   const [newToken, setNewToken] = useState(0);
-  const [filled, setFilled] = useState(false);
-  const [primary, readPrimary] = usePrimaryCard(caseId, modules.reception);
-
-  useEffect(() => {
-    let alive = true;
-    loadCaseArtifacts(caseId).then(
-      (a) => alive && setArtifacts(a),
-      () => alive && setArtifacts((held) => held ?? {}),
-    );
-    return () => {
-      alive = false;
-    };
-  }, [caseId]);
-
-  const readSummary = useCallback(() => {
-    loadConsultationSummary(caseId).then(
-      (s) => setFilled(summaryFilled(s)),
-      () => setFilled(false),
-    );
-  }, [caseId]);
-  useEffect(readSummary, [readSummary]);
+  const primary = usePrimaryCard(caseId, modules.reception);
+  // The head waits for the case's record; a failed read shows an empty head.
+  const artifactsRead = useCommand(['caseArtifacts', caseId], () => loadCaseArtifacts(caseId));
+  const artifacts = artifactsRead.data ?? (artifactsRead.error !== null ? NO_ARTIFACTS : null);
+  // Whether the summary has its results, for the mark on its tab; the summary's
+  // save reads it again.
+  const filled = useCommand(['consultationSummary', caseId, 'filled'], () => loadConsultationSummary(caseId).then(summaryFilled, () => false), {
+    initialData: false,
+  }).data;
 
   const shownVisits = useRef(null);
   const entriesChanged = useCallback((list) => {
@@ -111,13 +99,13 @@ export default function ConsultationCaseView({ cfg, caseId, onBack }) {
 
   const intakeBlock = modules.reception
     ? () =>
-        primary.read ? (
+        primary ? (
           <CollapsibleStep
             title={uiText('Причины обращения (Карточка)', 'Reasons for referral (Card)')}
             initiallyOpen={primary.record === null}
             filled={primary.record !== null}
           >
-            <ReceptionJournal caseId={caseId} embedded primaryOnly commercial={commercial} terminalUserId={terminalUserId} onPrimarySaved={readPrimary} />
+            <ReceptionJournal caseId={caseId} embedded primaryOnly commercial={commercial} terminalUserId={terminalUserId} />
           </CollapsibleStep>
         ) : null
     : undefined;
@@ -147,7 +135,7 @@ export default function ConsultationCaseView({ cfg, caseId, onBack }) {
           </section>
         ) : null}
         {mode === 'expertise' ? <ExpertiseView cfg={cfg} caseId={caseId} /> : null}
-        {mode === 'summary' ? <CaseSummaryView cfg={cfg} caseId={caseId} onSaved={readSummary} /> : null}
+        {mode === 'summary' ? <CaseSummaryView cfg={cfg} caseId={caseId} /> : null}
       </TabPanel>
     </div>
   );

@@ -1,12 +1,13 @@
 // The "Консультации" section: the client list with the registry person
 // picker and the quick start of a pseudonym, or the case view of the
 // workspace's active case.
-import React, { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import React, { useEffect, useMemo, useState } from 'react';
 import { uiText } from '../../common/edition.js';
 import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import ListPager from '../../common/ListPager.jsx';
 import ListSortControl from '../../common/ListSortControl.jsx';
+import { useCommandList } from '../../common/useCommand.jsx';
 import { listParticipantCards } from '../../common/cases/caseRecords.js';
 import { INITIAL_CLIENT_SORT, clientPage, quickStartRefusal, visibleClients } from '../../common/cases/consultation/journal.js';
 import { listSortOptions } from '../../common/cases/model/listSort.js';
@@ -18,26 +19,12 @@ import ConsultationCaseView from './ConsultationCaseView.jsx';
 import { createConsultationCase } from './consultationCases.js';
 import './journal.css';
 
+// The client list, read while no case is open: on arrival and on each return
+// from a case.
 function useClientList(active) {
-  const [cards, setCards] = useState([]);
-  const [state, setState] = useState({ loading: false, loaded: false, error: null });
-  const seq = useRef(0);
-  const load = useCallback(async () => {
-    const n = ++seq.current;
-    setState((s) => ({ ...s, loading: true, error: null }));
-    try {
-      const list = await listParticipantCards();
-      if (n !== seq.current) return;
-      setCards(list);
-      setState({ loading: false, loaded: true, error: null });
-    } catch (err) {
-      if (n === seq.current) setState({ loading: false, loaded: true, error: errorText(err) });
-    }
-  }, []);
-  useEffect(() => {
-    if (!active) load();
-  }, [active, load]);
-  return { cards, ...state, reload: load };
+  const list = useCommandList(['participantCards'], () => listParticipantCards(), { enabled: !active, initialData: null });
+  const loaded = list.data !== null || list.error !== null;
+  return { cards: list.items, loading: list.isLoading, loaded, error: list.error, reload: list.reload };
 }
 
 export default function ConsultationJournal({ cfg, activeCaseId, onCaseSelect, onRegistrySubjectSelect, onOpenCaseWorkspace, onOpenRegistry }) {

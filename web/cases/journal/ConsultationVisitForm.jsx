@@ -18,6 +18,7 @@ import {
   visitRecord,
 } from '../../common/cases/consultation/visitForm.js';
 import { caseCoding } from '../../common/cases/context/caseContext.js';
+import { peopleOfLines } from '../../common/privacy/people.js';
 import { pseudonymise } from '../../common/privacy/sanitize.js';
 import { CatalogPicker } from '../../common/cases/pickers/CatalogPickers.jsx';
 import { uploadCustomThemes } from '../../common/cases/pickers/customThemes.js';
@@ -191,6 +192,7 @@ export default function ConsultationVisitForm({
           category="consultation"
           documentContext={documentContext}
           sanitizeOutgoing={async (t) => pseudonymise(t, names)}
+          ownPeople={peopleOfLines([coParticipant])}
           cardSaved
           onApplyResult={applyAiResult}
           showFillCardButton

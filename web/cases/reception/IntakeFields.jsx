@@ -1,8 +1,9 @@
 // The choice fields of the structured reception card: a preset choice whose
 // stored value is the option's label (or the user's own text), and the same
 // choice with the case's participant markers offered above it.
-import React, { useEffect, useState } from 'react';
+import React, { useState } from 'react';
 import { uiText } from '../../common/edition.js';
+import { useCommand } from '../../common/useCommand.jsx';
 import { listCaseParticipants } from '../../common/cases/caseRecords.js';
 import { markerFor, participantRoleLabel } from '../../common/cases/model/roles.js';
 import { CUSTOM_CHOICE, presetChoiceState, presetChoiceValue } from '../../common/cases/consultation/intakeDraft.js';
@@ -50,20 +51,14 @@ export function PresetChoiceField({ label, hint, options, value, onChange, custo
   );
 }
 
+const NO_PARTICIPANTS = [];
+
 export function ParticipantMarkerField({ caseId, commercial, ...choice }) {
-  const [participants, setParticipants] = useState([]);
-  useEffect(() => {
-    let alive = true;
-    setParticipants([]);
-    if (String(caseId ?? '').trim() === '') return undefined;
-    listCaseParticipants(caseId).then(
-      (rows) => alive && setParticipants(rows),
-      () => alive && setParticipants([]),
-    );
-    return () => {
-      alive = false;
-    };
-  }, [caseId]);
+  // The case's participants; none are offered while they are read or when
+  // they cannot be.
+  const hasCase = String(caseId ?? '').trim() !== '';
+  const read = useCommand(['caseParticipants', caseId], () => listCaseParticipants(caseId), { enabled: hasCase });
+  const participants = hasCase && !read.isLoading && Array.isArray(read.data) && read.error === null ? read.data : NO_PARTICIPANTS;
   return (
     <div className="participant-marker-field">
       {participants.length > 0 ? (

@@ -9,7 +9,7 @@ import { AI_CHAT_GUARDED, AI_CHAT_PATH } from '../../common/ai/aiClient.js';
 import { postJsonRaw } from '../../common/ai/remoteApi.js';
 import { currentEdition, uiText } from '../../common/edition.js';
 import { errorText } from '../../common/invoke.js';
-import { useCommand, useCommandList } from '../../common/useCommand.jsx';
+import { invalidate, useCommand, useCommandList } from '../../common/useCommand.jsx';
 import { addSessionRecord, listSessionRecords } from '../../common/cases/api.js';
 import { loadCaseArtifacts, mergeCaseArtifacts } from '../../common/cases/artifactsStore.js';
 import { loadConsultationSummary, saveConsultationSummary } from '../../common/cases/consultationSummary.js';
@@ -45,6 +45,7 @@ import {
   primaryRecord,
   readIntakeStructure,
   readSessionTags,
+  receptionPeople,
 } from './receptionLogic.js';
 
 export { default as SessionRecordCard } from './SessionRecordCard.jsx';
@@ -61,7 +62,7 @@ async function readCardContext(caseId) {
   return { contextText: ctx ?? '', planText: summary?.plan_text ?? '', leadMark: artifacts?.ruvo_lead ?? null, leads: openLeads(listed) };
 }
 
-export default function ReceptionJournal({ caseId, embedded = false, primaryOnly = false, commercial = false, terminalUserId, onPrimarySaved }) {
+export default function ReceptionJournal({ caseId, embedded = false, primaryOnly = false, commercial = false, terminalUserId }) {
   const [state, dispatch] = useReducer(receptionReducer, undefined, initialReceptionState);
   const { draft, status, contextText, planText, planNotice, leadMark, leads, chosenLead, busy, aiNotice, showAll } = state;
   const saving = status.kind === 'saving';
@@ -144,7 +145,7 @@ export default function ReceptionJournal({ caseId, embedded = false, primaryOnly
       edition: currentEdition(),
       names: withLeadNames(markers, leadMark),
     });
-    const { body: answer } = await postJsonRaw(AI_CHAT_PATH, body, { guard: AI_CHAT_GUARDED });
+    const { body: answer } = await postJsonRaw(AI_CHAT_PATH, body, { guard: AI_CHAT_GUARDED, people: receptionPeople(draft) });
     return answer;
   };
 
@@ -192,13 +193,13 @@ export default function ReceptionJournal({ caseId, embedded = false, primaryOnly
       savingRef.current = false;
       return;
     }
-    await recordList.reload();
+    // The case's records, here and wherever they are shown, read again.
+    await invalidate(['session-records', caseId]);
     dispatch({ type: 'saved' });
     savingRef.current = false;
     caseMarkerMap(caseId)
       .then((markers) => uploadCustomThemes({ ...customThemesInput(saved, commercial), markers }))
       .catch(() => {});
-    onPrimarySaved?.();
   };
 
   const savePlan = async (_mode, text) => {

@@ -11,6 +11,7 @@ import {
   primaryRecord,
   readIntakeStructure,
   readSessionTags,
+  receptionPeople,
   recordCardRows,
   recordedTimeText,
   shownRecords,
@@ -168,5 +169,24 @@ describe('what the form lets the user touch', () => {
     ['error', { fields: false, controls: false }],
   ])('%s', (kind, locks) => {
     expect(formLocks({ kind })).toEqual(locks);
+  });
+});
+
+describe("the card's own people", () => {
+  it("names the people of the person fields typed in the user's own words, not the preset choices", () => {
+    const cases = [
+      [{ contactedBy: 'Родитель / законный представитель', concernFor: 'Ребёнок / подросток', initiative: 'Сам клиент' }, []],
+      [{ contactedBy: 'мама, Ахметзянова Гульшат, 8 917 000-11-22' }, [{ names: ['Ахметзянова Гульшат'], phones: ['89170001122'], emails: [] }]],
+      [
+        { contactedBy: '[Заявитель: Котова Эвелина]', concernFor: 'сын Тимур', initiative: 'направила Зайцева И. И.' },
+        [
+          { names: ['Котова Эвелина'], phones: [], emails: [] },
+          { names: ['Тимур'], phones: [], emails: [] },
+          { names: ['Зайцева И. И.'], phones: [], emails: [] },
+        ],
+      ],
+      [{ primaryDescription_notes: 'Петров из 5 класса' }, []],
+    ];
+    for (const [draft, people] of cases) expect(receptionPeople({ ...emptyIntakeDraft(), ...draft }), JSON.stringify(draft)).toEqual(people);
   });
 });

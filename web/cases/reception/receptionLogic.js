@@ -8,7 +8,18 @@ import { pseudonymise } from '../../common/privacy/sanitize.js';
 import { problemKeyLabel, problemKeyMap } from '../../common/cases/taxonomy/catalogues.js';
 import { tagListSummary } from '../../common/cases/taxonomy/sessionTags.js';
 import { normalizeThemeSelection, themeSelectionText, themesForProblemKeys } from '../../common/cases/taxonomy/themeSelection.js';
-import { INTAKE_FIELD_LABELS, leadSnapshot, leadToDraft, parseIntakeDraft } from '../../common/cases/consultation/intakeDraft.js';
+import {
+  CONCERN_KINDS,
+  CUSTOM_CHOICE,
+  INITIATIVE_KINDS,
+  INTAKE_FIELD_LABELS,
+  REQUESTER_KINDS,
+  leadSnapshot,
+  leadToDraft,
+  parseIntakeDraft,
+  presetChoiceState,
+} from '../../common/cases/consultation/intakeDraft.js';
+import { peopleOfLines } from '../../common/privacy/people.js';
 
 export const INTAKE_STRUCTURE_ACTION = 'structure_primary_intake';
 export const SESSION_TAGS_ACTION = 'structure_session_tags';
@@ -148,6 +159,28 @@ export function intakeNotesText(draft) {
     .map(text)
     .join('\n\n')
     .trim();
+}
+
+// The people the card's person fields name in the user's own words (a
+// preset choice such as "Родитель / законный представитель" names nobody; a
+// lead's prefill "[Заявитель: …]" names the lead), for the card's own AI
+// requests: typed into the card, they are known to the outgoing guard before
+// the card is saved.
+const PERSON_FIELDS = [
+  ['contactedBy', REQUESTER_KINDS],
+  ['concernFor', CONCERN_KINDS],
+  ['initiative', INITIATIVE_KINDS],
+];
+
+export function receptionPeople(draft) {
+  const lines = [];
+  for (const [key, options] of PERSON_FIELDS) {
+    const value = text(draft?.[key]).trim();
+    const preset = options.some((o) => o.id !== CUSTOM_CHOICE && (o.ru === value || o.en === value));
+    if (value === '' || preset || presetChoiceState(options, value).choice !== CUSTOM_CHOICE) continue;
+    lines.push(value.replace(/^\[Заявитель:\s*(.*)\]$/u, '$1'));
+  }
+  return peopleOfLines(lines);
 }
 
 export function intakeAiBody({ message, context, action, terminalUserId, sessionId, edition = currentEdition(), names }) {

@@ -1,7 +1,8 @@
 // One situation case: its participants and their traces, the context notes,
 // the AI copilot, the final conclusion with its Word export, the history of
 // analyses and the supervision token.
-import React, { useEffect, useMemo, useReducer } from 'react';
+import React, { useEffect, useMemo, useReducer, useRef } from 'react';
+import { onBeforeClose } from '../../common/beforeClose.js';
 import { uiText } from '../../common/edition.js';
 import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
@@ -23,7 +24,7 @@ import CaseHistory from './CaseHistory.jsx';
 import CaseTraces from './CaseTraces.jsx';
 import { TextWindow, TokenWindow } from './CaseWindows.jsx';
 import { copilotContext, isFreshCase, participantRows, protocolLabel, protocolsWithText } from './caseViewLogic.js';
-import { canSave, caseViewReducer, errorLine, hasEntries, initialCaseView } from './caseViewModel.js';
+import { REPORT_NOT_SAVED, canSave, caseViewReducer, errorLine, hasEntries, initialCaseView } from './caseViewModel.js';
 import { caseCopilotActions } from './copilotActions.js';
 
 export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onNavigate }) {
@@ -35,6 +36,8 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
   // The conclusion is stored as it is typed: each edit merged at once through the case's queue.
   const saver = useMemo(() => createLatestValueMerge(caseId, (text) => situationReportPatch(text)), [caseId]);
   useEffect(() => () => void saver.dispose(), [saver]);
+  // Closing the window waits for the conclusion's last merge.
+  useEffect(() => onBeforeClose(() => saver.flush()), [saver]);
 
   // Another case (or new hints) shows the hinted title and kind until its artifacts arrive.
   useEffect(() => dispatch({ type: 'opened', titleHint, kindHint }), [caseId, titleHint, kindHint]);
@@ -93,9 +96,12 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
     }
   };
 
+  // The conclusion is stored as it is typed, so it is edited only while it
+  // can be stored (the field is read-only until the case is read).
   const changeReport = (text) => {
+    if (!savable) return;
     dispatch({ type: 'report', text });
-    if (savable) saver.push(text);
+    saver.push(text);
   };
 
   // Each export runs once at a time; a press while it runs does nothing.
@@ -127,6 +133,9 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
     }
   });
 
+  // The share button is disabled while the token is made, so the focus
+  // leaves it: the token window gives the focus back to it by name.
+  const shareButton = useRef(null);
   const [shareToken, exportingToken] = useBusyAction(async () => {
     dispatch({ type: 'clearLines' });
     try {
@@ -145,10 +154,12 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
     }
   });
 
+  // A conclusion that could not be stored is refused: the panel shows why
+  // and keeps the answer.
   const applyResult = async (stage, text) => {
     if (stage !== 'report') return;
+    if (!savable) throw new Error(uiText(...REPORT_NOT_SAVED));
     dispatch({ type: 'report', text });
-    if (!savable) return;
     saver.push(text);
     await saver.flush();
   };
@@ -173,6 +184,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
             {uiText('← К списку', '← Back to list')}
           </button>
           <button
+            ref={shareButton}
             type="button"
             className="secondary"
             disabled={exportingToken}
@@ -243,6 +255,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
             className="mono"
             rows={15}
             value={report}
+            readOnly={!savable}
             aria-label={uiText('Итоговое заключение', 'Final conclusion')}
             onChange={(e) => changeReport(e.target.value)}
           />
@@ -269,7 +282,7 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
         />
       ) : null}
 
-      {token !== null ? <TokenWindow token={token} onClose={() => dispatch({ type: 'token', text: null })} /> : null}
+      {token !== null ? <TokenWindow token={token} returnFocus={shareButton} onClose={() => dispatch({ type: 'token', text: null })} /> : null}
       {viewer !== null ? <TextWindow title={viewer.title} text={viewer.text} onClose={() => dispatch({ type: 'viewer', window: null })} /> : null}
     </section>
   );

@@ -4,9 +4,9 @@ import { Dialog } from '../../common/Dialog.jsx';
 import { uiText } from '../../common/edition.js';
 import { TOKEN_WINDOW_TEXT } from './caseViewLogic.js';
 
-function Window({ title, onClose, className, children }) {
+function Window({ title, onClose, className, returnFocus, children }) {
   return (
-    <Dialog className={`case-window ${className}`} label={title} onClose={onClose}>
+    <Dialog className={`case-window ${className}`} label={title} onClose={onClose} returnFocus={returnFocus}>
       <div className="case-window-body">
         <div className="case-window-head">
           <h3>{title}</h3>
@@ -25,9 +25,10 @@ function Window({ title, onClose, className, children }) {
   );
 }
 
-export function TokenWindow({ token, onClose }) {
+// returnFocus: a ref to the share button, disabled while the token was made.
+export function TokenWindow({ token, onClose, returnFocus }) {
   return (
-    <Window title={uiText('Токен для супервизии', 'Supervision Token')} onClose={onClose} className="case-token-window">
+    <Window title={uiText('Токен для супервизии', 'Supervision Token')} onClose={onClose} className="case-token-window" returnFocus={returnFocus}>
       <p>{uiText(...TOKEN_WINDOW_TEXT)}</p>
       <textarea
         className="mono"

@@ -94,6 +94,14 @@ export function canSave(state) {
   return state.artifactsRead;
 }
 
+// Why a conclusion is refused while the case's artifacts are not read: it is
+// stored as it is typed or applied, and could not be stored now. The AI
+// answer stays in the panel, with its Word download.
+export const REPORT_NOT_SAVED = Object.freeze([
+  'Заключение не применено: данные дела не прочитаны, сохранить его нельзя. Скачайте ответ в Word или откройте дело снова.',
+  'Conclusion not applied: the case data could not be read, so it cannot be saved. Download the answer as Word or open the case again.',
+]);
+
 // Whether a list read answered with at least one entry; a failed read counts as none.
 export function hasEntries(list) {
   return Array.isArray(list) && list.length > 0;

@@ -6,8 +6,7 @@ import { currentEdition, uiText } from '../edition.js';
 import { NETWORK_TIMEOUT_MS } from '../remote.js';
 import { readAiSessionId, storeAiSessionId } from './aiSession.js';
 import { postJsonRaw } from './remoteApi.js';
-
-export { isDocumentFileName } from './documentFiles.js';
+import { errorText } from '../invoke.js';
 
 export const AI_CHAT_PATH = '/api/terminal/ai/chat';
 export const CONSUMER_BRIDGE_PATH = '/api/terminal/consumer/bridge';
@@ -133,7 +132,7 @@ export function aiAnswerText(reply) {
 // What a screen shows for a failed AI request: the daily limit of the
 // educator mode in words, any other failure's text as it came.
 export function aiErrorText(err) {
-  const message = err instanceof Error ? err.message : String(err);
+  const message = errorText(err);
   if (message === EDUCATOR_RATE_LIMITED) {
     return uiText('Достигнут суточный лимит бесплатных запросов (20/сутки).', 'Daily limit of free requests reached (20/day).');
   }

@@ -51,10 +51,6 @@ export function endAiSession(storage) {
   activeProfile = null;
 }
 
-export function activeAiProfile() {
-  return activeProfile;
-}
-
 // The stored id of the unlocked profile, created at the first request that
 // needs it. Without an unlocked profile, or when the storage cannot be used,
 // every call gives a fresh id that is not kept.

@@ -1,12 +1,11 @@
 // The fixed vocabulary of AI requests: expert protocols, default prompts of
-// the expert, architect, synthesis and structuring actions, consultant
-// sub-modes, educator and workspace mode texts, and the document kinds.
+// the expert, architect and structuring actions, consultant sub-modes,
+// educator and workspace mode texts, and the document kinds.
 // Entries that follow the edition are fixed once when the page starts (the
 // edition does not change while the page runs).
 import { currentEdition, uiText } from '../edition.js';
-import { documentCategories, documentKindFor, documentKindLabel, documentKinds, documentStages } from '../documentKinds.js';
+import { documentCategories, documentKindFor, documentKindLabel, documentStages } from '../documentKinds.js';
 
-export const DOCUMENT_KINDS = documentKinds;
 export const DOCUMENT_CATEGORIES = documentCategories;
 export const DOCUMENT_STAGES = documentStages;
 export { documentKindFor, documentKindLabel };
@@ -57,11 +56,6 @@ export const EXPERT_PROTOCOLS_EN = protocolTable(
 
 export function protocolsOfEdition(edition) {
   return edition === 'intl' ? EXPERT_PROTOCOLS_EN : EXPERT_PROTOCOLS_RU;
-}
-
-// The protocol table of the current edition.
-export function expertProtocols() {
-  return protocolsOfEdition(currentEdition());
 }
 
 const START_EDITION = currentEdition();
@@ -119,14 +113,6 @@ export function architectPrompt(category, stage) {
   const key = `${category}_${stage}`;
   return Object.hasOwn(ARCHITECT_PROMPTS, key) ? ARCHITECT_PROMPTS[key] : ARCHITECT_PROMPTS.group_plan;
 }
-
-// The case view's two analysis actions.
-export const SYNTHESIS_PROMPTS = Object.freeze({
-  case_synthesis:
-    'Сделай профессиональный психологический синтез ситуации на основе всех имеющихся следов (консультации, ИПР, экспертизы). Выдели 5-7 приоритетных направлений работы и конкретных шагов.',
-  case_roles:
-    'Проведи глубокий клинический анализ ролей участников ситуации (жертва, агрессор, преследователь, защитник, наблюдатели) и выяви потенциальные скрытые риски (деструктивное поведение, социальные риски, психологическое неблагополучие).',
-});
 
 const TEXT_TO_SPLIT = 'Текст для разбора:\n';
 

@@ -17,11 +17,16 @@ export function apiBase() {
 
 // POSTs the body as JSON to the base followed by the path and gives
 // {status, body} with the answer read as JSON whatever its status. guard
-// names the body's fields that carry typed text or case content.
-export async function postJsonRaw(path, body, { guard, timeoutMs = AI_TIMEOUT_MS, fetchImpl, base = apiBase(), contentType = 'application/json' } = {}) {
+// names the body's fields that carry typed text or case content, people the
+// caller's own people that are not stored yet (remote.js).
+export async function postJsonRaw(
+  path,
+  body,
+  { guard, people, timeoutMs = AI_TIMEOUT_MS, fetchImpl, base = apiBase(), contentType = 'application/json' } = {},
+) {
   let reply;
   try {
-    reply = await postJson(`${base}${path}`, body, { guard, timeoutMs, fetchImpl, headers: { 'Content-Type': contentType } });
+    reply = await postJson(`${base}${path}`, body, { guard, people, timeoutMs, fetchImpl, headers: { 'Content-Type': contentType } });
   } catch (err) {
     throw new Error(remoteFailureText(err, uiText), { cause: err });
   }

@@ -3,38 +3,6 @@
 
 export const PRESET_IDS = ['manager', 'specialist', 'educator_lite'];
 
-export const workspacePresets = Object.freeze({
-  manager: {
-    mode: 'manager',
-    security_tier: 'standard',
-    registry_available: false,
-    org_types: ['education', 'preventive_public', 'commercial'],
-    title_ru: 'Дашборд руководителя',
-    description_ru:
-      'Директор школы / руководитель центра. Сводные данные (rollup), federation, Ruvo-виджеты для центра. Без реестра и без ФИО — только агрегаты.',
-  },
-  specialist: {
-    mode: 'specialist',
-    security_tier: 'standard',
-    registry_available: true,
-    registry_security_tier: 'maximum',
-    org_types: ['education', 'preventive_public', 'commercial'],
-    onboarding: null,
-    title_ru: 'Рабочее место специалиста',
-    description_ru: 'Школьный психолог, соцпедагог или специалист коммерческого центра. Реестр с ФИО — только если явно включён.',
-  },
-  educator_lite: {
-    mode: 'specialist',
-    security_tier: 'standard',
-    registry_available: false,
-    org_types: ['education'],
-    onboarding: null,
-    default_modules: null,
-    title_ru: 'Рабочее место педагога (lite)',
-    description_ru: 'Только школа. Простая регистрация. Не показывать для commercial.',
-  },
-});
-
 const M = (id, flags, title_ru, title_en, description_ru, description_en) => ({
   id,
   ...flags,

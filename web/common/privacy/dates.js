@@ -6,12 +6,15 @@ export const MONTHS = ['января', 'февраля', 'марта', 'апре
 
 const pad = (n) => String(n).padStart(2, '0');
 
+const MONTH_DAYS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+
 function valid(year, month, day) {
   const y = Number(year);
   const m = Number(month);
   const d = Number(day);
   if (!(m >= 1 && m <= 12 && d >= 1)) return false;
-  return d <= new Date(Date.UTC(y, m, 0)).getUTCDate();
+  const leap = (y % 4 === 0 && y % 100 !== 0) || y % 400 === 0;
+  return d <= MONTH_DAYS[m - 1] + (m === 2 && leap ? 1 : 0);
 }
 
 // A two-digit year: this century's when that is not in the future, else the last.

@@ -5,27 +5,38 @@
 // pseudonymisation; names the profile does not know are found by the
 // dictionary of names, birth dates by the words beside them, addresses by
 // their keyword. The request helpers of remote.js call it on the body fields
-// each caller names.
+// each caller names, with the people of the caller's own form that are not
+// stored yet.
 //
 // The people arrive as changes (applyPeopleChanges): each row has a stable
 // `key`, and either `removed: true` or what identifies the person (`names`,
 // `phones`, `emails`, `birthDates`, `marker`, `source`); a row adds, replaces
 // or removes that one person, so learning someone new costs only their own
-// forms. A website lead (`source` "lead") counts as a name only as its whole
-// phrase and by those of its words the dictionary holds as names: whatever
-// anyone posts, an ordinary word never becomes a name.
+// forms. Texts that name things as well as people (a website lead, whose
+// "name" anyone can post; a card's or a slot's title; the person fields of a
+// reception card and of the workload journal, which also hold labels such as
+// "Родитель") count as a name only as their whole phrase and by those of
+// their words the dictionary holds as names (and, but for a lead's, those
+// shaped like a surname): an ordinary word never becomes a name because it
+// was written there.
 //
 // States: "idle" (no profile open: nobody is known, unknown names are still
 // masked), "loading" (requests wait for the list), "ready", and "failed" (the
 // list could not be read: a guarded request is refused, nothing is sent).
-// The dictionary of names is loaded with the people; while it cannot be,
-// guarded requests are refused too.
+// Before each guarded request the list's reader (setPeopleRefresh) is asked
+// for the changes since it last looked; when it cannot read them, the request
+// is refused too. The person matcher and the dictionary of names are loaded
+// with the people; while either cannot be, guarded requests are refused.
+import { isoDates } from './dates.js';
 import { capitalAt, fold, isLetterAt, wordEnd } from './letters.js';
 import { EMAIL_MARKER, PHONE_MARKER } from './markers.js';
 import { loadNameDictionary, nameDictionary } from './nameDictionary.js';
-import { addPerson, createPersonMatcher, isStale, redactNames, removePerson } from './names.js';
 import { createNumbering, stringsIn } from './numbering.js';
+import { loadPersonMatcher, personMatcher } from './personMatcher.js';
 import { maskContacts } from './sanitize.js';
+
+// The kinds of record whose texts name things as well as people.
+const PHRASE_SOURCES = new Set(['lead', 'title', 'reception', 'calendar', 'journal']);
 
 export class PrivacyGuardUnavailable extends Error {
   constructor(cause) {
@@ -35,24 +46,113 @@ export class PrivacyGuardUnavailable extends Error {
   }
 }
 
+// The people are filed by their words' keys (wordKeys of names.js) and
+// entered in the matcher only when a text holds a word that meets one of
+// them: a profile's whole list is read in the time of filing it, and a
+// request enters the few people its text may name (a first name shared by
+// many enters all of them, so the matcher decides as if it knew everyone).
 const newState = () => ({
   status: 'idle',
   rows: new Map(), // key -> the person as kept
-  matcher: createPersonMatcher(),
+  matcher: null, // made with the first person (the matcher's chunk is loaded by then)
+  same: new Map(), // what the matcher is told of a person -> {count of rows, entered}
+  wordRows: new Map(), // a word of a name as written -> keys of the rows whose names hold it
+  keyWords: new Map(), // word key -> the words filed under it
+  dates: new Map(), // ISO birth date -> count (the matcher's own)
   phones: new Map(), // phone tail -> count
   emails: new Map(), // address -> count
   phrases: new Map(), // first folded word -> [{words, key}]
   pending: null,
   error: null,
+  refresh: null,
 });
 let state = newState();
 
+function matcherOfState() {
+  state.matcher ??= personMatcher().createPersonMatcher({ birthDates: state.dates, onWord: enterPeopleOf });
+  return state.matcher;
+}
+
+// Enters in the matcher every person filed under a key the word may meet.
+function enterPeopleOf(norm, capital) {
+  const { addPerson, lookupKeys } = personMatcher();
+  for (const k of lookupKeys(norm, capital)) {
+    const words = state.keyWords.get(k);
+    if (!words) continue;
+    for (const word of words) {
+      for (const key of state.wordRows.get(word)) {
+        const row = state.rows.get(key);
+        const same = state.same.get(row.same);
+        if (same.entered) continue;
+        same.entered = true;
+        addPerson(state.matcher, row.same, { names: row.names, marker: row.person.marker });
+      }
+    }
+  }
+}
+
+// The words of a row's names, each once.
+function wordsOfNames(names) {
+  if (names.length === 1 && !/[\s,.]/.test(names[0])) return names[0].length >= 2 ? names : NONE;
+  const out = [];
+  for (const name of names) for (const w of name.split(/[\s,.]+/)) if (w.length >= 2 && !out.includes(w)) out.push(w);
+  return out;
+}
+
+function fileWords(key, words) {
+  for (const word of words) {
+    const rows = state.wordRows.get(word);
+    if (rows) {
+      rows.push(key);
+      continue;
+    }
+    state.wordRows.set(word, [key]);
+    for (const k of personMatcher().wordKeys(word)) {
+      const filed = state.keyWords.get(k);
+      if (filed) filed.add(word);
+      else state.keyWords.set(k, new Set([word]));
+    }
+  }
+}
+
+function unfileWords(key, words) {
+  for (const word of words) {
+    const rows = state.wordRows.get(word);
+    const i = rows ? rows.indexOf(key) : -1;
+    if (i >= 0) rows.splice(i, 1);
+    if (rows?.length !== 0) continue;
+    state.wordRows.delete(word);
+    for (const k of personMatcher().wordKeys(word)) {
+      const filed = state.keyWords.get(k);
+      filed?.delete(word);
+      if (filed?.size === 0) state.keyWords.delete(k);
+    }
+  }
+}
+
 const clean = (v) => (typeof v === 'string' ? v.trim() : '');
-const list = (v) => (Array.isArray(v) ? v : v === undefined || v === null ? [] : [v]).map(clean).filter((s) => s !== '');
+const NONE = Object.freeze([]);
+const isClean = (v) => Array.isArray(v) && v.every((s) => typeof s === 'string' && s !== '' && s.trim() === s);
+// A list of trimmed texts; one that is already so is taken as it is.
+function list(v) {
+  if (isClean(v)) return v.length === 0 ? NONE : v;
+  return (Array.isArray(v) ? v : v === undefined || v === null ? [] : [v]).map(clean).filter((s) => s !== '');
+}
 
 // One person as the guard keeps it: {names, marker?, birthDates, phones,
 // emails, source?}; blank entries dropped, null when nothing identifying is left.
 export function normalPerson(p) {
+  // A person whose lists are clean already (the back end's rows) is kept as it is.
+  if (
+    isClean(p?.names) &&
+    isClean(p.birthDates) &&
+    isClean(p.phones) &&
+    isClean(p.emails) &&
+    (p.marker === undefined || (typeof p.marker === 'string' && p.marker !== '')) &&
+    typeof (p.source ?? '') === 'string'
+  ) {
+    return p.names.length + p.birthDates.length + p.phones.length + p.emails.length > 0 ? p : null;
+  }
   const person = { names: list(p?.names), birthDates: list(p?.birthDates), phones: list(p?.phones), emails: list(p?.emails) };
   if (typeof p?.marker === 'string' && p.marker !== '') person.marker = p.marker;
   if (typeof p?.source === 'string' && p.source !== '') person.source = p.source;
@@ -71,6 +171,7 @@ const DIGIT_RUN = /\+?\d[\d\s\-().]{5,}\d/g;
 const TAIL_LENGTHS = [10, 7];
 
 function phoneTails(phones) {
+  if (phones.length === 0) return NONE;
   const tails = new Set();
   for (const phone of phones) {
     const d = digitsOf(phone);
@@ -121,26 +222,43 @@ const wordsOf = (phrase) =>
     .split(/[^\p{L}\p{M}]+/u)
     .filter(Boolean);
 
-// The words of a lead's name that count alone: those the dictionary holds
-// as a first name, patronymic or surname.
-function leadNameWords(names) {
+// The words of a phrase source's names that count alone: those the
+// dictionary holds as a first name, patronymic or surname, and, except for a
+// website lead's, those shaped like a surname or a patronymic (a card titled
+// "Миннахметова, 4В" names her; "Тревожность, 7А" names nobody).
+function phraseNameWords(names, lead) {
   const dictionary = nameDictionary();
   if (!dictionary) return [];
+  const { hasNameShape } = personMatcher();
   const out = [];
   for (const name of names) {
     for (const word of name.split(/[\s,.]+/)) {
       const w = fold(word.replace(/^[^\p{L}\p{M}]+|[^\p{L}\p{M}]+$/gu, ''));
-      if (w.length >= 2 && dictionary.parse(w).length > 0) out.push(word);
+      if (w.length >= 2 && (dictionary.parse(w).length > 0 || (!lead && hasNameShape(w)))) out.push(word);
     }
   }
   return out.length > 0 ? [out.join(' ')] : [];
+}
+
+// Rows that tell the matcher the same person (a family's parent named on a
+// card, as a contact and as a participant; the same executor on every plan)
+// make one person of it, counted.
+function sameKey(names, person) {
+  return `${person.marker ?? ''}\u0001${names.join('\u0002')}`;
 }
 
 function forget(key) {
   const had = state.rows.get(key);
   if (!had) return;
   state.rows.delete(key);
-  removePerson(state.matcher, key);
+  unfileWords(key, had.words);
+  const same = state.same.get(had.same);
+  same.count -= 1;
+  if (same.count === 0) {
+    state.same.delete(had.same);
+    if (same.entered) personMatcher().removePerson(matcherOfState(), had.same);
+  }
+  for (const iso of had.dates) countDown(state.dates, iso);
   for (const tail of had.tails) countDown(state.phones, tail);
   for (const email of had.emailKeys) countDown(state.emails, email);
   for (const words of had.phrases) {
@@ -152,41 +270,55 @@ function forget(key) {
   }
 }
 
+function isoDatesOf(dates) {
+  return dates.length === 0 ? NONE : [...new Set(dates.flatMap(isoDates))];
+}
+
 function learn(key, person) {
-  const lead = person.source === 'lead';
-  const names = lead ? leadNameWords(person.names) : person.names;
-  addPerson(state.matcher, key, { names, marker: person.marker, birthDates: person.birthDates });
+  const lead = PHRASE_SOURCES.has(person.source);
+  const names = lead ? phraseNameWords(person.names, person.source === 'lead') : person.names;
+  const same = sameKey(names, person);
+  const known = state.same.get(same);
+  if (known) known.count += 1;
+  else state.same.set(same, { count: 1, entered: false });
+  const words = names.length === 0 ? NONE : wordsOfNames(names);
+  fileWords(key, words);
+  const dates = isoDatesOf(person.birthDates);
+  for (const iso of dates) countUp(state.dates, iso);
   const tails = phoneTails(person.phones);
   for (const tail of tails) countUp(state.phones, tail);
-  const emailKeys = [...new Set(person.emails.map((e) => e.toLowerCase()))];
+  const emailKeys = person.emails.length === 0 ? NONE : [...new Set(person.emails.map((e) => e.toLowerCase()))];
   for (const email of emailKeys) countUp(state.emails, email);
-  const phrases = lead ? person.names.map(wordsOf).filter((w) => w.length >= 2) : [];
+  const phrases = lead ? person.names.map(wordsOf).filter((w) => w.length >= 2) : NONE;
   for (const words of phrases) {
     const listed = state.phrases.get(words[0]);
-    if (listed) listed.push({ words, key });
-    else state.phrases.set(words[0], [{ words, key }]);
+    if (listed) listed.push({ words, key, same });
+    else state.phrases.set(words[0], [{ words, key, same }]);
   }
-  state.rows.set(key, { person, tails, emailKeys, phrases });
+  state.rows.set(key, { person, names, same, words, dates, tails, emailKeys, phrases });
 }
 
 // Adds, replaces or removes the person of each row's key.
 export function applyPeopleChanges(rows) {
+  let changed = false;
   for (const row of rows ?? []) {
     const key = row?.key;
     if (key === undefined || key === null) continue;
     forget(key);
+    changed = true;
     if (row.removed) continue;
     const person = normalPerson(row);
     if (person) learn(key, person);
   }
+  if (changed && state.matcher) personMatcher().wordsChanged(state.matcher);
 }
 
 // The rows as they were learned, learned again: once, when the dictionary
 // of names arrives after people were taken without it.
 function relearn() {
   const kept = [...state.rows.entries()].map(([key, row]) => [key, row.person]);
-  const { status, pending, error } = state;
-  state = { ...newState(), status, pending, error };
+  const { status, pending, error, refresh } = state;
+  state = { ...newState(), status, pending, error, refresh };
   for (const [key, person] of kept) learn(key, person);
 }
 
@@ -201,25 +333,11 @@ export function setKnownPeople(people) {
   state.error = null;
 }
 
-// More people, each known by what identifies them: someone already known
-// costs nothing.
-export function addKnownPeople(people) {
-  const rows = [];
-  for (const p of people ?? []) {
-    const person = normalPerson(p);
-    if (!person) continue;
-    const key = `add:${JSON.stringify([person.marker ?? '', person.names, person.birthDates, person.phones, person.emails])}`;
-    if (!state.rows.has(key)) rows.push({ ...person, key });
-  }
-  applyPeopleChanges(rows);
-}
-
-// The list is being read; guarded requests wait for it (and for the
-// dictionary of names, whose load starts here).
+// The list is being read; guarded requests wait for it (and for the person
+// matcher and the dictionary of names, which its reader loads).
 export function markPeopleLoading(promise) {
   state.status = 'loading';
   state.error = null;
-  loadNameDictionary().then(ensureFresh, () => undefined);
   state.pending = Promise.resolve(promise).then(
     () => undefined,
     () => undefined,
@@ -238,6 +356,16 @@ export function markPeopleReady() {
   state.status = 'ready';
   state.pending = null;
   state.error = null;
+}
+
+// How the changes to the list are read before each guarded request: an
+// async function that applies them (null: nothing to read).
+export function setPeopleRefresh(refresh) {
+  state.refresh = typeof refresh === 'function' ? refresh : null;
+}
+
+export function peopleRefresh() {
+  return state.refresh;
 }
 
 // The profile was closed: nobody is known any more.
@@ -277,14 +405,14 @@ function maskPhrases(text, numbering) {
     );
     if (!hit) continue;
     const endWord = words[w + hit.words.length - 1];
-    out += text.slice(last, words[w].start) + numbering.markerOf(`k:${hit.key}`, null);
+    out += text.slice(last, words[w].start) + numbering.markerOf(`k:${hit.same}`, null);
     last = endWord.end;
   }
   return last === 0 ? text : out + text.slice(last);
 }
 
 function ensureFresh() {
-  if (isStale(state.matcher)) relearn();
+  if (state.matcher && personMatcher().isStale(state.matcher)) relearn();
 }
 
 // One text as it may leave: the leads' names, known people's names (any
@@ -294,10 +422,16 @@ function ensureFresh() {
 export function guardTextNow(text, numbering = null) {
   if (typeof text !== 'string' || text === '') return text;
   if (state.status === 'failed' || state.status === 'loading') throw new PrivacyGuardUnavailable(state.error ?? state.status);
+  let matcher;
+  try {
+    matcher = personMatcher();
+  } catch (e) {
+    throw new PrivacyGuardUnavailable(e.message);
+  }
   ensureFresh();
   const marks = numbering ?? createNumbering([text]);
   let out = maskPhrases(text, marks);
-  out = redactNames(state.matcher, out, { numbering: marks, birthDateWords: true, addresses: true }).text;
+  out = matcher.redactNames(matcherOfState(), out, { numbering: marks, birthDateWords: true, addresses: true }).text;
   out = maskKnownEmails(out, state.emails);
   out = maskKnownPhones(out, state.phones);
   return maskContacts(out);
@@ -315,34 +449,67 @@ function guardValue(value, numbering) {
   return value;
 }
 
-// Waits for a list that is being read and for the dictionary of names;
-// fails when either is missing.
+// Waits for a list that is being read, for the person matcher and the
+// dictionary of names, then reads the changes to the list since it was last
+// read; fails when any of them is missing.
 export async function guardReady() {
   if (state.status === 'loading' && state.pending) await state.pending;
   if (state.status === 'failed' || state.status === 'loading') throw new PrivacyGuardUnavailable(state.error ?? state.status);
+  try {
+    await loadPersonMatcher();
+  } catch (e) {
+    throw new PrivacyGuardUnavailable(`the person matcher could not be loaded (${e?.message ?? e})`);
+  }
   try {
     await loadNameDictionary();
   } catch (e) {
     throw new PrivacyGuardUnavailable(`the dictionary of names could not be loaded (${e?.message ?? e})`);
   }
+  const refresh = state.refresh;
+  if (refresh) {
+    try {
+      await refresh();
+    } catch (e) {
+      throw new PrivacyGuardUnavailable(`the changes to the list of people could not be read (${e?.message ?? e})`);
+    }
+  }
 }
 
-export async function guardText(text) {
+// The people of the caller's own form, not stored yet ({names, phones,
+// emails, birthDates, marker?}), known for one piece of work only.
+function withOwnPeople(people, work) {
+  const rows = (Array.isArray(people) ? people : []).map((p, i) => ({ ...p, source: undefined, key: `own:${i}` }));
+  if (rows.length === 0) return work();
+  applyPeopleChanges(rows);
+  try {
+    return work();
+  } finally {
+    applyPeopleChanges(rows.map(({ key }) => ({ key, removed: true })));
+  }
+}
+
+// One text as it may leave; `people` are the caller's own people (see
+// guardBody).
+export async function guardText(text, { people } = {}) {
   await guardReady();
-  return guardTextNow(text);
+  return withOwnPeople(people, () => guardTextNow(text));
 }
 
 // The body with the named top-level fields guarded (whatever they hold:
 // text, lists, objects); every other field passes as it is. The fields
-// share one numbering of markers.
-export async function guardBody(body, fields) {
+// share one numbering of markers. `people`: the people the caller's own
+// form holds that are not stored yet (a parents' line typed into a card, the
+// "Кто обратился" of a reception card), known for this request.
+export async function guardBody(body, fields, { people } = {}) {
   if (!Array.isArray(fields)) throw new TypeError('guardBody: the guarded fields must be a list');
   if (fields.length === 0 || body === null || typeof body !== 'object' || Array.isArray(body)) return body;
   const present = fields.filter((f) => Object.hasOwn(body, f));
   if (present.length === 0) return body;
   await guardReady();
-  const numbering = createNumbering(stringsIn(present.map((f) => body[f])));
-  const out = { ...body };
-  for (const f of present) out[f] = guardValue(body[f], numbering);
-  return out;
+  return withOwnPeople(people, () => {
+    const numbering = createNumbering(stringsIn(present.map((f) => body[f])));
+    const out = { ...body };
+    for (const f of present) out[f] = guardValue(body[f], numbering);
+    return out;
+  });
 }

@@ -1,39 +1,30 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { invoke } from '../invoke.js';
 import { RemoteFailure, getJson, postJson, remoteFailureText } from '../remote.js';
-import { applyPeopleChanges, guardStatus, markPeopleLoading, markPeopleReady, setKnownPeople } from './guard.js';
-import { peopleOfCommand, startKnownPeople, stopKnownPeople } from './knownPeople.js';
-import { profileRecordsBackend } from '../../../tests/support/profileRecordsBackend.mjs';
+import { applyPeopleChanges, guardStatus, guardText, markPeopleLoading, markPeopleReady, setKnownPeople } from './guard.js';
+import { startKnownPeople, stopKnownPeople } from './knownPeople.js';
+import { peopleTable } from '../../../tests/support/peopleTable.mjs';
 import { loadNameDictionary } from './nameDictionary.js';
+import { buildPersonMatcher, redactNames } from './names.js';
 
 // The guard reads names with the dictionary of names, loaded once here.
 await loadNameDictionary();
 
-// A profile's records as the back end answers them.
+// A profile's list of people as the back end keeps it.
 function profileBackend({ failOn = null } = {}) {
-  const cases = {
-    c1: {
-      aliases: [{ alias_id: 'a1', role: 'student', role_no: 1, real_name: 'Тимофей Горбунов' }],
-      artifacts: '{}',
+  const table = peopleTable();
+  table.write({ 'alias:a1/0': { names: ['Тимофей Горбунов'], role: 'student', role_no: 1 } });
+  table.write({
+    'case:c2/0': {
+      source: 'registry',
+      names: ['Журавлёва Василиса'],
+      birth_dates: ['2012-05-17'],
+      phones: ['79165551234'],
+      emails: ['vasilisa.z@mail.ru'],
     },
-    c2: {
-      aliases: [],
-      artifacts: JSON.stringify({
-        registry_profile: {
-          full_name: 'Журавлёва Василиса',
-          birth_date: '2012-05-17',
-          phone: '+7 916 555-12-34',
-          email: 'vasilisa.z@mail.ru',
-          contact_person: 'Журавлёва Зинаида Петровна, мать',
-        },
-      }),
-    },
-  };
-  const backend = profileRecordsBackend(cases, {
-    terminal_get_config: () => ({ org_type: 'education' }),
-    inbox_list_leads: () => [{ name: 'Ирина Соболева', contact: 'irina@example.org' }],
-    db_insert_case: () => null,
+    'case:c2/1': { source: 'contact', names: ['Журавлёва Зинаида Петровна'] },
   });
+  table.write({ 'lead:l1/0': { source: 'lead', names: ['Ирина Соболева'], emails: ['irina@example.org'] } });
+  const backend = table.backend();
   return async (cmd, args) => {
     if (cmd === failOn) throw new Error('DB is locked');
     return backend(cmd, args);
@@ -49,10 +40,7 @@ function recordingFetch() {
   return { sent, fetchImpl };
 }
 
-afterEach(() => {
-  stopKnownPeople();
-  delete globalThis.window;
-});
+afterEach(() => stopKnownPeople());
 
 describe('the outgoing guard', () => {
   it('masks known people in the guarded fields only, in any form, with their birth dates and contacts', async () => {
@@ -84,7 +72,7 @@ describe('the outgoing guard', () => {
   });
 
   it('fails closed while the names cannot be loaded, and says why', async () => {
-    await startKnownPeople(profileBackend({ failOn: 'db_list_people_sources' }));
+    await startKnownPeople(profileBackend({ failOn: 'db_list_people_changes' }));
     expect(guardStatus().status).toBe('failed');
     const { sent, fetchImpl } = recordingFetch();
     const err = await postJson('https://api.test/x', { message: 'Текст' }, { fetchImpl, guard: ['message'] }).catch((e) => e);
@@ -103,7 +91,7 @@ describe('the outgoing guard', () => {
     const gate = new Promise((r) => (release = r));
     const backend = profileBackend();
     const loading = startKnownPeople(async (cmd, args) => {
-      if (cmd === 'db_list_people_sources') await gate;
+      if (cmd === 'db_list_people_changes') await gate;
       return backend(cmd, args);
     });
     const { sent, fetchImpl } = recordingFetch();
@@ -116,43 +104,16 @@ describe('the outgoing guard', () => {
     expect(sent[0].body.message).toBe('[Ученик №1] опоздал');
   });
 
-  it('learns a name the moment a write stores it', async () => {
-    const backend = profileBackend();
-    globalThis.window = { webkit: { messageHandlers: { kovrel: { postMessage: ({ cmd, args }) => backend(cmd, args) } } } };
-    await startKnownPeople();
-    const known = guardStatus().people;
-    await invoke('db_insert_case', { caseId: 'c3', aliases: [{ alias_id: 'x', role: 'parent', role_no: 2, real_name: 'Остап Шевчук' }] });
-    expect(guardStatus().people).toBe(known + 1);
-    // The same person written again (an artifacts save, a lead list read) is no new one.
-    await invoke('db_insert_case', { caseId: 'c3', aliases: [{ alias_id: 'x', role: 'parent', role_no: 2, real_name: 'Остап Шевчук' }] });
-    expect(guardStatus().people).toBe(known + 1);
+  it("knows the people of the caller's own form for its request only", async () => {
+    await startKnownPeople(profileBackend());
+    const people = [{ names: ['Ахметзянова Гульшат'], phones: ['89170001122'] }];
     const { sent, fetchImpl } = recordingFetch();
-    await postJson('https://api.test/x', { message: 'Шевчук Остап пришёл' }, { fetchImpl, guard: ['message'] });
-    expect(sent[0].body.message).toBe('[Родитель №2] пришёл');
-  });
-
-  it('reads the people of each write that can carry a name', () => {
-    const card = {
-      contact_sed: {
-        demographics: { birthDate: '2011-02-03', parents: 'Петрова Анна Сергеевна, мать, 89161234567' },
-        actions: [{ executor: 'Кузнецов И. П.' }],
-      },
-    };
-    const table = [
-      ['db_insert_case', { aliases: [{ role: 'student', role_no: 1, real_name: 'Аня' }] }, [['Аня']]],
-      ['db_update_case_artifacts', { payload: { case_artifacts_json: JSON.stringify({ registry_profile: { full_name: 'Олег Ким' } }) } }, [['Олег Ким']]],
-      ['db_update_ipr', { payload: { artifacts_json: JSON.stringify(card) } }, [[], ['Петрова Анна Сергеевна'], ['Кузнецов И. П.']]],
-      ['db_add_session_record', { contentJson: JSON.stringify({ pair: { coParticipant: 'супруг, Петров А. В.' } }) }, [['Петров А. В.']]],
-      ['db_list_case_summaries', {}, []],
-    ];
-    for (const [cmd, args, names] of table) expect(peopleOfCommand(cmd, args, null).map((p) => p.names)).toEqual(names);
-    const [child, parent] = peopleOfCommand('db_update_ipr', { payload: { artifacts_json: JSON.stringify(card) } }, null);
-    expect(child.birthDates).toEqual(['2011-02-03']);
-    expect(parent.phones).toEqual(['89161234567']);
-    expect(peopleOfCommand('inbox_list_leads', {}, [{ name: 'Ира', contact: '+7 900 000-00-00' }])[0]).toMatchObject({
-      names: ['Ира'],
-      phones: ['+7 900 000-00-00'],
-    });
+    const message = 'Гульшат звонила, номер 000-11-22; Ахметзяновой нужна встреча';
+    await postJson('https://api.test/x', { message }, { fetchImpl, guard: ['message'], people });
+    await postJson('https://api.test/x', { message }, { fetchImpl, guard: ['message'] });
+    expect(sent[0].body.message).toBe('[Имя №1] звонила, номер [Телефон]; [Имя №1] нужна встреча');
+    // Not stored: the next request does not know her local number.
+    expect(sent[1].body.message).toContain('000-11-22');
   });
 });
 
@@ -229,10 +190,73 @@ describe('people learned as changes', () => {
     expect(await send('Дарина пришла. Зюзякина Дарина пришла. Зюзякина ушла.')).toBe('[Имя №1] пришла. [Имя №1] пришла. Зюзякина ушла.');
   });
 
+  it('takes a title or a label by its phrase, its dictionary names and its surname shapes only', async () => {
+    setKnownPeople([]);
+    applyPeopleChanges([
+      { key: 'case:1/0', names: ['Миннахметова'], source: 'title' },
+      { key: 'case:2/0', names: ['Тревожность'], source: 'title' },
+      { key: 'record:3/0', names: ['Родитель', 'Мама'], source: 'reception' },
+      { key: 'lead:4/0', names: ['Закирзянова'], source: 'lead' },
+    ]);
+    expect(await send('Миннахметову обижают. Тревожность растёт, Родитель пришёл. Закирзянова звонила.')).toBe(
+      '[Имя №1] обижают. Тревожность растёт, Родитель пришёл. Закирзянова звонила.',
+    );
+  });
+
   it('numbers the people of one request across its fields', async () => {
     setKnownPeople([{ names: ['Кырдыков Остап'], marker: '[Ученик №1]' }]);
     const { sent, fetchImpl } = recordingFetch();
     await postJson('https://api.test/x', { context: 'Кейс: [Ученик №1], [Имя №1]', message: 'Остап и Петя' }, { fetchImpl, guard: ['context', 'message'] });
     expect(sent[0].body.message).toBe('[Ученик №2] и [Имя №2]');
+  });
+});
+
+describe('people entered when a text names them', () => {
+  const send = (text) => guardText(text);
+  // Profile people of every kind of name the matcher knows, and others who
+  // share their words.
+  const people = [
+    { names: ['Любовь Гайнутдинова'], marker: '[Ученик №1]' },
+    { names: ['Вера Пахомова'], marker: '[Ученик №2]' },
+    { names: ['Лев Римский-Корсаков'], marker: '[Ученик №3]' },
+    { names: ['Гөлназ Сабирова'], marker: '[Ученик №4]' },
+    { names: ['Ayşe Yılmaz'], marker: '[Родитель №1]' },
+    { names: ['Анна Соколова'], marker: '[Ученик №5]' },
+    { names: ['Анна Журавлёва'], marker: '[Ученик №6]' },
+    { names: ['Соколов Игорь Петрович'], marker: '[Родитель №2]' },
+    { names: ['Шевченко Арсений'], marker: '[Ученик №7]', birthDates: ['2013-03-05'] },
+    { names: ['Ли Ян'] },
+  ];
+  const texts = [
+    'Любаша опять плакала, Любочке не хватает Любви. Вера пришла рано.',
+    'Льву Римскому-Корсакову трудно; Корсаковой звонили.',
+    'Гөлназга и Сабировой помогли, Ayşe Yılmaz пришла.',
+    'Анна опоздала. Анне Соколовой и соколовой анне, Журавлевой и Соколову Игорю Петровичу написали.',
+    'Сеня Шевченко, 05.03.2013, и Сенька с Арсюшей; Ли и Ян, знает ли он.',
+    'Растут вера в себя и любовь к чтению; Петров из 7Б толкнул Васю.',
+  ];
+
+  it('masks every text as a matcher that knew them all from the start', async () => {
+    setKnownPeople(people);
+    const full = buildPersonMatcher(people);
+    for (const text of texts) {
+      const all = redactNames(full, text, { birthDateWords: true, addresses: true }).text;
+      expect(await send(text), text).toBe(all);
+    }
+    // And again, with the people entered by the texts before.
+    for (const text of [...texts].reverse()) expect(await send(text), text).toBe(redactNames(full, text, { birthDateWords: true, addresses: true }).text);
+  });
+
+  it('forgets a person changed or removed before or after a text entered them', async () => {
+    setKnownPeople([]);
+    applyPeopleChanges([{ key: 'a', names: ['Остап Кырдыков'], marker: '[Ученик №1]' }]);
+    expect(await send('Кырдыкову плохо')).toBe('[Ученик №1] плохо');
+    applyPeopleChanges([{ key: 'a', names: ['Остап Зюзяков'], marker: '[Ученик №1]' }]);
+    expect(await send('Кырдыкову и Зюзякову плохо')).toBe('Кырдыкову и [Ученик №1] плохо');
+    applyPeopleChanges([
+      { key: 'a', removed: true },
+      { key: 'b', names: ['Ева Зюзякова'], marker: '[Ученик №2]' },
+    ]);
+    expect(await send('Зюзякову и Зюзяковой плохо')).toBe('[Ученик №2] и [Ученик №2] плохо');
   });
 });

@@ -1,96 +1,129 @@
-// Loads every person of the open profile into the outgoing guard once after
-// unlock, and keeps the list current: each command that writes a name (a new
-// case, artifacts, a plan, a visit record, a request) and each list of
-// website leads read adds the people it carries.
-import { invoke, onCommandDone } from '../invoke.js';
-import { addKnownPeople, markPeopleFailed, markPeopleLoading, resetKnownPeople, setKnownPeople } from './guard.js';
-import { peopleOfAliases, peopleOfCaseArtifacts, peopleOfCaseSources, peopleOfLeads, peopleOfPlans, peopleOfSessionRecords } from './people.js';
+// Keeps the outgoing guard knowing every person of the open profile. The
+// back end keeps the list (the table `people`, written by triggers on every
+// record that stores a person) with a change number on each row; after
+// unlock the whole list is read once, when the first screen has drawn, and
+// before every guarded request the rows changed since are read (one small
+// call when nothing changed). So a person is known the moment the write that
+// stores them commits, whichever command wrote it. Any read that fails
+// leaves the guard refusing.
+import { invoke } from '../invoke.js';
+import { applyPeopleChanges, markPeopleFailed, markPeopleLoading, markPeopleReady, resetKnownPeople, setPeopleRefresh } from './guard.js';
+import { markerFor, registryPersonMarker } from './markers.js';
+import { loadNameDictionary } from './nameDictionary.js';
+import { loadPersonMatcher } from './personMatcher.js';
 
-const LEAD_LIMIT = 200;
-// Cases read at a time (the most the back end gives in one page).
-export const PEOPLE_PAGE = 200;
+// Rows read at a time (the most the back end gives in one page).
+export const PEOPLE_PAGE = 5000;
 
+let session = null;
 let commercial = false;
-let stopListening = null;
 
-function pageFault(what) {
+function listFault(what) {
   return new Error(`the list of people could not be read: ${what}`);
 }
 
-// Every case's people, a page of cases at a time in case id order. A page
-// that is not what paging promises (not a list, a case seen before, a
-// cursor that is not the page's last case, an empty page with more to
-// come) fails the whole load: a list with a case left out must never pass
-// for the complete one.
-async function readCasePeople(call, isCommercial) {
-  const people = [];
-  const seen = new Set();
-  let after = null;
+const isList = (v) => Array.isArray(v) && v.every((s) => typeof s === 'string');
+const NONE = Object.freeze([]);
+const shared = (list) => (list.length === 0 ? NONE : list);
+
+// One row of the back end's list ([id, source, names, phones, emails,
+// birth dates, role?, role number?], or [id] for a person removed) as the
+// guard takes it: the marker from the role and number (a registry subject's
+// is that of its case's first participant), the kind of record as the
+// source.
+export function guardRow(row, isCommercial = commercial) {
+  if (!Array.isArray(row) || !Number.isInteger(row[0])) throw listFault('a row has no id');
+  const key = row[0];
+  if (row.length === 1) return { key, removed: true };
+  const source = row[1];
+  const names = row[2];
+  const phones = row[3];
+  const emails = row[4];
+  const birthDates = row[5];
+  const role = row[6] ?? '';
+  const roleNo = row[7] ?? 0;
+  if (typeof source !== 'string' || typeof role !== 'string' || ![names, phones, emails, birthDates].every(isList)) throw listFault(`row ${key} is malformed`);
+  const marker = role !== '' ? markerFor(role, Number(roleNo) || 1) : source === 'registry' ? registryPersonMarker(isCommercial) : undefined;
+  // Most lists are empty: they share one, so that a large profile's list
+  // keeps no copies of nothing.
+  return { key, source, marker, names: shared(names), phones: shared(phones), emails: shared(emails), birthDates: shared(birthDates) };
+}
+
+// Reads the rows changed after the session's last change number, page by
+// page, handing each page to the guard. A page that is not what paging
+// promises (no list, no number, a number that goes back, an empty page with
+// more to come) fails the read: the guard must never take a partial list for
+// the whole one.
+const askPage = (s, after) => s.call('db_list_people_changes', { afterChange: after, limit: s.pageSize });
+
+// `first`: the first page, when it was asked for already.
+async function readChanges(s, first = null) {
+  // The next page is asked for before this one is learned: the back end
+  // reads it meanwhile.
+  let asked = first ?? askPage(s, s.cursor);
   for (;;) {
-    const args = after === null ? { limit: PEOPLE_PAGE } : { afterCaseId: after, limit: PEOPLE_PAGE };
-    const page = await call('db_list_people_sources', args);
-    const cases = page?.cases;
-    const next = page?.next_after_case_id;
-    if (!Array.isArray(cases) || (next !== null && typeof next !== 'string')) throw pageFault('a page of cases is malformed');
-    for (const source of cases) {
-      const id = source?.case_id;
-      if (typeof id !== 'string' || seen.has(id)) throw pageFault('a case is missing its id or came twice');
-      if (![source.aliases, source.iprs, source.session_records].every(Array.isArray)) throw pageFault(`case ${id} is malformed`);
-      seen.add(id);
-      people.push(...peopleOfCaseSources(source, isCommercial));
-    }
-    if (next === null) return people;
-    if (cases.length === 0 || next !== cases[cases.length - 1].case_id) throw pageFault('the pages do not follow on');
-    after = next;
+    const page = await asked;
+    const next = page?.next_after_change;
+    if (!Array.isArray(page?.changes) || !Number.isInteger(next) || typeof page.more !== 'boolean') throw listFault('a page is malformed');
+    if (next < s.cursor) throw listFault('the change numbers went back');
+    if (page.more && page.changes.length === 0) throw listFault('an empty page says more follow');
+    if (page.more) asked = askPage(s, next);
+    const rows = page.changes.map((row) => guardRow(row, s.commercial));
+    if (session !== s) return;
+    applyPeopleChanges(rows);
+    s.cursor = next;
+    if (!page.more) return;
   }
 }
 
-// Everything the profile's records name: the cases page by page, then the
-// website leads.
-export async function readProfilePeople(call = invoke) {
-  const config = await call('terminal_get_config', {}).catch(() => null);
-  const isCommercial = config?.org_type === 'commercial';
-  const ofCases = await readCasePeople(call, isCommercial);
-  // The website inbox may be switched off; its leads are then none.
-  const leads = await call('inbox_list_leads', { centerId: null, limit: LEAD_LIMIT }).catch(() => []);
-  return { commercial: isCommercial, people: [...ofCases, ...peopleOfLeads(Array.isArray(leads) ? leads : [])] };
-}
-
-// The people a finished command wrote or read, from its arguments and answer.
-export function peopleOfCommand(cmd, args, result, isCommercial = commercial) {
-  const a = args ?? {};
-  switch (cmd) {
-    case 'db_insert_case':
-      return [...peopleOfAliases(a.aliases), ...peopleOfCaseArtifacts(a.caseArtifactsJson, isCommercial)];
-    case 'db_update_case_artifacts':
-      return peopleOfCaseArtifacts(a.payload?.case_artifacts_json, isCommercial);
-    case 'db_create_ipr':
-    case 'db_update_ipr':
-      return peopleOfPlans([a.payload ?? {}]);
-    case 'db_add_session_record':
-      return peopleOfSessionRecords([{ content_json: a.contentJson }]);
-    case 'inbox_list_leads':
-      return peopleOfLeads(Array.isArray(result) ? result : []);
-    default:
-      return [];
+// Before a guarded request: the changes since the last read, by a read that
+// starts after the request asked (requests that ask while one read waits to
+// start share it).
+function refresh(s) {
+  if (!s.queued) {
+    const before = s.running ?? Promise.resolve();
+    s.queued = before.then(() => {
+      s.queued = null;
+      const run = readChanges(s);
+      s.running = run.then(
+        () => undefined,
+        () => undefined,
+      );
+      return run;
+    });
   }
+  return s.queued;
 }
 
-// Starts the guard for the profile just unlocked; resolves when the names
-// are loaded (the guard refuses requests when they cannot be).
-export function startKnownPeople(call = invoke) {
+// Starts the guard for the profile just unlocked: guarded requests wait from
+// now on; the list is read once `after` resolves (the first screen has
+// drawn), with the configuration (a registry subject's marker depends on
+// the kind of organisation), the person matcher and the dictionary of names. Resolves when the guard
+// is ready or has failed. `pageSize`: rows asked for at a time.
+export function startKnownPeople(call = invoke, { after = null, pageSize = PEOPLE_PAGE } = {}) {
   stopKnownPeople();
-  stopListening = onCommandDone((cmd, args, result) => {
-    const more = peopleOfCommand(cmd, args, result);
-    if (more.length > 0) addKnownPeople(more);
+  const s = { call, pageSize, commercial: false, cursor: 0, queued: null, running: null };
+  session = s;
+  const loading = (async () => {
+    await after;
+    // The first page is read while the matcher and the dictionary load: the
+    // people are learned with the dictionary; when it cannot be loaded, each
+    // guarded request tries again (and is refused).
+    const first = askPage(s, 0);
+    first.catch(() => undefined);
+    const [config] = await Promise.all([call('terminal_get_config', {}), loadPersonMatcher(), loadNameDictionary().catch(() => undefined)]);
+    s.commercial = config?.org_type === 'commercial';
+    if (session !== s) return;
+    commercial = s.commercial;
+    await readChanges(s, first);
+    if (session !== s) return;
+    setPeopleRefresh(() => refresh(s));
+    markPeopleReady();
+    // Marked in the performance timeline, where the benchmarks read it.
+    globalThis.performance?.mark?.('kovrel:people-ready');
+  })().catch((err) => {
+    if (session === s) markPeopleFailed(err);
   });
-  const loading = readProfilePeople(call).then(
-    ({ commercial: c, people }) => {
-      commercial = c;
-      setKnownPeople(people);
-    },
-    (err) => markPeopleFailed(err),
-  );
   markPeopleLoading(loading);
   return loading;
 }
@@ -101,7 +134,7 @@ export function profileIsCommercial() {
 }
 
 export function stopKnownPeople() {
-  if (stopListening) stopListening();
-  stopListening = null;
+  session = null;
+  commercial = false;
   resetKnownPeople();
 }

@@ -1,157 +1,208 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { profileRecordsBackend } from '../../../tests/support/profileRecordsBackend.mjs';
-import { perCaseProfilePeople } from '../../../tests/support/perCasePeople.mjs';
-import { invoke } from '../invoke.js';
+import { peopleTable } from '../../../tests/support/peopleTable.mjs';
+import { postJson } from '../remote.js';
 import { guardStatus, guardTextNow } from './guard.js';
-import { PEOPLE_PAGE, readProfilePeople, startKnownPeople, stopKnownPeople } from './knownPeople.js';
+import { guardRow, startKnownPeople, stopKnownPeople } from './knownPeople.js';
 import { loadNameDictionary } from './nameDictionary.js';
 
 // The guard reads names with the dictionary of names, loaded once here.
 await loadNameDictionary();
 
-// 450 cases (three pages), each with its own mix of the parts a person is
-// read from: participants, a registry profile with contacts, a lead the
-// case came from, plan cards, pair visits; some cases have none of them.
-// A surname of its own for each number: its digits as letters.
 const surname = (stem, i) => `${stem}${[...String(i)].map((d) => 'абвгдежзик'[d]).join('')}`;
 
-function fixtureCases() {
-  const cases = {};
-  for (let i = 0; i < 450; i += 1) {
-    const id = `case-${String(i).padStart(4, '0')}`;
-    const c = { aliases: [], artifacts: '{}', iprs: [], records: [] };
-    if (i % 2 === 0) c.aliases.push({ alias_id: `${id}-a`, role: 'student', role_no: 1, real_name: `Анна ${surname('Петрова', i)}` });
-    if (i % 5 === 0) c.aliases.push({ alias_id: `${id}-b`, role: 'parent', role_no: 2, real_name: `Олег ${surname('Белов', i)}` });
+// A profile's list: participants, registry subjects with their contacts,
+// leads, one row a person as the back end keeps them.
+function profileTable(n = 30) {
+  const table = peopleTable();
+  for (let i = 0; i < n; i += 1) {
+    const rows = { [`alias:a${i}/0`]: { names: [`Анна ${surname('Петрова', i)}`], role: 'student', role_no: 1 } };
     if (i % 3 === 0) {
-      c.artifacts = JSON.stringify({
-        registry_profile: {
-          full_name: `Иван ${surname('Иванов', i)}`,
-          birth_date: '2012-05-17',
-          phone: `+7 916 ${1000000 + i}`,
-          email: `s${i}@example.org`,
-          contact_person: `Иванова Мария ${surname('Лесная', i)}, мать`,
-        },
-      });
-    } else if (i % 7 === 0) {
-      c.artifacts = JSON.stringify({
-        ruvo_lead: { name: `Лиза ${surname('Лидова', i)}`, contact: `lead${i}@example.org` },
-        cards: [{ contact_sed: { actions: [{ executor: `${surname('Кузнецов', i)} И. П.` }] } }],
-      });
-    } else if (i % 11 === 0) {
-      c.artifacts = 'not json';
+      rows[`case:c${i}/0`] = {
+        source: 'registry',
+        names: [`Иван ${surname('Иванов', i)}`],
+        phones: [`7916${1000000 + i}`],
+        emails: [`s${i}@example.org`],
+        birth_dates: ['2012-05-17'],
+      };
+      rows[`case:c${i}/1`] = { source: 'contact', names: [`Иванова Мария ${surname('Лесная', i)}`] };
     }
-    if (i % 4 === 0)
-      c.iprs.push(
-        JSON.stringify({
-          contact_sed: { demographics: { birthDate: '2011-02-03', phone: '8 916 123-45-67', parents: `${surname('Сидорова', i)} Анна, мать` } },
-        }),
-        '{}',
-      );
-    if (i % 6 === 0) c.records.push(JSON.stringify({ pair: { coParticipant: `супруг, ${surname('Петров', i)} А. В.` } }), '{}', '');
-    cases[id] = c;
+    table.write(rows);
   }
-  return cases;
+  table.write({ 'lead:l1/0': { source: 'lead', names: ['Ирина Соболева'], emails: ['irina@example.org'] } });
+  return table;
 }
 
-const asSet = (people) => people.map((p) => JSON.stringify(p)).sort();
-
-function withConfig(backend, orgType) {
-  return async (cmd, args) => {
-    if (cmd === 'terminal_get_config') return { org_type: orgType };
-    if (cmd === 'inbox_list_leads') return [{ name: 'Ирина Соболева', contact: 'irina@example.org' }];
-    return backend(cmd, args);
+function recordingFetch() {
+  const sent = [];
+  const fetchImpl = async (url, init) => {
+    sent.push(JSON.parse(init.body));
+    return { status: 200, json: async () => ({ ok: true }) };
   };
+  return { sent, fetchImpl };
 }
 
-afterEach(() => {
-  stopKnownPeople();
-  delete globalThis.window;
+async function send(message, options = {}) {
+  const { sent, fetchImpl } = recordingFetch();
+  await postJson('https://api.test/x', { message }, { fetchImpl, guard: ['message'], ...options });
+  return sent[0].message;
+}
+
+// The bridge with every call written down.
+function counted(call) {
+  const calls = [];
+  const counting = async (cmd, args) => {
+    calls.push([cmd, args]);
+    return call(cmd, args);
+  };
+  return { calls, call: counting };
+}
+
+afterEach(() => stopKnownPeople());
+
+describe('the list of people after unlock', () => {
+  it('reads the whole list once the first screen has drawn, page by page', async () => {
+    const table = profileTable();
+    const { calls, call } = counted(table.backend());
+    let drawn;
+    const after = new Promise((r) => (drawn = r));
+    const loading = startKnownPeople(call, { after, pageSize: 7 });
+    await new Promise((r) => setTimeout(r, 0));
+    expect(calls).toEqual([]);
+    expect(guardStatus().status).toBe('loading');
+    drawn();
+    await loading;
+    expect(guardStatus()).toMatchObject({ status: 'ready', people: 30 + 2 * 10 + 1 });
+    const pages = calls.filter(([cmd]) => cmd === 'db_list_people_changes').map(([, args]) => args.afterChange);
+    // Pages of seven rows (a write's rows all in one page), each after the last.
+    expect(pages.length).toBeGreaterThanOrEqual(6);
+    expect(pages[0]).toBe(0);
+    for (let i = 1; i < pages.length; i += 1) expect(pages[i]).toBeGreaterThan(pages[i - 1]);
+    expect(guardTextNow('Петроваг и Иван Ивановг, мать — Леснаяг, пишет s3@example.org')).toBe('[Ученик №1] и [Ученик №2], мать — [Имя №1], пишет [Email]');
+  });
+
+  it('gives each kind of row its marker and its source', () => {
+    const rows = [
+      [[1, 'participant', ['A'], [], [], [], 'parent', 2], false, '[Родитель №2]'],
+      [[1, 'registry', ['A'], [], [], []], false, '[Ученик №1]'],
+      [[1, 'registry', ['A'], [], [], []], true, '[Клиент №1]'],
+      [[1, 'lead', ['A'], [], [], []], false, undefined],
+    ];
+    for (const [row, commercial, marker] of rows) expect(guardRow(row, commercial)).toMatchObject({ key: 1, marker, source: row[1] });
+    expect(guardRow([7])).toEqual({ key: 7, removed: true });
+    expect(guardRow([1, 'x', [], ['79161234567'], ['a@b.ru'], ['2012-02-29']])).toEqual({
+      key: 1,
+      source: 'x',
+      marker: undefined,
+      names: [],
+      phones: ['79161234567'],
+      emails: ['a@b.ru'],
+      birthDates: ['2012-02-29'],
+    });
+  });
+
+  // Each fault leaves the list unread: the guard refuses, nothing is sent.
+  it('fails closed on every read that fails or could leave a person out', async () => {
+    const table = profileTable(12);
+    const good = table.changes;
+    const second = (answer) => (args) => (args.afterChange === 0 ? good({ ...args, limit: 5 }) : answer(args));
+    const faults = [
+      ['the configuration cannot be read', { terminal_get_config: () => Promise.reject(new Error('config unreadable')) }],
+      ['the first page fails', { db_list_people_changes: () => Promise.reject(new Error('DB is locked')) }],
+      ['a later page fails', { db_list_people_changes: second(() => Promise.reject(new Error('DB is locked'))) }],
+      ['the numbers go back', { db_list_people_changes: second(() => ({ changes: [], next_after_change: 1, more: false })) }],
+      ['an empty page says more follow', { db_list_people_changes: second((a) => ({ changes: [], next_after_change: a.afterChange, more: true })) }],
+      ['no list of rows', { db_list_people_changes: () => ({ next_after_change: 0, more: false }) }],
+      ['no number', { db_list_people_changes: (a) => ({ ...good(a), next_after_change: null }) }],
+      ['a row without its id', { db_list_people_changes: (a) => ({ ...good(a), changes: [['x', 'lead', ['Вера'], [], [], []]] }) }],
+      ['a row without its lists', { db_list_people_changes: (a) => ({ ...good(a), changes: [[3, 'lead', 'Вера']] }) }],
+    ];
+    for (const [what, answers] of faults) {
+      await startKnownPeople(table.backend(answers), { pageSize: 5 });
+      expect(guardStatus().status, what).toBe('failed');
+      expect(() => guardTextNow('Анна пришла'), what).toThrow(/not loaded/);
+      const { sent, fetchImpl } = recordingFetch();
+      await expect(postJson('https://api.test/x', { message: 'Анна' }, { fetchImpl, guard: ['message'] }), what).rejects.toMatchObject({ kind: 'privacy' });
+      expect(sent, what).toEqual([]);
+    }
+  });
 });
 
-describe('the paged read of the profile people', () => {
-  it('knows the same people as the per-case road, page by page', async () => {
-    const backend = profileRecordsBackend(fixtureCases());
-    for (const orgType of ['education', 'commercial']) {
-      const asked = [];
-      const call = withConfig(async (cmd, args) => {
-        if (cmd === 'db_list_people_sources') asked.push(args);
-        return backend(cmd, args);
-      }, orgType);
-      const paged = await readProfilePeople(call);
-      const perCase = await perCaseProfilePeople(call, orgType === 'commercial');
-      expect(paged.commercial).toBe(orgType === 'commercial');
-      const leads = 1;
-      expect(asSet(paged.people)).toEqual(
-        asSet([...perCase, { names: ['Ирина Соболева'], phones: [], emails: ['irina@example.org'], marker: paged.people.at(-1).marker }]),
-      );
-      expect(paged.people.length).toBe(perCase.length + leads);
-      // Every kind of part was read.
-      const all = JSON.stringify(paged.people);
-      for (const seen of [
-        'Анна Петроваа',
-        'Олег Белове',
-        'Иван Ивановг',
-        's3@example.org',
-        'Иванова Мария Леснаяг',
-        'Лиза Лидоваз',
-        'Кузнецовз И. П.',
-        'Сидоровад Анна',
-        'Петровж А. В.',
-      ])
-        expect(all).toContain(`"${seen}"`);
-      expect(asked).toEqual([{ limit: PEOPLE_PAGE }, { afterCaseId: 'case-0199', limit: PEOPLE_PAGE }, { afterCaseId: 'case-0399', limit: PEOPLE_PAGE }]);
-    }
+describe('the changes before each guarded request', () => {
+  it('knows a person the moment the write that stores them is done, and forgets one removed', async () => {
+    const table = profileTable(3);
+    const { calls, call } = counted(table.backend());
+    await startKnownPeople(call);
+    expect(await send('Шевчук Остап пришёл')).toBe('[Имя №1] пришёл');
+    table.write({
+      'alias:new/0': { names: ['Остап Шевчук'], role: 'parent', role_no: 3 },
+      'case:x/0': { source: 'registry', names: [], phones: ['88435551234'] },
+    });
+    expect(await send('Шевчук Остап пришёл, тел. 555-12-34')).toBe('[Родитель №3] пришёл, тел. [Телефон]');
+    // Removed: a stranger's name again.
+    table.write({ 'alias:new/0': null });
+    expect(await send('Шевчуку')).toBe('[Имя №1]');
+    // Nothing changed: one small call before the request.
+    calls.length = 0;
+    expect(await send('Шевчуку')).toBe('[Имя №1]');
+    expect(calls).toEqual([['db_list_people_changes', { afterChange: 6, limit: 5000 }]]);
   });
 
-  it('takes a profile without cases for one with nobody in its cases', async () => {
-    const { people } = await readProfilePeople(withConfig(profileRecordsBackend({}), 'education'));
-    expect(people.map((p) => p.names)).toEqual([['Ирина Соболева']]);
+  it('refuses the request whose changes cannot be read, and sends the next once they can', async () => {
+    const table = profileTable(3);
+    let broken = false;
+    await startKnownPeople(table.backend({ db_list_people_changes: (a) => (broken ? Promise.reject(new Error('DB is locked')) : table.changes(a)) }));
+    broken = true;
+    await expect(send('Анна')).rejects.toMatchObject({
+      kind: 'privacy',
+      message: expect.stringMatching(/changes to the list of people could not be read \(DB is locked\)/),
+    });
+    broken = false;
+    expect(await send('Петрова пришла')).toBe('[Ученик №1] пришла');
   });
 
-  // Each fault leaves a case unread: the load fails, the guard refuses.
-  it('fails the whole load on a page that could leave a case out', async () => {
-    const cases = fixtureCases();
-    const backend = profileRecordsBackend(cases);
-    const second = (answer) => async (args) => (args.afterCaseId === undefined ? backend('db_list_people_sources', args) : answer(args));
-    const page = (args) => backend('db_list_people_sources', args);
-    const faults = [
-      ['the second page fails', second(() => Promise.reject(new Error('DB is locked')))],
-      ['the cursor is ignored (the first page again)', second((args) => page({ limit: args.limit }))],
-      ['the cursor skips cases', second(async (args) => ({ ...(await page(args)), next_after_case_id: 'case-0420' }))],
-      ['an empty page says more follow', second(async () => ({ cases: [], next_after_case_id: 'case-0300' }))],
-      ['the cursor is missing', second(async (args) => ({ cases: (await page(args)).cases }))],
-      ['no list of cases', second(async () => null)],
-      ['a case without its id', second(async (args) => ({ ...(await page(args)), cases: [{ aliases: [], iprs: [], session_records: [] }] }))],
-      [
-        'a case without its lists',
-        second(async (args) => ({ ...(await page(args)), cases: [{ case_id: 'case-0200', aliases: null, iprs: [], session_records: [] }] })),
-      ],
-    ];
-    for (const [what, answer] of faults) {
-      const call = withConfig(async (cmd, args) => (cmd === 'db_list_people_sources' ? answer(args) : backend(cmd, args)), 'education');
-      await expect(readProfilePeople(call), what).rejects.toThrow();
-      await startKnownPeople(call);
-      expect(guardStatus().status, what).toBe('failed');
-      expect(() => guardTextNow('Ученица0 Петрова пришла'), what).toThrow(/not loaded/);
-    }
-  });
-
-  it('keeps a name written while the pages are read', async () => {
-    const backend = profileRecordsBackend(fixtureCases(), { db_insert_case: () => null });
-    let release;
-    const gate = new Promise((r) => (release = r));
-    const call = withConfig(async (cmd, args) => {
-      if (cmd === 'db_list_people_sources' && args.afterCaseId === 'case-0199') await gate;
-      return backend(cmd, args);
-    }, 'education');
-    globalThis.window = { webkit: { messageHandlers: { kovrel: { postMessage: ({ cmd, args }) => call(cmd, args) } } } };
-    const loading = startKnownPeople();
+  it('has a request asked while a read runs wait for a read of its own', async () => {
+    const table = profileTable(3);
+    let release = null;
+    await startKnownPeople(
+      table.backend({
+        db_list_people_changes: async (a) => {
+          const answer = table.changes(a);
+          if (release === null && a.afterChange > 0) await new Promise((r) => (release = r));
+          return answer;
+        },
+      }),
+    );
+    const first = send('Остап');
     await new Promise((r) => setTimeout(r, 0));
-    expect(guardStatus().status).toBe('loading');
-    await invoke('db_insert_case', { caseId: 'new', aliases: [{ alias_id: 'x', role: 'parent', role_no: 3, real_name: 'Остап Шевчук' }] });
+    // Written while the first request's read waits for its answer.
+    table.write({ 'alias:o/0': { names: ['Остап Шевчук'], role: 'parent', role_no: 1 } });
+    const second = send('Шевчук');
     release();
+    expect(await first).toBe('[Имя №1]');
+    expect(await second).toBe('[Родитель №1]');
+  });
+
+  it('holds requests while the list is read, and sends them with it', async () => {
+    const table = profileTable(3);
+    let drawn;
+    const loading = startKnownPeople(table.backend(), { after: new Promise((r) => (drawn = r)) });
+    const request = send('Петрова пришла');
+    await new Promise((r) => setTimeout(r, 0));
+    drawn();
     await loading;
-    expect(guardStatus().status).toBe('ready');
-    expect(guardTextNow('Шевчук Остап и Петровадди')).toBe('[Родитель №3] и [Ученик №1]');
+    expect(await request).toBe('[Ученик №1] пришла');
+  });
+
+  it('lets no lead steer masking', async () => {
+    const table = profileTable(0);
+    table.write({
+      'lead:1/0': { source: 'lead', names: ['У'] },
+      'lead:2/0': { source: 'lead', names: ['мир дружба'] },
+      'lead:3/0': { source: 'lead', names: ['Зюзякина Дарина'] },
+    });
+    await startKnownPeople(table.backend());
+    expect(await send('У Пети и в школе мир, а мир дружба не бывает. Дарина пришла.')).toBe(
+      'У [Имя №1] и в школе мир, а мир дружба не бывает. [Имя №2] пришла.',
+    );
   });
 });

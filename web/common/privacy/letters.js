@@ -33,7 +33,8 @@ export function capitalAt(s, i) {
 }
 
 export function fold(s) {
-  return s.toLowerCase().replaceAll('ё', 'е');
+  const lower = s.toLowerCase();
+  return lower.includes('ё') ? lower.replaceAll('ё', 'е') : lower;
 }
 
 // The end of the word starting at `at`: letters, and letters joined by "-".

@@ -46,11 +46,19 @@ import { birthWordsAt, isoDates, writtenDates } from './dates.js';
 import { capitalAt, cleanWord, fold, isCyrillic, isLetterAt, isRussian, wordEnd } from './letters.js';
 import { BIRTH_DATE_MARKER, NAME_MARKER } from './markers.js';
 import { nameDictionary, nameDictionaryGeneration } from './nameDictionary.js';
-import { MIN_STEM, PATRONYMIC, SURNAME_LIKE, formsOfNameWord, stemOf } from './nameForms.js';
+import { nameRoots } from './everydayForms.js';
+import { MIN_STEM, PATRONYMIC, SURNAME_LIKE, formsOfNameWord, kindOfNameWord, stemOf } from './nameForms.js';
 import { createNumbering } from './numbering.js';
 import { isOrdinaryNameWord } from './ordinaryNames.js';
 
 export { BIRTH_DATE_MARKER, NAME_MARKER };
+
+// Whether a word is shaped like a surname or a patronymic (Миннахметова,
+// Ринатовна): words of a title or a label count as a name so.
+export function hasNameShape(word) {
+  const w = fold(word);
+  return isRussian(w) && w.length >= 5 && (SURNAME_LIKE.test(w) || PATRONYMIC.test(w)) && !NOT_SURNAMES.has(w);
+}
 export const SURNAME_MARKER = '[Фамилия]';
 
 // Capitalised words of surname shapes that are no surnames.
@@ -96,8 +104,14 @@ export function createPersonMatcher(options = {}) {
     forms: new Map(), // folded form -> parts (any letter case)
     capitalForms: new Map(), // folded form -> parts (written with a capital)
     stems: new Map(), // folded stem -> parts
+    lazyStems: new Map(), // folded stem -> parts whose forms are not made yet
+    lazyMissed: new Set(), // words no surname of lazyStems may be a form of
+    wordParts: new Map(), // a word as written -> its part (null: no name's word)
+    nameParts: new Map(), // a name as written -> the parts of its words
     compoundParts: new Map(), // parts of hyphenated names -> parts
-    birthDates: new Map(), // ISO date -> count
+    birthDates: options.birthDates ?? new Map(), // ISO date -> count (or the caller's)
+    onWord: options.onWord ?? null, // told of each word looked up (see wordKeys)
+    asked: new Set(), // words onWord was told of
     markerTexts: new Map([
       [NAME_MARKER, 1],
       [BIRTH_DATE_MARKER, 1],
@@ -134,7 +148,11 @@ function register(m, part, map, form) {
 }
 
 // The parts of one word of a name (its forms, its everyday forms, the parts
-// of a hyphenated word), created on first use.
+// of a hyphenated word), created on first use. A surname (Соколов,
+// Соколова, Шевченко) is entered by its own form and stem only, and its
+// case forms are made the first time a text holds a word of that stem: a
+// profile's surnames are mostly its own, one per family, and declining each
+// of them when the list is read would cost most of the read.
 function partsOfWord(m, clean) {
   const word = fold(clean);
   const family = surnameFamily(word);
@@ -145,6 +163,13 @@ function partsOfWord(m, clean) {
     return [have];
   }
   const dictionary = nameDictionary();
+  if (isCyrillic(word) && !word.includes('-') && surnameAlone(word, family, dictionary)) {
+    const part = newPart(m, key, 'surname');
+    part.words = new Set([word]);
+    part.lazy = [];
+    enterUndeclined(m, part, clean, word);
+    return [part];
+  }
   const { kind, forms, everyday } = formsOfNameWord(clean, dictionary);
   const part = newPart(m, key, kind);
   part.words = new Set([word]);
@@ -174,6 +199,61 @@ function partsOfWord(m, clean) {
   return [part];
 }
 
+// Whether a word is a surname and nothing else: a regular family's (no first
+// name ends so but in "-ина": Алина, Марина) or the dictionary's.
+function surnameAlone(word, family, dictionary) {
+  if (family && !/[иы]на$/.test(word)) return true;
+  return kindOfNameWord(word, dictionary).kind === 'surname';
+}
+
+// A surname's word entered by its own form and stem, to be declined later.
+function enterUndeclined(m, part, clean, word) {
+  part.lazy.push(clean);
+  register(m, part, m.forms, word);
+  const stem = stemOf(word);
+  if (stem) {
+    register(m, part, m.stems, stem);
+    register(m, part, m.lazyStems, stem);
+    m.lazyMissed.clear();
+  }
+}
+
+// The case forms of a surname entered by its own form only.
+function declinePart(m, part) {
+  const words = part.lazy;
+  part.lazy = null;
+  for (const [map, form] of part.entries.filter(([map]) => map === m.lazyStems)) leave(map, form, part);
+  part.entries = part.entries.filter(([map]) => map !== m.lazyStems);
+  for (const clean of words) for (const form of formsOfNameWord(clean, nameDictionary()).forms) register(m, part, m.forms, form);
+}
+
+// The parts of a name's words, read once for every person of that name.
+function partsOfName(m, name) {
+  const had = m.nameParts.get(name);
+  if (had) return had;
+  const parts = [];
+  for (const word of name.split(/[\s,.]+/)) {
+    const part = partOfWord(m, word);
+    if (part !== null && !parts.includes(part)) parts.push(part);
+  }
+  m.nameParts.set(name, parts);
+  for (const part of parts) (part.inNames ??= []).push(name);
+  return parts;
+}
+
+// The part of one word as written, or null for a word that is no name's
+// (initials, stray letters, "оглы"); people share most of their words, so a
+// word is read once.
+function partOfWord(m, word) {
+  const had = m.wordParts.get(word);
+  if (had !== undefined) return had;
+  const clean = cleanWord(word);
+  const part = clean.length < 2 || NAME_PARTICLES.has(fold(clean)) ? null : partsOfWord(m, clean)[0];
+  m.wordParts.set(word, part);
+  if (part) (part.written ??= []).push(word);
+  return part;
+}
+
 // The masculine form of a surname with a gendered ending (Соколова and
 // Соколов are one family: one part, so that a surname two known people
 // share stands for neither).
@@ -188,7 +268,12 @@ function surnameFamily(word) {
 
 // Another gender's form of a family's surname joins its part.
 function addSurnameWord(m, part, clean) {
-  part.words.add(fold(clean));
+  const word = fold(clean);
+  part.words.add(word);
+  if (part.lazy) {
+    enterUndeclined(m, part, clean, word);
+    return;
+  }
   const { forms } = formsOfNameWord(clean, nameDictionary());
   for (const form of forms) register(m, part, m.forms, form);
   const stem = stemOf(fold(clean));
@@ -197,6 +282,8 @@ function addSurnameWord(m, part, clean) {
 
 function dropPart(m, part) {
   for (const [map, form] of part.entries) leave(map, form, part);
+  for (const word of part.written ?? []) m.wordParts.delete(word);
+  for (const name of part.inNames ?? []) m.nameParts.delete(name);
   m.parts.delete(part.key);
 }
 
@@ -227,17 +314,11 @@ export function addPerson(m, key, person) {
   m.persons.set(key, entry);
   countUp(m.markerTexts, marker);
   const names = typeof person?.names === 'string' ? [person.names] : (person?.names ?? []);
-  const seen = new Set();
   for (const name of names) {
-    for (const word of String(name ?? '').split(/[\s,.]+/)) {
-      const clean = cleanWord(word);
-      if (clean.length < 2 || NAME_PARTICLES.has(fold(clean))) continue; // initials, stray letters, "оглы"
-      for (const part of partsOfWord(m, clean)) {
-        if (seen.has(part)) continue;
-        seen.add(part);
-        part.ids.push(id);
-        entry.parts.push(part);
-      }
+    for (const part of partsOfName(m, String(name ?? ''))) {
+      if (entry.parts.includes(part)) continue;
+      part.ids.push(id);
+      entry.parts.push(part);
     }
   }
   for (const date of person?.birthDates ?? []) {
@@ -330,8 +411,94 @@ function knownStem(m, norm) {
   return null;
 }
 
+// Tells the matcher's caller of a word looked up, once (until wordsChanged).
+function askFor(m, norm, capital) {
+  const ask = capital ? norm : `\u0001${norm}`;
+  if (m.asked.has(ask)) return;
+  if (m.asked.size > READINGS_KEPT) m.asked.clear();
+  m.asked.add(ask);
+  m.onWord(norm, capital);
+}
+
+// The caller's people changed: every word is told of again.
+export function wordsChanged(m) {
+  m.asked.clear();
+}
+
+// People known to a caller but not entered in a matcher yet are found by
+// their words' keys: wordKeys gives the keys of a word of a known name (its
+// folded form, its stem, the roots of its everyday forms, and those of the
+// parts of a hyphenated word), lookupKeys those under which a word of a text
+// may find such a word (itself, its stem with a case ending cut, the roots it
+// may start with, the lemmas the dictionary reads it as). A person entered
+// once one of these keys meets is matched as if they had been entered from
+// the start: every person a word of the text may name is entered by then.
+export function wordKeys(clean) {
+  const word = fold(clean);
+  const keys = new Set([`w:${word}`]);
+  const pieces = word.includes('-') ? word.split('-').filter((p) => p.length >= 2) : [];
+  for (const w of [word, ...pieces]) {
+    keys.add(`w:${w}`);
+    if (!isCyrillic(w)) continue;
+    const stem = stemOf(w);
+    if (stem) keys.add(`s:${stem}`);
+    if (!SURNAME_LIKE.test(w)) {
+      const { own, inner } = nameRoots(w, nameDictionary());
+      for (const root of [...own, ...inner]) keys.add(`r:${root}`);
+    }
+  }
+  return [...keys];
+}
+
+export function lookupKeys(norm, capital) {
+  const keys = [`w:${norm}`];
+  const pieces = norm.includes('-') ? norm.split('-').filter((p) => p.length >= 2) : [];
+  for (const w of [norm, ...pieces]) {
+    if (w !== norm) keys.push(`w:${w}`);
+    if (isRussian(w)) {
+      for (let k = 0; k <= 3 && w.length - k >= MIN_STEM; k += 1) keys.push(`s:${k === 0 ? w : w.slice(0, -k)}`);
+      const stem = stemOf(w);
+      if (stem) keys.push(`s:${stem}`);
+    } else {
+      for (let k = 1; k <= 4 && w.length - k >= 4; k += 1) keys.push(`w:${w.slice(0, -k)}`);
+      if (isCyrillic(w)) {
+        const stem = stemOf(w);
+        if (stem) keys.push(`s:${stem}`);
+      }
+    }
+  }
+  if (capital && isRussian(norm)) {
+    for (let k = 3; k <= Math.min(5, norm.length - 1); k += 1) keys.push(`r:${norm.slice(0, k)}`);
+    const dictionary = nameDictionary();
+    if (dictionary) for (const r of dictionary.parse(norm)) keys.push(`w:${r.lemma}`);
+  }
+  return keys;
+}
+
+// Makes the case forms of the surnames not declined yet whose stem the word
+// may be a form of; whether any were made.
+function declineLazyOf(m, norm) {
+  if (m.lazyStems.size === 0 || norm.length < MIN_STEM + 1 || m.lazyMissed.has(norm)) return false;
+  let made = false;
+  for (let k = 0; k <= 3 && norm.length - k >= MIN_STEM; k += 1) {
+    const parts = m.lazyStems.get(k === 0 ? norm : norm.slice(0, -k));
+    if (!parts) continue;
+    for (const part of [...parts]) {
+      declinePart(m, part);
+      made = true;
+    }
+  }
+  if (!made) {
+    if (m.lazyMissed.size > READINGS_KEPT) m.lazyMissed.clear();
+    m.lazyMissed.add(norm);
+  }
+  return made;
+}
+
 function knownParts(m, norm, capital) {
-  const parts = m.forms.get(norm);
+  if (m.onWord) askFor(m, norm, capital);
+  let parts = m.forms.get(norm);
+  if (!parts && declineLazyOf(m, norm)) parts = m.forms.get(norm);
   if (parts) return parts;
   if (norm.includes('-')) {
     for (const piece of norm.split('-')) {

@@ -2,13 +2,14 @@
 // markers. The text is kept as a list of pieces; a replacement becomes a
 // protected piece that no later rule looks at, so markers are never matched
 // again and a short name cannot match inside the marker of a longer one.
-// Names are found in every grammatical form by the person matcher: the
-// map's names first, then, after the other kinds of data, the names the map
-// does not hold (the dictionary of names and the kinship rule), each unknown
-// person by a marker of their own ("[Имя №1]").
+// Names are found in every grammatical form by the person matcher (loaded
+// after unlock, personMatcher.js): the map's names first, then, after the
+// other kinds of data, the names the map does not hold (the dictionary of
+// names and the kinship rule), each unknown person by a marker of their own
+// ("[Имя №1]").
 import { ADDRESS_MARKER, addressSpans } from './addresses.js';
-import { addPerson, createPersonMatcher, isStale, redactNames } from './names.js';
 import { createNumbering } from './numbering.js';
+import { personMatcher } from './personMatcher.js';
 
 const WORD_CHAR = /[A-Za-z0-9_]/;
 
@@ -140,6 +141,7 @@ function nameEntries(names) {
 const matchers = new WeakMap();
 
 function matcherOf(names) {
+  const { addPerson, createPersonMatcher, isStale } = personMatcher();
   const key = names !== null && typeof names === 'object' ? names : null;
   const had = key ? matchers.get(key) : null;
   if (had && !isStale(had)) return had;
@@ -155,7 +157,7 @@ function replaceNames(pieces, matcher, options) {
   let changed = false;
   for (const piece of pieces) {
     if (piece.done) continue;
-    const { text, hits } = redactNames(matcher, piece.text, options);
+    const { text, hits } = personMatcher().redactNames(matcher, piece.text, options);
     if (hits > 0) {
       piece.text = text;
       changed = true;
@@ -168,7 +170,7 @@ function replaceNames(pieces, matcher, options) {
 // passed over), after every other rule.
 function replaceUnknownNames(pieces, matcher, numbering) {
   const whole = pieces.map((p) => p.text).join('');
-  const { text, hits } = redactNames(matcher, whole, { only: 'unknown', numbering });
+  const { text, hits } = personMatcher().redactNames(matcher, whole, { only: 'unknown', numbering });
   if (hits === 0) return false;
   pieces.length = 0;
   pieces.push({ text, done: true });

@@ -1,7 +1,8 @@
-import React, { useEffect, useRef, useState } from 'react';
+import React from 'react';
 import { uiText } from '../edition.js';
 import { invoke } from '../invoke.js';
 import RemoteLink from '../RemoteLink.jsx';
+import { useCommand } from '../useCommand.jsx';
 import { checkForTerminalUpdate, trustedDownloadUrl } from './updateCheck.js';
 import ProfileTransferHelp from './ProfileTransferHelp.jsx';
 
@@ -52,57 +53,32 @@ function Result({ result }) {
 }
 
 export default function UpdatesPanel() {
-  const [version, setVersion] = useState({ state: 'loading' });
-  const [check, setCheck] = useState({ state: 'idle' });
+  const versionRead = useCommand(['appVersion'], () => invoke('app_version').then(String));
+  const version = versionRead.data;
+  // The check runs when asked for; its answer is dropped when the panel leaves.
+  const check = useCommand(['updateCheck'], () => checkForTerminalUpdate(version), { enabled: false });
+  const run = () => check.reload();
 
-  useEffect(() => {
-    let alive = true;
-    invoke('app_version').then(
-      (v) => alive && setVersion({ state: 'ready', text: String(v) }),
-      (e) =>
-        alive &&
-        setVersion({
-          state: 'error',
-          message: uiText('Не удалось определить версию: ', 'Could not determine version: ') + String(e?.message ?? e),
-        }),
-    );
-    return () => {
-      alive = false;
-    };
-  }, []);
-
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
-
-  async function run() {
-    setCheck({ state: 'checking' });
-    const result = await checkForTerminalUpdate(version.text);
-    if (mounted.current) setCheck({ state: 'done', result });
-  }
-
-  const checking = check.state === 'checking';
+  const checking = check.isLoading;
   return (
     <div className="card update-notice">
       <h3>{uiText('Обновления', 'Updates')}</h3>
       <p className="muted">
         {uiText('Текущая версия: ', 'Current version: ')}
-        <code>{version.state === 'ready' ? version.text : uiText('определяется...', 'detecting...')}</code>
+        <code>{version !== null ? version : uiText('определяется...', 'detecting...')}</code>
         {'. '}
         {uiText('Проверка делает только один запрос к публичному ', 'Check only makes a single request to the public ')}
         <code>latest.json</code> {uiText(' и не отправляет на сервер каких-либо пользовательских данных.', ' and does not send any user data to the server.')}
       </p>
       <div>
-        <button type="button" className="secondary" disabled={version.state !== 'ready' || checking} onClick={run}>
+        <button type="button" className="secondary" disabled={version === null || checking} onClick={run}>
           {checking ? uiText('Проверяем...', 'Checking...') : uiText('Проверить обновления', 'Check for Updates')}
         </button>
       </div>
-      {version.state === 'error' ? <p className="error">{version.message}</p> : null}
-      {check.state === 'done' ? <Result result={check.result} /> : null}
+      {versionRead.error !== null ? (
+        <p className="error">{uiText('Не удалось определить версию: ', 'Could not determine version: ') + versionRead.error}</p>
+      ) : null}
+      {check.data !== null && !checking ? <Result result={check.data} /> : null}
       <ProfileTransferHelp bilingual />
     </div>
   );

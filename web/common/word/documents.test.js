@@ -34,7 +34,7 @@ describe('row markers', () => {
 });
 
 describe('default file names', () => {
-  const day = new Date('2025-01-31T12:00:00Z');
+  const day = new Date(2025, 0, 31, 12, 0);
   it.each([
     ['group_plan', 'Architect_group_plan_2025-01-31.docx'],
     ['План занятия', 'Architect_-_2025-01-31.docx'],

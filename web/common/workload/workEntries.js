@@ -5,6 +5,7 @@
 import { formActivityKinds } from './officialForms.js';
 import { uuidOrTimeId } from '../ids.js';
 import { localDate } from '../localDate.js';
+import { ruDay } from '../dateField.js';
 
 export const ACTIVITY_KINDS = Object.freeze([
   'intake',
@@ -177,27 +178,36 @@ export function withKind(draft, kind) {
   return { ...draft, activity_kind: kind, minutes_actual: minutes > 0 ? draft.minutes_actual : ACTIVITY_DEFAULT_MINUTES[kind] };
 }
 
+// The entry's day as the edition writes dates: dd.mm.yyyy in the Russian
+// edition, as stored ("YYYY-MM-DD") otherwise.
+export function workDateText(entry, edition) {
+  const day = entry?.work_date ?? '';
+  return edition === 'ru' ? ruDay(day) : day;
+}
+
 // "date HH:MM–HH:MM", "date HH:MM" or the date alone.
-export function workDateTimeText(entry) {
+export function workDateTimeText(entry, edition) {
+  const day = workDateText(entry, edition);
   const start = entry?.time_start ?? '';
   const end = entry?.time_end ?? '';
-  if (start !== '' && end !== '') return `${entry.work_date} ${start}\u2013${end}`;
-  if (start !== '') return `${entry.work_date} ${start}`;
-  return entry?.work_date ?? '';
+  if (start !== '' && end !== '') return `${day} ${start}\u2013${end}`;
+  if (start !== '') return `${day} ${start}`;
+  return day;
 }
 
 const or = (...values) => values.find((v) => typeof v === 'string' && v !== '') ?? '';
 
 // The text an entry gives to a journal column by its field name; rowNo is
-// the entry's 1-based position in the exported list.
-export function journalColumnValue(entry, field, rowNo) {
+// the entry's 1-based position in the exported list; dates are written as
+// the edition writes them.
+export function journalColumnValue(entry, field, rowNo, edition) {
   switch (field) {
     case 'row_no':
       return String(rowNo);
     case 'work_date':
-      return entry.work_date ?? '';
+      return workDateText(entry, edition);
     case 'work_datetime':
-      return workDateTimeText(entry);
+      return workDateTimeText(entry, edition);
     case 'subject_name':
       return or(entry.subject_label, entry.title);
     case 'subject_code':

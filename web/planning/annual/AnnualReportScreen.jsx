@@ -1,19 +1,32 @@
 // The annual analytical report: AI drafts of the four sections from the
 // specialist's figures, editing by hand, a final assembly, and a free chat.
-// The texts are kept in memory for the whole unlocked session (annualDrafts),
-// and replacing a text the user wrote is asked about first.
-import React, { useEffect, useRef, useState } from 'react';
+// The texts are read from the profile's database and saved there as they
+// are typed (annualDrafts); an AI answer that would replace text the user
+// wrote is asked about first, and a declined one stays on offer.
+import React, { useEffect, useReducer, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
+import { onBeforeClose } from '../../common/beforeClose.js';
 import { errorText } from '../../common/invoke.js';
+import { ErrorLine } from '../../common/fields.jsx';
+import { useCommand } from '../../common/useCommand.jsx';
 import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
 import { askAnnualReportAi } from './annualAi.js';
-import { KEPT_STATUS, annualDrafts, assemblyInputs, discardQuestion, discardedSections } from './annualDrafts.js';
+import { annualDrafts, discardQuestion, savingText } from './annualDrafts.js';
+import { assemblyAnswer, draftsAnswer, initialScreen, offerSections, panelAnswer, replacement, screenReducer } from './annualModel.js';
 import { SECTIONS, assemblyMessage, failureStatus, panelContext, reportContext, stepButtonTexts } from './annualReport.js';
-import { readReportFigures } from './api.js';
+import { readAnnualReport, readReportFigures } from './api.js';
 import '../planning.css';
 
 const FIGURES_PART = ['статистика дашборда', 'dashboard statistics'];
 const ASSEMBLY_PART = ['Финальная сборка', 'Final assembly'];
+const DRAFTS_DONE = [
+  "Разделы заполнены. Вы можете отредактировать их и запустить 'Финальную сборку'.",
+  "Sections populated. You can edit them and run 'Final assembly'.",
+];
+const ASSEMBLY_DONE = [
+  "Финальная сборка завершена. Результат помещен в поле 'Общие выводы' (для копирования).",
+  "Final assembly complete. Result placed in 'General conclusions' field (for copying).",
+];
 
 // Runs work; a failure rejects with the status line that names the part.
 async function named(part, work) {
@@ -24,22 +37,71 @@ async function named(part, work) {
   }
 }
 
+// A declined AI answer, shown until it is put in or discarded.
+function AnswerOffer({ offer, busy, onApply, onDismiss }) {
+  return (
+    <div className="annual-offer" role="group" aria-label={uiText('Ответ ИИ', 'AI answer')}>
+      <p>{uiText('Ответ ИИ ждёт здесь, пока вы его не подставите или не отклоните:', 'The AI answer waits here until you apply or discard it:')}</p>
+      {offerSections(offer).map(({ number, text }) => (
+        <div key={number} className="annual-offer-section">
+          <strong>{`${number}. ${uiText(...SECTIONS[number - 1].label)}`}</strong>
+          <div className="annual-offer-text">{text}</div>
+        </div>
+      ))}
+      <div className="annual-offer-actions">
+        <button type="button" className="primary" disabled={busy} onClick={onApply}>
+          {uiText('Подставить ответ ИИ', 'Apply the AI answer')}
+        </button>
+        <button type="button" className="btn-ghost" disabled={busy} onClick={onDismiss}>
+          {uiText('Отклонить ответ', 'Discard the answer')}
+        </button>
+      </div>
+    </div>
+  );
+}
+
 export default function AnnualReportScreen({ terminalUserId }) {
-  const [sections, setSections] = useState(() => annualDrafts.texts);
-  const latest = useRef(sections);
-  latest.current = sections;
-  useEffect(() => annualDrafts.keep(sections), [sections]);
+  const [screen, dispatch] = useReducer(screenReducer, initialScreen);
+  const latest = useRef(screen);
+  latest.current = screen;
+  const [saving, setSaving] = useState(() => annualDrafts.state);
+  useEffect(() => annualDrafts.subscribe(setSaving), []);
 
-  // Whether `next` may replace the texts: yes when it discards nothing
-  // written, else the user's answer.
-  const mayReplace = async (next, inputs) => {
-    const lost = discardedSections(latest.current, next, inputs);
-    return lost.length === 0 || (await window.confirm(discardQuestion(lost))) === true;
+  // The stored report, or the texts not stored yet (annualDrafts.adopt).
+  const stored = useCommand(['annual-report'], async () => {
+    const shown = annualDrafts.adopt(await readAnnualReport());
+    if (shown.year === null) throw new Error(uiText('профиль не назвал учебный год', 'the profile gave no school year'));
+    return shown;
+  });
+  useEffect(() => {
+    if (stored.data) dispatch({ type: 'loaded', year: stored.data.year, texts: stored.data.texts });
+  }, [stored.data]);
+  useEffect(() => {
+    if (stored.error) dispatch({ type: 'unreadable', error: stored.error });
+  }, [stored.error]);
+  const readAgain = () => {
+    dispatch({ type: 'loading' });
+    stored.reload();
   };
-  const [busy, setBusy] = useState(false);
-  const [status, setStatus] = useState(null);
-  const running = useRef(false);
 
+  // Every change of the texts goes to the keeper, which saves it.
+  useEffect(() => {
+    if (screen.revision > 0) annualDrafts.change(screen.texts);
+  }, [screen.revision, screen.texts]);
+  // Leaving the screen, or the page going away, stores what waits.
+  useEffect(() => {
+    const away = () => annualDrafts.flush();
+    window.addEventListener('pagehide', away);
+    const offClose = onBeforeClose(away);
+    return () => {
+      window.removeEventListener('pagehide', away);
+      offClose();
+      annualDrafts.flush();
+    };
+  }, []);
+
+  const [busy, setBusy] = useState(false);
+  const running = useRef(false);
   const run = async (work) => {
     if (running.current) return;
     running.current = true;
@@ -47,11 +109,24 @@ export default function AnnualReportScreen({ terminalUserId }) {
     try {
       await work();
     } catch (err) {
-      setStatus(errorText(err));
+      dispatch({ type: 'status', status: errorText(err) });
     } finally {
       running.current = false;
       setBusy(false);
     }
+  };
+
+  // Puts `answer` in when it discards nothing written or the user agrees;
+  // whether it went in.
+  const offer = async (answer) => {
+    if (latest.current.phase !== 'ready') return false;
+    const { lost } = replacement(latest.current.texts, answer);
+    if (lost.length > 0 && (await window.confirm(discardQuestion(lost))) !== true) {
+      dispatch({ type: 'declined', answer });
+      return false;
+    }
+    dispatch({ type: 'replaced', answer, next: replacement(latest.current.texts, answer).next });
+    return true;
   };
 
   const figures = () =>
@@ -62,46 +137,29 @@ export default function AnnualReportScreen({ terminalUserId }) {
 
   const drafts = () =>
     run(async () => {
-      setStatus('ИИ генерирует разделы...');
+      dispatch({ type: 'status', status: 'ИИ генерирует разделы...' });
       const context = await figures();
       const answers = await Promise.all(
         SECTIONS.map((s) => named(uiText(...s.label), () => askAnnualReportAi(uiText(...s.draft), { context, terminalUserId }))),
       );
-      if (!(await mayReplace(answers))) {
-        setStatus(uiText(...KEPT_STATUS));
-        return;
-      }
-      setSections(answers);
-      setStatus(
-        uiText(
-          "Разделы заполнены. Вы можете отредактировать их и запустить 'Финальную сборку'.",
-          "Sections populated. You can edit them and run 'Final assembly'.",
-        ),
-      );
+      await offer(draftsAnswer(answers, uiText(...DRAFTS_DONE)));
     });
 
   const assemble = () =>
     run(async () => {
-      setStatus(uiText('Причесывание и финальная сборка...', 'Refining and final assembly...'));
-      const sent = latest.current;
+      dispatch({ type: 'status', status: uiText('Причесывание и финальная сборка...', 'Refining and final assembly...') });
+      const sent = latest.current.texts;
       const context = await figures();
       const answer = await named(uiText(...ASSEMBLY_PART), () => askAnnualReportAi(assemblyMessage(sent), { context, terminalUserId }));
-      const now = latest.current;
-      if (!(await mayReplace([now[0], now[1], now[2], answer], assemblyInputs(sent, now)))) {
-        setStatus(uiText(...KEPT_STATUS));
-        return;
-      }
-      setSections((s) => [s[0], s[1], s[2], answer]);
-      setStatus(
-        uiText(
-          "Финальная сборка завершена. Результат помещен в поле 'Общие выводы' (для копирования).",
-          "Final assembly complete. Result placed in 'General conclusions' field (for copying).",
-        ),
-      );
+      await offer(assemblyAnswer(answer, sent, uiText(...ASSEMBLY_DONE)));
     });
 
+  const ready = screen.phase === 'ready';
   const buttons = stepButtonTexts(busy);
-  const setSection = (i, text) => setSections((s) => s.map((t, k) => (k === i ? text : t)));
+  const offered = (kind) =>
+    screen.offer?.kind === kind ? (
+      <AnswerOffer offer={screen.offer} busy={busy} onApply={() => run(() => offer(screen.offer))} onDismiss={() => dispatch({ type: 'dismissed' })} />
+    ) : null;
 
   return (
     <div className="annual-report">
@@ -113,6 +171,7 @@ export default function AnnualReportScreen({ terminalUserId }) {
             'A mixed method: AI drafts each section from your dashboard statistics, you finish the text by hand, and a final assembly aligns its style.',
           )}
         </p>
+        {screen.year ? <p className="muted annual-year">{uiText(`Учебный год ${screen.year}`, `School year ${screen.year}`)}</p> : null}
       </section>
       <section className="card workspace-panel step">
         <h3>🤖 {uiText('Шаг 1: Автопилот (ИИ-Генерация)', 'Step 1: Autopilot (AI Generation)')}</h3>
@@ -122,14 +181,15 @@ export default function AnnualReportScreen({ terminalUserId }) {
             'AI will automatically generate a draft for all sections using your work statistics.',
           )}
         </p>
-        <button type="button" className="primary" disabled={busy} onClick={drafts}>
+        <button type="button" className="primary" disabled={busy || !ready} onClick={drafts}>
           {buttons.drafts}
         </button>
-        {status ? (
+        {screen.status ? (
           <p className="annual-status" role="status">
-            {status}
+            {screen.status}
           </p>
         ) : null}
+        {offered('drafts')}
       </section>
       <section className="card workspace-panel step">
         <h3>✍️ {uiText('Шаг 2: Ручная правка разделов отчета', 'Step 2: Manual editing of report sections')}</h3>
@@ -139,10 +199,35 @@ export default function AnnualReportScreen({ terminalUserId }) {
             'You can freely edit, delete, or add text in any of the sections below.',
           )}
         </p>
+        {screen.phase === 'unreadable' ? (
+          <div className="annual-unreadable">
+            <ErrorLine
+              message={uiText(
+                `Сохранённый отчёт не прочитан: ${screen.readError}. Правка закрыта, чтобы не записать поверх него.`,
+                `The saved report could not be read: ${screen.readError}. Editing is closed so that nothing is written over it.`,
+              )}
+            />
+            <button type="button" className="secondary" onClick={readAgain}>
+              {uiText('Прочитать снова', 'Read again')}
+            </button>
+          </div>
+        ) : null}
+        {ready ? (
+          <p className={saving.phase === 'failed' ? 'annual-saving error' : 'annual-saving muted'} aria-live="polite">
+            {savingText(saving)}
+          </p>
+        ) : null}
         {SECTIONS.map((s, i) => (
           <label key={i} className="field">
             <span>{`${i + 1}. ${uiText(...s.label)}`}</span>
-            <textarea rows={i === 3 ? 8 : 5} value={sections[i]} onChange={(e) => setSection(i, e.target.value)} />
+            <textarea
+              rows={i === 3 ? 8 : 5}
+              value={screen.texts[i]}
+              readOnly={!ready}
+              aria-busy={screen.phase === 'loading'}
+              onChange={(e) => dispatch({ type: 'edit', index: i, text: e.target.value })}
+              onBlur={() => annualDrafts.flush()}
+            />
           </label>
         ))}
       </section>
@@ -154,9 +239,10 @@ export default function AnnualReportScreen({ terminalUserId }) {
             'AI will combine all 4 sections above, run stylistic alignment, and make the text professional.',
           )}
         </p>
-        <button type="button" className="primary" disabled={busy} onClick={assemble}>
+        <button type="button" className="primary" disabled={busy || !ready} onClick={assemble}>
           {buttons.assembly}
         </button>
+        {offered('assembly')}
       </section>
       <section className="card workspace-panel step">
         <h3>🤖 {uiText('ИИ-Помощник отчета (Свободный чат)', 'AI Report Copilot (Free Chat)')}</h3>
@@ -169,12 +255,9 @@ export default function AnnualReportScreen({ terminalUserId }) {
         <AiSectionPanel
           terminalUserId={terminalUserId}
           category="consultation"
-          documentContext={panelContext(sections)}
+          documentContext={panelContext(screen.texts)}
           cardSaved
-          onApplyResult={async (_stage, text) => {
-            const now = latest.current;
-            if (await mayReplace([now[0], now[1], now[2], text])) setSection(3, text);
-          }}
+          onApplyResult={(_stage, text) => offer(panelAnswer(text))}
           planButtonLabel={uiText('Создать план (ИИ)', 'Create plan (AI)')}
           reportButtonLabel={uiText('Сгенерировать отчёт', 'Generate report')}
           showExpertiseButton

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   annualAnswer,
   annualRequestBody,
@@ -6,11 +6,14 @@ import {
   failureStatus,
   panelContext,
   reportContext,
+  reportPayload,
+  reportTexts,
   schoolYearPeriod,
   stepButtonTexts,
 } from './annualReport.js';
-import { annualDrafts, assemblyInputs, createDraftKeeper, discardQuestion, discardedSections } from './annualDrafts.js';
-import { readReportFigures } from './api.js';
+import { assemblyInputs, createDraftKeeper, discardQuestion, discardedSections, savingText } from './annualDrafts.js';
+import { assemblyAnswer, draftsAnswer, initialScreen, offerSections, panelAnswer, replacement, screenReducer } from './annualModel.js';
+import { readAnnualReport, readReportFigures, saveAnnualReport } from './api.js';
 
 beforeEach(() => {
   globalThis.window = { location: { search: '?edition=ru' } };
@@ -140,21 +143,174 @@ describe('step buttons', () => {
   });
 });
 
-describe('section texts kept for the session', () => {
-  it('a keeper holds four texts across screens, in memory only', () => {
+describe('section texts kept in the profile', () => {
+  const RECORD = {
+    school_year: '2025-2026',
+    students_text: 'Учащиеся: 40 консультаций',
+    teachers_parents_text: '',
+    methodical_text: 'Методическая работа',
+    conclusions_text: 'Выводы',
+    updated_at: '1767000000',
+  };
+  const TEXTS = ['Учащиеся: 40 консультаций', '', 'Методическая работа', 'Выводы'];
+
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  // A keeper whose saves are recorded and answered by `answers` in turn
+  // (true: stored; an Error: refused).
+  function keeperWith(...answers) {
+    const saves = [];
+    const keeper = createDraftKeeper({
+      delayMs: 500,
+      save: async (year, texts) => {
+        saves.push([year, texts]);
+        const answer = answers.shift() ?? true;
+        if (answer instanceof Error) throw answer;
+      },
+    });
+    const states = [];
+    keeper.subscribe((s) => states.push(s.phase));
+    return { keeper, saves, states };
+  }
+
+  it('reads and saves the report through the two commands', async () => {
+    const calls = [];
+    const call = async (cmd, args) => (calls.push([cmd, args]), RECORD);
+    expect(reportTexts(await readAnnualReport(call))).toEqual(TEXTS);
+    await saveAnnualReport('2025-2026', ['a', 'b', 'c', 'd'], call);
+    expect(calls).toEqual([
+      ['db_get_annual_report', {}],
+      [
+        'db_save_annual_report',
+        { report: { school_year: '2025-2026', students_text: 'a', teachers_parents_text: 'b', methodical_text: 'c', conclusions_text: 'd' } },
+      ],
+    ]);
+    expect(reportTexts({ students_text: 5 })).toEqual(['', '', '', '']);
+    expect(reportPayload('2025-2026', ['x']).conclusions_text).toBe('');
+  });
+
+  it('saves the newest texts once typing pauses, and nothing in web storage', async () => {
     const writes = [];
     const storage = { setItem: (k, v) => writes.push([k, v]), getItem: () => null };
     globalThis.window = { location: { search: '?edition=ru' }, localStorage: storage, sessionStorage: storage };
-    const keeper = createDraftKeeper();
-    expect(keeper.texts).toEqual(['', '', '', '']);
-    keeper.keep(['Учащиеся: 40 консультаций', '', 'Методическая работа', undefined, 'лишний']);
-    // The screen goes away and comes back: the same texts.
-    expect(keeper.texts).toEqual(['Учащиеся: 40 консультаций', '', 'Методическая работа', '']);
-    expect(Object.isFrozen(keeper.texts)).toBe(true);
-    keeper.clear();
-    expect(keeper.texts).toEqual(['', '', '', '']);
+    const { keeper, saves, states } = keeperWith();
+    expect(keeper.adopt(RECORD)).toEqual({ year: '2025-2026', texts: TEXTS });
+    keeper.change(['У', '', '', '']);
+    await vi.advanceTimersByTimeAsync(300);
+    keeper.change(['Уч', '', '', '']);
+    await vi.advanceTimersByTimeAsync(499);
+    expect(saves).toEqual([]);
+    expect(keeper.state.phase).toBe('waiting');
+    await vi.advanceTimersByTimeAsync(1);
+    expect(saves).toEqual([['2025-2026', ['Уч', '', '', '']]]);
+    expect(states).toEqual(['waiting', 'saving', 'saved']);
+    expect(savingText(keeper.state)).toBe('Тексты сохранены в профиле.');
+    // A field left (or the screen) stores at once.
+    keeper.change(['Учащиеся', '', '', '']);
+    await keeper.flush();
+    expect(saves.at(-1)).toEqual(['2025-2026', ['Учащиеся', '', '', '']]);
     expect(writes).toEqual([]);
-    expect(annualDrafts.texts).toEqual(['', '', '', '']);
+  });
+
+  it('a failed save keeps the texts for the screen and tries again with the next change', async () => {
+    const { keeper, saves } = keeperWith(new Error('sqlite save annual report failed: disk I/O error'));
+    keeper.adopt(RECORD);
+    keeper.change(['Новый текст', '', '', '']);
+    await vi.advanceTimersByTimeAsync(500);
+    expect(keeper.state).toEqual({ phase: 'failed', error: 'sqlite save annual report failed: disk I/O error' });
+    expect(savingText(keeper.state)).toMatch(/^Не сохранено: sqlite save annual report failed: disk I\/O error\./);
+    // The screen left and opened again: the typed texts, not the stored ones.
+    expect(keeper.adopt(RECORD).texts).toEqual(['Новый текст', '', '', '']);
+    keeper.change(['Новый текст!', '', '', '']);
+    await vi.advanceTimersByTimeAsync(500);
+    expect(saves.map(([, t]) => t[0])).toEqual(['Новый текст', 'Новый текст!']);
+    expect(keeper.state.phase).toBe('saved');
+    // Once stored, a later read of the report is taken as it is.
+    expect(keeper.adopt({ ...RECORD, school_year: '2026-2027', students_text: '' })).toEqual({
+      year: '2026-2027',
+      texts: ['', '', 'Методическая работа', 'Выводы'],
+    });
+  });
+
+  it('texts not stored yet keep their school year when a new one begins', async () => {
+    const { keeper, saves } = keeperWith(new Error('DB is locked'));
+    keeper.adopt(RECORD);
+    keeper.change(['Май', '', '', '']);
+    await keeper.flush();
+    expect(keeper.adopt({ ...RECORD, school_year: '2026-2027' })).toEqual({ year: '2025-2026', texts: ['Май', '', '', ''] });
+    keeper.change(['Май.', '', '', '']);
+    await keeper.flush();
+    expect(saves.map(([year]) => year)).toEqual(['2025-2026', '2025-2026']);
+  });
+
+  it('a change before any report was read is not saved', async () => {
+    const { keeper, saves } = keeperWith();
+    keeper.change(['x', '', '', '']);
+    await vi.advanceTimersByTimeAsync(1000);
+    await keeper.flush();
+    expect(saves).toEqual([]);
+  });
+});
+
+describe('the screen model', () => {
+  const ready = (texts) => screenReducer(initialScreen, { type: 'loaded', year: '2025-2026', texts });
+  const DRAFTS = ['черновик 1', 'черновик 2', 'черновик 3', 'черновик 4'];
+
+  it('an AI answer declined: the texts stay, the answer stays on offer until applied', () => {
+    let s = ready(['моё', '', '', 'мои выводы']);
+    const answer = draftsAnswer(DRAFTS, 'Разделы заполнены.');
+    expect(replacement(s.texts, answer)).toEqual({ next: DRAFTS, lost: [1, 4] });
+
+    s = screenReducer(s, { type: 'declined', answer });
+    expect(s.texts).toEqual(['моё', '', '', 'мои выводы']);
+    expect(s.revision).toBe(0);
+    expect(s.status).toBe('Ответ ИИ не подставлен: тексты разделов оставлены как были.');
+    expect(s.offer).toBe(answer);
+    expect(offerSections(s.offer).map((x) => x.number)).toEqual([1, 2, 3, 4]);
+
+    // An edit meanwhile keeps the offer; applying it later puts it in.
+    s = screenReducer(s, { type: 'edit', index: 1, text: 'ещё' });
+    expect(s.offer).toBe(answer);
+    s = screenReducer(s, { type: 'replaced', answer, next: replacement(s.texts, answer).next });
+    expect(s.texts).toEqual(DRAFTS);
+    expect(s.offer).toBe(null);
+    expect(s.status).toBe('Разделы заполнены.');
+    expect(s.revision).toBe(2);
+
+    // A newer answer of the step supersedes a declined one; another step's stays.
+    const assembly = assemblyAnswer('сборка', ['a', 'b', 'c', 'd'], 'done');
+    s = screenReducer(screenReducer(s, { type: 'declined', answer }), { type: 'replaced', answer: draftsAnswer(DRAFTS, 'ok'), next: DRAFTS });
+    expect(s.offer).toBe(null);
+    s = screenReducer(screenReducer(s, { type: 'declined', answer: assembly }), { type: 'replaced', answer: draftsAnswer(DRAFTS, 'ok'), next: DRAFTS });
+    expect(s.offer).toBe(assembly);
+  });
+
+  it.each([
+    ['the panel: it keeps its own answer', panelAnswer('план'), null, []],
+    ['the assembly: its text for section 4', assemblyAnswer('сборка', ['a', 'b', 'c', 'было'], 'done'), 'assembly', [{ number: 4, text: 'сборка' }]],
+  ])('declined from %s', (_, answer, kind, shown) => {
+    let s = ready(['a', 'b', 'c', 'правка']);
+    expect(replacement(s.texts, answer).lost).toEqual([4]);
+    s = screenReducer(s, { type: 'declined', answer });
+    expect(s.texts).toEqual(['a', 'b', 'c', 'правка']);
+    expect(s.offer?.kind ?? null).toBe(kind);
+    expect(offerSections(s.offer)).toEqual(shown);
+    expect(screenReducer(s, { type: 'dismissed' }).offer).toBe(null);
+  });
+
+  it('nothing is edited or replaced before the report is read, or when it could not be', () => {
+    const answer = draftsAnswer(DRAFTS, 'done');
+    for (const s of [initialScreen, screenReducer(initialScreen, { type: 'unreadable', error: 'DB is locked' })]) {
+      expect(screenReducer(s, { type: 'edit', index: 0, text: 'x' })).toBe(s);
+      expect(screenReducer(s, { type: 'replaced', answer, next: DRAFTS })).toBe(s);
+    }
+    const s = screenReducer(screenReducer(ready(['x', '', '', '']), { type: 'edit', index: 0, text: 'xy' }), {
+      type: 'loaded',
+      year: '2025-2026',
+      texts: ['z'],
+    });
+    expect([s.texts, s.revision]).toEqual([['z', '', '', ''], 0]);
   });
 
   it.each([

@@ -1,31 +1,115 @@
-// The four section texts of the annual report, kept for the whole unlocked
-// session: in this module's memory only, never in web storage (the texts
-// describe the specialist's case work), so leaving the screen and coming
-// back finds them again and closing the window ends them. Replacing a text
-// the user wrote is asked about first (discardedSections names what would go).
+// The four section texts of the annual report on their way to the profile's
+// encrypted database (never web storage: the texts describe the
+// specialist's case work). Each change is saved after a short pause in
+// typing, one save at a time and the newest texts last; texts not stored
+// yet stay here, so leaving the screen and coming back shows them rather
+// than the older stored ones, and a failed save is tried again with the
+// next change. Replacing a text the user wrote is asked about first
+// (discardedSections names what would go).
 import { uiText } from '../../common/edition.js';
+import { errorText } from '../../common/invoke.js';
+import { fourTexts, reportTexts } from './annualReport.js';
+import { saveAnnualReport } from './api.js';
 
-const EMPTY = Object.freeze(['', '', '', '']);
+export const SAVE_DELAY_MS = 500;
 
-const fourTexts = (list) => EMPTY.map((_, i) => (typeof list?.[i] === 'string' ? list[i] : ''));
+// The saving state: 'saved' (all stored), 'waiting' (a change waits for
+// the pause), 'saving', or 'failed' with the error's text.
+const SAVED = Object.freeze({ phase: 'saved', error: null });
 
-export function createDraftKeeper() {
-  let texts = EMPTY;
+export function createDraftKeeper({ save, delayMs = SAVE_DELAY_MS, timers = globalThis }) {
+  let year = null;
+  let texts = null; // the newest texts of `year`
+  let unsaved = false; // whether `texts` still waits to be stored
+  let timer = null;
+  let running = null;
+  let state = SAVED;
+  const listeners = new Set();
+  const set = (next) => {
+    state = Object.freeze(next);
+    for (const l of listeners) l(state);
+  };
+
+  const stopTimer = () => {
+    if (timer !== null) timers.clearTimeout(timer);
+    timer = null;
+  };
+
+  // Stores the newest texts until none waits; a failure stops and keeps them.
+  const drain = () => {
+    if (running) return running;
+    running = (async () => {
+      while (unsaved) {
+        const sending = texts;
+        set({ phase: 'saving', error: null });
+        try {
+          await save(year, sending);
+        } catch (err) {
+          set({ phase: 'failed', error: errorText(err) });
+          return;
+        }
+        if (texts === sending) unsaved = false;
+      }
+      set(SAVED);
+    })().finally(() => {
+      running = null;
+    });
+    return running;
+  };
+
   return {
-    get texts() {
-      return texts;
+    get state() {
+      return state;
     },
-    keep(next) {
+    // The report to show once `record` (the stored report of the current
+    // year) is read: {year, texts}, the texts not stored yet (of their own
+    // year, even when a new school year has begun meanwhile) before its own.
+    adopt(record) {
+      if (!unsaved) {
+        year = typeof record?.school_year === 'string' && record.school_year !== '' ? record.school_year : null;
+        texts = Object.freeze(reportTexts(record));
+      }
+      return { year, texts };
+    },
+    // A change of the texts of the adopted year: saved after the pause.
+    change(next) {
+      if (year === null) return;
       texts = Object.freeze(fourTexts(next));
+      unsaved = true;
+      stopTimer();
+      if (!running && state.phase !== 'waiting') set({ phase: 'waiting', error: null });
+      timer = timers.setTimeout(() => {
+        timer = null;
+        drain();
+      }, delayMs);
     },
-    clear() {
-      texts = EMPTY;
+    // Stores what waits now (leaving the screen, a field left, the page
+    // going away); resolves when the saving has ended either way.
+    flush() {
+      stopTimer();
+      return unsaved ? drain() : (running ?? Promise.resolve());
+    },
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
     },
   };
 }
 
 // The one keeper of the page.
-export const annualDrafts = createDraftKeeper();
+export const annualDrafts = createDraftKeeper({ save: (year, texts) => saveAnnualReport(year, texts) });
+
+// The line that tells where the texts stand.
+export function savingText(state) {
+  if (state.phase === 'failed') {
+    return uiText(
+      `Не сохранено: ${state.error}. Текст остаётся на экране; сохранение повторится при следующей правке.`,
+      `Not saved: ${state.error}. The text stays on screen; saving is tried again at the next edit.`,
+    );
+  }
+  if (state.phase === 'saved') return uiText('Тексты сохранены в профиле.', 'The texts are saved in the profile.');
+  return uiText('Сохранение...', 'Saving...');
+}
 
 // The numbers (1 to 4) of the sections whose written text `next` would
 // replace: a section counts when it holds non-blank text that `next` changes,

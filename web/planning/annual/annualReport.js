@@ -1,9 +1,11 @@
-// The annual report apart from drawing: its four sections, the messages of
-// the two steps, the texts the AI panel and the final assembly read, and the
-// context every request carries: the specialist's figures of the school year
-// (the dashboard record and the year's work entries), counts and minutes only,
-// never a name, a title or a note. The record's active cases are the cases in
-// work as the dashboard counts them: situation cases, registry cards aside.
+// The annual report apart from drawing: its four sections and the fields
+// they are stored under, the messages of the two steps, the texts the AI
+// panel and the final assembly read, and the context every request carries:
+// the specialist's figures of the school year (the dashboard record and the
+// year's work entries), counts and minutes only, never a name, a title or a
+// note. The record's active cases are the cases in work as the dashboards
+// count them: every active case file but the registry pupils' cards with no
+// work of their own.
 import { uiText } from '../../common/edition.js';
 import { ACTIVITY_LABELS } from '../../common/workload/workEntries.js';
 
@@ -47,6 +49,28 @@ export const ASSEMBLY_MESSAGE = [
   "Проведи стилистическое выравнивание и 'причеши' этот текст годового отчета, сделав его связным и профессиональным, сохранив структуру по разделам:",
   'Stylistically align and polish this annual report text, making it cohesive and professional while preserving the section structure:',
 ];
+
+// Four texts from whatever is given: a missing or odd one reads as empty.
+export const EMPTY_TEXTS = Object.freeze(['', '', '', '']);
+export const fourTexts = (list) => EMPTY_TEXTS.map((_, i) => (typeof list?.[i] === 'string' ? list[i] : ''));
+
+// The four texts of a stored report record, in section order.
+export function reportTexts(record) {
+  const r = record ?? {};
+  return fourTexts([r.students_text, r.teachers_parents_text, r.methodical_text, r.conclusions_text]);
+}
+
+// The record db_save_annual_report stores for the report of `schoolYear`.
+export function reportPayload(schoolYear, texts) {
+  const [students, teachersParents, methodical, conclusions] = fourTexts(texts);
+  return {
+    school_year: schoolYear,
+    students_text: students,
+    teachers_parents_text: teachersParents,
+    methodical_text: methodical,
+    conclusions_text: conclusions,
+  };
+}
 
 const joined = (sections, labelOf) => sections.map((text, i) => `${uiText(...labelOf(SECTIONS[i]))}:\n${text}`).join('\n\n');
 

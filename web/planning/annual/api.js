@@ -1,11 +1,21 @@
 // What the annual report reads of the back end: the specialist dashboard
-// and the work entries of its school year.
+// and the work entries of its school year for the AI's context, and the
+// four section texts kept in the profile's database.
 import { invoke } from '../../common/invoke.js';
-import { schoolYearPeriod } from './annualReport.js';
+import { reportPayload, schoolYearPeriod } from './annualReport.js';
 
 export async function readReportFigures(call = invoke) {
   const dashboard = await call('db_dashboard_l1', {});
   const period = schoolYearPeriod(dashboard?.school_year);
   const entries = period ? await call('db_list_work_entries', { fromDate: period.from, toDate: period.to }) : [];
   return { dashboard, entries, period };
+}
+
+// The stored report of the current school year (four empty texts when none).
+export function readAnnualReport(call = invoke) {
+  return call('db_get_annual_report', {});
+}
+
+export function saveAnnualReport(schoolYear, texts, call = invoke) {
+  return call('db_save_annual_report', { report: reportPayload(schoolYear, texts) });
 }

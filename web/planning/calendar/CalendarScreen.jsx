@@ -1,11 +1,12 @@
 // The specialist's appointment book: a week grid of calendar slots with the
 // slot dialog. The rules live in calendarLogic.js; this file holds the state,
 // the loads and the saves.
-import React, { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import React, { memo, useCallback, useMemo, useState } from 'react';
 import { listCaseSummaries } from '../../common/cases/api.js';
 import { currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
+import { useCommand } from '../../common/useCommand.jsx';
 import { deleteCalendarSlot, listCalendarSlots, saveCalendarSlot } from './api.js';
 import {
   addDays,
@@ -27,6 +28,8 @@ import {
 } from './calendarLogic.js';
 import SlotDialog from './SlotDialog.jsx';
 import './calendar.css';
+
+const NO_ROWS = [];
 
 const locale = () => (currentEdition() === 'intl' ? 'en-US' : 'ru-RU');
 
@@ -97,36 +100,23 @@ const WeekGrid = memo(function WeekGrid({ days, cells, today, loc, onNew, onOpen
 
 export default function CalendarScreen({ cfg, onCaseSelect, onNavigate }) {
   const [ref, setRef] = useState(() => new Date());
-  const [slots, setSlots] = useState([]);
-  const [cases, setCases] = useState([]);
-  const [loading, setLoading] = useState(true);
-  const [loadError, setLoadError] = useState('');
-  const [loadedOnce, setLoadedOnce] = useState(false);
   const [dialog, setDialog] = useState(null); // {editing, fields, ids, error}
-  const loadSeq = useRef(0);
-
-  const load = useCallback(async (at) => {
-    const seq = (loadSeq.current += 1);
-    setLoading(true);
+  const week = weekWindow(ref);
+  const read = useCommand(['calendar', week], async () => {
     try {
       const summaries = await listCaseSummaries();
-      const list = await listCalendarSlots(weekWindow(at));
-      if (seq !== loadSeq.current) return;
-      setCases(Array.isArray(summaries) ? summaries : []);
-      setSlots(list);
-      setLoadedOnce(true);
-      setLoadError('');
+      const slots = await listCalendarSlots(week);
+      return { cases: Array.isArray(summaries) ? summaries : [], slots };
     } catch (e) {
       console.error('Failed to load calendar data:', e);
-      if (seq === loadSeq.current) setLoadError(`${uiText('Не удалось загрузить расписание: ', 'Failed to load the schedule: ')}${errorText(e)}`);
-    } finally {
-      if (seq === loadSeq.current) setLoading(false);
+      throw e;
     }
-  }, []);
-
-  useEffect(() => {
-    load(ref);
-  }, [ref, load]);
+  });
+  const slots = read.data?.slots ?? NO_ROWS;
+  const cases = read.data?.cases ?? NO_ROWS;
+  const loading = read.isLoading;
+  const loadedOnce = read.data !== null;
+  const loadError = read.error ? `${uiText('Не удалось загрузить расписание: ', 'Failed to load the schedule: ')}${read.error}` : '';
 
   const days = useMemo(() => weekDays(ref), [ref]);
   const cells = useMemo(() => slotsByCell(slots, days), [slots, days]);
@@ -151,7 +141,7 @@ export default function CalendarScreen({ cfg, onCaseSelect, onNavigate }) {
       return;
     }
     setDialog(null);
-    load(ref);
+    read.reload();
   };
 
   const remove = async () => {
@@ -164,7 +154,7 @@ export default function CalendarScreen({ cfg, onCaseSelect, onNavigate }) {
       return;
     }
     setDialog(null);
-    load(ref);
+    read.reload();
   };
 
   const goToCase = () => {

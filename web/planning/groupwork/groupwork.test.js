@@ -83,7 +83,7 @@ describe('group-session commands', () => {
 
 describe('group-session form', () => {
   it('starts a new plan today with 60 minutes at the universal level', () => {
-    const f = newGroupSessionForm(new Date('2026-04-02T23:30:00Z'));
+    const f = newGroupSessionForm(new Date(2026, 3, 2, 23, 30));
     expect(f).toMatchObject({ session_date: '2026-04-02', duration_minutes: 60, preventionLink: 'L1_universal', audience_json: '{}' });
   });
 

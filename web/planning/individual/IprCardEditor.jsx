@@ -14,6 +14,7 @@ import {
   applyPlanAnswer,
   applyReportAnswer,
   buildIprCardContext,
+  cardPeople,
   markRisk,
   riskCounts,
   setCardField,
@@ -49,6 +50,7 @@ export default function IprCardEditor({ data, onChange, disabled = false, caseVi
       category="ipr"
       documentContext={context}
       sanitizeOutgoing={sanitizeOutgoing}
+      ownPeople={cardPeople(card)}
       showPlanButton={mode === 'plan'}
       planButtonLabel={mode === 'plan' ? label : undefined}
       showFillCardButton={mode === 'fill'}

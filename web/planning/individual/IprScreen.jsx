@@ -4,7 +4,7 @@
 // with the plan's other content. The selected person is the workspace's
 // selected registry subject, shared with the registry and the consultations.
 // The screen's state and its changes are in iprScreenModel.js.
-import React, { useCallback, useEffect, useMemo, useReducer, useRef } from 'react';
+import React, { useEffect, useMemo, useReducer, useRef } from 'react';
 import './individual.css';
 import { listRegistrySubjects, loadRegistryProfile } from '../../common/cases/caseRecords.js';
 import { loadCaseArtifacts } from '../../common/cases/artifactsStore.js';
@@ -46,9 +46,6 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
   const [state, dispatch] = useReducer(iprScreenReducer, undefined, initialIprScreenState);
   const word = useWordExport();
 
-  // Answers for a person other than the one now selected are dropped.
-  const current = useRef(subjectId);
-  current.current = subjectId;
   const acting = useRef(false);
 
   // The person list is read whenever the person choice shows: on arrival and
@@ -72,31 +69,22 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
   );
   const caseArtifacts = answerFor(artifactsRead.data, selection, NO_ARTIFACTS);
 
-  // Reads the person's plans; the selected plan stays selected only while it
-  // is listed. Gives whether the read succeeded. The read shares the busy
-  // count and the error line with the actions below.
-  const readPlans = useCallback(async (id) => {
-    dispatch({ type: 'begin' });
-    dispatch({ type: 'error', error: null });
-    try {
-      const list = await listIprs(id);
-      if (current.current !== id) return false;
-      dispatch({ type: 'plansRead', rows: list });
-      return true;
-    } catch (err) {
-      if (current.current === id) dispatch({ type: 'error', error: errorText(err) });
-      return false;
-    } finally {
-      dispatch({ type: 'end' });
-    }
-  }, []);
-
+  // The person's plans, read for each choice of a person and after each
+  // action; the selected plan stays selected only while it is listed. The read
+  // makes the screen busy and clears the error line; a failure shows there.
+  const plans = useCommand(['ipr', 'plans', subjectId], () => listIprs(subjectId), { enabled: subjectId !== null });
+  const readPlans = plans.reload;
   useEffect(() => {
     dispatch({ type: 'subject' });
-    if (subjectId) readPlans(subjectId);
-  }, [subjectId, readPlans]);
+  }, [subjectId]);
+  useEffect(() => {
+    if (plans.data) dispatch({ type: 'plansRead', rows: plans.data });
+  }, [plans.data]);
+  useEffect(() => {
+    if (plans.isLoading || plans.error) dispatch({ type: 'error', error: plans.error });
+  }, [plans.isLoading, plans.error]);
 
-  const busy = isBusy(state);
+  const busy = isBusy(state) || plans.isLoading;
   const selectedPlan = selectedPlanOf(state);
   const contentKey = planContentKey(selectedPlan);
   useEffect(() => {
@@ -126,7 +114,7 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
       const id = subjectId;
       const planId = await createIpr(id, newPlanTitle());
       dispatch({ type: 'created', planId });
-      await readPlans(id);
+      await readPlans();
     });
 
   const save = () =>
@@ -134,13 +122,13 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
       const changes = saveChanges(state.working);
       await updateIpr(state.selectedPlanId, changes);
       dispatch({ type: 'saved', artifacts: changes.artifacts });
-      await readPlans(subjectId);
+      await readPlans();
     });
 
   const changeStatus = (status) =>
     act(async () => {
       await updateIpr(state.selectedPlanId, { status });
-      await readPlans(subjectId);
+      await readPlans();
     });
 
   const exportWord = () => {

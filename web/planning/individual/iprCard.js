@@ -6,6 +6,7 @@
 // the changed field differs. Nothing here checks required fields: a card is
 // stored whatever it holds.
 import { newId } from '../../common/cases/model/roles.js';
+import { contactsIn, peopleOfLines } from '../../common/privacy/people.js';
 import { RISK_SPHERES } from './riskSpheres.js';
 
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
@@ -210,6 +211,20 @@ export function outgoingDemographics(demographics, now = new Date()) {
 }
 
 const compact = (value, empty) => JSON.stringify(value ?? empty);
+
+// The people the card names (each parents' line, the child's phone and birth
+// date, each action's executor), for the card's own AI requests: typed into
+// the card, they are known to the outgoing guard before the card is saved.
+export function cardPeople(card) {
+  const d = member(card, 'demographics');
+  const lines = String(typeof d.parents === 'string' ? d.parents : '').split('\n');
+  for (const action of cardActions(card)) if (given(action?.executor)) lines.push(action.executor);
+  const people = peopleOfLines(lines);
+  const { phones, emails } = contactsIn(d.phone);
+  const birthDates = given(d.birthDate) ? [d.birthDate.trim()] : [];
+  if (phones.length + emails.length + birthDates.length > 0) people.push({ names: [], phones, emails, birthDates });
+  return people;
+}
 
 // The card text the AI panels send as their document context, six lines.
 // The screen's pseudonymisation (names, phones, e-mails, documents,

@@ -5,6 +5,7 @@ import {
   applyPlanAnswer,
   applyReportAnswer,
   buildIprCardContext,
+  cardPeople,
   expertBadges,
   genderFromAnswer,
   markRisk,
@@ -241,5 +242,21 @@ describe('traces strip', () => {
     const badges = expertBadges({ expert: { fba: { text: 'x'.repeat(300) }, bip: { text: '  ' }, mdr: { text: 'ППк' } } });
     expect(badges.map((b) => b.label)).toEqual(['🔬 FBA', '🔬 mdr']);
     expect(badges[0].title).toBe(`${'x'.repeat(200)}...`);
+  });
+});
+
+describe("the card's own people", () => {
+  it("names each parents' line, each executor, and the child's phone and birth date", () => {
+    const card = {
+      demographics: { parents: 'Крылов Радомир Ильич, отец\n\nмать — Крылова Нина, 8 916 123-45-67', phone: 'mila@example.org', birthDate: '2013-03-05' },
+      actions: [{ executor: 'Соцпедагог Левина О. П.' }, { executor: '' }, {}],
+    };
+    expect(cardPeople(card)).toEqual([
+      { names: ['Крылов Радомир Ильич'], phones: [], emails: [] },
+      { names: ['Крылова Нина'], phones: ['89161234567'], emails: [] },
+      { names: ['Соцпедагог Левина О. П.'], phones: [], emails: [] },
+      { names: [], phones: [], emails: ['mila@example.org'], birthDates: ['2013-03-05'] },
+    ]);
+    expect(cardPeople({})).toEqual([]);
   });
 });

@@ -122,6 +122,6 @@ describe('the plan as a Word document', () => {
       ['Решение по итогам сопровождения', 'Продлить социальное сопровождение'],
       ['Продлить на срок (количество месяцев)', '3'],
     ]);
-    expect(iprDocumentFileName('IEP from 14 декабря', new Date('2026-12-16T10:00:00Z'))).toBe('IPR_IEP_from_14_декабря_2026-12-16.docx');
+    expect(iprDocumentFileName('IEP from 14 декабря', new Date(2026, 11, 16, 10, 0))).toBe('IPR_IEP_from_14_декабря_2026-12-16.docx');
   });
 });

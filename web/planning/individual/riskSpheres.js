@@ -166,7 +166,3 @@ export const RISK_SPHERES = Object.freeze([
     item('family_no_action', '1.11.4. Семья: Не предпринимает действий по изменению ситуации'),
   ]),
 ]);
-
-export function riskSphere(id) {
-  return RISK_SPHERES.find((s) => s.id === id) ?? null;
-}

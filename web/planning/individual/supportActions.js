@@ -76,7 +76,3 @@ export const SUPPORT_ACTION_CATEGORIES = Object.freeze([
   ]),
   category('2.9_social_shelter', '2.9. Помещение в социозащитные учреждения', ['Помещение в социозащитные учреждения']),
 ]);
-
-export function supportCategory(id) {
-  return SUPPORT_ACTION_CATEGORIES.find((c) => c.id === id) ?? null;
-}

@@ -5,6 +5,7 @@
 // with a notice that names the cause.
 import { hosts } from '../../common/hosts.js';
 import { postJsonForText } from '../../common/remote.js';
+import { errorText } from '../../common/invoke.js';
 
 export const ARCHITECT_TIMEOUT_MS = 8000;
 export const DETAIL_LIMIT = 240;
@@ -88,14 +89,14 @@ export async function requestArchitectPlan(
       { timeoutMs, fetchImpl, guard: ['anonymized_context'] },
     );
   } catch (err) {
-    return fallback(`Worker unreachable (${err?.message ?? String(err)}); used local demo plan.`);
+    return fallback(`Worker unreachable (${errorText(err)}); used local demo plan.`);
   }
   if (!reply.ok) return fallback(`Worker responded with HTTP ${reply.status}; used local demo plan. ${serverDetail(reply.body)}`);
   let answer;
   try {
     answer = JSON.parse(reply.body);
   } catch (err) {
-    return fallback(`Worker unreachable (${err?.message ?? String(err)}); used local demo plan.`);
+    return fallback(`Worker unreachable (${errorText(err)}); used local demo plan.`);
   }
   const doc = answer?.ipr_document;
   if (!isObject(doc) || !Object.hasOwn(doc, 'caseId')) return fallback('Worker response missing `ipr_document`; used local demo plan.');

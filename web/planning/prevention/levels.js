@@ -8,8 +8,6 @@ export const TIER_LABELS = Object.freeze({
   tertiary: 'Tertiary Prevention',
 });
 
-export const TIERS = Object.freeze(Object.keys(TIER_LABELS));
-
 const level = (key, tier, label, audience, workTypes) => Object.freeze({ key, tier, label, audience, workTypes: Object.freeze(workTypes) });
 
 export const INTERVENTION_LEVELS = Object.freeze([

@@ -1,7 +1,7 @@
 // What the group-session and programme records share: fresh ids, the stored
 // JSON texts, the partial update payload, the add-then-update save whose
 // half-done failure still says the record stands, and the list read.
-import { invoke } from '../../common/invoke.js';
+import { errorText, invoke } from '../../common/invoke.js';
 import { uuidOrTimeId } from '../../common/ids.js';
 
 // A random UUID, else prefix + the time in base 36.
@@ -47,7 +47,7 @@ function followUpChanges(values, keys) {
 // update. `stored` tells the screen so.
 export class SavedWithFailure extends Error {
   constructor(cause) {
-    super(cause instanceof Error ? cause.message : String(cause));
+    super(errorText(cause));
     this.stored = true;
     this.cause = cause;
   }

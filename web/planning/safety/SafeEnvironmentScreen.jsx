@@ -1,12 +1,12 @@
 // The journal of the organisation's safe-environment programmes and the card
 // of one programme: its actions by prevention level, plan, report and the AI
 // panel. The screen's texts are Russian in both editions.
-import React, { useRef, useState } from 'react';
+import React, { useEffect, useRef, useState } from 'react';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
+import { useCommandList } from '../../common/useCommand.jsx';
 import { addOrganizationProgram, listOrganizationPrograms, newOrganizationProgramId, updateOrganizationProgram } from './api.js';
-import { useJournal } from '../prevention/useJournal.js';
 import { SAFE_ENVIRONMENT_CATALOG } from './catalog.js';
 import {
   actionsOf,
@@ -29,7 +29,18 @@ export default function SafeEnvironmentScreen({ terminalUserId }) {
   const [editorOpen, setEditorOpen] = useState(false);
   const [card, setCard] = useState(null);
   const [savedId, setSavedId] = useState(null);
-  const { items: programs, busy, setBusy, error, setError, reload: readList } = useJournal(listOrganizationPrograms);
+  // The journal is read on arrival and on each return to it; a read clears
+  // the error line and shows its own failure there.
+  const list = useCommandList(['organizationPrograms'], listOrganizationPrograms, { idOf: (p) => p.program_id });
+  const programs = list.items;
+  const readList = list.reload;
+  const [saving, setSaving] = useState(false);
+  const busy = saving || list.isLoading;
+  const [saveError, setError] = useState(null);
+  const error = saveError ?? list.error;
+  useEffect(() => {
+    if (list.isLoading) setError(null);
+  }, [list.isLoading]);
   const [info, setInfo] = useState(null);
   const running = useRef(false);
   const cardRef = useRef(card);
@@ -62,7 +73,7 @@ export default function SafeEnvironmentScreen({ terminalUserId }) {
       return;
     }
     running.current = true;
-    setBusy(true);
+    setSaving(true);
     setError(null);
     setInfo(null);
     const stored = savedId !== null && savedId === current.program_id;
@@ -79,7 +90,7 @@ export default function SafeEnvironmentScreen({ terminalUserId }) {
       setError(errorText(err));
     } finally {
       running.current = false;
-      setBusy(false);
+      setSaving(false);
     }
   };
 

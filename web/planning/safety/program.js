@@ -73,7 +73,7 @@ export const actionsOf = (card, categoryId) => card.actions.filter((a) => a.cate
 const text = (v) => (typeof v === 'string' ? v : v === undefined || v === null ? '' : String(v));
 
 // The actions an AI answer suggests (a JSON text of a list in its segments).
-export function suggestedActions(segments, makeId = randomId) {
+function suggestedActions(segments, makeId = randomId) {
   const raw = isObject(segments) ? segments.suggested_actions : undefined;
   let list;
   try {

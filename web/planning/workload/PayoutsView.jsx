@@ -1,9 +1,9 @@
 // Sessions accounting and payouts of one month of calendar slots, for a
 // commercial organisation.
-import React, { useEffect, useMemo, useState } from 'react';
+import React, { useMemo, useState } from 'react';
 import { currencyLabel, currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
-import { errorText } from '../../common/invoke.js';
+import { useCommand } from '../../common/useCommand.jsx';
 import { notesWithoutPrice } from '../calendar/calendarLogic.js';
 import { listCalendarSlots } from '../calendar/api.js';
 import { getSpecialistProfile } from '../../common/workload/api.js';
@@ -21,31 +21,26 @@ function Tile({ label, value, small, className = '' }) {
   );
 }
 
+// A failed read is also written to the console.
+const logged = (read, what) =>
+  read.catch((e) => {
+    console.error(what, e);
+    throw e;
+  });
+
 export default function PayoutsView() {
   const [ref, setRef] = useState(() => new Date());
-  const [profile, setProfile] = useState(null);
-  const [slots, setSlots] = useState([]);
-  const [error, setError] = useState('');
-
-  useEffect(() => {
-    let live = true;
-    setError('');
-    getSpecialistProfile()
-      .then((p) => live && setProfile(p))
-      .catch((e) => {
-        console.error('Load specialist profile failed:', e);
-        if (live) setError(`${uiText('Не удалось прочитать ставку: ', 'Failed to read the rate: ')}${errorText(e)}`);
-      });
-    listCalendarSlots(monthWindow(ref))
-      .then((list) => live && setSlots(list))
-      .catch((e) => {
-        console.error('Load calendar slots failed:', e);
-        if (live) setError(`${uiText('Не удалось загрузить сессии: ', 'Failed to load the sessions: ')}${errorText(e)}`);
-      });
-    return () => {
-      live = false;
-    };
-  }, [ref]);
+  const month = monthWindow(ref);
+  // The rate and the month's slots, each read again for each month shown.
+  const profileRead = useCommand(['payouts', 'profile', month], () => logged(getSpecialistProfile(), 'Load specialist profile failed:'));
+  const slotsRead = useCommand(['payouts', 'slots', month], () => logged(listCalendarSlots(month), 'Load calendar slots failed:'), { initialData: [] });
+  const profile = profileRead.data;
+  const slots = slotsRead.data;
+  const error = slotsRead.error
+    ? `${uiText('Не удалось загрузить сессии: ', 'Failed to load the sessions: ')}${slotsRead.error}`
+    : profileRead.error
+      ? `${uiText('Не удалось прочитать ставку: ', 'Failed to read the rate: ')}${profileRead.error}`
+      : '';
 
   const rate = useMemo(() => rateOf(profile), [profile]);
   const sum = useMemo(() => computePayroll(slots, rate), [slots, rate]);

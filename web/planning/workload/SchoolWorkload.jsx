@@ -1,11 +1,12 @@
 // The workload journals of a school specialist: the month's work entries
 // under the tabs of the journals 4А–4Ж, the entry editor and the export of
 // the selected journal to its Word form. Russian in both editions.
-import React, { useCallback, useEffect, useId, useMemo, useRef, useState } from 'react';
+import React, { useId, useMemo, useState } from 'react';
 import { useWordExport } from '../../common/word/useWordExport.jsx';
 import { DateInput, ErrorLine, SelectField, TextField, useBusyAction } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { TabPanel, Tabs } from '../../common/Tabs.jsx';
+import { useCommandList } from '../../common/useCommand.jsx';
 import { addWorkEntry, deleteWorkEntry, listWorkEntries, updateWorkEntry } from '../../common/workload/api.js';
 import { CANCELLED, exportJournalDocx } from './journalExport.js';
 import { currentMonthRange, WORKLOAD_TABS } from './journals.js';
@@ -106,35 +107,18 @@ export default function SchoolWorkload({ orgName, specialistName }) {
   const month = useMemo(() => currentMonthRange(), []);
   const [tab, setTab] = useState('all');
   const tabsId = useId();
-  const [entries, setEntries] = useState([]);
-  const [loading, setLoading] = useState(true);
   const [draft, setDraft] = useState(null);
   const [editingId, setEditingId] = useState(null);
   const [saved, setSaved] = useState('');
   const [error, setError] = useState('');
   const [exportMsg, setExportMsg] = useState('');
   const word = useWordExport();
-  const loadSeq = useRef(0);
-
-  const load = useCallback(
-    async (tabId) => {
-      const seq = (loadSeq.current += 1);
-      setLoading(true);
-      try {
-        const list = await listWorkEntries({ activityKinds: formActivityKinds(tabId), fromDate: month.from, toDate: month.to });
-        if (seq === loadSeq.current) setEntries(list);
-      } catch (e) {
-        if (seq === loadSeq.current) setError(errorText(e));
-      } finally {
-        if (seq === loadSeq.current) setLoading(false);
-      }
-    },
-    [month],
+  // The month's entries of the journal under the selected tab.
+  const list = useCommandList(['workEntries', tab, month], () =>
+    listWorkEntries({ activityKinds: formActivityKinds(tab), fromDate: month.from, toDate: month.to }),
   );
-
-  useEffect(() => {
-    load(tab);
-  }, [tab, load]);
+  const entries = list.items;
+  const loading = list.isLoading;
 
   const journal = tab === 'all' ? null : officialForm(tab);
   const clearMessages = () => {
@@ -176,7 +160,7 @@ export default function SchoolWorkload({ orgName, specialistName }) {
       setError(errorText(e));
       return undefined;
     }
-    return load(tab);
+    return list.reload();
   };
 
   const remove = async () => {
@@ -189,7 +173,7 @@ export default function SchoolWorkload({ orgName, specialistName }) {
     }
     setDraft(null);
     setEditingId(null);
-    await load(tab);
+    await list.reload();
   };
 
   const exportJournal = async () => {
@@ -248,7 +232,7 @@ export default function SchoolWorkload({ orgName, specialistName }) {
           </p>
         ) : null}
         {exportMsg ? <p className="ok">{exportMsg}</p> : null}
-        <ErrorLine message={error || word.error} />
+        <ErrorLine message={error || list.error || word.error} />
       </section>
       <TabPanel as="section" tabsId={tabsId} selected={tab} className="card workload-journal">
         <h3>{journal ? `Журнал: форма ${journal.number}` : 'Все виды работ за месяц'}</h3>

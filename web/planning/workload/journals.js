@@ -5,6 +5,7 @@
 import { isoLocalDate } from '../calendar/calendarLogic.js';
 import { fourColumnTable, officialForm } from '../../common/workload/officialForms.js';
 import { journalColumnValue, todayIso } from '../../common/workload/workEntries.js';
+import { currentEdition } from '../../common/edition.js';
 
 export const WORKLOAD_TABS = Object.freeze([
   ['all', 'Все записи'],
@@ -25,9 +26,10 @@ export function currentMonthRange(now = new Date()) {
   return { from: isoLocalDate(first), to: isoLocalDate(last), label: first.toLocaleDateString('ru-RU', { month: 'long', year: 'numeric' }) };
 }
 
-// One source row per entry, numbered from 1 in list order.
-export function journalSourceRows(form, entries) {
-  return entries.map((entry, i) => form.sourceColumns.map((c) => journalColumnValue(entry, c.field, i + 1)));
+// One source row per entry, numbered from 1 in list order, dated as the
+// edition writes dates.
+export function journalSourceRows(form, entries, edition) {
+  return entries.map((entry, i) => form.sourceColumns.map((c) => journalColumnValue(entry, c.field, i + 1, edition)));
 }
 
 const ROW = /\[ROW\]([\s\S]*?)\[\/ROW\]/gi;
@@ -72,10 +74,10 @@ export function journalFileName(form, now = new Date()) {
 }
 
 // Everything the document of a journal shows, as plain data.
-export function journalDocumentModel({ formId, entries, periodLabel, orgName, specialistName }) {
+export function journalDocumentModel({ formId, entries, periodLabel, orgName, specialistName, edition = currentEdition() }) {
   const form = officialForm(formId);
   if (!form) throw new Error(`unknown journal: ${formId}`);
-  const table = fourColumnTable(formId, journalSourceRows(form, entries ?? []));
+  const table = fourColumnTable(formId, journalSourceRows(form, entries ?? [], edition));
   return {
     title: form.title,
     titleText: `Форма № ${form.number}. ${form.title}`,

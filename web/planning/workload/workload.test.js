@@ -18,7 +18,7 @@ import {
 } from '../../common/workload/workEntries.js';
 
 const ru = (r) => r;
-const entry = (over) => ({ ...newWorkEntry('all', new Date('2026-03-10T12:00:00Z')), entry_id: 'e', ...over });
+const entry = (over) => ({ ...newWorkEntry('all', new Date(2026, 2, 10, 12, 0)), entry_id: 'e', ...over });
 
 describe('sessions payouts', () => {
   // An attended consultation without a price line, a billed no-show at 2000,
@@ -218,12 +218,27 @@ describe('journal export', () => {
     );
   });
 
+  // The date cells as each edition writes dates, the time after the day.
+  it.each([
+    ['ru', { edition: 'ru' }, ['12.03.2026', '11.03.2026', '10.03.2026 09:00\u201310:00']],
+    ['intl', { edition: 'intl' }, ['2026-03-12', '2026-03-11', '2026-03-10 09:00\u201310:00']],
+    ['the page address ?edition=ru', {}, ['12.03.2026', '11.03.2026', '10.03.2026 09:00\u201310:00'], '?edition=ru'],
+    ['a page address without an edition', {}, ['2026-03-12', '2026-03-11', '2026-03-10 09:00\u201310:00'], ''],
+  ])('dates the cells for %s', (_, over, dates, search) => {
+    if (search !== undefined) globalThis.window = { location: { search } };
+    try {
+      expect(journalDocumentModel({ ...input, ...over }).rows.map((r) => r[0])).toEqual(dates);
+    } finally {
+      if (search !== undefined) delete globalThis.window;
+    }
+  });
+
   it.each([
     ['journal_4b_consultation', 'Form_4Б_journal_4b_consultation_2026-03-31.docx'],
     ['journal_4g_org_method', 'Form_4Ж_journal_4g_org_method_2026-03-31.docx'],
   ])('file name of %s', (id, name) => {
-    expect(journalFileName(officialForm(id), new Date('2026-03-31T23:30:00Z'))).toBe(name);
-    expect(journalFileName({ number: '1', id: 'x/'.repeat(30) }, new Date('2026-03-31T00:00:00Z'))).toBe(`Form_1_${'x-'.repeat(20)}_2026-03-31.docx`);
+    expect(journalFileName(officialForm(id), new Date(2026, 2, 31, 23, 30))).toBe(name);
+    expect(journalFileName({ number: '1', id: 'x/'.repeat(30) }, new Date(2026, 2, 31, 0, 0))).toBe(`Form_1_${'x-'.repeat(20)}_2026-03-31.docx`);
   });
 
   it('lays out the title, headings, header lines and table in the given sizes', async () => {

@@ -163,10 +163,6 @@ export function scanCsvRecords(source, delimiter) {
   return { records, unclosedLine: null };
 }
 
-export function splitCsvRecords(source, delimiter) {
-  return scanCsvRecords(source, delimiter).records.map((r) => r.text);
-}
-
 export function normalizeCsvHeader(cell) {
   return text(cell)
     .replace(/^\uFEFF/, '')

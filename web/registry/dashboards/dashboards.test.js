@@ -204,9 +204,9 @@ describe('specialist dashboard loader', () => {
     ['site portal (the leads of every centre)', { sitePortal: async () => Promise.reject(new Error('x')) }, { inbox: 240 }],
     ['case read', { cases: async () => Promise.reject(new Error('x')) }, { risk_groups: null, coverage: 12 }],
     [
-      'case read (the active case files, registry cards among them, are no stand-in)',
+      'case read (the record counts the cases in work without it)',
       { cases: async () => Promise.reject(new Error('x')), dashboard: async () => ({ ...d, active_cases_count: 5 }) },
-      { risk_groups: null },
+      { risk_groups: 2 + 5 },
     ],
   ])('a failed %s source shows no figure where it feeds one', async (_, over, expected) => {
     const s = await loadDashboardStats({ period: 'month', now }, deps(over));
@@ -214,12 +214,16 @@ describe('specialist dashboard loader', () => {
     for (const t of s.tiles.filter((x) => x.value === null)) expect(t.hint).toBe('no data: source unavailable');
   });
 
-  it('counts cases in work from the situation cases only, registry cards aside', async () => {
-    // 400 imported pupils and a pseudonym are active case files; two situations are cases in work.
-    const imported = deps({ dashboard: async () => ({ ...d, active_cases_count: 403 }) });
-    expect(tiles(await loadDashboardStats({ period: 'month', now }, imported)).risk_groups).toBe(2 + 2);
-    expect(tiles(await loadDashboardStats({ period: 'all', now }, imported)).risk_groups).toBe(7 + 2);
-    expect(tiles(await loadDashboardStats({ period: 'month', now, commercial: true }, imported)).risk_groups).toBe(2 + 2);
+  it.each([
+    // The record counts the two situations and three client cards; the
+    // imported pupils without work of their own are not in it.
+    ['a school: the record', { period: 'month', now }, 5, 2 + 5],
+    ['a school, all time', { period: 'all', now }, 5, 7 + 5],
+    ['a school whose record counts none: the situation cases', { period: 'month', now }, 0, 2 + 2],
+    ['a centre: the situation cases', { period: 'month', now, commercial: true }, 5, 2 + 2],
+  ])('cases in work of %s', async (_, options, record, riskGroups) => {
+    const loaded = deps({ dashboard: async () => ({ ...d, active_cases_count: record }) });
+    expect(tiles(await loadDashboardStats(options, loaded)).risk_groups).toBe(riskGroups);
   });
 
   it('fails only with the dashboard record', async () => {

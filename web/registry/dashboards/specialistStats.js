@@ -128,14 +128,16 @@ const settle = (promise) =>
   );
 
 // The six figures of the tiles (null where the source failed).
-export function dashboardFigures({ period, d, m, situationCount }) {
+export function dashboardFigures({ period, commercial, d, m, situationCount }) {
   const all = period === 'all';
   const metric = (key) => (m === null ? null : num(m[key]));
-  // Cases in work are the situation cases, for every organisation: the
-  // registry cards and pseudonyms are people, not cases, so an import of 400
-  // pupils adds none. The back end counts them by one rule, which the
-  // record's active_cases_count follows too. Unknown when the case read failed.
-  const casesInWork = situationCount;
+  // A centre counts its situation cases. Elsewhere the record's cases in
+  // work (every active case file but the registry pupils' cards with no work
+  // of their own, so an import of 400 pupils adds none), or the situation
+  // cases when it has none; unknown when that list failed.
+  let casesInWork;
+  if (commercial) casesInWork = situationCount;
+  else casesInWork = num(d.active_cases_count) > 0 ? num(d.active_cases_count) : situationCount;
   return {
     consultations: all ? num(d.total_consultation_count) : metric('consultation_count'),
     // All-time minutes come from the work log over all time, never the week.
@@ -263,7 +265,7 @@ export async function loadDashboardStats({ period, commercial = false, now = new
   const leads = leadsReply.ok ? { total: num(leadsReply.value?.total), open: num(leadsReply.value?.open), converted: num(leadsReply.value?.converted) } : null;
   const withoutReport = commercial && situationIds.length > 0 ? await timed('reports', () => countWithoutReport(situationIds, d0.loadArtifacts)) : 0;
   const metrics = m.ok ? (m.value ?? {}) : null;
-  const figures = dashboardFigures({ period, d, m: metrics, situationCount });
+  const figures = dashboardFigures({ period, commercial, d, m: metrics, situationCount });
   return {
     header: { specialistName: d.specialist_name, orgName: d.org_name },
     period,

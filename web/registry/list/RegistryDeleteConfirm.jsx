@@ -1,12 +1,16 @@
-// The warning before a registry card is deleted with everything linked to it.
-import React from 'react';
+// The warning before a registry card is deleted with everything linked to it:
+// a modal window that opens on "Отмена" and closes on Escape (except while
+// the deletion runs), the focus going back to the button that opened it.
+import React, { useId } from 'react';
+import { Dialog } from '../../common/Dialog.jsx';
 import { uiText } from '../../common/edition.js';
 
 export default function RegistryDeleteConfirm({ name, busy, onConfirm, onCancel }) {
   const who = name.trim() !== '' ? name : uiText('этого человека', 'this person');
+  const headingId = useId();
   return (
-    <div className="registry-delete-confirm" role="alertdialog">
-      <h4>{uiText('⚠️ Внимание! Полное удаление карточки', '⚠️ Warning! Full card deletion')}</h4>
+    <Dialog className="registry-delete-confirm" role="alertdialog" labelledBy={headingId} onClose={() => (busy ? undefined : onCancel())}>
+      <h4 id={headingId}>{uiText('⚠️ Внимание! Полное удаление карточки', '⚠️ Warning! Full card deletion')}</h4>
       <p>
         {uiText(
           `Вы собираетесь безвозвратно удалить карточку ${who}. При этом из базы данных будут автоматически удалены:`,
@@ -26,10 +30,10 @@ export default function RegistryDeleteConfirm({ name, busy, onConfirm, onCancel 
         <button type="button" className="danger" disabled={busy} onClick={onConfirm}>
           {busy ? uiText('Удаление…', 'Deleting…') : uiText('Да, удалить всё', 'Yes, delete everything')}
         </button>
-        <button type="button" className="secondary" disabled={busy} onClick={onCancel}>
+        <button type="button" className="secondary" disabled={busy} data-autofocus onClick={onCancel}>
           {uiText('Отмена', 'Cancel')}
         </button>
       </div>
-    </div>
+    </Dialog>
   );
 }

@@ -1,7 +1,7 @@
 // The registry card editor: the fields of one person, the name suggestions
 // from the list, save, and the full deletion behind its warning.
 import React from 'react';
-import { ErrorLine } from '../../common/fields.jsx';
+import { DateInput, ErrorLine } from '../../common/fields.jsx';
 import { uiText } from '../../common/edition.js';
 import { genderLabel, genderOptions } from '../../common/cases/model/registry.js';
 import { registryCardLabel } from './cardLabels.js';
@@ -77,7 +77,7 @@ export default function RegistryEditor({ state, error, suggestions, commercial, 
         ) : null}
         <label className="field">
           <span>{registryCardLabel('birth_date')}</span>
-          <input type="date" value={profile.birth_date} onChange={set('birth_date')} />
+          <DateInput value={profile.birth_date} onChange={set('birth_date')} />
         </label>
         <label className="field">
           <span>{registryCardLabel('phone')}</span>

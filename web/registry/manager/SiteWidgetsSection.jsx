@@ -41,23 +41,26 @@ export default function SiteWidgetsSection({ organizationName, isSchoolLike = fa
   // The record first: the form shows as soon as it is read. The snippets made
   // from it follow; an answer for a record since replaced is dropped.
   const portal = useCommand(['site-portal', displayName, isSchoolLike, ruEdition], () => loadPortal(displayName));
+  const portalData = portal.data;
   useEffect(() => {
-    if (!portal.data) return undefined;
-    let alive = true;
-    const { record: r, viewerUrl: viewer } = portal.data;
-    dispatch({ type: 'loaded', record: r, viewerUrl: viewer, site: defaultSiteSetup() });
-    refreshSnippets(r, viewer, displayName, isSchoolLike)
-      .then((made) => alive && dispatch({ type: 'snippetsLoaded', snippets: made }))
-      .catch((e) => alive && dispatch({ type: 'loadFailed', error: errorText(e) }));
-    return () => {
-      alive = false;
-    };
-  }, [portal.data, displayName, isSchoolLike]);
+    if (portalData) dispatch({ type: 'loaded', record: portalData.record, viewerUrl: portalData.viewerUrl, site: defaultSiteSetup() });
+  }, [portalData]);
+  const made = useCommand(
+    ['site-snippets', portalData, displayName, isSchoolLike],
+    () => refreshSnippets(portalData.record, portalData.viewerUrl, displayName, isSchoolLike),
+    { enabled: portalData !== null },
+  );
+  useEffect(() => {
+    if (made.data) dispatch({ type: 'snippetsLoaded', snippets: made.data });
+  }, [made.data]);
+  useEffect(() => {
+    if (made.error) dispatch({ type: 'loadFailed', error: made.error });
+  }, [made.error]);
   useEffect(() => {
     if (portal.isLoading) dispatch({ type: 'loadStarted' });
   }, [portal.isLoading]);
   useEffect(() => {
-    if (portal.error) dispatch({ type: 'loadFailed', error: errorText(portal.error) });
+    if (portal.error) dispatch({ type: 'loadFailed', error: portal.error });
   }, [portal.error]);
 
   const urls = useMemo(() => sitePageUrls(origin, paths), [origin, paths]);

@@ -21,12 +21,6 @@ export function publicLeadSink(value) {
   return isLocalAddress(value) ? '' : text(value).trim();
 }
 
-// The product web site's own consult page is never a booking address.
-export function isDefaultConsultUrl(value) {
-  const t = text(value).trim();
-  return t !== '' && cleanConsultBookingUrl(t) === '';
-}
-
 export function publicConsultUrl(value) {
   return cleanConsultBookingUrl(text(value));
 }

@@ -1,29 +1,17 @@
 // The report for the manager: the eight counts of the last seven days, read
 // for that week from their own tables, and their upload to the roll-up.
-import React, { useEffect, useState } from 'react';
-import { errorText } from '../../common/invoke.js';
+import React, { useState } from 'react';
 import { BusyButton } from '../../common/fields.jsx';
+import { useCommand } from '../../common/useCommand.jsx';
 import { uploadWeeklyAggregate, weeklyPeriod } from '../rollup/network.js';
-import { rollupMetricLabel } from '../rollup/rollupView.js';
+import { failureText, rollupMetricLabel } from '../rollup/rollupView.js';
 import { AGGREGATE_KEYS, aggregateMetrics } from './aggregate.js';
-
-const failure = (e) => (e instanceof Error ? `Error: ${e.message}` : errorText(e));
 
 export default function ReportingPanel({ terminalUserId }) {
   const [period] = useState(() => weeklyPeriod());
-  const [metrics, setMetrics] = useState(null);
+  const read = useCommand(['weeklyMetrics', period], () => aggregateMetrics(period), { describeError: failureText });
+  const metrics = read.data;
   const [message, setMessage] = useState(null);
-
-  useEffect(() => {
-    let alive = true;
-    aggregateMetrics(period).then(
-      (m) => alive && setMetrics(m),
-      (e) => alive && setMessage(failure(e)),
-    );
-    return () => {
-      alive = false;
-    };
-  }, [period]);
 
   async function send() {
     setMessage(null);
@@ -31,7 +19,7 @@ export default function ReportingPanel({ terminalUserId }) {
       await uploadWeeklyAggregate(terminalUserId, metrics, period);
       setMessage('Агрегаты отправлены в облако (без ФИО и текста сессий).');
     } catch (e) {
-      setMessage(failure(e));
+      setMessage(failureText(e));
     }
   }
 
@@ -55,7 +43,7 @@ export default function ReportingPanel({ terminalUserId }) {
       <BusyButton onClick={send} busyLabel="Отправляем…" disabled={!metrics}>
         Отправить агрегаты в облако
       </BusyButton>
-      {message ? <p className="muted">{message}</p> : null}
+      {message || read.error ? <p className="muted">{message || read.error}</p> : null}
     </section>
   );
 }

@@ -1,8 +1,9 @@
 // The network part of the manager dashboard: the counts summed over the
 // attached terminals, the branch chosen, the k-anonymity line and the
 // children awaiting approval.
-import React, { useCallback, useEffect, useRef, useState } from 'react';
+import React, { useEffect, useState } from 'react';
 import { uiText } from '../../common/edition.js';
+import { useCommand } from '../../common/useCommand.jsx';
 import { approveChild, fetchPendingChildren, fetchRollup } from './network.js';
 import { failureText, kAnonymityValue, metricSections, otherMetrics, shownRecord, suppressionNote } from './rollupView.js';
 
@@ -97,43 +98,35 @@ function introText(commercial, territorial) {
 const dash = (v) => (v === undefined || v === null ? '—' : String(v));
 
 export default function RollupPanel({ terminalUserId, territorial = false, commercial = false }) {
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState(null);
-  const [rollup, setRollup] = useState(null);
-  const [pending, setPending] = useState([]);
   const [selection, setSelection] = useState('all');
   const [approving, setApproving] = useState(null);
-  const generation = useRef(0);
-
-  const load = useCallback(async () => {
-    const n = (generation.current += 1);
-    setLoading(true);
-    const pendingCall = territorial ? fetchPendingChildren(terminalUserId).catch(() => []) : Promise.resolve([]);
-    try {
-      const [r, p] = await Promise.all([fetchRollup(terminalUserId), pendingCall]);
-      if (generation.current !== n) return;
-      setRollup(r);
-      setPending(p);
-      setError(null);
-    } catch (e) {
-      if (generation.current !== n) return;
-      setError(failureText(e));
-      setRollup(null);
-    }
-    setLoading(false);
-  }, [terminalUserId, territorial]);
-
+  const [approveError, setApproveError] = useState(null);
+  // The roll-up with the children awaiting approval (none when they cannot be read).
+  const read = useCommand(
+    ['rollup', terminalUserId ?? null, territorial],
+    async () => {
+      const pendingCall = territorial ? fetchPendingChildren(terminalUserId).catch(() => []) : Promise.resolve([]);
+      const [rollup, pending] = await Promise.all([fetchRollup(terminalUserId), pendingCall]);
+      return { rollup, pending };
+    },
+    { describeError: failureText },
+  );
+  const loading = read.isLoading;
+  const rollup = read.error ? null : (read.data?.rollup ?? null);
+  const pending = read.data?.pending ?? [];
+  const error = approveError ?? read.error;
+  // A read clears the error line of an approval before it.
   useEffect(() => {
-    load();
-  }, [load]);
+    if (loading) setApproveError(null);
+  }, [loading]);
 
   async function approve(childId) {
     setApproving(childId);
     try {
       await approveChild(terminalUserId, childId);
-      await load();
+      await read.reload();
     } catch (e) {
-      setError(failureText(e));
+      setApproveError(failureText(e));
     } finally {
       setApproving((cur) => (cur === childId ? null : cur));
     }

@@ -2,6 +2,7 @@
 // territory chosen, the metric groups, the other metrics and the
 // k-anonymity line.
 import { uiText } from '../../common/edition.js';
+import { errorText } from '../../common/invoke.js';
 
 export const ROLLUP_METRIC_LABELS = Object.freeze({
   consultation_count: 'Consultations (total)',
@@ -74,5 +75,5 @@ export function suppressionNote(record, { commercial, territorial }) {
 }
 
 export function failureText(err) {
-  return err instanceof Error ? `Error: ${err.message}` : String(err);
+  return err instanceof Error ? `Error: ${err.message}` : errorText(err);
 }

@@ -159,8 +159,6 @@ const EN = Object.freeze({
   createAckRequiredHint: 'Confirm with the checkbox that you are ready to create the registry.',
 });
 
-export const registryWizardTexts = Object.freeze({ ru: RU, en: EN });
-
 function commercialCopy(t) {
   const w = toCommercialWording;
   return {

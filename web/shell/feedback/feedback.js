@@ -2,6 +2,7 @@
 import { apiBase } from '../../common/hosts.js';
 import { RemoteFailure, postJson, remoteFailureText, requireAccepted } from '../../common/remote.js';
 import { currentProduct } from '../../common/products/products.js';
+import { errorText } from '../../common/invoke.js';
 
 export const feedbackCategories = Object.freeze([
   { id: 'technical_error', label: '🐞 Техническая ошибка' },
@@ -47,5 +48,5 @@ export async function sendTicket(ticket, options = {}) {
 // the user typed stays, so the form can be sent again.
 export function feedbackFailureText(error) {
   if (error instanceof RemoteFailure) return `Не удалось отправить сообщение. ${remoteFailureText(error)}`;
-  return `Не удалось отправить сообщение (${error instanceof Error ? error.message : String(error)})`;
+  return `Не удалось отправить сообщение (${errorText(error)})`;
 }

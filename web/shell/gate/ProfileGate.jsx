@@ -1,9 +1,10 @@
 // The first screen: choose, create or delete a work profile and enter its
 // master password. The first password of a profile creates its database.
-import React, { useEffect, useRef, useState } from 'react';
+import React, { useEffect, useState } from 'react';
 import { errorText, hasBridge, invoke } from '../../common/invoke.js';
 import { beginAiSession } from '../../common/ai/aiSession.js';
 import { describeBackendError } from '../../common/textLimits.js';
+import { useCommand } from '../../common/useCommand.jsx';
 import ProfileTransferHelp from '../../common/updates/ProfileTransferHelp.jsx';
 import { DELETE_QUESTION, createCheck, gateFromList, phaseFor, unlockCheck, unlockFailureText } from './gateLogic.js';
 
@@ -12,6 +13,15 @@ export function listProfiles() {
   return invoke('db_list_profiles').then(
     (list) => ({ list }),
     (e) => ({ errorText: errorText(e) }),
+  );
+}
+
+// Whether a profile's database exists yet: the entry with is_initialized
+// filled in, or failed when the back end cannot tell.
+function readInitialized(entry) {
+  return invoke('db_profile_is_initialized', { profileSlug: entry.slug }).then(
+    (initialized) => ({ entry: { ...entry, is_initialized: initialized === true } }),
+    () => ({ entry, failed: true }),
   );
 }
 
@@ -27,43 +37,43 @@ export default function ProfileGate({ onAuthorized, firstList = null }) {
   const [repeat, setRepeat] = useState('');
   const [message, setMessage] = useState(first?.message ?? null);
   const [busy, setBusy] = useState(false);
-  const alive = useRef(true);
-
+  // The profile list, unless the page brought it along.
+  const listed = useCommand(['profiles'], listProfiles, { enabled: !first });
   useEffect(() => {
-    alive.current = true;
-    if (!first) {
-      listProfiles().then((answer) => {
-        if (!alive.current) return;
-        const shown = gateFromList(answer, hasBridge());
-        setProfiles(shown.profiles);
-        setSelected(shown.selected);
-        setPhase(shown.phase);
-        setMessage(shown.message);
-      });
-    }
-    return () => {
-      alive.current = false;
-    };
-  }, []); // eslint-disable-line react-hooks/exhaustive-deps
+    if (!listed.data) return;
+    const shown = gateFromList(listed.data, hasBridge());
+    setProfiles(shown.profiles);
+    setSelected(shown.selected);
+    setPhase(shown.phase);
+    setMessage(shown.message);
+  }, [listed.data]);
 
-  async function select(entry) {
+  // The chosen profile's state, read anew for each choice; the answer of an
+  // earlier choice is dropped.
+  const [choice, setChoice] = useState(null); // {entry, n}
+  const checked = useCommand(['profileInitialized', choice?.entry.slug ?? null, choice?.n ?? 0], () => readInitialized(choice.entry), {
+    enabled: choice !== null,
+  });
+  useEffect(() => {
+    const answer = checked.data;
+    if (!answer) return;
+    if (answer.failed) {
+      setPhase(phaseFor(answer.entry));
+      setMessage('Не удалось проверить состояние профиля.');
+      return;
+    }
+    setProfiles((list) => list.map((p) => (p.slug === answer.entry.slug ? answer.entry : p)));
+    setSelected(answer.entry);
+    setPhase(phaseFor(answer.entry));
+  }, [checked.data]);
+
+  function select(entry) {
     setSelected(entry);
     setPassword('');
     setRepeat('');
     setMessage(null);
     setPhase('loading');
-    try {
-      const initialized = await invoke('db_profile_is_initialized', { profileSlug: entry.slug });
-      if (!alive.current) return;
-      const copy = { ...entry, is_initialized: initialized === true };
-      setProfiles((list) => list.map((p) => (p.slug === entry.slug ? copy : p)));
-      setSelected(copy);
-      setPhase(phaseFor(copy));
-    } catch {
-      if (!alive.current) return;
-      setPhase(phaseFor(entry));
-      setMessage('Не удалось проверить состояние профиля.');
-    }
+    setChoice((c) => ({ entry, n: (c?.n ?? 0) + 1 }));
   }
 
   async function create(event) {
@@ -80,7 +90,7 @@ export default function ProfileGate({ onAuthorized, firstList = null }) {
       setProfiles((list) => [...list, entry]);
       setNewName('');
       setBusy(false);
-      await select(entry);
+      select(entry);
     } catch (e) {
       setMessage('Не удалось создать профиль: ' + describeBackendError(errorText(e)));
     } finally {
@@ -103,7 +113,7 @@ export default function ProfileGate({ onAuthorized, firstList = null }) {
         setSelected(null);
         setPhase('profile-required');
       } else {
-        await select(rest[0]);
+        select(rest[0]);
       }
     } catch (e) {
       setMessage('Не удалось удалить профиль: ' + errorText(e));

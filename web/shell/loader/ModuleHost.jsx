@@ -4,6 +4,7 @@ import React, { Component, Suspense, lazy } from 'react';
 import { LoadingCard } from '../../common/fields.jsx';
 import { openFeedback } from '../../cases/inbox/events.js';
 import { preloadModules as preloadFor } from './loaderLogic.js';
+import { errorText } from '../../common/invoke.js';
 
 // Each loader resolves the module's record, whose default member is the
 // module's top component. The bundler preloads the chunks a module imports
@@ -49,7 +50,7 @@ class ModuleErrorBoundary extends Component {
     return (
       <section className="card">
         <h3>Не удалось открыть модуль</h3>
-        <p className="error">{error?.message ?? String(error)}</p>
+        <p className="error">{errorText(error)}</p>
         <p className="muted tiny">
           Обновите страницу или сообщите об ошибке через{' '}
           <button type="button" className="linkish" onClick={openFeedback}>

@@ -14,27 +14,29 @@ export default function GeoMapField({ country, settlement, region, municipality,
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState(null);
 
+  // The map library is evaluated only once a map is shown; the map is made
+  // when it is there and remade for another country.
+  const [leaflet, setLeaflet] = useState(null);
   useEffect(() => {
-    let alive = true;
-    let m = null;
-    // The map library is evaluated only once a map is shown.
-    import('leaflet').then(({ default: L }) => {
-      if (!alive) return;
-      const { lat, lng } = countryCenter(country);
-      m = L.map(canvas.current, { zoomControl: true, scrollWheelZoom: true }).setView([lat, lng], MAP_ZOOM);
-      m.attributionControl.setPrefix('');
-      L.tileLayer(hosts.tileUrlTemplate, {
+    import('leaflet').then(({ default: L }) => setLeaflet(() => L));
+  }, []);
+  useEffect(() => {
+    if (!leaflet) return undefined;
+    const { lat, lng } = countryCenter(country);
+    const m = leaflet.map(canvas.current, { zoomControl: true, scrollWheelZoom: true }).setView([lat, lng], MAP_ZOOM);
+    m.attributionControl.setPrefix('');
+    leaflet
+      .tileLayer(hosts.tileUrlTemplate, {
         maxZoom: 18,
         attribution: `© <a href="${hosts.osmCopyrightUrl}" rel="noopener noreferrer">OpenStreetMap</a>`,
-      }).addTo(m);
-      map.current = m;
-    });
+      })
+      .addTo(m);
+    map.current = m;
     return () => {
-      alive = false;
-      m?.remove();
+      m.remove();
       map.current = null;
     };
-  }, [country]);
+  }, [leaflet, country]);
 
   function apply(location, fly) {
     onChange(location);

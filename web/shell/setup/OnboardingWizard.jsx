@@ -10,6 +10,7 @@ import NetworkOutcome from './NetworkOutcome.jsx';
 import SetupSection from './SetupSection.jsx';
 import { onboardingSteps, stepTitle } from './setupRules.js';
 import { useSetup } from './useSetup.jsx';
+import { cancelsEnter } from './wizardKeys.js';
 
 const typed = (t) => t === 'education' || t === 'commercial';
 
@@ -118,7 +119,7 @@ export default function OnboardingWizard({ onCompleted }) {
         className={`installation-form${step === 'site_widgets' ? ' installation-form--site' : ''}`}
         onSubmit={(e) => e.preventDefault()}
         onKeyDown={(e) => {
-          if (e.key === 'Enter' && e.target.tagName !== 'TEXTAREA' && !last) e.preventDefault();
+          if (e.key === 'Enter' && !last && cancelsEnter(e.target)) e.preventDefault();
         }}
       >
         <SetupSection

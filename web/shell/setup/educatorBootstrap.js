@@ -9,7 +9,7 @@ import { defaultModuleSet, deriveManagerScope, installationOrgType, isConfigComp
 import { defaultLocation } from './geocoders.js';
 import { isOrgProfileComplete, isSpecialistProfileComplete, normalizeLocation } from './setupRules.js';
 
-export const educatorInstallationDefaults = Object.freeze({
+const educatorInstallationDefaults = Object.freeze({
   country: 'RU',
   region: '',
   municipality: '',
@@ -23,7 +23,7 @@ export const educatorInstallationDefaults = Object.freeze({
 
 export const EDUCATOR_ORG_LABEL = 'Образовательная организация';
 
-export const educatorOrgPayload = Object.freeze({
+const educatorOrgPayload = Object.freeze({
   display_name: EDUCATOR_ORG_LABEL,
   isced_level: 2,
   org_kind: 'combined_school',
@@ -35,7 +35,7 @@ export const educatorOrgPayload = Object.freeze({
   approx_learner_ovz_count: null,
 });
 
-export const educatorSpecialistPayload = Object.freeze({
+const educatorSpecialistPayload = Object.freeze({
   display_name: 'Педагог',
   role_text: 'Педагог',
   weekly_contract_minutes: 0,

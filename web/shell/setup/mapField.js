@@ -1,6 +1,7 @@
 // Texts of the location picker: the summary line and the cross-check link.
 import { hosts } from '../../common/hosts.js';
 import { RemoteFailure, remoteFailureText } from '../../common/remote.js';
+import { errorText } from '../../common/invoke.js';
 
 export function locationSummary(settlement, region, municipality) {
   const s = String(settlement ?? '').trim();
@@ -25,5 +26,5 @@ export const NOT_FOUND = 'Населённый пункт не найден. П�
 // the geocoder's own Russian messages (no settlement at the point) as they are.
 export function geocoderFailureText(error) {
   if (error instanceof RemoteFailure) return `Служба карт недоступна. ${remoteFailureText(error)}`;
-  return error instanceof Error ? error.message : String(error);
+  return errorText(error);
 }

@@ -31,6 +31,7 @@ import {
   validateSpecialistProfile,
 } from './setupRules.js';
 import { checkLength } from '../../common/textLimits.js';
+import { errorText } from '../../common/invoke.js';
 
 export const LOAD_FAILED_PREFIX = 'Не удалось загрузить настройки: ';
 export const SAVE_FAILED_PREFIX = 'Не удалось сохранить настройки: ';
@@ -365,7 +366,7 @@ export const SAVE_PARTS = Object.freeze([
 // before it.
 export class SaveStepError extends Error {
   constructor(cause, command, saved) {
-    super(cause instanceof Error ? cause.message : String(cause));
+    super(errorText(cause));
     this.command = command;
     this.saved = saved;
   }
@@ -374,7 +375,7 @@ export class SaveStepError extends Error {
 // The user's text for a failed save: the cause in the user's words, then what
 // was written and what was not, so the user knows a repeat finishes the job.
 export function saveFailureText(error, describe = (text) => text) {
-  let cause = describe(error?.message ?? String(error), error?.command);
+  let cause = describe(errorText(error), error?.command);
   const saved = error instanceof SaveStepError ? error.saved : [];
   if (saved.length === 0) return SAVE_FAILED_PREFIX + cause;
   if (!/[.!?)]$/.test(cause)) cause += '.';
@@ -454,7 +455,7 @@ export async function saveSetup(a, { invoke, registerNode }) {
     });
     if (typeof outcome === 'string' && outcome !== '') registrationError = outcome;
   } catch (e) {
-    registrationError = e instanceof Error ? e.message : String(e);
+    registrationError = errorText(e);
   }
   return { meta, orgProfile, specialistProfile, terminalConfig, registrationError };
 }

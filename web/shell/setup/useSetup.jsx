@@ -2,7 +2,8 @@
 // mount: loads the four stored records, holds the drafts and saves them.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { currentEdition } from '../../common/edition.js';
-import { errorText, invoke } from '../../common/invoke.js';
+import { invoke } from '../../common/invoke.js';
+import { useCommand } from '../../common/useCommand.jsx';
 import { describeBackendError } from '../../common/textLimits.js';
 import { registerAndAttach } from '../../registry/rollup/network.js';
 import { hoursToMinutes } from '../../common/catalogue/modules.js';
@@ -22,61 +23,52 @@ import {
   saveSetup,
   setupProblem,
   stepProblem,
+  validateSetup,
 } from './setupModel.js';
 import { networkOutcome } from './sectionsLogic.js';
 
 const resolve = (next, prev) => (typeof next === 'function' ? next(prev) : next);
 
+// The four stored records the set-up starts from.
+const readStoredRecords = () =>
+  Promise.all([invoke('installation_get_meta'), invoke('terminal_get_config'), invoke('db_get_org_profile'), invoke('db_get_specialist_profile')]).then(
+    ([meta, config, org, specialist]) => ({ meta, config, org, specialist }),
+  );
+
 // settings: true on the settings screen, where the role is fixed once the
 // profile exists and a type choice does not bring role presets.
 export function useSetup({ settings = false } = {}) {
   const [state, setState] = useState(() => initialSetupState());
-  const [loaded, setLoaded] = useState(false);
   const [loadFailed, setLoadFailed] = useState(false);
   const [busy, setBusy] = useState(false);
   const [error, setErrorState] = useState(null);
   // What the last save did with a pasted code (see networkOutcome), or null.
   const [network, setNetwork] = useState(null);
-  const [loadRound, setLoadRound] = useState(0);
   const edition = currentEdition();
   const stateRef = useRef(state);
   stateRef.current = state;
   const locationRef = useRef(null);
   const checkOptions = useMemo(() => ({ roleFixed: settings }), [settings]);
 
-  useEffect(() => {
-    let alive = true;
-    Promise.all([invoke('installation_get_meta'), invoke('terminal_get_config'), invoke('db_get_org_profile'), invoke('db_get_specialist_profile')]).then(
-      ([meta, config, org, specialist]) => {
-        if (!alive) return;
-        setState((s) => applyLoaded(s, { meta, config, org, specialist }));
-        setLoadFailed(false);
-        setErrorState(null);
-        setLoaded(true);
-      },
-      (e) => {
-        if (!alive) return;
-        setLoadFailed(true);
-        setErrorState(LOAD_FAILED_PREFIX + errorText(e));
-        setLoaded(true);
-      },
-    );
-    return () => {
-      alive = false;
-    };
-  }, [loadRound]);
+  // The stored records, read once more on each reload. Their answer goes into
+  // the drafts in the same render that shows the form as loaded, so no frame
+  // shows the form before its records.
+  const [loadRound, setLoadRound] = useState(0);
+  const [appliedRound, setAppliedRound] = useState(-1);
+  const records = useCommand(['setup', loadRound], readStoredRecords);
+  if (appliedRound !== loadRound && !records.isLoading && (records.data !== null || records.error !== null)) {
+    setAppliedRound(loadRound);
+    setLoadFailed(records.error !== null);
+    setErrorState(records.error !== null ? LOAD_FAILED_PREFIX + records.error : null);
+    if (records.error === null) setState((s) => applyLoaded(s, records.data));
+  }
+  const loaded = appliedRound === loadRound;
 
+  // The default place, asked for once the records are in; a save waits for it.
+  const location = useCommand(['setup', loadRound, 'defaultLocation'], () => (locationRef.current = defaultLocation()), { enabled: loaded });
   useEffect(() => {
-    if (!loaded) return undefined;
-    let alive = true;
-    locationRef.current = defaultLocation();
-    locationRef.current.then((location) => {
-      if (alive) setState((s) => applyDefaultLocation(s, location));
-    });
-    return () => {
-      alive = false;
-    };
-  }, [loaded]);
+    if (location.data) setState((s) => applyDefaultLocation(s, location.data));
+  }, [location.data]);
 
   const field = useCallback((key) => (next) => setState((s) => ({ ...s, [key]: resolve(next, s[key]) })), []);
   const setters = useMemo(
@@ -109,12 +101,11 @@ export function useSetup({ settings = false } = {}) {
 
   const derived = useMemo(() => deriveSetup(state), [state]);
 
-  const validateAll = useCallback(() => setupProblem(stateRef.current, checkOptions)?.message ?? null, [checkOptions]);
+  const validateAll = useCallback(() => validateSetup(stateRef.current, checkOptions), [checkOptions]);
   const checkStep = useCallback((step) => stepProblem(step, stateRef.current, checkOptions), [checkOptions]);
   const roles = useMemo(() => rolesOnOffer(state, checkOptions), [state, checkOptions]);
 
   const reload = useCallback(() => {
-    setLoaded(false);
     setErrorState(null);
     setLoadRound((n) => n + 1);
   }, []);

@@ -1,9 +1,10 @@
 // The frame of both workspaces: the navigation rail over a route table and
 // the screen of the current section, with the workspace value around it.
-import React, { Suspense, useEffect, useMemo, useState } from 'react';
+import React, { Suspense, useEffect, useMemo } from 'react';
 import { subscribeOpenConsultationCase, subscribeOpenFeedback } from '../../cases/inbox/events.js';
 import { uiText } from '../../common/edition.js';
 import { invoke } from '../../common/invoke.js';
+import { useCommand } from '../../common/useCommand.jsx';
 import { WorkspaceProvider, useWorkspaceState } from '../../common/workspace.jsx';
 import { inboxNoticeText } from './inboxNotice.js';
 import { navItems, visibleSection } from './navLogic.js';
@@ -39,17 +40,7 @@ export default function WorkspaceShell({ routes, meta, orgProfile, specialistPro
   }, [opensCases, navigate, selectCase, requestSettingsSection]);
 
   // Once per workspace: whether the unlock could start the inbox server.
-  const [inboxStatus, setInboxStatus] = useState(null);
-  useEffect(() => {
-    let alive = true;
-    invoke('inbox_server_status').then(
-      (status) => alive && setInboxStatus(status),
-      () => {},
-    );
-    return () => {
-      alive = false;
-    };
-  }, []);
+  const inboxStatus = useCommand(['inboxServerStatus'], () => invoke('inbox_server_status')).data;
   const inboxNotice = inboxNoticeText(inboxStatus, uiText);
 
   const route = routes.find((r) => r.id === shown);

@@ -14,7 +14,6 @@ import { CaseWorkspaceScreen, ConsultationJournalScreen } from '../../cases/scre
 import { isModuleOn } from '../../common/catalogue/modules.js';
 import { AnnualReportScreen, CalendarScreen, GroupWorkScreen, IprScreen, SafeEnvironmentScreen, WorkloadScreen } from '../../planning/screens.jsx';
 import { ManagerDashboardScreen, RegistryScreen, SpecialistDashboardScreen } from '../../registry/screens.jsx';
-import { navItems } from './navLogic.js';
 
 // The settings (the set-up screens again) are evaluated only when first shown.
 const SettingsScreen = lazy(() => import('./SettingsScreen.jsx'));
@@ -195,6 +194,3 @@ export const managerRoutes = Object.freeze([
   },
   settingsRoute,
 ]);
-
-export const specialistNav = (cfg) => navItems(specialistRoutes, cfg);
-export const managerNav = (cfg) => navItems(managerRoutes, cfg);

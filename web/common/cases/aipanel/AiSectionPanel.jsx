@@ -1,6 +1,8 @@
 // The AI assistant block under a card: one conversation about the card, a
 // pending plan or report that the host applies, saves as Word or discards.
-// The panel stores nothing itself; the host's callbacks decide what is kept.
+// The panel stores nothing itself; the host's callbacks decide what is kept,
+// and a host whose onApplyResult answers false has not taken the answer
+// (its user said no), so the answer and its buttons stay.
 import React, { useId, useRef, useState } from 'react';
 import { documentKindFor } from '../../documentKinds.js';
 import { currentEdition, uiText } from '../../edition.js';
@@ -29,7 +31,10 @@ const TABLES = { architectDocKind: documentKindFor, fillPrompt: structuringPromp
 
 // A host that knows a case hands sanitizeOutgoing (text → promise of the
 // text naming people by their markers); the typed text, the attachment and
-// the document context pass through it before anything is sent.
+// the document context pass through it before anything is sent. A host
+// whose form names people it has not stored yet hands them as ownPeople
+// ({names, phones, emails, birthDates}); the outgoing guard knows them for
+// the panel's requests.
 const asIs = async (text) => text;
 
 export default function AiSectionPanel(props) {
@@ -81,8 +86,10 @@ export default function AiSectionPanel(props) {
         TABLES,
       );
       setConversation((c) => [...c, { sender: 'user', text: request.message }]);
+      const reply = await aiChat(request, { people: props.ownPeople });
+      // The typed request stays in its field until it is answered, so a
+      // failed send is retried without retyping.
       setInput('');
-      const reply = await aiChat(request);
       const text = aiAnswerText(reply);
       setConversation((c) => [...c, { sender: 'ai', text }]);
       const stage = resultStage(mode);
@@ -102,7 +109,8 @@ export default function AiSectionPanel(props) {
     setGenerating(true);
     setError(null);
     try {
-      await onApplyResult?.(pending.stage, aiAnswerText(pending.reply), pending.reply.segments);
+      const taken = await onApplyResult?.(pending.stage, aiAnswerText(pending.reply), pending.reply.segments);
+      if (taken === false) return;
       setPending(null);
       setConversation([]);
     } catch (err) {

@@ -3,7 +3,7 @@
 // answer, the label under which an answer is kept, and the attachment checks.
 import { uiText } from '../../edition.js';
 
-export const DEFAULT_LABELS = Object.freeze({
+const DEFAULT_LABELS = Object.freeze({
   plan: ['Сделать план', 'Make plan'],
   fill: ['Внести в карточку', 'Fill into card'],
   expertise: ['Экспертиза', 'Expertise'],

@@ -43,7 +43,8 @@ export const INTAKE_FIELD_LABELS = Object.freeze({
 });
 
 export const CUSTOM_CHOICE = '__custom__';
-const option = (id, ru, en) => Object.freeze({ id, label: uiText(ru, en) });
+// A choice keeps both texts: a card written in one edition is read in the other.
+const option = (id, ru, en) => Object.freeze({ id, label: uiText(ru, en), ru, en });
 const customOption = () => option(CUSTOM_CHOICE, 'Свой вариант…', 'Custom...');
 
 export const REQUESTER_KINDS = Object.freeze([

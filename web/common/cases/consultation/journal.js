@@ -35,7 +35,7 @@ export function clientPage(entries, page, size = CONSULTATION_PAGE_SIZE) {
 }
 
 export const BLANK_PSEUDONYM = 'Укажите короткое название — как вы узнаете клиента в работе.';
-export const ACK_NEEDED = ['Подтвердите, что понимаете ограничения упрощённого режима.', 'Confirm that you understand the limitations of the simplified mode.'];
+const ACK_NEEDED = ['Подтвердите, что понимаете ограничения упрощённого режима.', 'Confirm that you understand the limitations of the simplified mode.'];
 
 // Why a quick start of a pseudonym is refused (the message to show), or null
 // when it may start: with the registry off the acknowledgement comes first,

@@ -2,6 +2,7 @@
 // and orders of "Сохранить" and "Сохранить черновик" with the automatic
 // workload entry, what an AI answer changes, the matched website lead and
 // the durations of a case.
+import { errorText } from '../../invoke.js';
 import { pseudonymise } from '../../privacy/sanitize.js';
 import { problemKeyLabel } from '../taxonomy/catalogues.js';
 import { emptySessionTags, sessionTagsHasAny, tagListLabels } from '../taxonomy/sessionTags.js';
@@ -98,8 +99,6 @@ export function autoWorkDate(visitDate, now = new Date()) {
   return date === '' ? todayLocal(now) : date;
 }
 
-const errorText = (err) => (err instanceof Error ? err.message : text(err));
-
 // What the automatic workload entry says of the visit, written once at its
 // creation: the case's code (its first participant's marker, never a name)
 // as the anonymous code, the visit's themes after the fixed title (the
@@ -154,7 +153,7 @@ export async function saveVisit(kind, state, { caseId, commercial, names }, deps
   let message = isNew ? texts.created : texts.updated;
   if (isNew && !commercial) {
     try {
-      const coding = deps.caseCoding ? await deps.caseCoding(caseId) : {};
+      const coding = deps.caseCoding ? await deps.caseCoding(caseId, { commercial }) : {};
       const details = autoWorkDetails(state, { marker: coding.marker, names: new Map([...(names ?? []), ...(coding.names ?? [])]) });
       await deps.addWorkEntry({ caseId, minutes, workDate: autoWorkDate(state.visitDate, deps.now?.() ?? new Date()), ...details });
       message += workloadSuffix(minutes);

@@ -24,7 +24,8 @@ afterEach(() => {
   delete globalThis.window;
 });
 
-const NOW = new Date('2026-03-01T10:00:00Z');
+// 10:00 on 1 March on the computer's own clock.
+const NOW = new Date(2026, 2, 1, 10, 0);
 const withDraft = (patch, rest = {}) => {
   const s = initialVisitState(NOW);
   return { ...s, ...rest, draft: { ...s.draft, ...patch } };

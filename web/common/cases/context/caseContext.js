@@ -64,12 +64,23 @@ export async function caseMarkerMap(caseId, options = {}) {
   return outgoingNames(aliases, artifacts, commercialOf(options));
 }
 
+// The marker a registry card's person goes by, or null for a case without one.
+function registryPersonCode(artifacts, commercial) {
+  const profile = isObject(artifacts?.registry_profile) ? artifacts.registry_profile : null;
+  return profile && !blank(profile.full_name) ? registryPersonMarker(commercial === true) : null;
+}
+
 // How a case is coded in the journals: the marker of its first participant
-// as its code and the marker map its texts are coded with. Rejects when the
-// names cannot be read.
-export async function caseCoding(caseId) {
-  const aliases = await readAliases(caseId);
-  return { marker: firstParticipantMarker(aliases), names: outgoingNames(aliases) };
+// as its code (a registry card, which has no participant rows, by its
+// person's marker) and the marker map its texts are coded with, the card's
+// person and contact person included. Rejects when the names cannot be read.
+export async function caseCoding(caseId, options = {}) {
+  const [aliases, artifacts] = await Promise.all([readAliases(caseId), blank(caseId) ? {} : loadCaseArtifacts(caseId)]);
+  const commercial = commercialOf(options);
+  return {
+    marker: firstParticipantMarker(aliases) ?? registryPersonCode(artifacts, commercial),
+    names: outgoingNames(aliases, artifacts, commercial),
+  };
 }
 
 // A typed text of a case as it may leave the machine.

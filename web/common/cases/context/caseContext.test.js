@@ -5,6 +5,7 @@ import {
   buildCaseContext,
   buildParticipantLinks,
   caseAiContext,
+  caseCoding,
   datedStem,
   isoDay,
   matchParticipantCard,
@@ -179,8 +180,40 @@ describe('expert results and small helpers', () => {
     expect(appendDictated('', '  a  ')).toBe('a');
     expect(appendDictated(' keep ', '   ')).toBe(' keep ');
     expect(appendDictated('one ', 'two')).toBe('one two');
-    expect(datedStem('Otchet', '2024-03-05T10:00:00.000Z')).toBe('Otchet_2024-03-05');
+    expect(datedStem('Otchet', new Date(2024, 2, 5, 10, 0).toISOString())).toBe('Otchet_2024-03-05');
     expect(isoDay('nonsense')).toBe(localDate(new Date()));
+  });
+});
+
+describe('journal coding of a case', () => {
+  // The code the workload journal names a case by and what its texts are
+  // coded with: a situation by its first participant, a registry card (no
+  // participant rows) by its person's marker, a case with neither by none.
+  it.each([
+    ['a situation case', 'one', {}, '[Ученик №2]', [['Петров Олег', '[Ученик №2]']]],
+    [
+      'a registry pupil of a school',
+      'card-anna',
+      { commercial: false },
+      '[Ученик №1]',
+      [
+        ['Соколова Анна', '[Ученик №1]'],
+        ['Анна', '[Ученик №1]'],
+      ],
+    ],
+    ['a registry client of a centre', 'card-anna', { commercial: true }, '[Клиент №1]', [['Соколова Анна', '[Клиент №1]']]],
+    ['a case with no person', 'nobody', {}, null, []],
+  ])('%s', async (_, caseId, options, marker, names) => {
+    backend.seedCase('one', { aliases: [aliases[1]], artifacts: { record_kind: 'situation', situation_title: 'Одно лицо' } });
+    backend.seedCase('nobody', { artifacts: { record_kind: 'situation', situation_title: 'Без участников' } });
+    const coding = await caseCoding(caseId, options);
+    expect(coding.marker).toBe(marker);
+    for (const [name, code] of names) expect(coding.names.get(name)).toBe(code);
+  });
+
+  it('rejects when the names cannot be read', async () => {
+    backend.fail('db_get_case_artifacts');
+    await expect(caseCoding('card-anna')).rejects.toThrow();
   });
 });
 

@@ -58,12 +58,6 @@ export function expertResultText(result) {
 
 const hasContent = (r) => isObject(r) && (trimmed(r.text) !== '' || r.segments != null);
 
-export function mergeArtifactsPatch(artifacts, patch) {
-  const out = { ...(artifacts ?? {}), ...(patch ?? {}) };
-  if (patch && Object.hasOwn(patch, 'expert')) out.expert = { ...(isObject(artifacts?.expert) ? artifacts.expert : {}), ...(patch.expert ?? {}) };
-  return out;
-}
-
 export function participantExpert(artifacts, aliasId) {
   const map = artifacts?.expert_by_participant?.[aliasId];
   return isObject(map) ? map : {};

@@ -34,8 +34,6 @@ export const RISK_AXES = Object.freeze([
 
 export const ALL_RISK_MARKERS = Object.freeze(RISK_AXES.flatMap((g) => g.markers));
 
-export const M_MODALITIES = Object.freeze(['M1_Biology', 'M2_Psychophysiology', 'M3_Cognition', 'M4_Social', 'M5_Environment']);
-
 export const EXECUTOR_ROLES = Object.freeze(['Психолог', 'Соц_педагог', 'Директор_ОУ', 'Специалист_РОНО', 'Министр']);
 
 export const ORG_SCALES = Object.freeze(['Individual', 'Family', 'Group', 'Community', 'Society']);

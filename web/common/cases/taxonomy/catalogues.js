@@ -190,10 +190,6 @@ export function methodLabel(id) {
   return labelOf(methodById(), id);
 }
 
-export function techniqueLabel(id) {
-  return Object.hasOwn(techniqueIds(), id) ? techniqueIds()[id].label : String(id ?? '');
-}
-
 // {id, label} options of the format and method pickers.
 export function sessionFormatOptions() {
   return sessionFormatList().map((o) => ({ id: o.id, label: sessionFormatLabel(o.id) }));

@@ -103,17 +103,6 @@ export function tagListSummary(list, labelFor) {
   return `${labels.slice(0, 2).join('; ')} и ещё ${labels.length - 2}`;
 }
 
-export function sessionTagsSummary(tags) {
-  return [
-    ['темы: ', tagListSummary(tags?.themes, problemKeyLabel)],
-    ['формат: ', tagListSummary(tags?.formats, sessionFormatLabel)],
-    ['методы: ', tagListSummary(tags?.methods, methodLabel)],
-  ]
-    .filter(([, s]) => s !== '')
-    .map(([head, s]) => head + s)
-    .join(' · ');
-}
-
 export function sessionTagsPromptText(tags) {
   const lines = [];
   const section = (heading, list, labelFor) => {

@@ -1,0 +1,101 @@
+#include "lib/cases/people_changes.h"
+
+#include <string_view>
+
+#include "db/access.h"
+#include "db/typed_columns.h"
+
+namespace kovrel {
+namespace {
+
+constexpr std::string_view kChangesSql =
+    "SELECT id, change_no, source, role, role_no, names, phones, emails, birth_dates "
+    "FROM people WHERE change_no > ?1 AND (?1 > 0 OR source IS NOT NULL) ORDER BY change_no";
+constexpr std::string_view kNewestSql = "SELECT ifnull(max(change_no), 0) FROM people";
+
+constexpr std::string_view kPrepareFailed = "sqlite prepare list people changes failed: ";
+constexpr std::string_view kRowFailed = "sqlite read list people changes failed: ";
+
+// A stored list of texts joins the answer as it is: the triggers wrote it as
+// a JSON list. A list damaged in the file would make the answer unreadable,
+// which the page takes for a list it cannot read (and refuses to send); only
+// its brackets are looked at here.
+bool json_list(std::string_view text) {
+  return text.size() >= 2 && text.front() == '[' && text.back() == ']';
+}
+
+}  // namespace
+
+std::expected<json_writer::JsonText, std::string> db_list_people_changes(
+    const std::optional<int64_t>& after_change, const std::optional<int64_t>& limit,
+    DbState& state) {
+  const int64_t after = after_change.value_or(0);
+  if (after < 0) return std::unexpected(std::string("afterChange must not be negative"));
+  const int64_t page = limit.value_or(kPeopleChangesMaxLimit);
+  if (page < 1 || page > kPeopleChangesMaxLimit) {
+    return std::unexpected("limit must be between 1 and " + std::to_string(kPeopleChangesMaxLimit));
+  }
+  using Answer = std::expected<json_writer::JsonText, std::string>;
+  return with_db(state, [&](db::Connection& conn) -> Answer {
+    // One read transaction: the page and the newest number are of one moment.
+    return in_transaction(conn, [&]() -> Answer {
+      auto rows = conn.prepare(kChangesSql);
+      if (!rows) return std::unexpected(std::string(kPrepareFailed) + rows.error());
+      rows->bind(1, after);
+      json_writer::JsonText answer{json_writer::answer_buffer(static_cast<size_t>(page) * 96)};
+      std::string& out = answer.text;
+      out += "{\"changes\":[";
+      int64_t n = 0;
+      int64_t last = after;
+      bool more = false;
+      for (;; ++n) {
+        auto row = rows->step();
+        if (!row) return std::unexpected(std::string(kRowFailed) + row.error());
+        if (!*row) break;
+        RowReader r{*rows};
+        const int64_t change = r.integer(1);
+        if (r.error) return std::unexpected(std::string(kRowFailed) + *r.error);
+        if (n >= page && change != last) {
+          more = true;
+          break;
+        }
+        last = change;
+        if (n > 0) out.push_back(',');
+        out.push_back('[');
+        out += std::to_string(r.integer(0));
+        if (!rows->is_null(2)) {
+          out.push_back(',');
+          json_writer::put_string(out, r.text_view(2));
+          for (int k = 5; k < 9; ++k) {
+            std::string_view list = r.text_view(k);
+            if (!r.error && !json_list(list)) r.error = "a stored list is no JSON list";
+            out.push_back(',');
+            out += list;
+          }
+          std::string_view role = r.text_view(3);
+          if (!role.empty()) {
+            out.push_back(',');
+            json_writer::put_string(out, role);
+            out += "," + std::to_string(r.integer(4));
+          }
+        }
+        out.push_back(']');
+        if (r.error) return std::unexpected(std::string(kRowFailed) + *r.error);
+      }
+      if (!more) {
+        auto newest = conn.prepare(kNewestSql);
+        if (!newest) return std::unexpected(std::string(kPrepareFailed) + newest.error());
+        auto row = newest->step();
+        if (!row || !*row) {
+          return std::unexpected(std::string(kRowFailed) + (row ? "no answer" : row.error()));
+        }
+        last = newest->int64(0);
+      }
+      out += "],\"next_after_change\":" + std::to_string(last);
+      out += more ? ",\"more\":true}" : ",\"more\":false}";
+      return answer;
+    });
+  });
+}
+
+}  // namespace kovrel

@@ -1,0 +1,41 @@
+// What the page's outgoing guard reads to know every person of the profile
+// the moment the write that stores them commits: the rows of the table
+// `people` (kept by triggers, see lib/cases/people_rows.h) changed after a
+// change number, in change order, a page at a time.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "core/json_writer.h"
+#include "core/state.h"
+
+namespace kovrel {
+
+// The most rows one page may ask for, and the page size when none is named.
+inline constexpr int64_t kPeopleChangesMaxLimit = 5000;
+
+// The rows whose change number is above `after_change` (0 when absent: the
+// whole list, without the rows of people removed since), at most `limit` of
+// them (1 to kPeopleChangesMaxLimit) and then any more of the last one's
+// change (rows written by one statement share a number and always come in
+// one page), read in one read transaction:
+//
+//   {"changes":[[id, source, names, phones, emails, birth_dates]
+//               or [id, source, names, phones, emails, birth_dates, role, role_no]
+//               or [id] (removed)],
+//    "next_after_change": the number to ask after next time,
+//    "more": whether rows past this page were changed}
+//
+// A profile's whole list crosses the command bridge at once, so a row is an
+// array, not an object; the role and its number are left out for everyone
+// but participants. `id` names one person of one stored record; a later row
+// of the same id replaces it (or removes it). With no more rows,
+// next_after_change is the newest change number of the table.
+std::expected<json_writer::JsonText, std::string> db_list_people_changes(
+    const std::optional<int64_t>& after_change, const std::optional<int64_t>& limit,
+    DbState& state);
+
+}  // namespace kovrel

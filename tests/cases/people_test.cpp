@@ -1,0 +1,398 @@
+// The list of people the database keeps for the page's outgoing guard: every
+// road that stores a person enters them and every road that removes one
+// leaves a removal, whichever command wrote it; the read command's pages;
+// the readers of free lines against the fixture the page's reader shares.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "case_fixtures.h"
+#include "core/base64.h"
+#include "lib/cases/people_changes.h"
+#include "lib/cases/person_lines.h"
+#include "lib/inbox/inbox_body.h"
+#include "lib/inbox/leads.h"
+#include "lib/vault/vault_file.h"
+
+namespace kovrel {
+namespace {
+
+using namespace testing;
+
+// Every page after `after`, `limit` rows at a time: the rows in order, and
+// the cursor to ask after next.
+struct Walked {
+  Json rows = Json::array();
+  int64_t next = 0;
+  std::vector<size_t> pages;
+};
+Walked walk(TestDb& t, int64_t after = 0, int64_t limit = kPeopleChangesMaxLimit) {
+  Walked w;
+  for (int guard = 0; guard < 10000; ++guard) {
+    Json page = t.ok("db_list_people_changes", {{"afterChange", after}, {"limit", limit}});
+    w.pages.push_back(page["changes"].size());
+    for (const auto& row : page["changes"]) w.rows.push_back(row);
+    after = page["next_after_change"].get<int64_t>();
+    if (!page["more"].get<bool>()) {
+      w.next = after;
+      return w;
+    }
+  }
+  ADD_FAILURE() << "the pages never ended";
+  return w;
+}
+
+// A row of the answer as a person: {source, role, role_no, names, phones,
+// emails, birth_dates}, or {removed: true}.
+Json as_person(const Json& row) {
+  if (row.size() == 1) return {{"removed", true}};
+  return {{"source", row[1]},
+          {"role", row.size() > 6 ? row[6] : Json("")},
+          {"role_no", row.size() > 6 ? row[7] : Json(0)},
+          {"names", row[2]},
+          {"phones", row[3]},
+          {"emails", row[4]},
+          {"birth_dates", row[5]}};
+}
+
+// The ids of the people a stored record (`owner`) names, in their order.
+std::vector<int64_t> ids_of(TestDb& t, const std::string& owner) {
+  std::vector<int64_t> ids;
+  auto st = t.conn().prepare("SELECT id FROM people WHERE owner = ?1 ORDER BY person_key").value();
+  st.bind(1, owner);
+  while (st.step().value()) ids.push_back(st.int64(0));
+  return ids;
+}
+
+// The people of `owner`'s rows among `rows`, in the order of its ids.
+Json people_of_owner(TestDb& t, const Json& rows, const std::string& owner) {
+  Json out = Json::array();
+  for (int64_t id : ids_of(t, owner)) {
+    for (const auto& row : rows)
+      if (row[0] == id) out.push_back(as_person(row));
+  }
+  return out;
+}
+
+Json person(std::string source, std::vector<std::string> names,
+            std::vector<std::string> phones = {}, std::vector<std::string> emails = {},
+            std::vector<std::string> birth_dates = {}, std::string role = "", int64_t role_no = 0) {
+  return {{"source", source}, {"role", role},     {"role_no", role_no},        {"names", names},
+          {"phones", phones}, {"emails", emails}, {"birth_dates", birth_dates}};
+}
+
+Json artifacts_update(const std::string& id, const Json& artifacts) {
+  return {{"caseId", id}, {"payload", {{"case_artifacts_json", artifacts.dump()}}}};
+}
+
+const Json kRegistryProfile = {
+    {"full_name", "Сафина Айгуль Ринатовна"},
+    {"birth_date", "29.02.2012"},
+    {"phone", "8 (843) 555-12-34"},
+    {"email", "Aigul.Safina@Example.ru"},
+    {"contact_person", "Сафин Ринат Ильдарович, отец, +7 917 000-11-22"}};
+const Json kRegistryArtifacts = {{"record_kind", "registry_subject"},
+                                 {"registry_profile", kRegistryProfile}};
+const Json kRegistryPeople = {person("registry", {"Сафина Айгуль Ринатовна"}, {"88435551234"},
+                                     {"aigul.safina@example.ru"}, {"2012-02-29"}),
+                              person("contact", {"Сафин Ринат Ильдарович"}, {"79170001122"})};
+
+std::string backup_of(const std::string& key, const std::string& case_id, const Json& profile) {
+  auto payload = vault::serialize_payload({{case_id, "5", "6", profile}}, "1700000000").value();
+  return base64_encode(vault::seal(payload, key).value());
+}
+
+Json slot(const std::string& id, const std::string& client) {
+  return {{"slot_id", id},         {"case_id", ""},
+          {"specialist_id", "s"},  {"start_time", 1000},
+          {"end_time", 4600},      {"buffer_minutes", 0},
+          {"recurrence_weeks", 0}, {"visit_status", "group"},
+          {"client_name", client}, {"notes", ""}};
+}
+
+// One road that stores people: how it writes them, the record that owns
+// them, what the table then holds for it, and how the record's people go
+// (by a command where one removes or rewrites them).
+struct Road {
+  const char* what;
+  std::function<std::string(TestDb&)> write;  // answers the owner of the rows
+  Json people;
+  std::function<void(TestDb&, const std::string& owner)> remove;
+};
+
+std::string owned_id(const std::string& owner) { return owner.substr(owner.find(':') + 1); }
+
+const std::vector<Road>& roads() {
+  static const std::vector<Road> kRoads = {
+      {"participants of a new case",
+       [](TestDb& t) {
+         insert_case(t, "c1", {alias("a1", "parent", 2, " Хәйруллина Гүзәл ")});
+         return std::string("alias:a1");
+       },
+       {person("participant", {"Хәйруллина Гүзәл"}, {}, {}, {}, "parent", 2)},
+       [](TestDb& t, const std::string&) {
+         t.ok("db_delete_case", {{"caseId", "c1"}});
+       }},
+      {"a registry subject of a spreadsheet import",
+       [](TestDb& t) {
+         t.ok("db_insert_registry_subjects",
+              {{"taxonomyPassportJson", kPassport},
+               {"subjects",
+                {{{"case_id", "r1"}, {"case_artifacts_json", kRegistryArtifacts.dump()}}}}});
+         return std::string("case:r1");
+       },
+       kRegistryPeople,
+       [](TestDb& t, const std::string&) {
+         t.ok("db_delete_case", {{"caseId", "r1"}});
+       }},
+      {"a registry subject restored from a backup",
+       [](TestDb& t) {
+         const std::string key = vault::generate_recovery_key();
+         t.ok("registry_restore_backup",
+              {{"base64Data", backup_of(key, "r2", kRegistryProfile)}, {"recoveryKey", key}});
+         return std::string("case:r2");
+       },
+       kRegistryPeople,
+       [](TestDb& t, const std::string&) {
+         t.ok("db_update_case_artifacts", artifacts_update("r2", {{"record_kind", "situation"}}));
+       }},
+      {"the title of a pseudonym card and the lead it came from",
+       [](TestDb& t) {
+         insert_case(t, "l1");
+         t.ok("db_update_case_artifacts",
+              artifacts_update("l1", {{"record_kind", "consultation_lite"},
+                                      {"situation_title", "«Белова», 5 класс"},
+                                      {"ruvo_lead",
+                                       {{"name", "Котова Эвелина"},
+                                        {"contact", "Эвелина, kotova@example.org"}}}}));
+         return std::string("case:l1");
+       },
+       {person("lead", {"Котова Эвелина", "Эвелина"}, {}, {"kotova@example.org"}),
+        person("title", {"Белова"})},
+       [](TestDb& t, const std::string&) {
+         t.ok("db_update_case_artifacts",
+              artifacts_update("l1", {{"record_kind", "consultation_lite"}}));
+       }},
+      {"the card of an individual plan",
+       [](TestDb& t) {
+         insert_case(t, "p1");
+         std::string plan = create_ipr(t, "p1");
+         const Json card = {
+             {"contact_sed",
+              {{"demographics",
+                {{"birthDate", "05.03.13"},
+                 {"phone", "8 916 123-45-67"},
+                 {"parents", "Крылов Радомир Ильич, отец\nмать: Крылова Нина"}}},
+               {"actions", {{{"executor", "Соцпедагог Левина О. П."}}, {{"executor", ""}}}}}}};
+         t.ok("db_update_ipr", {{"iprId", plan}, {"payload", {{"artifacts_json", card.dump()}}}});
+         return "plan:" + plan;
+       },
+       {person("plan", {}, {"89161234567"}, {}, {"2013-03-05", "1913-03-05"}),
+        person("plan", {"Крылов Радомир Ильич"}), person("plan", {"Крылова Нина"}),
+        person("plan", {"Соцпедагог Левина О. П."})},
+       [](TestDb& t, const std::string& owner) {
+         t.ok("db_update_ipr",
+              {{"iprId", owned_id(owner)}, {"payload", {{"artifacts_json", "{}"}}}});
+       }},
+      {"the second participant of a pair visit",
+       [](TestDb& t) {
+         insert_case(t, "v1");
+         const Json note = {{"modality", "pair"},
+                            {"pair", {{"mode", "joint"}, {"coParticipant", "супруг, Ли Ян"}}}};
+         t.ok("db_add_work_log_entry", {{"entryId", "w1"},
+                                        {"caseId", "v1"},
+                                        {"actionKind", "consultation"},
+                                        {"minutes", 50},
+                                        {"note", note.dump()}});
+         return std::string("visit:w1");
+       },
+       {person("visit", {"Ли Ян"})},
+       [](TestDb& t, const std::string&) {
+         t.ok("db_update_work_log_entry",
+              {{"entryId", "w1"}, {"payload", {{"note", R"({"modality":"individual"})"}}}});
+       }},
+      {"the person fields of a reception card",
+       [](TestDb& t) {
+         insert_case(t, "rc");
+         const Json card = {{"contactedBy", "Мама, Ахметзянова Гульшат Ринатовна"},
+                            {"concernFor", "Ребёнок / подросток"},
+                            {"initiative", "направила Зайцева И. И., тел. 222-33-44"},
+                            {"primaryDescription_notes", "Петров из 5 класса"}};
+         t.ok("db_add_session_record", {{"recordId", "s0"},
+                                        {"caseId", "rc"},
+                                        {"contentJson", card.dump()},
+                                        {"isInitial", true}});
+         return std::string("record:s0");
+       },
+       {person("reception", {"Мама", "Ахметзянова Гульшат Ринатовна"}),
+        person("reception", {"Ребёнок"}), person("reception", {"Зайцева И. И."}, {"2223344"})},
+       [](TestDb& t, const std::string&) {
+         t.ok("db_delete_case", {{"caseId", "rc"}});
+       }},
+      {"a website lead",
+       [](TestDb& t) {
+         auto lead = validate_inbox_body(
+             parse_inbox_body(
+                 R"({"name":"Мир Ирина","contact":"+7 (900) 555-11-22","center_id":"c"})")
+                 .value());
+         EXPECT_TRUE(insert_lead(t.conn(), "lead-1", lead.value()));
+         return std::string("lead:lead-1");
+       },
+       {person("lead", {"Мир Ирина"}, {"79005551122"})},
+       // No command removes a lead; the table follows a removal all the same.
+       [](TestDb& t, const std::string&) { t.exec("DELETE FROM leads WHERE id = 'lead-1'"); }},
+      {"a calendar slot's client",
+       [](TestDb& t) {
+         t.ok("db_save_calendar_slot", {{"slot", slot("sl1", "Группа Соколовой")}});
+         t.ok("db_save_calendar_slot", {{"slot", slot("sl1", "Соколова Вера, +7 900 111 22 33")}});
+         return std::string("slot:sl1");
+       },
+       {person("calendar", {"Соколова Вера"}, {"79001112233"})},
+       [](TestDb& t, const std::string&) {
+         t.ok("db_delete_calendar_slot", {{"slotId", "sl1"}});
+       }},
+      {"the people of a workload journal entry",
+       [](TestDb& t) {
+         t.ok("db_add_work_entry", {{"entryId", "e1"},
+                                    {"workDate", "2026-12-01"},
+                                    {"minutesActual", 30},
+                                    {"activityKind", "consultation"},
+                                    {"title", "Беседа"},
+                                    {"notes", ""},
+                                    {"subjectLabel", "Орлова Анна, 7Б"},
+                                    {"referrer", "классный руководитель Ким С. В."},
+                                    {"coExecutorsText", ""}});
+         return std::string("entry:e1");
+       },
+       {person("journal", {"Орлова Анна"}), person("journal", {"Ким С. В."})},
+       [](TestDb& t, const std::string&) {
+         t.ok("db_delete_work_entry", {{"entryId", "e1"}});
+       }},
+      {"the child of a case file made from a request",
+       [](TestDb& t) {
+         std::string id = convert(t, create_request(t), {{"child_full_name_enc", "Егор Титов"}});
+         return "file:" + id;
+       },
+       {person("request", {"Егор Титов"})},
+       [](TestDb& t, const std::string& owner) {
+         t.ok("db_delete_case", {{"caseId", owned_id(owner)}});
+       }},
+  };
+  return kRoads;
+}
+
+// Each road, alone on a new profile: the people arrive with the write, a
+// later read after the cursor sees only what changed, and the removal
+// leaves one removal row per person and nothing in the whole list.
+TEST(PeopleList, EveryRoadEntersAndRemovesItsPeople) {
+  for (const Road& road : roads()) {
+    SCOPED_TRACE(road.what);
+    TestDb t;
+    const Walked before = walk(t);
+    const std::string owner = road.write(t);
+    const Walked written = walk(t, before.next);
+    EXPECT_EQ(people_of_owner(t, written.rows, owner), road.people);
+    EXPECT_EQ(people_of_owner(t, walk(t).rows, owner), road.people);
+    EXPECT_GT(written.next, before.next);
+    // Nothing changed: one small answer with nothing in it.
+    EXPECT_EQ(
+        t.ok("db_list_people_changes", {{"afterChange", written.next}}),
+        Json({{"changes", Json::array()}, {"next_after_change", written.next}, {"more", false}}));
+
+    const std::vector<int64_t> ids = ids_of(t, owner);
+    road.remove(t, owner);
+    // The same ids, each now a removal; nobody of the record in the whole list.
+    EXPECT_EQ(ids_of(t, owner), ids);
+    const Json removed = people_of_owner(t, walk(t, written.next).rows, owner);
+    EXPECT_EQ(removed, Json(std::vector<Json>(road.people.size(), {{"removed", true}})));
+    EXPECT_EQ(people_of_owner(t, walk(t).rows, owner), Json::array());
+  }
+}
+
+// The fixture of free lines and stored dates, read by the page's reader too.
+TEST(PeopleList, LinesAndDatesReadAsTheFixtureSays) {
+  std::ifstream in(std::filesystem::path(KOVREL_TEST_SOURCE_DIR) / "../fixtures/person-lines.json");
+  ASSERT_TRUE(in);
+  const Json fixture = Json::parse(in);
+  ASSERT_GE(fixture["lines"].size(), 10u);
+  for (const auto& c : fixture["lines"]) {
+    SCOPED_TRACE(c["line"].get<std::string>());
+    LinePeople got = people_in_line(c["line"].get<std::string>());
+    EXPECT_EQ(Json(got.names), c["names"]);
+    EXPECT_EQ(Json(got.phones), c["phones"]);
+    EXPECT_EQ(Json(got.emails), c["emails"]);
+  }
+  for (const auto& c : fixture["dates"]) {
+    SCOPED_TRACE(c["value"].get<std::string>());
+    EXPECT_EQ(Json(iso_birth_dates(c["value"].get<std::string>())), c["dates"]);
+  }
+}
+
+// A write that changes nothing of a record's people changes no row; a write
+// that changes one person changes that row alone.
+TEST(PeopleList, OnlyWhatChangedGetsANewNumber) {
+  TestDb t;
+  insert_case(t, "c", {alias("a", "student", 1, "Вера Голубева")});
+  t.ok("db_update_case_artifacts", artifacts_update("c", kRegistryArtifacts));
+  const int64_t start = walk(t).next;
+  Json same = kRegistryArtifacts;
+  same["situation_title"] = "Сафина Айгуль";
+  same["ai_analyses"] = Json::array({{{"id", "1"}, {"text", "…"}}});
+  t.ok("db_update_case_artifacts", artifacts_update("c", same));
+  EXPECT_EQ(walk(t, start).rows, Json::array());
+  same["registry_profile"]["phone"] = "8 (843) 555-99-99";
+  t.ok("db_update_case_artifacts", artifacts_update("c", same));
+  Json changed = walk(t, start).rows;
+  ASSERT_EQ(changed.size(), 1u) << changed.dump();
+  EXPECT_EQ(changed[0][0], ids_of(t, "case:c")[0]);
+  EXPECT_EQ(as_person(changed[0])["phones"], Json({"88435559999"}));
+}
+
+// Pages of any size cover every row once, in change order; the rows one
+// statement writes share a number and stay in one page.
+TEST(PeopleList, PagesCoverEveryChangeOnce) {
+  TestDb t;
+  for (int i = 0; i < 12; ++i) {
+    const std::string id = "c" + std::to_string(i);
+    insert_case(t, id, {alias(id + "a", "student", 1, "Анна Петрова" + std::to_string(i))});
+  }
+  // One statement writes a registry subject's two people.
+  t.ok("db_update_case_artifacts", artifacts_update("c0", kRegistryArtifacts));
+  const Walked all = walk(t);
+  ASSERT_EQ(all.rows.size(), 14u);
+  for (int64_t limit : {1, 2, 5, 13, 14, 100}) {
+    SCOPED_TRACE(limit);
+    Walked w = walk(t, 0, limit);
+    EXPECT_EQ(w.rows, all.rows);
+    EXPECT_EQ(w.next, all.next);
+    // Only the registry subject's pair may take a page past its limit.
+    for (size_t n : w.pages) EXPECT_LE(n, static_cast<size_t>(limit) + 1);
+    if (limit == 1) {
+      EXPECT_EQ(w.pages.back(), 2u);
+    }
+  }
+  // From the middle on, a later write comes after what was read.
+  Json first = t.ok("db_list_people_changes", {{"limit", 5}});
+  insert_case(t, "late", {alias("late-a", "parent", 1, "Остап Шевчук")});
+  Walked rest = walk(t, first["next_after_change"].get<int64_t>());
+  EXPECT_EQ(rest.rows.size(), 14u - 5u + 1u);
+  EXPECT_EQ(as_person(rest.rows.back())["names"], Json({"Остап Шевчук"}));
+}
+
+TEST(PeopleList, ArgumentsAndLockedProfile) {
+  TestDb t;
+  EXPECT_EQ(t.ok("db_list_people_changes"),
+            Json({{"changes", Json::array()}, {"next_after_change", 0}, {"more", false}}));
+  EXPECT_EQ(t.err("db_list_people_changes", {{"afterChange", -1}}),
+            "afterChange must not be negative");
+  for (int64_t limit : {int64_t{0}, kPeopleChangesMaxLimit + 1}) {
+    EXPECT_EQ(t.err("db_list_people_changes", {{"limit", limit}}),
+              "limit must be between 1 and 5000");
+  }
+  t.lock();
+  EXPECT_EQ(t.err("db_list_people_changes"), "DB is locked");
+}
+
+}  // namespace
+}  // namespace kovrel

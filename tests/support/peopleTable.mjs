@@ -1,0 +1,52 @@
+// The back end's list of people (the table kept by triggers) as the page's
+// unit tests need it: each write gives the rows it changes the next change
+// number (and each key an id of its own), and db_list_people_changes answers
+// as the back end does (rows as arrays, in change order, `limit` rows and
+// then the rest of the last one's change; removals only after a number above
+// 0; with no more rows the newest number).
+//
+//   const table = peopleTable();
+//   table.write({ 'alias:a1/0': { names: ['Аня'], role: 'student', role_no: 1 } });
+//   table.write({ 'alias:a1/0': null });   // removed
+//   const call = table.backend({ terminal_get_config: () => ({ org_type: 'education' }) });
+export function peopleTable() {
+  const rows = new Map(); // key -> {change, row}
+  const ids = new Map(); // key -> id
+  let newest = 0;
+  const write = (people) => {
+    newest += 1;
+    for (const [key, p] of Object.entries(people)) {
+      if (!ids.has(key)) ids.set(key, ids.size + 1);
+      const id = ids.get(key);
+      const q = { source: 'participant', role: '', role_no: 0, names: [], phones: [], emails: [], birth_dates: [], ...p };
+      const row = p === null ? [id] : [id, q.source, q.names, q.phones, q.emails, q.birth_dates, ...(q.role === '' ? [] : [q.role, q.role_no])];
+      rows.delete(key);
+      rows.set(key, { change: newest, row, removed: p === null });
+    }
+  };
+  const changes = ({ afterChange = 0, limit = 5000 } = {}) => {
+    if (!(limit >= 1 && limit <= 5000)) throw new Error('limit must be between 1 and 5000');
+    const after = [...rows.values()].filter(({ change, removed }) => change > afterChange && (afterChange > 0 || !removed)).sort((a, b) => a.change - b.change);
+    const page = [];
+    for (const entry of after) {
+      if (page.length >= limit && entry.change !== page[page.length - 1].change) {
+        return { changes: page.map((e) => e.row), next_after_change: page[page.length - 1].change, more: true };
+      }
+      page.push(entry);
+    }
+    return { changes: page.map((e) => e.row), next_after_change: newest, more: false };
+  };
+  return {
+    write,
+    changes,
+    // A command bridge that answers the list and the commands of `more`
+    // ({command: (args) => answer}); any other command fails.
+    backend(more = {}) {
+      const answers = { terminal_get_config: () => ({ org_type: 'education' }), db_list_people_changes: changes, ...more };
+      return async (cmd, args) => {
+        if (!answers[cmd]) throw new Error(`unknown command ${cmd}`);
+        return answers[cmd](args ?? {});
+      };
+    },
+  };
+}
