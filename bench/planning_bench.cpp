@@ -185,7 +185,7 @@ BENCHMARK(BM_RatioCalendarWeek)->Unit(benchmark::kMicrosecond);
 // case. The cases in work then check each pupil's own work, the worst case
 // of the rule, against the plain count of the active case files.
 struct RegistrySeeded {
-  testing::TestDb db;
+  testing::TestDb db{testing::DbSettings::application};
 
   RegistrySeeded() {
     bench::seed_planning(db.conn(), {kCases, 20000, kWorkEntries, 0, 0});

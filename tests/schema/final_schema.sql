@@ -143,8 +143,8 @@ CREATE TABLE case_files (
   notes_local TEXT NOT NULL DEFAULT ''
 );
 
--- index idx_case_files_status
-CREATE INDEX idx_case_files_status ON case_files(status, opened_at);
+-- index idx_case_files_status_id
+CREATE INDEX idx_case_files_status_id ON case_files(status, id, primary_task_kind);
 
 -- index idx_case_files_task
 CREATE INDEX idx_case_files_task ON case_files(primary_task_kind);
@@ -444,6 +444,9 @@ CREATE TABLE cases (
   created_at TEXT NOT NULL,
   updated_at TEXT NOT NULL
 , case_artifacts_json TEXT NOT NULL DEFAULT '{}');
+
+-- index idx_cases_updated
+CREATE INDEX idx_cases_updated ON cases(updated_at DESC);
 
 -- table group_sessions
 CREATE TABLE group_sessions (
@@ -1077,6 +1080,41 @@ BEGIN
     excluded.phones, excluded.emails, excluded.birth_dates);
 END;
 
+-- trigger work_log_totals_delete
+CREATE TRIGGER work_log_totals_delete AFTER DELETE ON work_log_entries BEGIN
+  UPDATE work_log_totals SET entries = entries - 1,
+    elevated = elevated - (OLD.action_kind = 'consultation' AND (
+      OLD.note LIKE '%"riskLevel":"moderate"%' OR OLD.note LIKE '%"riskLevel":"high"%'
+      OR OLD.note LIKE '%"riskLevel":"crisis"%'))
+  WHERE action_kind = OLD.action_kind;
+END;
+
+-- trigger work_log_totals_insert
+CREATE TRIGGER work_log_totals_insert AFTER INSERT ON work_log_entries BEGIN
+  INSERT INTO work_log_totals (action_kind, entries, elevated)
+  VALUES (NEW.action_kind, 1, NEW.action_kind = 'consultation' AND (
+    NEW.note LIKE '%"riskLevel":"moderate"%' OR NEW.note LIKE '%"riskLevel":"high"%'
+    OR NEW.note LIKE '%"riskLevel":"crisis"%'))
+  ON CONFLICT (action_kind) DO UPDATE SET entries = entries + 1,
+    elevated = elevated + excluded.elevated;
+END;
+
+-- trigger work_log_totals_update
+CREATE TRIGGER work_log_totals_update
+AFTER UPDATE OF action_kind, note ON work_log_entries BEGIN
+  UPDATE work_log_totals SET entries = entries - 1,
+    elevated = elevated - (OLD.action_kind = 'consultation' AND (
+      OLD.note LIKE '%"riskLevel":"moderate"%' OR OLD.note LIKE '%"riskLevel":"high"%'
+      OR OLD.note LIKE '%"riskLevel":"crisis"%'))
+  WHERE action_kind = OLD.action_kind;
+  INSERT INTO work_log_totals (action_kind, entries, elevated)
+  VALUES (NEW.action_kind, 1, NEW.action_kind = 'consultation' AND (
+    NEW.note LIKE '%"riskLevel":"moderate"%' OR NEW.note LIKE '%"riskLevel":"high"%'
+    OR NEW.note LIKE '%"riskLevel":"crisis"%'))
+  ON CONFLICT (action_kind) DO UPDATE SET entries = entries + 1,
+    elevated = elevated + excluded.elevated;
+END;
+
 -- table work_log_entries
 CREATE TABLE work_log_entries (
   entry_id TEXT PRIMARY KEY,
@@ -1090,14 +1128,22 @@ CREATE TABLE work_log_entries (
 -- index idx_work_log_entries_case
 CREATE INDEX idx_work_log_entries_case ON work_log_entries(case_id, created_at);
 
--- index idx_work_log_entries_elevated
-CREATE INDEX idx_work_log_entries_elevated ON work_log_entries(created_at)
+-- index idx_work_log_entries_elevated_seconds
+CREATE INDEX idx_work_log_entries_elevated_seconds
+  ON work_log_entries(cast(created_at AS integer), created_at)
   WHERE action_kind = 'consultation' AND (note LIKE '%"riskLevel":"moderate"%'
     OR note LIKE '%"riskLevel":"high"%' OR note LIKE '%"riskLevel":"crisis"%');
 
--- index idx_work_log_entries_figures
-CREATE INDEX idx_work_log_entries_figures
-  ON work_log_entries(created_at, action_kind, minutes, case_id);
+-- index idx_work_log_entries_seconds
+CREATE INDEX idx_work_log_entries_seconds
+  ON work_log_entries(cast(created_at AS integer), action_kind, minutes, case_id);
+
+-- table work_log_totals
+CREATE TABLE work_log_totals (
+  action_kind TEXT PRIMARY KEY NOT NULL,
+  entries INTEGER NOT NULL,
+  elevated INTEGER NOT NULL
+);
 
 -- table year_plan_tasks
 CREATE TABLE year_plan_tasks (
