@@ -236,14 +236,19 @@ describe('document files', () => {
 });
 
 describe('warming the document library', () => {
-  it('waits on timers, first for the first screen, then between documents, once a page life', async () => {
+  it('waits on timers, first for the first screen, then between documents and for the commands under way, once a page life', async () => {
     const waits = [];
     const wait = async (ms) => {
       waits.push(ms);
     };
-    const first = warmWordExport(wait);
-    expect(warmWordExport(wait)).toBe(first);
+    let quiets = 0;
+    const quiet = async () => {
+      quiets += 1;
+    };
+    const first = warmWordExport(wait, quiet);
+    expect(warmWordExport(wait, quiet)).toBe(first);
     await expect(first).resolves.toBeUndefined();
     expect(waits).toEqual([WARM_UP_START_MS, ...Array(WARM_UP_PASSES).fill(WARM_UP_GAP_MS)]);
+    expect(quiets).toBe(WARM_UP_PASSES); // each document waits for the commands under way
   });
 });

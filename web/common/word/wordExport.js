@@ -3,7 +3,7 @@
 // A cancelled dialog writes nothing and is no failure; any other failure
 // rejects with its text (save_docx's own texts included) for the screen's
 // error line. The document library is loaded on the first export.
-import { invoke, saveDialog } from '../invoke.js';
+import { invoke, saveDialog, whenCommandsQuiet } from '../invoke.js';
 import { bytesToBase64 } from '../base64.js';
 import { architectFileName, demoIprFileName, WORD_FILTERS } from './documentRules.js';
 
@@ -50,7 +50,9 @@ let warming = null;
 // (a busy page has none, and the warm-up would wait for good): first
 // WARM_UP_START_MS after the workspace opened, so that its first screen is
 // drawn first, then WARM_UP_GAP_MS before each document, so that the page's
-// own tasks come in between.
+// own tasks come in between; and a document waits while commands are under
+// way (a screen loading, an import storing its people), so that it never
+// holds back the work the user asked for.
 export const WARM_UP_PASSES = 24;
 export const WARM_UP_ROWS = 80;
 export const WARM_UP_START_MS = 2000;
@@ -58,23 +60,24 @@ export const WARM_UP_GAP_MS = 50;
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-async function warmUp(wait) {
+async function warmUp(wait, quiet) {
   await wait(WARM_UP_START_MS);
   // The two builders every export goes through: headed sections and tables
   // (AI documents, plans, reports) and the workload journals.
   const builders = await Promise.all([import('../documents/aiDocument.js'), import('../documents/journalDocument.js')]);
   for (let i = 0; i < WARM_UP_PASSES; i += 1) {
     await wait(WARM_UP_GAP_MS);
+    await quiet();
     await builders[i % builders.length].warmUp(WARM_UP_ROWS);
   }
 }
 
 // Loads the document library while the user works and packs a few small
 // documents with it, once a page life, so that the first export of a session
-// runs about as fast as the later ones. `wait(ms)` resolves after ms. A failure
-// is left for a real export to report.
-export function warmWordExport(wait = pause) {
-  warming ??= warmUp(wait).catch(() => undefined);
+// runs about as fast as the later ones. `wait(ms)` resolves after ms, `quiet()`
+// once no command is under way. A failure is left for a real export to report.
+export function warmWordExport(wait = pause, quiet = whenCommandsQuiet) {
+  warming ??= warmUp(wait, quiet).catch(() => undefined);
   return warming;
 }
 
