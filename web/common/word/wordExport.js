@@ -53,10 +53,10 @@ let warming = null;
 // own tasks come in between; and a document waits while commands are under
 // way (a screen loading, an import storing its people), so that it never
 // holds back the work the user asked for.
-export const WARM_UP_PASSES = 24;
-export const WARM_UP_ROWS = 80;
-export const WARM_UP_START_MS = 2000;
-export const WARM_UP_GAP_MS = 50;
+export const WARM_UP_PASSES = 16;
+export const WARM_UP_ROWS = 150;
+export const WARM_UP_START_MS = 1500;
+export const WARM_UP_GAP_MS = 40;
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
