@@ -759,10 +759,11 @@ async function main() {
     // a moment after typing, before the pause that saves the text has come.
     await run('localStorage.setItem("kovrel_smoke", "kept");');
     await typeAndClose(ui);
-    await stop();
-    // One application per data folder: the next start waits for this one to end.
+    // The application ends by itself once the page has stored the text (one
+    // application per data folder: the next start waits for this one to end).
     const instanceLock = path.join(process.env.XDG_DATA_HOME, 'school.kovrel.terminal', 'instance.lock');
     await waitFor('the first run to end', () => spawnSync('flock', ['-n', instanceLock, 'true']).status === 0, 30_000);
+    await stop();
     const relaunched = Date.now();
     const second = await start();
     await reopen(steps(wd, second.s), relaunched);
