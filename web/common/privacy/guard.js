@@ -51,22 +51,77 @@ export class PrivacyGuardUnavailable extends Error {
 // them: a profile's whole list is read in the time of filing it, and a
 // request enters the few people its text may name (a first name shared by
 // many enters all of them, so the matcher decides as if it knew everyone).
+//
+// Rows that tell the matcher the same person (a family's parent named on a
+// card, as a contact and as a participant; the same executor on every plan)
+// are one group: its words are filed once, and a row of a group already
+// known costs a count. A large profile's list is mostly such rows, so the
+// filing keeps little per row: its group, and only for a row with its own
+// phones, e-mail addresses or birth dates (counted by what they identify)
+// what it was learned from.
 const newState = () => ({
   status: 'idle',
-  rows: new Map(), // key -> the person as kept
+  rows: new Map(), // key -> its group, or a Row when the row holds more than names
   matcher: null, // made with the first person (the matcher's chunk is loaded by then)
-  same: new Map(), // what the matcher is told of a person -> {count of rows, entered}
-  wordRows: new Map(), // a word of a name as written -> keys of the rows whose names hold it
-  keyWords: new Map(), // word key -> the words filed under it
+  groups: new Map(), // marker -> names (joined) -> group
+  groupCount: 0, // groups made (their ids)
+  wordGroups: new Map(), // a word of a name as written -> the group, or the groups, whose names hold it
+  keyWords: new Map(), // word key -> the word, or the words, filed under it
   dates: new Map(), // ISO birth date -> count (the matcher's own)
   phones: new Map(), // phone tail -> count
   emails: new Map(), // address -> count
-  phrases: new Map(), // first folded word -> [{words, key}]
+  phrases: new Map(), // first folded word -> [{words, key, group}]
   pending: null,
   error: null,
   refresh: null,
 });
 let state = newState();
+
+// One person as the matcher is told of them: the names (a phrase source's
+// are those of its words that count alone), the marker, and how many rows
+// name them; `id` is the matcher's key, `entered` whether it has them yet.
+class Group {
+  constructor(id, names, marker) {
+    this.id = id;
+    this.names = names;
+    this.marker = marker;
+    this.count = 0;
+    this.entered = false;
+  }
+}
+
+// A row that holds more than its group's names: the person as it came, and
+// for a phrase source its phrases.
+class Row {
+  constructor(group, person, phrases) {
+    this.group = group;
+    this.person = person;
+    this.phrases = phrases;
+  }
+}
+
+const groupOf = (kept) => (kept instanceof Row ? kept.group : kept);
+
+// One value or a list of them: most words name one group, most keys hold one word.
+function addTo(map, key, value) {
+  const had = map.get(key);
+  if (had === undefined) map.set(key, value);
+  else if (Array.isArray(had)) {
+    if (!had.includes(value)) had.push(value);
+  } else if (had !== value) map.set(key, [had, value]);
+}
+
+function dropFrom(map, key, value) {
+  const had = map.get(key);
+  if (had === value) map.delete(key);
+  else if (Array.isArray(had)) {
+    const i = had.indexOf(value);
+    if (i >= 0) had.splice(i, 1);
+    if (had.length === 1) map.set(key, had[0]);
+  }
+}
+
+const eachOf = (v) => (v === undefined ? NONE : Array.isArray(v) ? v : [v]);
 
 function matcherOfState() {
   state.matcher ??= personMatcher().createPersonMatcher({ birthDates: state.dates, onWord: enterPeopleOf });
@@ -77,56 +132,39 @@ function matcherOfState() {
 function enterPeopleOf(norm, capital) {
   const { addPerson, lookupKeys } = personMatcher();
   for (const k of lookupKeys(norm, capital)) {
-    const words = state.keyWords.get(k);
-    if (!words) continue;
-    for (const word of words) {
-      for (const key of state.wordRows.get(word)) {
-        const row = state.rows.get(key);
-        const same = state.same.get(row.same);
-        if (same.entered) continue;
-        same.entered = true;
-        addPerson(state.matcher, row.same, { names: row.names, marker: row.person.marker });
+    for (const word of eachOf(state.keyWords.get(k))) {
+      for (const group of eachOf(state.wordGroups.get(word))) {
+        if (group.entered) continue;
+        group.entered = true;
+        addPerson(state.matcher, group.id, { names: group.names, marker: group.marker });
       }
     }
   }
 }
 
-// The words of a row's names, each once.
+// The words of a group's names, each once.
 function wordsOfNames(names) {
+  if (names.length === 0) return NONE;
   if (names.length === 1 && !/[\s,.]/.test(names[0])) return names[0].length >= 2 ? names : NONE;
   const out = [];
   for (const name of names) for (const w of name.split(/[\s,.]+/)) if (w.length >= 2 && !out.includes(w)) out.push(w);
   return out;
 }
 
-function fileWords(key, words) {
-  for (const word of words) {
-    const rows = state.wordRows.get(word);
-    if (rows) {
-      rows.push(key);
-      continue;
-    }
-    state.wordRows.set(word, [key]);
-    for (const k of personMatcher().wordKeys(word)) {
-      const filed = state.keyWords.get(k);
-      if (filed) filed.add(word);
-      else state.keyWords.set(k, new Set([word]));
-    }
+function fileWords(group) {
+  for (const word of wordsOfNames(group.names)) {
+    const known = state.wordGroups.has(word);
+    addTo(state.wordGroups, word, group);
+    if (known) continue;
+    for (const k of personMatcher().wordKeys(word)) addTo(state.keyWords, k, word);
   }
 }
 
-function unfileWords(key, words) {
-  for (const word of words) {
-    const rows = state.wordRows.get(word);
-    const i = rows ? rows.indexOf(key) : -1;
-    if (i >= 0) rows.splice(i, 1);
-    if (rows?.length !== 0) continue;
-    state.wordRows.delete(word);
-    for (const k of personMatcher().wordKeys(word)) {
-      const filed = state.keyWords.get(k);
-      filed?.delete(word);
-      if (filed?.size === 0) state.keyWords.delete(k);
-    }
+function unfileWords(group) {
+  for (const word of wordsOfNames(group.names)) {
+    dropFrom(state.wordGroups, word, group);
+    if (state.wordGroups.has(word)) continue;
+    for (const k of personMatcher().wordKeys(word)) dropFrom(state.keyWords, k, word);
   }
 }
 
@@ -240,28 +278,60 @@ function phraseNameWords(names, lead) {
   return out.length > 0 ? [out.join(' ')] : [];
 }
 
-// Rows that tell the matcher the same person (a family's parent named on a
-// card, as a contact and as a participant; the same executor on every plan)
-// make one person of it, counted.
-function sameKey(names, person) {
-  return `${person.marker ?? ''}\u0001${names.join('\u0002')}`;
+const joinedNames = (names) => (names.length === 1 ? names[0] : names.join('\u0002'));
+
+// The group of a row's names and marker, made and filed when it is new.
+function groupFor(names, marker) {
+  let byName = state.groups.get(marker);
+  if (!byName) {
+    byName = new Map();
+    state.groups.set(marker, byName);
+  }
+  const joined = joinedNames(names);
+  let group = byName.get(joined);
+  if (!group) {
+    state.groupCount += 1;
+    group = new Group(state.groupCount, names, marker);
+    byName.set(joined, group);
+    fileWords(group);
+  }
+  group.count += 1;
+  return group;
 }
+
+function dropGroup(group) {
+  group.count -= 1;
+  if (group.count > 0) return;
+  const byName = state.groups.get(group.marker);
+  byName.delete(joinedNames(group.names));
+  if (byName.size === 0) state.groups.delete(group.marker);
+  unfileWords(group);
+  if (group.entered) personMatcher().removePerson(matcherOfState(), group.id);
+}
+
+function isoDatesOf(dates) {
+  return dates.length === 0 ? NONE : [...new Set(dates.flatMap(isoDates))];
+}
+
+const emailKeysOf = (emails) => (emails.length === 0 ? NONE : [...new Set(emails.map((e) => e.toLowerCase()))]);
+
+// Counts up (or down) what a row identifies besides names.
+function countContacts(person, step) {
+  for (const iso of isoDatesOf(person.birthDates)) step(state.dates, iso);
+  for (const tail of phoneTails(person.phones)) step(state.phones, tail);
+  for (const email of emailKeysOf(person.emails)) step(state.emails, email);
+}
+
+const hasContacts = (person) => person.birthDates.length + person.phones.length + person.emails.length > 0;
 
 function forget(key) {
   const had = state.rows.get(key);
   if (!had) return;
   state.rows.delete(key);
-  unfileWords(key, had.words);
-  const same = state.same.get(had.same);
-  same.count -= 1;
-  if (same.count === 0) {
-    state.same.delete(had.same);
-    if (same.entered) personMatcher().removePerson(matcherOfState(), had.same);
-  }
-  for (const iso of had.dates) countDown(state.dates, iso);
-  for (const tail of had.tails) countDown(state.phones, tail);
-  for (const email of had.emailKeys) countDown(state.emails, email);
-  for (const words of had.phrases) {
+  dropGroup(groupOf(had));
+  if (!(had instanceof Row)) return;
+  countContacts(had.person, countDown);
+  for (const { words } of had.phrases) {
     const listed = state.phrases.get(words[0]);
     if (!listed) continue;
     const i = listed.findIndex((p) => p.key === key);
@@ -270,32 +340,29 @@ function forget(key) {
   }
 }
 
-function isoDatesOf(dates) {
-  return dates.length === 0 ? NONE : [...new Set(dates.flatMap(isoDates))];
-}
-
+// Files one row. A row of names alone keeps only its group; one with
+// contacts, or of a phrase source, keeps the person it was learned from, so
+// that forgetting it takes back what learning it counted.
 function learn(key, person) {
   const lead = PHRASE_SOURCES.has(person.source);
-  const names = lead ? phraseNameWords(person.names, person.source === 'lead') : person.names;
-  const same = sameKey(names, person);
-  const known = state.same.get(same);
-  if (known) known.count += 1;
-  else state.same.set(same, { count: 1, entered: false });
-  const words = names.length === 0 ? NONE : wordsOfNames(names);
-  fileWords(key, words);
-  const dates = isoDatesOf(person.birthDates);
-  for (const iso of dates) countUp(state.dates, iso);
-  const tails = phoneTails(person.phones);
-  for (const tail of tails) countUp(state.phones, tail);
-  const emailKeys = person.emails.length === 0 ? NONE : [...new Set(person.emails.map((e) => e.toLowerCase()))];
-  for (const email of emailKeys) countUp(state.emails, email);
-  const phrases = lead ? person.names.map(wordsOf).filter((w) => w.length >= 2) : NONE;
-  for (const words of phrases) {
-    const listed = state.phrases.get(words[0]);
-    if (listed) listed.push({ words, key, same });
-    else state.phrases.set(words[0], [{ words, key, same }]);
+  const group = groupFor(lead ? phraseNameWords(person.names, person.source === 'lead') : person.names, person.marker);
+  const phrases = lead
+    ? person.names
+        .map(wordsOf)
+        .filter((w) => w.length >= 2)
+        .map((words) => ({ words, key, group }))
+    : NONE;
+  for (const phrase of phrases) {
+    const listed = state.phrases.get(phrase.words[0]);
+    if (listed) listed.push(phrase);
+    else state.phrases.set(phrase.words[0], [phrase]);
   }
-  state.rows.set(key, { person, names, same, words, dates, tails, emailKeys, phrases });
+  if (!lead && !hasContacts(person)) {
+    state.rows.set(key, group);
+    return;
+  }
+  countContacts(person, countUp);
+  state.rows.set(key, new Row(group, person, phrases));
 }
 
 // Adds, replaces or removes the person of each row's key.
@@ -316,7 +383,9 @@ export function applyPeopleChanges(rows) {
 // The rows as they were learned, learned again: once, when the dictionary
 // of names arrives after people were taken without it.
 function relearn() {
-  const kept = [...state.rows.entries()].map(([key, row]) => [key, row.person]);
+  const kept = [...state.rows.entries()].map(([key, row]) =>
+    row instanceof Row ? [key, row.person] : [key, { names: row.names, marker: row.marker, birthDates: NONE, phones: NONE, emails: NONE }],
+  );
   const { status, pending, error, refresh } = state;
   state = { ...newState(), status, pending, error, refresh };
   for (const [key, person] of kept) learn(key, person);
@@ -405,7 +474,7 @@ function maskPhrases(text, numbering) {
     );
     if (!hit) continue;
     const endWord = words[w + hit.words.length - 1];
-    out += text.slice(last, words[w].start) + numbering.markerOf(`k:${hit.same}`, null);
+    out += text.slice(last, words[w].start) + numbering.markerOf(`k:${hit.group.id}`, null);
     last = endWord.end;
   }
   return last === 0 ? text : out + text.slice(last);
