@@ -61,7 +61,7 @@ export class PrivacyGuardUnavailable extends Error {
 // what it was learned from.
 const newState = () => ({
   status: 'idle',
-  rows: new Map(), // key -> its group, or a Row when the row holds more than names
+  rows: new KeptRows(), // key -> its group, or a Row when the row holds more than names
   matcher: null, // made with the first person (the matcher's chunk is loaded by then)
   groups: new Map(), // marker -> names (joined) -> group
   groupCount: 0, // groups made (their ids)
@@ -75,7 +75,6 @@ const newState = () => ({
   error: null,
   refresh: null,
 });
-let state = newState();
 
 // One person as the matcher is told of them: the names (a phrase source's
 // are those of its words that count alone), the marker, and how many rows
@@ -100,7 +99,53 @@ class Row {
   }
 }
 
+// The rows by key. The back end's keys are its row ids, small whole numbers:
+// those index a plain list, far more compact than a map's entries for a
+// large profile; any other key (the page's own people) is a map's.
+const MAX_LISTED_ID = 2 ** 24;
+class KeptRows {
+  constructor() {
+    this.listed = [];
+    this.other = new Map();
+    this.size = 0;
+  }
+
+  static listedKey(key) {
+    return Number.isInteger(key) && key >= 0 && key < MAX_LISTED_ID;
+  }
+
+  get(key) {
+    return KeptRows.listedKey(key) ? this.listed[key] : this.other.get(key);
+  }
+
+  set(key, kept) {
+    if (this.get(key) === undefined) this.size += 1;
+    if (KeptRows.listedKey(key)) {
+      // Ids come mostly in order; a far jump only makes the list sparse.
+      this.listed[key] = kept;
+    } else this.other.set(key, kept);
+  }
+
+  delete(key) {
+    if (this.get(key) === undefined) return;
+    this.size -= 1;
+    if (KeptRows.listedKey(key)) this.listed[key] = undefined;
+    else this.other.delete(key);
+  }
+
+  *entries() {
+    for (let key = 0; key < this.listed.length; key += 1) if (this.listed[key] !== undefined) yield [key, this.listed[key]];
+    yield* this.other.entries();
+  }
+
+  keys() {
+    return [...this.entries()].map(([key]) => key);
+  }
+}
+
 const groupOf = (kept) => (kept instanceof Row ? kept.group : kept);
+
+let state = newState();
 
 // One value or a list of them: most words name one group, most keys hold one word.
 function addTo(map, key, value) {
@@ -210,6 +255,11 @@ const TAIL_LENGTHS = [10, 7];
 
 function phoneTails(phones) {
   if (phones.length === 0) return NONE;
+  if (phones.length === 1) {
+    const d = digitsOf(phones[0]);
+    if (d.length < TAIL_LENGTHS[1]) return NONE;
+    return d.length >= TAIL_LENGTHS[0] ? [d.slice(-TAIL_LENGTHS[0]), d.slice(-TAIL_LENGTHS[1])] : [d.slice(-TAIL_LENGTHS[1])];
+  }
   const tails = new Set();
   for (const phone of phones) {
     const d = digitsOf(phone);
@@ -309,11 +359,30 @@ function dropGroup(group) {
   if (group.entered) personMatcher().removePerson(matcherOfState(), group.id);
 }
 
-function isoDatesOf(dates) {
-  return dates.length === 0 ? NONE : [...new Set(dates.flatMap(isoDates))];
+// Birth dates repeat across a profile (a registry's placeholder, a class's
+// year): each stored form is read once.
+const readDates = new Map();
+function isoOf(date) {
+  let found = readDates.get(date);
+  if (found === undefined) {
+    if (readDates.size > 5000) readDates.clear();
+    found = isoDates(date);
+    readDates.set(date, found);
+  }
+  return found;
 }
 
-const emailKeysOf = (emails) => (emails.length === 0 ? NONE : [...new Set(emails.map((e) => e.toLowerCase()))]);
+function isoDatesOf(dates) {
+  if (dates.length === 0) return NONE;
+  if (dates.length === 1) return isoOf(dates[0]);
+  return [...new Set(dates.flatMap(isoOf))];
+}
+
+function emailKeysOf(emails) {
+  if (emails.length === 0) return NONE;
+  if (emails.length === 1) return [emails[0].toLowerCase()];
+  return [...new Set(emails.map((e) => e.toLowerCase()))];
+}
 
 // Counts up (or down) what a row identifies besides names.
 function countContacts(person, step) {
@@ -395,7 +464,7 @@ function relearn() {
 // at unlock): they replace the previous whole list; single people added
 // meanwhile stay.
 export function setKnownPeople(people) {
-  for (const key of [...state.rows.keys()]) if (String(key).startsWith('list:')) forget(key);
+  for (const key of state.rows.keys()) if (String(key).startsWith('list:')) forget(key);
   applyPeopleChanges((people ?? []).map((p, i) => ({ ...p, key: `list:${i}` })));
   state.status = 'ready';
   state.pending = null;

@@ -22,9 +22,31 @@ function listFault(what) {
   return new Error(`the list of people could not be read: ${what}`);
 }
 
-const isList = (v) => Array.isArray(v) && v.every((s) => typeof s === 'string');
+function isList(v) {
+  if (!Array.isArray(v)) return false;
+  for (let i = 0; i < v.length; i += 1) if (typeof v[i] !== 'string') return false;
+  return true;
+}
 const NONE = Object.freeze([]);
 const shared = (list) => (list.length === 0 ? NONE : list);
+
+// A profile's rows have a handful of markers: each is made once.
+const markers = new Map(); // role -> number -> marker
+function markerOfRole(role, roleNo) {
+  const no = Number(roleNo) || 1;
+  let byNo = markers.get(role);
+  if (!byNo) {
+    if (markers.size > 100) markers.clear();
+    byNo = new Map();
+    markers.set(role, byNo);
+  }
+  let marker = byNo.get(no);
+  if (marker === undefined) {
+    marker = markerFor(role, no);
+    if (byNo.size < 1000) byNo.set(no, marker);
+  }
+  return marker;
+}
 
 // One row of the back end's list ([id, source, names, phones, emails,
 // birth dates, role?, role number?], or [id] for a person removed) as the
@@ -43,7 +65,7 @@ export function guardRow(row, isCommercial = commercial) {
   const role = row[6] ?? '';
   const roleNo = row[7] ?? 0;
   if (typeof source !== 'string' || typeof role !== 'string' || ![names, phones, emails, birthDates].every(isList)) throw listFault(`row ${key} is malformed`);
-  const marker = role !== '' ? markerFor(role, Number(roleNo) || 1) : source === 'registry' ? registryPersonMarker(isCommercial) : undefined;
+  const marker = role !== '' ? markerOfRole(role, roleNo) : source === 'registry' ? registryPersonMarker(isCommercial) : undefined;
   // Most lists are empty: they share one, so that a large profile's list
   // keeps no copies of nothing.
   return { key, source, marker, names: shared(names), phones: shared(phones), emails: shared(emails), birthDates: shared(birthDates) };
