@@ -147,13 +147,14 @@ const groupOf = (kept) => (kept instanceof Row ? kept.group : kept);
 
 let state = newState();
 
-// One value or a list of them: most words name one group, most keys hold one word.
+// One value or a list of them: most words name one group, most keys hold
+// one word. A value is never added twice (a group files each of its words
+// once, when it is made; a word its keys once, when it is first filed).
 function addTo(map, key, value) {
   const had = map.get(key);
   if (had === undefined) map.set(key, value);
-  else if (Array.isArray(had)) {
-    if (!had.includes(value)) had.push(value);
-  } else if (had !== value) map.set(key, [had, value]);
+  else if (Array.isArray(had)) had.push(value);
+  else map.set(key, [had, value]);
 }
 
 function dropFrom(map, key, value) {
