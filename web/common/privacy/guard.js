@@ -89,13 +89,22 @@ class Group {
   }
 }
 
-// A row that holds more than its group's names: the person as it came, and
-// for a phrase source its phrases.
+// A row that holds more than its group's names: its own contacts, and for a
+// phrase source its names as written, its source and its phrases.
 class Row {
-  constructor(group, person, phrases) {
+  constructor(group, person, phrases, lead) {
     this.group = group;
-    this.person = person;
+    this.birthDates = person.birthDates;
+    this.phones = person.phones;
+    this.emails = person.emails;
     this.phrases = phrases;
+    this.written = lead ? { names: person.names, source: person.source } : null;
+  }
+
+  // The person as it was learned.
+  person() {
+    const { names, source } = this.written ?? { names: this.group.names, source: undefined };
+    return { names, source, marker: this.group.marker, birthDates: this.birthDates, phones: this.phones, emails: this.emails };
   }
 }
 
@@ -246,34 +255,31 @@ export function normalPerson(p) {
 
 const digitsOf = (s) => s.replace(/\D+/g, '');
 
-// A known phone is found by its last seven digits (a local number) or by
-// its last ten, whatever stands between them (spaces, dashes, brackets,
-// dots): each run of digits and separators in a text is looked up, so the
-// time follows the text, not the number of people. A seven-digit run that
-// is no known person's number stays.
+// A known phone is found by its last seven digits (a local number; a
+// number written with its code ends in them too), whatever stands between
+// them (spaces, dashes, brackets, dots): each run of digits and separators in
+// a text is looked up, so the time follows the text, not the number of
+// people. A seven-digit run that is no known person's number stays. The
+// seven digits are kept as a number: a profile's thousands of phones cost no
+// strings.
 const DIGIT_RUN = /\+?\d[\d\s\-().]{5,}\d/g;
-const TAIL_LENGTHS = [10, 7];
+const TAIL = 7;
 
 function phoneTails(phones) {
   if (phones.length === 0) return NONE;
-  if (phones.length === 1) {
-    const d = digitsOf(phones[0]);
-    if (d.length < TAIL_LENGTHS[1]) return NONE;
-    return d.length >= TAIL_LENGTHS[0] ? [d.slice(-TAIL_LENGTHS[0]), d.slice(-TAIL_LENGTHS[1])] : [d.slice(-TAIL_LENGTHS[1])];
-  }
-  const tails = new Set();
+  const tails = [];
   for (const phone of phones) {
     const d = digitsOf(phone);
-    for (const n of TAIL_LENGTHS) if (d.length >= n) tails.add(d.slice(-n));
+    if (d.length < TAIL) continue;
+    const tail = Number(d.slice(-TAIL));
+    if (!tails.includes(tail)) tails.push(tail);
   }
-  return [...tails];
+  return tails;
 }
 
 function runHoldsKnownPhone(run, tails) {
   const d = digitsOf(run);
-  for (const n of TAIL_LENGTHS) {
-    for (let i = 0; i + n <= d.length; i += 1) if (tails.has(d.slice(i, i + n))) return true;
-  }
+  for (let i = 0; i + TAIL <= d.length; i += 1) if (tails.has(Number(d.slice(i, i + TAIL)))) return true;
   return false;
 }
 
@@ -400,7 +406,7 @@ function forget(key) {
   state.rows.delete(key);
   dropGroup(groupOf(had));
   if (!(had instanceof Row)) return;
-  countContacts(had.person, countDown);
+  countContacts(had, countDown);
   for (const { words } of had.phrases) {
     const listed = state.phrases.get(words[0]);
     if (!listed) continue;
@@ -432,7 +438,7 @@ function learn(key, person) {
     return;
   }
   countContacts(person, countUp);
-  state.rows.set(key, new Row(group, person, phrases));
+  state.rows.set(key, new Row(group, person, phrases, lead));
 }
 
 // Adds, replaces or removes the person of each row's key.
@@ -454,7 +460,7 @@ export function applyPeopleChanges(rows) {
 // of names arrives after people were taken without it.
 function relearn() {
   const kept = [...state.rows.entries()].map(([key, row]) =>
-    row instanceof Row ? [key, row.person] : [key, { names: row.names, marker: row.marker, birthDates: NONE, phones: NONE, emails: NONE }],
+    row instanceof Row ? [key, row.person()] : [key, { names: row.names, marker: row.marker, birthDates: NONE, phones: NONE, emails: NONE }],
   );
   const { status, pending, error, refresh } = state;
   state = { ...newState(), status, pending, error, refresh };
