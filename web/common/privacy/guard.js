@@ -89,22 +89,25 @@ class Group {
   }
 }
 
-// A row that holds more than its group's names: its own contacts, and for a
-// phrase source its names as written, its source and its phrases.
+// A row that holds more than its group's names: what its contacts are
+// counted by (ISO birth dates, phones' last digits, addresses in small
+// letters), and for a phrase source its names as written, its source and
+// its phrases.
 class Row {
   constructor(group, person, phrases, lead) {
     this.group = group;
-    this.birthDates = person.birthDates;
-    this.phones = person.phones;
-    this.emails = person.emails;
+    this.dates = isoDatesOf(person.birthDates);
+    this.tails = phoneTails(person.phones);
+    this.emails = emailKeysOf(person.emails);
     this.phrases = phrases;
     this.written = lead ? { names: person.names, source: person.source } : null;
   }
 
-  // The person as it was learned.
+  // The person as it was learned (its contacts in the forms they are counted by).
   person() {
     const { names, source } = this.written ?? { names: this.group.names, source: undefined };
-    return { names, source, marker: this.group.marker, birthDates: this.birthDates, phones: this.phones, emails: this.emails };
+    const phones = this.tails.map((t) => String(t).padStart(TAIL, '0'));
+    return { names, source, marker: this.group.marker, birthDates: this.dates, phones, emails: this.emails };
   }
 }
 
@@ -267,6 +270,10 @@ const TAIL = 7;
 
 function phoneTails(phones) {
   if (phones.length === 0) return NONE;
+  if (phones.length === 1) {
+    const d = digitsOf(phones[0]);
+    return d.length < TAIL ? NONE : [Number(d.slice(-TAIL))];
+  }
   const tails = [];
   for (const phone of phones) {
     const d = digitsOf(phone);
@@ -387,15 +394,18 @@ function isoDatesOf(dates) {
 
 function emailKeysOf(emails) {
   if (emails.length === 0) return NONE;
-  if (emails.length === 1) return [emails[0].toLowerCase()];
+  if (emails.length === 1) {
+    const email = emails[0].toLowerCase();
+    return email === emails[0] ? emails : [email];
+  }
   return [...new Set(emails.map((e) => e.toLowerCase()))];
 }
 
 // Counts up (or down) what a row identifies besides names.
-function countContacts(person, step) {
-  for (const iso of isoDatesOf(person.birthDates)) step(state.dates, iso);
-  for (const tail of phoneTails(person.phones)) step(state.phones, tail);
-  for (const email of emailKeysOf(person.emails)) step(state.emails, email);
+function countContacts(row, step) {
+  for (const iso of row.dates) step(state.dates, iso);
+  for (const tail of row.tails) step(state.phones, tail);
+  for (const email of row.emails) step(state.emails, email);
 }
 
 const hasContacts = (person) => person.birthDates.length + person.phones.length + person.emails.length > 0;
@@ -437,8 +447,9 @@ function learn(key, person) {
     state.rows.set(key, group);
     return;
   }
-  countContacts(person, countUp);
-  state.rows.set(key, new Row(group, person, phrases, lead));
+  const row = new Row(group, person, phrases, lead);
+  countContacts(row, countUp);
+  state.rows.set(key, row);
 }
 
 // Adds, replaces or removes the person of each row's key.

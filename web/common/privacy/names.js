@@ -430,15 +430,17 @@ export function wordsChanged(m) {
 // folded form, its stem, the roots of its everyday forms, and those of the
 // parts of a hyphenated word), lookupKeys those under which a word of a text
 // may find such a word (itself, its stem with a case ending cut, the roots it
-// may start with, the lemmas the dictionary reads it as). A person entered
+// may start with, the lemmas the dictionary reads it as). A word's own key
+// is the word itself, the others carry a kind ("s:", "r:"); a word that
+// looked like one of those would only enter a few people more. A person entered
 // once one of these keys meets is matched as if they had been entered from
 // the start: every person a word of the text may name is entered by then.
 export function wordKeys(clean) {
   const word = fold(clean);
-  const keys = new Set([`w:${word}`]);
+  const keys = new Set([word]);
   const pieces = word.includes('-') ? word.split('-').filter((p) => p.length >= 2) : [];
   for (const w of [word, ...pieces]) {
-    keys.add(`w:${w}`);
+    keys.add(w);
     if (!isCyrillic(w)) continue;
     const stem = stemOf(w);
     if (stem) keys.add(`s:${stem}`);
@@ -451,16 +453,16 @@ export function wordKeys(clean) {
 }
 
 export function lookupKeys(norm, capital) {
-  const keys = [`w:${norm}`];
+  const keys = [norm];
   const pieces = norm.includes('-') ? norm.split('-').filter((p) => p.length >= 2) : [];
   for (const w of [norm, ...pieces]) {
-    if (w !== norm) keys.push(`w:${w}`);
+    if (w !== norm) keys.push(w);
     if (isRussian(w)) {
       for (let k = 0; k <= 3 && w.length - k >= MIN_STEM; k += 1) keys.push(`s:${k === 0 ? w : w.slice(0, -k)}`);
       const stem = stemOf(w);
       if (stem) keys.push(`s:${stem}`);
     } else {
-      for (let k = 1; k <= 4 && w.length - k >= 4; k += 1) keys.push(`w:${w.slice(0, -k)}`);
+      for (let k = 1; k <= 4 && w.length - k >= 4; k += 1) keys.push(w.slice(0, -k));
       if (isCyrillic(w)) {
         const stem = stemOf(w);
         if (stem) keys.push(`s:${stem}`);
@@ -470,7 +472,7 @@ export function lookupKeys(norm, capital) {
   if (capital && isRussian(norm)) {
     for (let k = 3; k <= Math.min(5, norm.length - 1); k += 1) keys.push(`r:${norm.slice(0, k)}`);
     const dictionary = nameDictionary();
-    if (dictionary) for (const r of dictionary.parse(norm)) keys.push(`w:${r.lemma}`);
+    if (dictionary) for (const r of dictionary.parse(norm)) keys.push(r.lemma);
   }
   return keys;
 }
