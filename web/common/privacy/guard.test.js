@@ -165,6 +165,25 @@ describe('people learned as changes', () => {
     expect(await send('Зюзяковой и Кырдыкову')).toBe('Зюзяковой и [Ученик №1]');
   });
 
+  it('keeps a person named by several rows until the last of them goes, and the contacts of each row until it goes', async () => {
+    setKnownPeople([]);
+    const ostap = { names: ['Кырдыков Остап'], marker: '[Ученик №1]' };
+    applyPeopleChanges([
+      { key: 1, ...ostap },
+      { key: 2, ...ostap, phones: ['+7 916 555-12-34'] },
+      { key: 'own', ...ostap, phones: ['555-12-34'] },
+    ]);
+    const text = 'Кырдыкову звонили на 555-12-34';
+    expect(await send(text)).toBe('[Ученик №1] звонили на [Телефон]');
+    applyPeopleChanges([{ key: 2, removed: true }]);
+    expect(await send(text)).toBe('[Ученик №1] звонили на [Телефон]');
+    applyPeopleChanges([{ key: 'own', removed: true }]);
+    expect(await send(text)).toBe('[Ученик №1] звонили на 555-12-34');
+    applyPeopleChanges([{ key: 1, removed: true }]);
+    expect(guardStatus().people).toBe(0);
+    expect(await send(text)).toBe(text);
+  });
+
   it('masks a known local seven-digit number and leaves any other seven-digit run', async () => {
     setKnownPeople([{ names: ['Кырдыков Остап'], phones: ['8 (843) 555-12-34'] }]);
     for (const [message, expected] of [
