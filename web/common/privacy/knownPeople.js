@@ -12,8 +12,10 @@ import { markerFor, registryPersonMarker } from './markers.js';
 import { loadNameDictionary } from './nameDictionary.js';
 import { loadPersonMatcher } from './personMatcher.js';
 
-// Rows read at a time (the most the back end gives in one page).
-export const PEOPLE_PAGE = 5000;
+// Rows read at a time: half of the most the back end gives (5,000). A
+// page's text and rows are garbage once filed; smaller pages leave the web
+// process less memory held after a large profile's list is read.
+export const PEOPLE_PAGE = 2500;
 
 let session = null;
 let commercial = false;

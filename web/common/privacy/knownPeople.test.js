@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { peopleTable } from '../../../tests/support/peopleTable.mjs';
 import { postJson } from '../remote.js';
 import { guardStatus, guardTextNow } from './guard.js';
-import { guardRow, startKnownPeople, stopKnownPeople } from './knownPeople.js';
+import { PEOPLE_PAGE, guardRow, startKnownPeople, stopKnownPeople } from './knownPeople.js';
 import { loadNameDictionary } from './nameDictionary.js';
 
 // The guard reads names with the dictionary of names, loaded once here.
@@ -144,7 +144,7 @@ describe('the changes before each guarded request', () => {
     // Nothing changed: one small call before the request.
     calls.length = 0;
     expect(await send('Шевчуку')).toBe('[Имя №1]');
-    expect(calls).toEqual([['db_list_people_changes', { afterChange: 6, limit: 5000 }]]);
+    expect(calls).toEqual([['db_list_people_changes', { afterChange: 6, limit: PEOPLE_PAGE }]]);
   });
 
   it('refuses the request whose changes cannot be read, and sends the next once they can', async () => {
