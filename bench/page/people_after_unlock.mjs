@@ -16,6 +16,7 @@
 // (build/bench/seed_cases) and the built page in dist/.
 import fs from 'node:fs/promises';
 import { execFileSync } from 'node:child_process';
+import { PEOPLE_PAGE } from '../../web/common/privacy/knownPeople.js';
 import { PASSWORD, benchPage, launchBrowser, median, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
 
 const N = Number(process.argv[2] ?? 10000);
@@ -87,16 +88,16 @@ async function run(browser, baseURL, guardOn) {
   const rss = await rendererRss(browser);
   // The floor of the read: the same pages through the bridge, nothing learned.
   const readOnly = guardOn
-    ? await page.evaluate(async () => {
+    ? await page.evaluate(async (limit) => {
         const call = (args) => window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'db_list_people_changes', args });
         const t0 = performance.now();
         for (let after = 0; ;) {
-          const p = await call({ afterChange: after, limit: 5000 });
+          const p = await call({ afterChange: after, limit });
           after = p.next_after_change;
           if (!p.more) break;
         }
         return performance.now() - t0;
-      })
+      }, PEOPLE_PAGE)
     : null;
   await context.close();
   return { ...timeline, heap, rss, readOnly };

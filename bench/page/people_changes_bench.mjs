@@ -20,7 +20,7 @@ import { execFileSync } from 'node:child_process';
 import { performance } from 'node:perf_hooks';
 import { nameDictionaryForNode } from '../../tools/name_table.mjs';
 import { applyPeopleChanges, guardBody, guardStatus, peopleRefresh, setPeopleRefresh } from '../../web/common/privacy/guard.js';
-import { startKnownPeople, stopKnownPeople } from '../../web/common/privacy/knownPeople.js';
+import { PEOPLE_PAGE, startKnownPeople, stopKnownPeople } from '../../web/common/privacy/knownPeople.js';
 import { loadNameDictionary } from '../../web/common/privacy/nameDictionary.js';
 import { loadPersonMatcher } from '../../web/common/privacy/personMatcher.js';
 import { completeSpecialistSetup } from '../../tests/e2e/fixtures.mjs';
@@ -81,7 +81,7 @@ try {
   // The whole list, read and learned, against the same pages read alone.
   const readAll = async () => {
     for (let after = 0; ;) {
-      const p = await call('db_list_people_changes', { afterChange: after, limit: 5000 });
+      const p = await call('db_list_people_changes', { afterChange: after, limit: PEOPLE_PAGE });
       after = p.next_after_change;
       if (!p.more) return;
     }
