@@ -56,9 +56,8 @@ export class PrivacyGuardUnavailable extends Error {
 // card, as a contact and as a participant; the same executor on every plan)
 // are one group: its words are filed once, and a row of a group already
 // known costs a count. A large profile's list is mostly such rows, so the
-// filing keeps little per row: its group, and only for a row with its own
-// phones, e-mail addresses or birth dates (counted by what they identify)
-// what it was learned from.
+// filing keeps little per row: its group, and for a row with its own
+// phones, e-mail addresses or birth dates only what they are counted by.
 const newState = () => ({
   status: 'idle',
   rows: new KeptRows(), // key -> its group, or a Row when the row holds more than names
@@ -68,7 +67,7 @@ const newState = () => ({
   wordGroups: new Map(), // a word of a name as written -> the group, or the groups, whose names hold it
   keyWords: new Map(), // word key -> the word, or the words, filed under it
   dates: new Map(), // ISO birth date -> count (the matcher's own)
-  phones: new Map(), // phone tail -> count
+  phones: new Map(), // a phone's last seven digits, as a number -> count
   emails: new Map(), // address -> count
   phrases: new Map(), // first folded word -> [{words, key, group}]
   pending: null,
@@ -427,8 +426,8 @@ function forget(key) {
 }
 
 // Files one row. A row of names alone keeps only its group; one with
-// contacts, or of a phrase source, keeps the person it was learned from, so
-// that forgetting it takes back what learning it counted.
+// contacts, or of a phrase source, keeps what learning it counted (a Row),
+// so that forgetting it takes that back.
 function learn(key, person) {
   const lead = PHRASE_SOURCES.has(person.source);
   const group = groupFor(lead ? phraseNameWords(person.names, person.source === 'lead') : person.names, person.marker);
