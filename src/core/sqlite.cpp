@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-namespace kovrel::db {
+namespace kovrel {
 
 std::string_view value_text(sqlite3_value* v) {
   const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
@@ -151,4 +151,4 @@ int64_t Connection::changes() const { return sqlite3_changes64(db_); }
 int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
-}  // namespace kovrel::db
+}  // namespace kovrel

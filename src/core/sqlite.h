@@ -17,7 +17,7 @@ struct sqlite3_stmt;
 struct sqlite3_context;
 struct sqlite3_value;
 
-namespace kovrel::db {
+namespace kovrel {
 
 using Status = std::expected<void, std::string>;
 
@@ -115,4 +115,4 @@ class Connection {
   sqlite3* db_ = nullptr;
 };
 
-}  // namespace kovrel::db
+}  // namespace kovrel

@@ -9,12 +9,12 @@
 
 namespace kovrel {
 
-std::span<const db::SqlFunction> schema_functions() {
-  static const std::array<db::SqlFunction, 3> kFunctions = {
+std::span<const SqlFunction> schema_functions() {
+  static const std::array<SqlFunction, 3> kFunctions = {
       registry_list_function(), case_label_function(), people_of_function()};
   return kFunctions;
 }
 
-db::Status migrate_schema(db::Connection& conn) { return db::migrate(conn, schema_functions()); }
+Status migrate_schema(Connection& conn) { return db::migrate(conn, schema_functions()); }
 
 }  // namespace kovrel

@@ -9,9 +9,9 @@
 
 namespace kovrel {
 
-std::span<const db::SqlFunction> schema_functions();
+std::span<const SqlFunction> schema_functions();
 
 // db::migrate with these functions.
-db::Status migrate_schema(db::Connection& conn);
+Status migrate_schema(Connection& conn);
 
 }  // namespace kovrel
