@@ -419,20 +419,6 @@ std::optional<std::string> expect_string(const Node& n) {
   if (n.type == Json::value_t::string) return std::nullopt;
   return invalid_type(describe_json(n), "a string");
 }
-std::optional<std::string> expect_bool(const Node& n) {
-  if (n.type == Json::value_t::boolean) return std::nullopt;
-  return invalid_type(describe_json(n), "a boolean");
-}
-std::optional<std::string> expect_i64(const Node& n) {
-  auto r = read_i64(describe_json(n));
-  if (r) return std::nullopt;
-  return r.error();
-}
-std::optional<std::string> expect_f64(const Node& n) {
-  auto r = read_f64(describe_json(n));
-  if (r) return std::nullopt;
-  return r.error();
-}
 std::optional<std::string> expect_u16(const Node& n) {
   if (n.type == Json::value_t::number_unsigned) {
     if (n.scalar.get<uint64_t>() <= 65535) return std::nullopt;

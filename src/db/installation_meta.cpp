@@ -41,10 +41,6 @@ std::string render_installation_meta(const InstallationMeta& m) {
   return render_record(m, kFile.table);
 }
 
-std::expected<std::filesystem::path, std::string> installation_meta_path(const AppHandle& app) {
-  return kFile.path(app);
-}
-
 std::expected<std::optional<InstallationMeta>, std::string> installation_get_meta(AppHandle& app) {
   return kFile.load(app);
 }

@@ -70,10 +70,6 @@ std::string render_terminal_config(const TerminalConfig& c) {
   return render_record(c, kConfigFile.table);
 }
 
-std::expected<std::filesystem::path, std::string> terminal_config_path(const AppHandle& app) {
-  return kConfigFile.path(app);
-}
-
 std::expected<std::optional<TerminalConfig>, std::string> terminal_get_config(AppHandle& app) {
   auto stored = kConfigFile.load(app);
   if (!stored || !*stored) return stored;

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <expected>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -49,8 +48,6 @@ void to_json(OJson& j, const TerminalConfig& c);
 
 std::expected<TerminalConfig, std::string> parse_terminal_config(std::string_view text);
 std::string render_terminal_config(const TerminalConfig& c);  // the file's layout
-
-std::expected<std::filesystem::path, std::string> terminal_config_path(const AppHandle& app);
 
 // None when there is no file. Takes the DbState lock, for the registry keys.
 std::expected<std::optional<TerminalConfig>, std::string> terminal_get_config(AppHandle& app);

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "db/migrations.h"
 #include "lib/cases/case_labels.h"
 #include "lib/cases/people_rows.h"
 #include "lib/cases/registry_list.h"
@@ -14,7 +13,5 @@ std::span<const SqlFunction> schema_functions() {
       registry_list_function(), case_label_function(), people_of_function()};
   return kFunctions;
 }
-
-Status migrate_schema(Connection& conn) { return db::migrate(conn, schema_functions()); }
 
 }  // namespace kovrel

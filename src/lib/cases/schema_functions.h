@@ -11,7 +11,4 @@ namespace kovrel {
 
 std::span<const SqlFunction> schema_functions();
 
-// db::migrate with these functions.
-Status migrate_schema(Connection& conn);
-
 }  // namespace kovrel

@@ -37,10 +37,4 @@ std::expected<CurrentWeek, std::string> current_week(Connection& conn) {
   return w;
 }
 
-std::expected<std::string, std::string> current_week_bucket(Connection& conn) {
-  auto week = current_week(conn);
-  if (!week) return std::unexpected(week.error());
-  return std::move(week->label);
-}
-
 }  // namespace kovrel

@@ -13,7 +13,6 @@
 namespace kovrel {
 
 std::expected<std::string, std::string> current_school_year(Connection& conn);
-std::expected<std::string, std::string> current_week_bucket(Connection& conn);
 
 // The current week's label and the same week as Unix seconds [start, end)
 // (from its Monday or 1 January to the next Monday or 1 January), of one
