@@ -40,7 +40,7 @@ using bench::seconds_of;
 // follows what is live.
 const bool kFixedMmapThreshold = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
 
-void must(const db::Status& s) {
+void must(const Status& s) {
   if (!s) throw std::runtime_error(s.error());
 }
 
@@ -82,7 +82,7 @@ struct Fixture {
   std::vector<std::string> case_ids;
 
   explicit Fixture(const Seed& seed) {
-    db::Connection& c = t.conn();
+    Connection& c = t.conn();
     must(c.exec("BEGIN"));
     auto ins_case = c.prepare(
                          "INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, "
@@ -113,7 +113,7 @@ struct Fixture {
   }
 
   void add_requests(int n) {
-    db::Connection& c = t.conn();
+    Connection& c = t.conn();
     must(c.exec("BEGIN"));
     auto ins_req = c.prepare(
                         "INSERT INTO request_log (id, received_at, week_bucket, source, "

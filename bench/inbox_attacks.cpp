@@ -396,7 +396,7 @@ int run_budget(int pairs) {
   // 2. The first lead after an unlock: the day's leads read from the index.
   const int day_leads = (32 << 20) / (36 + 1 + 1 + 1 + 2 + static_cast<int>(kLeadRowOverhead));
   d.unlock("day-full");
-  auto seeded = with_db(*d.app.db, [&](db::Connection& conn) -> db::Status {
+  auto seeded = with_db(*d.app.db, [&](Connection& conn) -> Status {
     bench::must(conn.exec("BEGIN"), "begin");
     auto st = bench::prepare_or_abort(conn,
                                       "INSERT INTO leads (id, center_id, name, contact, "
@@ -480,7 +480,7 @@ void seed_largest_leads(Dispatcher& d, int count) {
   const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
-  auto r = with_db(*d.app.db, [&](db::Connection& conn) -> db::Status {
+  auto r = with_db(*d.app.db, [&](Connection& conn) -> Status {
     auto st = bench::prepare_or_abort(
         conn,
         "INSERT INTO leads (id, center_id, name, contact, specialist_id, intake_json, source, "
@@ -514,7 +514,7 @@ int run_lists(int pairs, int leads) {
 
   // The first unlock after the upgrade builds the lead indexes: undone
   // here, and timed once.
-  auto undo = with_db(*d.app.db, [](db::Connection& conn) -> db::Status {
+  auto undo = with_db(*d.app.db, [](Connection& conn) -> Status {
     return conn.exec(
         "DROP INDEX idx_leads_created; DROP INDEX idx_leads_center_created; "
         "DELETE FROM schema_migrations WHERE version = 40");
@@ -545,7 +545,7 @@ int run_lists(int pairs, int leads) {
   // both stay as seeded.
   auto forget_posted = [&] {
     std::this_thread::sleep_for(milliseconds(100));  // the last post's answer
-    auto r = with_db(*d.app.db, [](db::Connection& conn) -> db::Status {
+    auto r = with_db(*d.app.db, [](Connection& conn) -> Status {
       // Through the index: the seeded leads are older than a day.
       auto st =
           conn.prepare("DELETE FROM leads WHERE created_at >= ?1 AND name LIKE 'meanwhile-%'");
@@ -602,7 +602,7 @@ int run_lists(int pairs, int leads) {
   };
   std::map<std::string, Hold> holds;
   auto held = [&](const std::string& what, auto&& read) {
-    auto r = with_db(*d.app.db, [&](db::Connection& conn) -> std::expected<void, std::string> {
+    auto r = with_db(*d.app.db, [&](Connection& conn) -> std::expected<void, std::string> {
       const double c0 = thread_cpu_ms();
       const auto t0 = Clock::now();
       if (!read(conn)) return std::unexpected(std::string("read failed"));
@@ -612,9 +612,9 @@ int run_lists(int pairs, int leads) {
     });
     if (!r) std::exit(2);
   };
-  auto people = [](db::Connection& conn) { return query_leads(conn, "", 200).has_value(); };
-  auto journal = [](db::Connection& conn) { return query_leads(conn, "", 20).has_value(); };
-  auto counts = [](db::Connection& conn) {
+  auto people = [](Connection& conn) { return query_leads(conn, "", 200).has_value(); };
+  auto journal = [](Connection& conn) { return query_leads(conn, "", 20).has_value(); };
+  auto counts = [](Connection& conn) {
     auto st = conn.prepare(
         "SELECT count(*), count(*) FILTER (WHERE status NOT IN ('converted', 'closed')) FROM "
         "leads INDEXED BY idx_leads_center_status");

@@ -129,7 +129,7 @@ struct Stored {
 };
 Stored check_stored(Dispatcher& d, const std::vector<std::string>& ok_ids) {
   Stored s;
-  auto r = with_db(*d.app.db, [&](db::Connection& conn) -> std::expected<void, std::string> {
+  auto r = with_db(*d.app.db, [&](Connection& conn) -> std::expected<void, std::string> {
     std::set<std::string> ids;
     auto st = conn.prepare("SELECT id FROM leads WHERE center_id = 'bench'").value();
     while (st.step().value()) ids.insert(st.text(0));
@@ -156,7 +156,7 @@ double bare_insert_rate(Dispatcher& d, int rows) {
       R"("intake_summary":{"n":1,"topic":"nagruzka"},"history":"  bench  "})");
   AcceptedLead lead = validate_inbox_body(*body).value();
   double seconds = 0;
-  auto r = with_db(*d.app.db, [&](db::Connection& conn) -> db::Status {
+  auto r = with_db(*d.app.db, [&](Connection& conn) -> Status {
     auto t0 = Clock::now();
     for (int i = 0; i < rows; ++i) {
       lead.name = "bare-" + std::to_string(i);
@@ -173,7 +173,7 @@ double bare_insert_rate(Dispatcher& d, int rows) {
 }
 
 void seed_profile(Dispatcher& d) {
-  auto r = with_db(*d.app.db, [&](db::Connection& conn) -> db::Status {
+  auto r = with_db(*d.app.db, [&](Connection& conn) -> Status {
     bench::seed_planning(conn, kProfile);
     bench::must(conn.exec("BEGIN"), "begin");
     auto st = bench::prepare_or_abort(
@@ -328,7 +328,7 @@ int main(int argc, char** argv) {
           "every slow client was dropped by the time limits");
   }
   auto slow_stored =
-      with_db(*d.app.db, [](db::Connection& conn) -> std::expected<int64_t, std::string> {
+      with_db(*d.app.db, [](Connection& conn) -> std::expected<int64_t, std::string> {
         auto st = conn.prepare("SELECT count(*) FROM leads WHERE center_id = 'slow'");
         if (!st) return std::unexpected(st.error());
         (void)st->step();

@@ -41,7 +41,7 @@ constexpr const char* kPassport =
     R"({"x_stage":"X1_Intake","y_level":"Y1_Normal","m_modality":[],)"
     R"("executor_role":"psychologist","org_scale":"Individual","topic_tags":[]})";
 
-void must(const db::Status& s) {
+void must(const Status& s) {
   if (!s) throw std::runtime_error(s.error());
 }
 
@@ -97,7 +97,7 @@ struct Fixture {
     for (const std::string& call : calls(10000)) send(call);
   }
 
-  db::Connection& conn() { return app.db->db->conn; }
+  Connection& conn() { return app.db->db->conn; }
 
   std::vector<std::string> batch_ids() {
     if (runs) return id_run(kBatch);
@@ -143,7 +143,7 @@ struct Fixture {
   // (or in one transaction per `per_commit` people).
   void floor(const std::vector<std::pair<std::string, std::string>>& people,
              size_t per_commit = SIZE_MAX) {
-    db::Connection& c = conn();
+    Connection& c = conn();
     must(c.exec("BEGIN DEFERRED"));
     auto ins_case = c.prepare(
                          "INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, "

@@ -83,7 +83,7 @@ std::string visit_note(int i) {
   return note.dump();
 }
 
-db::Status seed_dashboard(db::Connection& c, const Options& o, int64_t now) {
+Status seed_dashboard(Connection& c, const Options& o, int64_t now) {
   auto log = c.prepare(
       "INSERT INTO work_log_entries (entry_id, case_id, action_kind, minutes, note, created_at) "
       "VALUES (?1, ?2, 'consultation', 45, ?3, ?4)");
@@ -200,8 +200,8 @@ std::string registry_artifacts_for(int i, const Options& o) {
 }
 
 // The participants, a plan and visit records of case `i` (see "people").
-db::Status seed_people_rows(db::Connection& c, const std::string& id, int i) {
-  auto run = [&](std::string_view sql, auto bind) -> db::Status {
+Status seed_people_rows(Connection& c, const std::string& id, int i) {
+  auto run = [&](std::string_view sql, auto bind) -> Status {
     auto st = c.prepare(sql);
     if (!st) return std::unexpected(st.error());
     bind(*st);
@@ -211,7 +211,7 @@ db::Status seed_people_rows(db::Connection& c, const std::string& id, int i) {
     if (auto s =
             run("INSERT INTO pd_aliases (alias_id, case_id, role, role_no, real_name, created_at) "
                 "VALUES (?1, ?2, ?3, ?4, ?5, '1700000000')",
-                [&](db::Statement& st) {
+                [&](Statement& st) {
                   st.bind(1, id + "-a" + std::to_string(role_no))
                       .bind(2, id)
                       .bind(3, std::string(role_no == 1 ? "student" : "parent"))
@@ -230,10 +230,10 @@ db::Status seed_people_rows(db::Connection& c, const std::string& id, int i) {
             {"parents", mother_of(i) + ", мать, 8 916 " + std::to_string(3000000 + i)}}},
           {"actions", {{{"executor", "Кузнецов И. П."}}, {{"executor", "Классный руководитель"}}}},
           {"goals", "Снизить тревожность, наладить отношения в классе."}}}};
-    if (auto s = run(
-            "INSERT INTO iprs (id, case_id, title, status, artifacts_json, created_at, "
-            "updated_at) VALUES (?1, ?2, 'План', 'active', ?3, '1700000000', '1700000000')",
-            [&](db::Statement& st) { st.bind(1, id + "-plan").bind(2, id).bind(3, card.dump()); });
+    if (auto s =
+            run("INSERT INTO iprs (id, case_id, title, status, artifacts_json, created_at, "
+                "updated_at) VALUES (?1, ?2, 'План', 'active', ?3, '1700000000', '1700000000')",
+                [&](Statement& st) { st.bind(1, id + "-plan").bind(2, id).bind(3, card.dump()); });
         !s)
       return s;
   }
@@ -246,7 +246,7 @@ db::Status seed_people_rows(db::Connection& c, const std::string& id, int i) {
       if (auto s = run("INSERT INTO session_records (record_id, case_id, session_no, "
                        "content_json, recorded_at, created_at) "
                        "VALUES (?1, ?2, ?3, ?4, '1700000000', '1700000000')",
-                       [&](db::Statement& st) {
+                       [&](Statement& st) {
                          st.bind(1, id + "-v" + std::to_string(k))
                              .bind(2, id)
                              .bind(3, k)
@@ -259,7 +259,7 @@ db::Status seed_people_rows(db::Connection& c, const std::string& id, int i) {
   return {};
 }
 
-std::expected<int, std::string> seed(db::Connection& c, const Options& o) {
+std::expected<int, std::string> seed(Connection& c, const Options& o) {
   const int count = o.cases;
   if (auto s = c.exec("BEGIN"); !s) return std::unexpected(s.error());
   auto rows = bench::CaseRows::prepare(c);
@@ -303,7 +303,7 @@ int main(int argc, char** argv) {
   o.cases = std::atoi(argv[3]);
   AppHandle app;
   if (!bench::unlock_profile(app, argv[1], argv[2])) return 1;
-  auto done = with_db(*app.db, [&](db::Connection& c) { return seed(c, o); });
+  auto done = with_db(*app.db, [&](Connection& c) { return seed(c, o); });
   if (!done) {
     std::cerr << "seeding failed: " << done.error() << "\n";
     return 1;

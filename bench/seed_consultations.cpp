@@ -24,7 +24,7 @@ namespace {
 
 using namespace kovrel;
 
-std::expected<int, std::string> seed(db::Connection& c, int clients, int visits,
+std::expected<int, std::string> seed(Connection& c, int clients, int visits,
                                      const std::vector<std::string>& notes) {
   if (auto s = c.exec("BEGIN"); !s) return std::unexpected(s.error());
   auto rows = bench::CaseRows::prepare(c);
@@ -67,7 +67,7 @@ int time_dashboard(AppHandle& app) {
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   const Json none = Json::object();
   auto scan = [&] {
-    return with_db(*app.db, [](db::Connection& c) -> std::expected<size_t, std::string> {
+    return with_db(*app.db, [](Connection& c) -> std::expected<size_t, std::string> {
       auto st = c.prepare("SELECT note FROM work_log_entries");
       if (!st) return std::unexpected(st.error());
       size_t total = 0;
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   }
   AppHandle app;
   if (!bench::unlock_profile(app, argv[1], argv[2])) return 1;
-  auto done = with_db(*app.db, [&](db::Connection& c) {
+  auto done = with_db(*app.db, [&](Connection& c) {
     return seed(c, std::atoi(argv[3]), std::atoi(argv[4]), notes);
   });
   if (!done) {

@@ -112,7 +112,7 @@ void BM_BackupToFileOverSealAndWrite(benchmark::State& state) {
   if (!t.store_recovery_key(kKey)) return state.SkipWithError("config not written");
   const std::string target = (t.dir / "registry.vault.enc").string();
   const auto floor_target = t.dir / "floor.vault.enc";
-  shell::remember_dialog_path(target, shell::DialogUse::save);
+  remember_dialog_path(target, DialogUse::save);
   const std::string payload = vault::open(base64_decode(backup_b64()).value(), kKey).value();
   Json args{{"targetPath", target}, {"recoveryKey", kKey}};
   bench::interleaved(

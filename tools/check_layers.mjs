@@ -1,5 +1,6 @@
 #!/usr/bin/env node
-// Checks that imports point one way, on both sides.
+// Checks that imports point one way, on both sides, and that the back end's
+// namespaces follow its folders.
 //
 //   node tools/check_layers.mjs
 //
@@ -38,6 +39,26 @@ for (const file of walk(path.join(root, 'src'), (n) => /\.(cpp|h)$/.test(n))) {
     });
 }
 
+// Namespaces follow the folders: each folder's files open its own namespace
+// (kovrel, or kovrel::payloads and kovrel::shell) or one nested in it, and no
+// namespace is named after another folder.
+const NAMESPACE = { core: 'kovrel', payloads: 'kovrel::payloads', db: 'kovrel', lib: 'kovrel', local_api: 'kovrel', shell: 'kovrel::shell' };
+for (const file of walk(path.join(root, 'src'), (n) => /\.(cpp|h)$/.test(n))) {
+  const rel = path.relative(path.join(root, 'src'), file);
+  const own = LAYERS[layerOf(rel)];
+  if (!own) continue;
+  fs.readFileSync(file, 'utf8')
+    .split('\n')
+    .forEach((line, i) => {
+      const m = line.match(/^\s*namespace\s+([\w:]+)\s*\{/);
+      if (!m) return;
+      const parts = m[1].split('::');
+      const outside = parts[0] === 'kovrel' && !`${m[1]}::`.startsWith(`${NAMESPACE[own]}::`);
+      const other = parts.find((p) => LAYERS.includes(p) && p !== own);
+      if (outside || other) problems.push(`src/${rel}:${i + 1}: namespace ${m[1]} in src/${own}, whose namespace is ${NAMESPACE[own]}`);
+    });
+}
+
 // Page.
 const FEATURES = ['cases', 'planning', 'registry', 'ai'];
 const web = path.join(root, 'web');
@@ -59,7 +80,7 @@ for (const file of walk(web, (n) => /\.(js|jsx)$/.test(n) && !/\.test\.jsx?$/.te
 
 for (const p of problems) console.error(p);
 if (problems.length) {
-  console.error(`layers: ${problems.length} imports run the wrong way`);
+  console.error(`layers: ${problems.length} imports or namespaces out of place`);
   process.exit(1);
 }
-console.log('layers: every import points down');
+console.log("layers: every import points down, every namespace is its folder's");

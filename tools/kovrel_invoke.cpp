@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(argv[i], "--grant-path") == 0 && i + 1 < argc) {
-      shell::remember_dialog_path(argv[i + 1], shell::DialogUse::open);
-      shell::remember_dialog_path(argv[i + 1], shell::DialogUse::save);
+      remember_dialog_path(argv[i + 1], DialogUse::open);
+      remember_dialog_path(argv[i + 1], DialogUse::save);
       ++i;
     } else {
       std::cerr << "usage: kovrel-invoke [--grant-path PATH]... | --list-commands\n";

@@ -52,11 +52,11 @@ function dictsDir() {
   return path.join(path.dirname(require.resolve('az/package.json')), 'dicts');
 }
 
-export function azVersion() {
+function azVersion() {
   return JSON.parse(fs.readFileSync(require.resolve('az/package.json'), 'utf8')).version;
 }
 
-export function dictionaryMeta() {
+function dictionaryMeta() {
   return Object.fromEntries(JSON.parse(fs.readFileSync(path.join(dictsDir(), 'meta.json'), 'utf8')));
 }
 
@@ -112,7 +112,7 @@ async function ordinaryShare(Az, word) {
   return figures ? other / (person + other || 1) : 1;
 }
 
-export async function buildNameTable() {
+async function buildNameTable() {
   const Az = require('az');
   const dir = dictsDir();
   const bytes = fs.readFileSync(path.join(dir, 'words.dawg'));
@@ -221,7 +221,7 @@ export async function buildNameTable() {
   };
 }
 
-export function tableModule(table) {
+function tableModule(table) {
   return [
     '// Generated at build time from the OpenCorpora dictionaries (CC BY-SA 3.0); see tools/name_table.mjs.',
     `export const SOURCE = ${JSON.stringify(table.source)};`,

@@ -27,14 +27,14 @@ std::string consultation_note(std::mt19937& rng) {
 
 }  // namespace
 
-void must(const db::Status& s, const char* what) {
+void must(const Status& s, const char* what) {
   if (!s) {
     std::cerr << what << ": " << s.error() << "\n";
     std::abort();
   }
 }
 
-db::Statement prepare_or_abort(db::Connection& conn, const char* sql) {
+Statement prepare_or_abort(Connection& conn, const char* sql) {
   auto st = conn.prepare(sql);
   if (!st) {
     std::cerr << sql << ": " << st.error() << "\n";
@@ -50,7 +50,7 @@ std::string iso_date(int64_t unix_seconds) {
   return buf;
 }
 
-void seed_planning(db::Connection& conn, const PlanningSeed& size) {
+void seed_planning(Connection& conn, const PlanningSeed& size) {
   std::mt19937 rng(7);
   const int64_t now = now_unix();
   auto past = [&](int64_t span) { return now - static_cast<int64_t>(rng() % span); };

@@ -19,11 +19,11 @@ struct PlanningSeed {
 };
 
 // Fills `conn` in one transaction; ends the process on a failure.
-void seed_planning(db::Connection& conn, const PlanningSeed& size);
+void seed_planning(Connection& conn, const PlanningSeed& size);
 
 // Aborts with the statement and the database's text when `sql` cannot be prepared.
-db::Statement prepare_or_abort(db::Connection& conn, const char* sql);
-void must(const db::Status& s, const char* what);
+Statement prepare_or_abort(Connection& conn, const char* sql);
+void must(const Status& s, const char* what);
 
 // YYYY-MM-DD of a Unix time, in UTC.
 std::string iso_date(int64_t unix_seconds);

@@ -23,7 +23,7 @@ inline bool unlock_profile(AppHandle& app, const char* slug, const char* passwor
 
 class CaseRows {
  public:
-  static std::expected<CaseRows, std::string> prepare(db::Connection& c) {
+  static std::expected<CaseRows, std::string> prepare(Connection& c) {
     auto cases = c.prepare(
         "INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, executor_role, "
         "org_scale, topic_tags, passport_json, notes_sanitized, created_at, updated_at, "
@@ -49,10 +49,9 @@ class CaseRows {
   }
 
  private:
-  CaseRows(db::Statement cases, db::Statement files)
-      : cases_(std::move(cases)), files_(std::move(files)) {}
-  db::Statement cases_;
-  db::Statement files_;
+  CaseRows(Statement cases, Statement files) : cases_(std::move(cases)), files_(std::move(files)) {}
+  Statement cases_;
+  Statement files_;
 };
 
 }  // namespace kovrel::bench

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-namespace kovrel::shell {
+namespace kovrel {
 namespace fs = std::filesystem;
 namespace {
 
@@ -63,4 +63,4 @@ void forget_dialog_paths() {
   g_resolved_at_grant.clear();
 }
 
-}  // namespace kovrel::shell
+}  // namespace kovrel

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-namespace kovrel::shell {
+namespace kovrel {
 
 enum class DialogUse { open, save };
 
@@ -28,4 +28,4 @@ std::filesystem::path resolve_dialog_path(const std::filesystem::path& path);
 inline constexpr const char* kPathNotFromDialog = "path was not chosen in a file dialog";
 inline constexpr const char* kPathChanged = "path has changed since it was chosen in a file dialog";
 
-}  // namespace kovrel::shell
+}  // namespace kovrel

@@ -17,7 +17,7 @@ using OJson = nlohmann::ordered_json;
 // Compact text of a value. Invalid UTF-8 read from the database is replaced
 // with U+FFFD rather than failing. Numbers with a fraction or exponent are
 // written in one form everywhere, the one the argument readers quote in
-// their messages (payloads::format_float): the shortest text that reads back
+// their messages (format_float): the shortest text that reads back
 // as the same double, whole numbers with ".0" ("1000000000000000.0", never
 // "1e+15"); values that are not finite as null.
 std::string dump_compact(const OJson& j);

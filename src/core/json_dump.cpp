@@ -39,7 +39,7 @@ void put_value(std::string& out, const J& v) {
       return;
     case J::value_t::number_float: {
       double d = v.template get<double>();
-      out += std::isfinite(d) ? payloads::format_float(d) : "null";
+      out += std::isfinite(d) ? format_float(d) : "null";
       return;
     }
     default:

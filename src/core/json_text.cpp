@@ -412,36 +412,22 @@ std::expected<std::vector<const Node*>, std::string> read_struct(const Node& nod
     }
     return out;
   }
-  return std::unexpected(at(payloads::invalid_type(describe_json(node), struct_name), node.end));
+  return std::unexpected(at(invalid_type(describe_json(node), struct_name), node.end));
 }
 
 std::optional<std::string> expect_string(const Node& n) {
   if (n.type == Json::value_t::string) return std::nullopt;
-  return payloads::invalid_type(describe_json(n), "a string");
-}
-std::optional<std::string> expect_bool(const Node& n) {
-  if (n.type == Json::value_t::boolean) return std::nullopt;
-  return payloads::invalid_type(describe_json(n), "a boolean");
-}
-std::optional<std::string> expect_i64(const Node& n) {
-  auto r = payloads::read_i64(describe_json(n));
-  if (r) return std::nullopt;
-  return r.error();
-}
-std::optional<std::string> expect_f64(const Node& n) {
-  auto r = payloads::read_f64(describe_json(n));
-  if (r) return std::nullopt;
-  return r.error();
+  return invalid_type(describe_json(n), "a string");
 }
 std::optional<std::string> expect_u16(const Node& n) {
   if (n.type == Json::value_t::number_unsigned) {
     if (n.scalar.get<uint64_t>() <= 65535) return std::nullopt;
-    return "invalid value: " + payloads::describe(n.scalar) + ", expected u16";
+    return "invalid value: " + describe(n.scalar) + ", expected u16";
   }
   if (n.type == Json::value_t::number_integer) {
-    return "invalid value: " + payloads::describe(n.scalar) + ", expected u16";
+    return "invalid value: " + describe(n.scalar) + ", expected u16";
   }
-  return payloads::invalid_type(describe_json(n), "u16");
+  return invalid_type(describe_json(n), "u16");
 }
 std::optional<std::string> expect_any(const Node&) { return std::nullopt; }
 

@@ -77,9 +77,6 @@ std::expected<std::vector<const Node*>, std::string> read_struct(const Node& nod
 
 // Checks for the usual field types.
 std::optional<std::string> expect_string(const Node& n);
-std::optional<std::string> expect_bool(const Node& n);
-std::optional<std::string> expect_i64(const Node& n);
-std::optional<std::string> expect_f64(const Node& n);
 std::optional<std::string> expect_u16(const Node& n);
 std::optional<std::string> expect_any(const Node& n);
 

@@ -44,7 +44,7 @@ std::expected<void, std::string> refuse_protected_target(const fs::path& target)
   if (folders.empty()) return {};
   // The real folder plus the file name; a file that is itself a link is
   // followed, so a link to a profile's database counts as that database.
-  fs::path where = shell::resolve_dialog_path(target);
+  fs::path where = resolve_dialog_path(target);
   std::error_code ec;
   if (fs::is_symlink(fs::symlink_status(where, ec))) where = real_location(where);
   for (const fs::path& folder : folders) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-namespace kovrel::payloads {
+namespace kovrel {
 
 std::string format_float(double d) {
   if (std::isnan(d)) return "NaN";
@@ -171,4 +171,4 @@ Read<std::map<std::string, bool>> read_bool_map(const Json& v) {
   return out;
 }
 
-}  // namespace kovrel::payloads
+}  // namespace kovrel

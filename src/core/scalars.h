@@ -11,7 +11,7 @@
 
 #include "core/json.h"
 
-namespace kovrel::payloads {
+namespace kovrel {
 
 template <class T>
 using Read = std::expected<T, std::string>;
@@ -39,4 +39,4 @@ Read<bool> read_bool(const Json& v);
 Read<std::vector<std::string>> read_string_list(const Json& v);
 Read<std::map<std::string, bool>> read_bool_map(const Json& v);
 
-}  // namespace kovrel::payloads
+}  // namespace kovrel

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-namespace kovrel::db {
+namespace kovrel {
 
 std::string_view value_text(sqlite3_value* v) {
   const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
@@ -80,15 +80,7 @@ std::optional<std::string> Statement::opt_text(int col) const {
   return text(col);
 }
 int64_t Statement::int64(int col) const { return sqlite3_column_int64(stmt_, col); }
-std::optional<int64_t> Statement::opt_int64(int col) const {
-  if (is_null(col)) return std::nullopt;
-  return int64(col);
-}
 double Statement::real(int col) const { return sqlite3_column_double(stmt_, col); }
-std::optional<double> Statement::opt_real(int col) const {
-  if (is_null(col)) return std::nullopt;
-  return real(col);
-}
 
 Connection::~Connection() {
   if (db_) sqlite3_close_v2(db_);
@@ -146,9 +138,7 @@ Status Connection::install(const SqlFunction& f) {
   return {};
 }
 
-std::string Connection::errmsg() const { return sqlite3_errmsg(db_); }
 int64_t Connection::changes() const { return sqlite3_changes64(db_); }
-int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
-}  // namespace kovrel::db
+}  // namespace kovrel

@@ -17,7 +17,7 @@ struct sqlite3_stmt;
 struct sqlite3_context;
 struct sqlite3_value;
 
-namespace kovrel::db {
+namespace kovrel {
 
 using Status = std::expected<void, std::string>;
 
@@ -71,9 +71,7 @@ class Statement {
   std::string text(int col) const;  // NULL reads as ""
   std::optional<std::string> opt_text(int col) const;
   int64_t int64(int col) const;
-  std::optional<int64_t> opt_int64(int col) const;
   double real(int col) const;
-  std::optional<double> opt_real(int col) const;
 
   sqlite3_stmt* raw() const { return stmt_; }
   explicit operator bool() const { return stmt_ != nullptr; }
@@ -103,9 +101,7 @@ class Connection {
   // Makes `f` callable from SQL on this connection.
   Status install(const SqlFunction& f);
 
-  std::string errmsg() const;
   int64_t changes() const;
-  int64_t last_insert_rowid() const;
   bool in_transaction() const;
 
   sqlite3* raw() const { return db_; }
@@ -115,4 +111,4 @@ class Connection {
   sqlite3* db_ = nullptr;
 };
 
-}  // namespace kovrel::db
+}  // namespace kovrel

@@ -25,7 +25,7 @@ namespace kovrel {
 // An open profile database: its file path and its keyed connection.
 struct DbHandle {
   std::filesystem::path path;
-  db::Connection conn;
+  Connection conn;
 };
 
 struct DbState {

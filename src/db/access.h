@@ -19,7 +19,7 @@
 namespace kovrel {
 
 template <class F>
-auto with_db(DbState& state, F&& work) -> std::invoke_result_t<F, db::Connection&> {
+auto with_db(DbState& state, F&& work) -> std::invoke_result_t<F, Connection&> {
   PoisonGuard guard(state);
   if (guard.poisoned()) return std::unexpected(std::string(kDbPoisoned));
   if (!state.db) return std::unexpected(std::string(kDbLocked));
@@ -32,7 +32,7 @@ auto with_db(DbState& state, F&& work) -> std::invoke_result_t<F, db::Connection
 // gets the stored connection, or nullptr while locked, with the lock held
 // either way. Only a poisoned lock is an error.
 template <class F>
-auto with_db_if_open(DbState& state, F&& work) -> std::invoke_result_t<F, db::Connection*> {
+auto with_db_if_open(DbState& state, F&& work) -> std::invoke_result_t<F, Connection*> {
   PoisonGuard guard(state);
   if (guard.poisoned()) return std::unexpected(std::string(kDbPoisoned));
   assert(held_by_this_thread(state));
@@ -51,11 +51,11 @@ namespace detail {
 // Opens with `begin`, runs `work`, closes with `end`; an error (or exception)
 // runs `undo` while the connection is still in a transaction.
 template <class F>
-auto run_enclosed(db::Connection& conn, const char* begin, const char* end, const char* undo,
-                  F&& work) -> std::invoke_result_t<F> {
+auto run_enclosed(Connection& conn, const char* begin, const char* end, const char* undo, F&& work)
+    -> std::invoke_result_t<F> {
   if (auto b = conn.exec(begin); !b) return std::unexpected(tx_begin_error(b.error()));
   struct Undo {
-    db::Connection& c;
+    Connection& c;
     const char* sql;
     bool armed = true;
     ~Undo() {
@@ -75,7 +75,7 @@ auto run_enclosed(db::Connection& conn, const char* begin, const char* end, cons
 // Runs `work` inside BEGIN DEFERRED ... COMMIT; any error (or exception)
 // rolls back, so a failed command leaves stored data as it was.
 template <class F>
-auto in_transaction(db::Connection& conn, F&& work) -> std::invoke_result_t<F> {
+auto in_transaction(Connection& conn, F&& work) -> std::invoke_result_t<F> {
   return detail::run_enclosed(conn, "BEGIN DEFERRED", "COMMIT", "ROLLBACK", std::forward<F>(work));
 }
 
@@ -83,7 +83,7 @@ auto in_transaction(db::Connection& conn, F&& work) -> std::invoke_result_t<F> {
 // exception) undoes only what `work` did, and the caller's transaction
 // stays open.
 template <class F>
-auto in_savepoint(db::Connection& conn, F&& work) -> std::invoke_result_t<F> {
+auto in_savepoint(Connection& conn, F&& work) -> std::invoke_result_t<F> {
   return detail::run_enclosed(conn, "SAVEPOINT work", "RELEASE work",
                               "ROLLBACK TO work; RELEASE work", std::forward<F>(work));
 }

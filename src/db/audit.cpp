@@ -7,9 +7,8 @@
 
 namespace kovrel {
 
-db::Status write_audit_log(db::Connection& conn, std::string_view action,
-                           std::string_view table_name, std::string_view record_id,
-                           const Json& changed_fields) {
+Status write_audit_log(Connection& conn, std::string_view action, std::string_view table_name,
+                       std::string_view record_id, const Json& changed_fields) {
   if (action != "insert" && action != "update" && action != "delete" && action != "status_change") {
     return std::unexpected("unknown audit action: " + std::string(action));
   }
@@ -63,7 +62,7 @@ std::expected<std::vector<AuditLogEntry>, std::string> db_list_audit_log(
       std::to_string(limit);
 
   return with_db(
-      state, [&](db::Connection& conn) -> std::expected<std::vector<AuditLogEntry>, std::string> {
+      state, [&](Connection& conn) -> std::expected<std::vector<AuditLogEntry>, std::string> {
         auto st = conn.prepare(sql);
         if (!st) return std::unexpected("sqlite prepare list_audit_log failed: " + st.error());
         for (size_t i = 0; i < params.size(); ++i) st->bind(static_cast<int>(i + 1), params[i]);

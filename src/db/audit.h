@@ -20,9 +20,8 @@ namespace kovrel {
 
 // action: "insert", "update", "delete" or "status_change". Runs on the
 // caller's connection, inside the caller's transaction when there is one.
-db::Status write_audit_log(db::Connection& conn, std::string_view action,
-                           std::string_view table_name, std::string_view record_id,
-                           const Json& changed_fields);
+Status write_audit_log(Connection& conn, std::string_view action, std::string_view table_name,
+                       std::string_view record_id, const Json& changed_fields);
 
 struct AuditRow {
   std::string_view action;
@@ -34,7 +33,7 @@ struct AuditRow {
 // Runs `write` (returning std::expected) and then the audit row in one
 // transaction; the first error rolls both back.
 template <class F>
-auto with_audit(db::Connection& conn, const AuditRow& row, F&& write) -> std::invoke_result_t<F> {
+auto with_audit(Connection& conn, const AuditRow& row, F&& write) -> std::invoke_result_t<F> {
   return in_transaction(conn, [&]() -> std::invoke_result_t<F> {
     auto result = write();
     if (!result) return result;

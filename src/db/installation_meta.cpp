@@ -25,7 +25,7 @@ constexpr payloads::FieldDesc kFields[] = {
     field<&M::created_at>("created_at"),
     field<&M::updated_at>("updated_at"),
 };
-constexpr files::RecordFile<InstallationMeta, 14> kFile{
+constexpr RecordFile<InstallationMeta, 14> kFile{
     payloads::record_table("InstallationMeta", kFields), "installation_meta.json",
     "installation meta"};
 
@@ -34,15 +34,11 @@ constexpr files::RecordFile<InstallationMeta, 14> kFile{
 void to_json(OJson& j, const InstallationMeta& m) { payloads::write_with(j, m, kFile.table); }
 
 std::expected<InstallationMeta, std::string> parse_installation_meta(std::string_view text) {
-  return files::parse_record<InstallationMeta>(text, kFile.table);
+  return parse_record<InstallationMeta>(text, kFile.table);
 }
 
 std::string render_installation_meta(const InstallationMeta& m) {
-  return files::render_record(m, kFile.table);
-}
-
-std::expected<std::filesystem::path, std::string> installation_meta_path(const AppHandle& app) {
-  return kFile.path(app);
+  return render_record(m, kFile.table);
 }
 
 std::expected<std::optional<InstallationMeta>, std::string> installation_get_meta(AppHandle& app) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <expected>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -34,8 +33,6 @@ void to_json(OJson& j, const InstallationMeta& m);
 
 std::expected<InstallationMeta, std::string> parse_installation_meta(std::string_view text);
 std::string render_installation_meta(const InstallationMeta& m);  // the file's layout
-
-std::expected<std::filesystem::path, std::string> installation_meta_path(const AppHandle& app);
 
 // None when there is no file.
 std::expected<std::optional<InstallationMeta>, std::string> installation_get_meta(AppHandle& app);

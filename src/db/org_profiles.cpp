@@ -32,7 +32,7 @@ using Fail = std::unexpected<std::string>;
 template <class T, class F>
 std::expected<std::optional<T>, std::string> get_row(DbState& state, std::string_view sql,
                                                      std::string_view failure, F&& read) {
-  return with_db(state, [&](db::Connection& conn) -> std::expected<std::optional<T>, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<std::optional<T>, std::string> {
     auto fail = [&](const std::string& cause) { return Fail(std::string(failure) + cause); };
     auto st = conn.prepare(sql);
     if (!st) return fail(st.error());
@@ -47,8 +47,7 @@ std::expected<std::optional<T>, std::string> get_row(DbState& state, std::string
 }
 
 // Integer columns are read only from integers (NULL as none where allowed).
-std::optional<int64_t> int_column(const db::Statement& st, int col, bool nullable,
-                                  std::string& bad) {
+std::optional<int64_t> int_column(const Statement& st, int col, bool nullable, std::string& bad) {
   int type = sqlite3_column_type(st.raw(), col);
   if (type == SQLITE_NULL && nullable) return std::nullopt;
   if (type != SQLITE_INTEGER && bad.empty()) {
@@ -62,7 +61,7 @@ template <class Bind>
 std::expected<void, std::string> save_row(DbState& state, std::string_view sql,
                                           std::string_view table, std::string_view failure,
                                           Bind&& bind) {
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     return with_audit(conn, {"update", table, "1"}, [&]() -> std::expected<void, std::string> {
       auto st = conn.prepare(sql);
       if (!st) return Fail(std::string(failure) + st.error());
@@ -132,18 +131,18 @@ std::expected<std::optional<OrgProfile>, std::string> db_get_org_profile(DbState
       "SELECT display_name, isced_level, org_kind, normative_overrides, approx_learner_count, "
       "org_sphere, org_sphere_other, education_org_type, approx_learner_ovz_count "
       "FROM org_profile WHERE id = 1";
-  return get_row<OrgProfile>(state, kSql, "sqlite get org_profile failed: ",
-                             [](const db::Statement& st, std::string& bad) {
-                               return OrgProfile{st.text(0),
-                                                 *int_column(st, 1, false, bad),
-                                                 st.text(2),
-                                                 st.text(3),
-                                                 int_column(st, 4, true, bad),
-                                                 st.text(5),
-                                                 st.text(6),
-                                                 st.opt_text(7),
-                                                 int_column(st, 8, true, bad)};
-                             });
+  return get_row<OrgProfile>(
+      state, kSql, "sqlite get org_profile failed: ", [](const Statement& st, std::string& bad) {
+        return OrgProfile{st.text(0),
+                          *int_column(st, 1, false, bad),
+                          st.text(2),
+                          st.text(3),
+                          int_column(st, 4, true, bad),
+                          st.text(5),
+                          st.text(6),
+                          st.opt_text(7),
+                          int_column(st, 8, true, bad)};
+      });
 }
 
 std::expected<std::optional<SpecialistProfile>, std::string> db_get_specialist_profile(
@@ -153,7 +152,7 @@ std::expected<std::optional<SpecialistProfile>, std::string> db_get_specialist_p
       "FROM specialist_profile WHERE id = 1";
   return get_row<SpecialistProfile>(
       state, kSql,
-      "sqlite get specialist_profile failed: ", [](const db::Statement& st, std::string& bad) {
+      "sqlite get specialist_profile failed: ", [](const Statement& st, std::string& bad) {
         return SpecialistProfile{st.text(0), st.text(1), *int_column(st, 2, false, bad), st.text(3),
                                  st.real(4)};
       });
@@ -174,7 +173,7 @@ std::expected<void, std::string> db_save_org_profile(const payloads::OrgProfileI
       "education_org_type = excluded.education_org_type, "
       "approx_learner_ovz_count = excluded.approx_learner_ovz_count";
   return save_row(state, kSql, "org_profile",
-                  "sqlite save org_profile failed: ", [&](db::Statement& st) {
+                  "sqlite save org_profile failed: ", [&](Statement& st) {
                     st.bind(1, std::string(trim_ws(in.display_name)))
                         .bind(2, in.isced_level)
                         .bind(3, in.org_kind)
@@ -203,7 +202,7 @@ std::expected<void, std::string> db_save_specialist_profile(
       "role_text = excluded.role_text, weekly_contract_minutes = excluded.weekly_contract_minutes, "
       "rate_type = excluded.rate_type, rate_value = excluded.rate_value";
   return save_row(state, kSql, "specialist_profile",
-                  "sqlite save specialist_profile failed: ", [&](db::Statement& st) {
+                  "sqlite save specialist_profile failed: ", [&](Statement& st) {
                     st.bind(1, *name)
                         .bind(2, *role)
                         .bind(3, in.weekly_contract_minutes)

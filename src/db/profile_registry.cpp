@@ -6,7 +6,7 @@ namespace {
 constexpr const char* kReadFailed = "sqlite read profile_registry failed: ";
 constexpr const char* kSaveFailed = "sqlite save profile_registry failed: ";
 
-db::Status store_settings(db::Connection& conn, const RegistrySettings& s, const char* sql) {
+Status store_settings(Connection& conn, const RegistrySettings& s, const char* sql) {
   auto st = conn.prepare(sql);
   if (!st) return std::unexpected(kSaveFailed + st.error());
   st->bind(1, s.registry_enabled).bind(2, s.registry_vault_initialized);
@@ -17,7 +17,7 @@ db::Status store_settings(db::Connection& conn, const RegistrySettings& s, const
 
 }  // namespace
 
-std::expected<RegistrySettings, std::string> read_registry_settings(db::Connection& conn) {
+std::expected<RegistrySettings, std::string> read_registry_settings(Connection& conn) {
   auto st = conn.prepare(
       "SELECT registry_enabled, registry_vault_initialized, registry_recovery_key_hash "
       "FROM profile_registry WHERE id = 1");
@@ -28,7 +28,7 @@ std::expected<RegistrySettings, std::string> read_registry_settings(db::Connecti
   return RegistrySettings{st->int64(0) != 0, st->int64(1) != 0, st->opt_text(2)};
 }
 
-db::Status write_registry_settings(db::Connection& conn, const RegistrySettings& settings) {
+Status write_registry_settings(Connection& conn, const RegistrySettings& settings) {
   return store_settings(
       conn, settings,
       "INSERT INTO profile_registry (id, registry_enabled, registry_vault_initialized, "
@@ -39,7 +39,7 @@ db::Status write_registry_settings(db::Connection& conn, const RegistrySettings&
       "takes_installation_values = 0");
 }
 
-std::expected<bool, std::string> takes_installation_registry(db::Connection& conn) {
+std::expected<bool, std::string> takes_installation_registry(Connection& conn) {
   auto st = conn.prepare("SELECT takes_installation_values FROM profile_registry WHERE id = 1");
   if (!st) return std::unexpected(kReadFailed + st.error());
   auto row = st->step();
@@ -47,7 +47,7 @@ std::expected<bool, std::string> takes_installation_registry(db::Connection& con
   return *row && st->int64(0) != 0;
 }
 
-db::Status take_registry_settings(db::Connection& conn, const RegistrySettings& installation) {
+Status take_registry_settings(Connection& conn, const RegistrySettings& installation) {
   return store_settings(
       conn, installation,
       "UPDATE profile_registry SET registry_enabled = ?1, "

@@ -26,14 +26,14 @@ struct RegistrySettings {
 };
 
 // Error: "sqlite read profile_registry failed: {}".
-std::expected<RegistrySettings, std::string> read_registry_settings(db::Connection& conn);
+std::expected<RegistrySettings, std::string> read_registry_settings(Connection& conn);
 // Replaces the profile's settings. Error: "sqlite save profile_registry failed: {}".
-db::Status write_registry_settings(db::Connection& conn, const RegistrySettings& settings);
+Status write_registry_settings(Connection& conn, const RegistrySettings& settings);
 
 // Whether the profile still waits to take the installation's settings.
-std::expected<bool, std::string> takes_installation_registry(db::Connection& conn);
+std::expected<bool, std::string> takes_installation_registry(Connection& conn);
 // Stores `installation` as the profile's settings if it still waits for
 // them, and ends the wait: after it, the profile's own are kept.
-db::Status take_registry_settings(db::Connection& conn, const RegistrySettings& installation);
+Status take_registry_settings(Connection& conn, const RegistrySettings& installation);
 
 }  // namespace kovrel

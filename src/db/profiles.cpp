@@ -101,16 +101,16 @@ void to_json(OJson& j, const ProfileEntry& e) {
 }
 
 std::expected<ProfileMeta, std::string> parse_profile_meta(std::string_view text) {
-  return files::parse_record<ProfileMeta>(text, kProfileMeta);
+  return parse_record<ProfileMeta>(text, kProfileMeta);
 }
 
 std::string render_profile_meta(const ProfileMeta& meta) {
-  return files::render_record(meta, kProfileMeta);
+  return render_record(meta, kProfileMeta);
 }
 
 ProfileEntry read_profile_entry(const fs::path& folder, const std::string& slug) {
   ProfileEntry e{slug, slug, path_exists(db::salt_path_for(folder / "cases.sqlite"))};
-  auto text = files::read_text_file(folder / "profile.json");
+  auto text = read_text_file(folder / "profile.json");
   if (!text) return e;
   if (auto meta = parse_profile_meta(*text)) e.display_name = std::move(meta->display_name);
   return e;

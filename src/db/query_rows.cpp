@@ -3,7 +3,7 @@
 namespace kovrel {
 namespace {
 template <class T, class Read>
-std::expected<T, std::string> first_value(db::Statement& st, Read read) {
+std::expected<T, std::string> first_value(Statement& st, Read read) {
   auto row = st.step();
   if (!row) return std::unexpected(row.error());
   if (!*row) return std::unexpected(std::string("query returned no rows"));
@@ -14,11 +14,11 @@ std::expected<T, std::string> first_value(db::Statement& st, Read read) {
 }
 }  // namespace
 
-std::expected<int64_t, std::string> first_int(db::Statement& st) {
+std::expected<int64_t, std::string> first_int(Statement& st) {
   return first_value<int64_t>(st, [](RowReader& r) { return r.integer(0); });
 }
 
-std::expected<std::string, std::string> first_text(db::Statement& st) {
+std::expected<std::string, std::string> first_text(Statement& st) {
   return first_value<std::string>(st, [](RowReader& r) { return r.text(0); });
 }
 

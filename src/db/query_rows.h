@@ -23,7 +23,7 @@ namespace kovrel {
 
 // Binds values as parameters 1, 2, ... in order.
 template <class... A>
-void bind_all(db::Statement& st, const A&... values) {
+void bind_all(Statement& st, const A&... values) {
   int i = 0;
   (st.bind(++i, values), ...);
 }
@@ -36,7 +36,7 @@ struct ListTexts {
 
 // Steps a prepared, bound statement to its end, mapping every row.
 template <class Row, class Map>
-std::expected<std::vector<Row>, std::string> read_rows(db::Statement& st, const ListTexts& texts,
+std::expected<std::vector<Row>, std::string> read_rows(Statement& st, const ListTexts& texts,
                                                        Map&& map) {
   std::vector<Row> rows;
   for (bool first = true;; first = false) {
@@ -57,8 +57,8 @@ std::expected<std::vector<Row>, std::string> read_rows(db::Statement& st, const 
 // text row by row: `put(out, r)` writes one row's object. Nothing but the
 // text grows with the rows.
 template <class Put>
-std::expected<json_writer::JsonText, std::string> write_rows(db::Statement& st,
-                                                             const ListTexts& texts, Put&& put) {
+std::expected<json_writer::JsonText, std::string> write_rows(Statement& st, const ListTexts& texts,
+                                                             Put&& put) {
   json_writer::JsonText list{"["};
   for (bool first = true;; first = false) {
     auto more = st.step();
@@ -109,7 +109,7 @@ void put_columns(std::string& out, RowReader& r) {
 }
 
 template <class Row, class Map, class... A>
-std::expected<std::vector<Row>, std::string> query_list(db::Connection& conn, std::string_view sql,
+std::expected<std::vector<Row>, std::string> query_list(Connection& conn, std::string_view sql,
                                                         const ListTexts& texts, Map&& map,
                                                         const A&... params) {
   auto st = conn.prepare(sql);
@@ -121,11 +121,11 @@ std::expected<std::vector<Row>, std::string> query_list(db::Connection& conn, st
 // The first column of the first row of a statement that yields one value;
 // an error when the statement fails, yields no row, or the value has
 // another type.
-std::expected<int64_t, std::string> first_int(db::Statement& st);
-std::expected<std::string, std::string> first_text(db::Statement& st);
+std::expected<int64_t, std::string> first_int(Statement& st);
+std::expected<std::string, std::string> first_text(Statement& st);
 
 template <class... A>
-std::expected<int64_t, std::string> query_int(db::Connection& conn, std::string_view sql,
+std::expected<int64_t, std::string> query_int(Connection& conn, std::string_view sql,
                                               const A&... params) {
   auto st = conn.prepare(sql);
   if (!st) return std::unexpected(st.error());
@@ -134,7 +134,7 @@ std::expected<int64_t, std::string> query_int(db::Connection& conn, std::string_
 }
 
 template <class... A>
-std::expected<std::string, std::string> query_text(db::Connection& conn, std::string_view sql,
+std::expected<std::string, std::string> query_text(Connection& conn, std::string_view sql,
                                                    const A&... params) {
   auto st = conn.prepare(sql);
   if (!st) return std::unexpected(st.error());

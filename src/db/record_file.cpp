@@ -5,7 +5,7 @@
 #include "core/json_text.h"
 #include "core/scalars.h"
 
-namespace kovrel::files {
+namespace kovrel {
 namespace {
 
 bool valid_utf8(std::string_view s) {
@@ -48,7 +48,7 @@ void render(const OJson& v, size_t indent, std::string& out) {
     out.append(indent, ' ');
     out += object ? "}" : "]";
   } else if (v.is_number_float()) {
-    out += payloads::format_float(v.get<double>());
+    out += format_float(v.get<double>());
   } else {
     out += v.dump(-1, ' ', false, OJson::error_handler_t::replace);
   }
@@ -90,4 +90,4 @@ std::string render_pretty(const OJson& value) {
   return out;
 }
 
-}  // namespace kovrel::files
+}  // namespace kovrel

@@ -20,7 +20,7 @@
 #include "db/app_paths.h"
 #include "payloads/fields.h"
 
-namespace kovrel::files {
+namespace kovrel {
 
 // The whole file as text: the system's error text, or "stream did not
 // contain valid UTF-8".
@@ -91,4 +91,4 @@ struct RecordFile {
   }
 };
 
-}  // namespace kovrel::files
+}  // namespace kovrel

@@ -38,8 +38,8 @@ inline auto failed_unless(std::string_view word, std::string_view text,
 // `failed` turns the engine's message into the command's text. The number
 // of rows the statement changed.
 template <class Bind, class Failed>
-std::expected<int64_t, std::string> run_write(db::Connection& conn, std::string_view sql,
-                                              Bind&& bind, Failed&& failed) {
+std::expected<int64_t, std::string> run_write(Connection& conn, std::string_view sql, Bind&& bind,
+                                              Failed&& failed) {
   auto st = conn.prepare(sql);
   if (!st) return std::unexpected(failed(st.error()));
   bind(*st);
@@ -49,10 +49,10 @@ std::expected<int64_t, std::string> run_write(db::Connection& conn, std::string_
 
 // run_write with `params` bound as parameters 1, 2, ... in order.
 template <class Failed, class... A>
-std::expected<int64_t, std::string> run_write_with(db::Connection& conn, std::string_view sql,
+std::expected<int64_t, std::string> run_write_with(Connection& conn, std::string_view sql,
                                                    Failed&& failed, const A&... params) {
   return run_write(
-      conn, sql, [&](db::Statement& st) { bind_all(st, params...); }, std::forward<Failed>(failed));
+      conn, sql, [&](Statement& st) { bind_all(st, params...); }, std::forward<Failed>(failed));
 }
 
 // The error for a write that changed no row: the record named is not there.

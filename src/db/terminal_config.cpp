@@ -37,7 +37,7 @@ constexpr payloads::FieldDesc kConfigFields[] = {
     field<&C::created_at>("created_at"),
     field<&C::updated_at>("updated_at"),
 };
-constexpr files::RecordFile<TerminalConfig, 23> kConfigFile{
+constexpr RecordFile<TerminalConfig, 23> kConfigFile{
     payloads::record_table("TerminalConfig", kConfigFields), "terminal_config.json",
     "terminal config"};
 
@@ -53,7 +53,7 @@ TerminalConfig with_registry(TerminalConfig c, const RegistrySettings& s) {
 }
 
 // The open profile's settings; none while no profile is open.
-std::expected<RegistrySettings, std::string> open_profile_registry(db::Connection* conn) {
+std::expected<RegistrySettings, std::string> open_profile_registry(Connection* conn) {
   if (!conn) return RegistrySettings{};
   return read_registry_settings(*conn);
 }
@@ -63,15 +63,11 @@ std::expected<RegistrySettings, std::string> open_profile_registry(db::Connectio
 void to_json(OJson& j, const TerminalConfig& c) { payloads::write_with(j, c, kConfigFile.table); }
 
 std::expected<TerminalConfig, std::string> parse_terminal_config(std::string_view text) {
-  return files::parse_record<TerminalConfig>(text, kConfigFile.table);
+  return parse_record<TerminalConfig>(text, kConfigFile.table);
 }
 
 std::string render_terminal_config(const TerminalConfig& c) {
-  return files::render_record(c, kConfigFile.table);
-}
-
-std::expected<std::filesystem::path, std::string> terminal_config_path(const AppHandle& app) {
-  return kConfigFile.path(app);
+  return render_record(c, kConfigFile.table);
 }
 
 std::expected<std::optional<TerminalConfig>, std::string> terminal_get_config(AppHandle& app) {
@@ -82,7 +78,7 @@ std::expected<std::optional<TerminalConfig>, std::string> terminal_get_config(Ap
   return with_registry(std::move(**stored), *registry);
 }
 
-std::expected<void, std::string> take_installation_registry(db::Connection& conn,
+std::expected<void, std::string> take_installation_registry(Connection& conn,
                                                             const AppHandle& app) {
   auto waits = takes_installation_registry(conn);
   if (!waits) return std::unexpected(waits.error());
@@ -159,7 +155,7 @@ std::expected<TerminalConfig, std::string> terminal_save_config(
   c.updated_at = now;
 
   return with_db_if_open(
-      *app.db, [&](db::Connection* conn) -> std::expected<TerminalConfig, std::string> {
+      *app.db, [&](Connection* conn) -> std::expected<TerminalConfig, std::string> {
         if (!conn) {
           if (auto w = kConfigFile.store(app, c); !w) return std::unexpected(w.error());
           return with_registry(c, RegistrySettings{});
@@ -177,7 +173,7 @@ std::expected<TerminalConfig, std::string> terminal_save_config(
                                                 ? std::nullopt
                                                 : in.registry_recovery_key_hash;
         }
-        auto written = in_transaction(*conn, [&]() -> db::Status {
+        auto written = in_transaction(*conn, [&]() -> Status {
           if (auto r = write_registry_settings(*conn, next); !r) return r;
           return kConfigFile.store(app, c);
         });

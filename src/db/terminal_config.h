@@ -9,7 +9,6 @@
 #pragma once
 
 #include <expected>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,8 +49,6 @@ void to_json(OJson& j, const TerminalConfig& c);
 std::expected<TerminalConfig, std::string> parse_terminal_config(std::string_view text);
 std::string render_terminal_config(const TerminalConfig& c);  // the file's layout
 
-std::expected<std::filesystem::path, std::string> terminal_config_path(const AppHandle& app);
-
 // None when there is no file. Takes the DbState lock, for the registry keys.
 std::expected<std::optional<TerminalConfig>, std::string> terminal_get_config(AppHandle& app);
 
@@ -69,7 +66,6 @@ std::expected<TerminalConfig, std::string> terminal_save_config(
 // At an unlock, before the database is stored: a profile that still waits
 // for the installation's registry values takes them from the file (none
 // when there is no file). Error: the file's or the database's.
-std::expected<void, std::string> take_installation_registry(db::Connection& conn,
-                                                            const AppHandle& app);
+std::expected<void, std::string> take_installation_registry(Connection& conn, const AppHandle& app);
 
 }  // namespace kovrel

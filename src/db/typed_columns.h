@@ -18,7 +18,7 @@ namespace kovrel {
 // Reads columns of the current row; keeps the first type error and answers
 // empty values after it.
 struct RowReader {
-  const db::Statement& st;
+  const Statement& st;
   std::optional<std::string> error;
 
   std::string text(int col);

@@ -10,8 +10,8 @@ namespace kovrel {
 namespace {
 
 std::expected<void, std::string> unlock_path(const PathResult& path, const std::string& password,
-                                             std::span<const db::SqlFunction> functions,
-                                             AppHandle& app, DbState& state) {
+                                             std::span<const SqlFunction> functions, AppHandle& app,
+                                             DbState& state) {
   if (!path) return std::unexpected(path.error());
   auto opened = db::open_database(*path, password, functions);
   if (!opened) {
@@ -39,14 +39,14 @@ std::expected<void, std::string> unlock_path(const PathResult& path, const std::
 }  // namespace
 
 std::expected<void, std::string> db_unlock(const std::string& password,
-                                           std::span<const db::SqlFunction> functions,
-                                           AppHandle& app, DbState& state) {
+                                           std::span<const SqlFunction> functions, AppHandle& app,
+                                           DbState& state) {
   return unlock_path(legacy_db_path(app), password, functions, app, state);
 }
 
 std::expected<void, std::string> db_unlock_profile(const std::string& slug,
                                                    const std::string& password,
-                                                   std::span<const db::SqlFunction> functions,
+                                                   std::span<const SqlFunction> functions,
                                                    AppHandle& app, DbState& state) {
   return unlock_path(profile_db_path(app, slug), password, functions, app, state);
 }

@@ -21,11 +21,11 @@ inline constexpr const char* kInvalidPassword = "Invalid password";
 // db::migrate). A profile of a newer schema is refused with db::kNewerSchema
 // and left as it was.
 std::expected<void, std::string> db_unlock(const std::string& password,
-                                           std::span<const db::SqlFunction> functions,
-                                           AppHandle& app, DbState& state);
+                                           std::span<const SqlFunction> functions, AppHandle& app,
+                                           DbState& state);
 std::expected<void, std::string> db_unlock_profile(const std::string& slug,
                                                    const std::string& password,
-                                                   std::span<const db::SqlFunction> functions,
+                                                   std::span<const SqlFunction> functions,
                                                    AppHandle& app, DbState& state);
 // Closes the stored database. A running inbox server stays and answers that
 // the database is locked until the next unlock.

@@ -36,8 +36,6 @@ struct Key {
 
 namespace arg {
 
-using payloads::Read;
-
 // Locates the value under `key`, or reports a missing key / raw-bytes call.
 // found == nullptr with no error: the key is absent (or null, for optional kinds).
 struct Lookup {
@@ -51,8 +49,8 @@ inline Lookup lookup(const Call& c, std::string_view key, bool required, bool nu
   }
   if (c.args->is_object()) {
     auto it = c.args->find(key);
-    if (it != c.args->end() && payloads::is_repeated(*it)) {
-      return {nullptr, payloads::duplicate_field(key)};
+    if (it != c.args->end() && is_repeated(*it)) {
+      return {nullptr, duplicate_field(key)};
     }
     if (it != c.args->end() && !(null_is_absent && it->is_null())) return {&*it, std::nullopt};
   }
@@ -135,19 +133,19 @@ struct Optional {
 };
 
 template <Key K>
-using Text = Required<K, std::string, payloads::read_string>;
+using Text = Required<K, std::string, read_string>;
 template <Key K>
-using OptText = Optional<K, std::string, payloads::read_string>;
+using OptText = Optional<K, std::string, read_string>;
 template <Key K>
-using Int = Required<K, int64_t, payloads::read_i64>;
+using Int = Required<K, int64_t, read_i64>;
 template <Key K>
-using OptInt = Optional<K, int64_t, payloads::read_i64>;
+using OptInt = Optional<K, int64_t, read_i64>;
 template <Key K>
-using Bool = Required<K, bool, payloads::read_bool>;
+using Bool = Required<K, bool, read_bool>;
 template <Key K>
-using OptBool = Optional<K, bool, payloads::read_bool>;
+using OptBool = Optional<K, bool, read_bool>;
 template <Key K>
-using OptTexts = Optional<K, std::vector<std::string>, payloads::read_string_list>;
+using OptTexts = Optional<K, std::vector<std::string>, read_string_list>;
 template <Key K, class R>
 using Record = Required<K, R, payloads::read_record<R>>;
 template <Key K, class R>

@@ -56,7 +56,7 @@ InboxAnswer viewer_page() {
 InboxAnswer lead_list(const InboxRequest& req, DbState& state, AuthThrottle& throttle) {
   using Leads = std::vector<Lead>;
   auto result = with_open_db<Leads>(state, [&](DbHandle& db) -> std::variant<Leads, InboxAnswer> {
-    db::Connection& conn = db.conn;
+    Connection& conn = db.conn;
     auto stored = read_inbox_credentials(conn);
     if (!stored) return error_answer(500, stored.error());
     if (is_blank(stored->login) || is_blank(stored->password)) {
@@ -116,11 +116,11 @@ std::vector<InboxAnswer> lead_intakes(std::span<const InboxRequest> reqs, DbStat
   std::vector<InboxAnswer> answers;
   auto stored = with_open_db<std::monostate>(
       state, [&](DbHandle& db) -> std::variant<std::monostate, InboxAnswer> {
-        db::Connection& conn = db.conn;
+        Connection& conn = db.conn;
         const auto locked_at = std::chrono::steady_clock::now();
         // Answered 200 (index, bytes counted), undone if the commit fails.
         std::vector<std::pair<size_t, int64_t>> inserted;
-        auto tx = in_transaction(conn, [&]() -> db::Status {
+        auto tx = in_transaction(conn, [&]() -> Status {
           if (auto b = budget.begin_run(db); !b) return b;
           for (const auto& lead : leads) {
             if (!answers.empty() &&

@@ -24,7 +24,7 @@ LeadBudget::LeadBudget(LeadBudgetLimits limits, Now now, FreeSpace free_space)
       now_(now ? std::move(now) : Now(now_unix)),
       free_space_(free_space ? std::move(free_space) : FreeSpace(free_disk_bytes)) {}
 
-db::Status LeadBudget::begin_run(DbHandle& db) {
+Status LeadBudget::begin_run(DbHandle& db) {
   const int64_t now = now_();
   const int64_t since = (now / 60 - kWindowMinutes + 1) * 60;
   if (now - pruned_at_ >= kPruneEvery || now < pruned_at_) {

@@ -38,7 +38,7 @@ class LeadBudget {
   // and the free space of the database's folder; once an hour it also drops
   // the older minutes. A free space that cannot be read does not refuse
   // leads.
-  db::Status begin_run(DbHandle& db);
+  Status begin_run(DbHandle& db);
   // Counts a lead of `bytes` and answers true when it fits in both budgets;
   // false (nothing counted): refuse it.
   bool take(int64_t bytes);

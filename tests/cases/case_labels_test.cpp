@@ -23,7 +23,7 @@ struct FromArtifacts {
   std::vector<std::string> card_ids;
 };
 
-FromArtifacts from_artifacts(db::Connection& conn) {
+FromArtifacts from_artifacts(Connection& conn) {
   auto st = conn.prepare(
                     "SELECT c.case_id, c.case_artifacts_json, c.y_level, c.x_stage, c.created_at, "
                     "c.updated_at, (SELECT COUNT(*) FROM pd_aliases a WHERE a.case_id = "

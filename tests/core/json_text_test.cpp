@@ -7,7 +7,7 @@ namespace {
 
 const Field kFields[] = {
     {"name", true, expect_string},
-    {"count", true, expect_i64},
+    {"count", true, expect_u16},
     {"note", false, expect_string},
 };
 
@@ -36,7 +36,7 @@ TEST(JsonText, RecordErrorsNameThePlace) {
       {R"("x")", "invalid type: string \"x\", expected struct Rec at line 1 column 3"},
       {R"({"name":"a","count":1} x)", "trailing characters at line 1 column 24"},
       {R"({"name":"a","count":1.5})",
-       "invalid type: floating point `1.5`, expected i64 at line 1 column 23"},
+       "invalid type: floating point `1.5`, expected u16 at line 1 column 23"},
       {"", "EOF while parsing a value at line 1 column 0"},
       {R"({"name":"a",)", "EOF while parsing an object at line 1 column 12"},
   };

@@ -13,7 +13,7 @@ TEST(SqlCipher, BuildIsCipherAndEncryptsAtRest) {
   testing::TempDir dir;
   auto path = (dir / "x.sqlite").string();
   {
-    auto conn = db::Connection::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).value();
+    auto conn = Connection::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).value();
     ASSERT_TRUE(conn.exec(
         "PRAGMA key = \"x'000102030405060708090a0b0c0d0e0f000102030405060708090a0b0c0d0e0f'\""));
     auto v = conn.prepare("PRAGMA cipher_version").value();

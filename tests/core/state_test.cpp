@@ -11,17 +11,17 @@ namespace {
 TEST(DbAccess, LockedThenPoisonedAfterThrow) {
   DbState state;
   auto probe = [&] {
-    return with_db(state, [](db::Connection&) -> std::expected<int, std::string> { return 1; });
+    return with_db(state, [](Connection&) -> std::expected<int, std::string> { return 1; });
   };
   EXPECT_EQ(probe().error(), "DB is locked");
 
-  auto mem = db::Connection::open_memory();
+  auto mem = Connection::open_memory();
   ASSERT_TRUE(mem);
   state.db.emplace(DbHandle{":memory:", std::move(*mem)});
   EXPECT_EQ(probe().value(), 1);
 
   EXPECT_THROW(with_db(state,
-                       [](db::Connection&) -> std::expected<int, std::string> {
+                       [](Connection&) -> std::expected<int, std::string> {
                          throw std::runtime_error("boom");
                        }),
                std::runtime_error);
@@ -40,17 +40,17 @@ TEST(DbAccessDeathTest, TakingTheLockItsThreadHoldsStopsTheProgram) {
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   DbState state;
-  state.db.emplace(DbHandle{":memory:", db::Connection::open_memory().value()});
+  state.db.emplace(DbHandle{":memory:", Connection::open_memory().value()});
   auto nested = [&] {
-    return with_db(state, [&](db::Connection&) -> std::expected<int, std::string> {
-      return with_db(state, [](db::Connection&) -> std::expected<int, std::string> { return 1; });
+    return with_db(state, [&](Connection&) -> std::expected<int, std::string> {
+      return with_db(state, [](Connection&) -> std::expected<int, std::string> { return 1; });
     });
   };
   EXPECT_DEATH((void)nested(), "already held by this thread");
 }
 
 TEST(Transaction, ErrorRollsBack) {
-  auto conn = db::Connection::open_memory().value();
+  auto conn = Connection::open_memory().value();
   ASSERT_TRUE(conn.exec("CREATE TABLE t (x TEXT)"));
   auto r = in_transaction(conn, [&]() -> std::expected<void, std::string> {
     (void)conn.exec("INSERT INTO t VALUES ('a')");

@@ -120,7 +120,7 @@ TEST(LeadBudget, DayFreeSpaceAndReserve) {
 // A profile that had leads before the upgrade has its minutes counted.
 TEST(LeadBudget, MinutesOfLeadsStoredBeforeTheUpgrade) {
   TempDir dir;
-  db::Connection conn = open_keyed_test_database(dir / "cases.sqlite");
+  Connection conn = open_keyed_test_database(dir / "cases.sqlite");
   ASSERT_TRUE(db::migrate_to(conn, schema_functions(), 38));
   FixedClock clock(1'800'000'000);
   std::vector<int64_t> bytes;

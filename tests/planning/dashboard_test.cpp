@@ -37,7 +37,8 @@ TEST(PeriodLabels, FollowTheUtcClock) {
     SCOPED_TRACE(c.at);
     now.set(utc(c.at));
     EXPECT_EQ(current_school_year(db.conn()).value_or("?"), c.school_year);
-    EXPECT_EQ(current_week_bucket(db.conn()).value_or("?"), c.week);
+    auto week = current_week(db.conn());
+    EXPECT_EQ(week ? week->label : week.error(), c.week);
   }
 }
 

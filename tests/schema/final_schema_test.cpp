@@ -24,7 +24,7 @@ const std::filesystem::path kFixture =
     std::filesystem::path(KOVREL_TEST_SOURCE_DIR) / "final_schema.sql";
 
 // Every stored definition, each table followed by its indexes.
-std::string dump_schema(db::Connection& conn) {
+std::string dump_schema(Connection& conn) {
   auto st = testing::query(conn,
                            "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL "
                            "ORDER BY tbl_name, type DESC, name");
@@ -96,7 +96,7 @@ TEST(FinalSchema, ExtendedTablesKeepColumnOrder) {
 class Constraints : public ::testing::Test {
  protected:
   testing::TempDir dir;
-  db::Connection conn = testing::open_test_database(dir / "cases.sqlite");
+  Connection conn = testing::open_test_database(dir / "cases.sqlite");
 
   void seed_case_file_with_dependants() {
     exec_ok(conn, R"sql(

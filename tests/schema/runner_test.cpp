@@ -33,7 +33,7 @@ struct FixedClock {
 class Runner : public ::testing::Test {
  protected:
   testing::TempDir dir;
-  db::Connection conn = testing::open_keyed_test_database(dir / "cases.sqlite");
+  Connection conn = testing::open_keyed_test_database(dir / "cases.sqlite");
 
   std::vector<std::string> versions() {
     return column(conn, "SELECT version FROM schema_migrations ORDER BY version");

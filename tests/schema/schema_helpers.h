@@ -11,14 +11,14 @@
 
 namespace kovrel::testing {
 
-inline db::Statement query(db::Connection& conn, const std::string& sql) {
+inline Statement query(Connection& conn, const std::string& sql) {
   auto st = conn.prepare(sql);
   if (!st) throw std::runtime_error(st.error() + "\n" + sql);
   return std::move(*st);
 }
 
 // First column of every row, as text ("NULL" for NULL).
-inline std::vector<std::string> column(db::Connection& conn, const std::string& sql) {
+inline std::vector<std::string> column(Connection& conn, const std::string& sql) {
   auto st = query(conn, sql);
   std::vector<std::string> out;
   for (;;) {
@@ -30,13 +30,13 @@ inline std::vector<std::string> column(db::Connection& conn, const std::string& 
 }
 
 // First column of the single row, as text.
-inline std::string scalar(db::Connection& conn, const std::string& sql) {
+inline std::string scalar(Connection& conn, const std::string& sql) {
   auto rows = column(conn, sql);
   if (rows.size() != 1) throw std::runtime_error("expected one row: " + sql);
   return rows.front();
 }
 
-inline void exec_ok(db::Connection& conn, const std::string& sql) {
+inline void exec_ok(Connection& conn, const std::string& sql) {
   auto r = conn.exec(sql.c_str());
   ASSERT_TRUE(r) << r.error() << "\n" << sql;
 }

@@ -21,7 +21,7 @@ using Rows = std::vector<std::string>;
 class OldDatabase : public ::testing::Test {
  protected:
   testing::TempDir dir;
-  db::Connection conn = testing::open_keyed_test_database(dir / "cases.sqlite");
+  Connection conn = testing::open_keyed_test_database(dir / "cases.sqlite");
 
   void build_at(int version) {
     auto r = db::migrate_to(conn, schema_functions(), version);
@@ -346,7 +346,7 @@ TEST_F(OldDatabase, Migration39EntersThePeopleStoredBefore) {
       "'|' || phones || '|' || emails || '|' || birth_dates FROM people ORDER BY person_key";
   const Rows filled = column(conn, people);
   testing::TempDir fresh_dir;
-  db::Connection fresh = testing::open_test_database(fresh_dir / "cases.sqlite");
+  Connection fresh = testing::open_test_database(fresh_dir / "cases.sqlite");
   exec_ok(fresh, kPeopleRecords);
   EXPECT_EQ(filled, column(fresh, people));
   EXPECT_EQ(filled,

@@ -26,7 +26,7 @@ db::Salt salt_of(std::string_view text) {
 
 // Reads the marker table through a connection keyed with `key_hex` in raw form.
 std::string read_marker_with_raw_key(const fs::path& path, const std::string& key_hex) {
-  auto conn = db::Connection::open(path.string(), SQLITE_OPEN_READWRITE).value();
+  auto conn = Connection::open(path.string(), SQLITE_OPEN_READWRITE).value();
   std::string pragma = "PRAGMA key = \"x'" + key_hex + "'\";";
   EXPECT_TRUE(conn.exec(pragma.c_str()));
   auto st = conn.prepare("SELECT v FROM marker").value();
@@ -93,7 +93,7 @@ TEST(KeyedOpen, PlainSqliteFileIsRefusedAsWrongPassword) {
   TempDir dir;
   const auto path = dir / "plain.sqlite";
   {
-    auto plain = db::Connection::open(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    auto plain = Connection::open(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     ASSERT_TRUE(plain->exec("CREATE TABLE t (x); INSERT INTO t VALUES (1)"));
   }
   write_bytes(db::salt_path_for(path), "0123456789abcdef");

@@ -15,9 +15,9 @@
 
 namespace kovrel::testing {
 
-db::Connection open_keyed_test_database(const std::filesystem::path& path) {
-  auto conn = db::Connection::open(
-      path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+Connection open_keyed_test_database(const std::filesystem::path& path) {
+  auto conn = Connection::open(path.string(),
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
   if (!conn) throw std::runtime_error("open: " + conn.error());
   std::string key = "PRAGMA key = \"x'" + new_id().append(new_id()) + "'\"";
   if (auto r = conn->exec(key.c_str()); !r) throw std::runtime_error("key: " + r.error());
@@ -25,14 +25,14 @@ db::Connection open_keyed_test_database(const std::filesystem::path& path) {
   return std::move(*conn);
 }
 
-db::Connection open_test_database(const std::filesystem::path& path) {
+Connection open_test_database(const std::filesystem::path& path) {
   auto conn = open_keyed_test_database(path);
   if (auto r = db::migrate(conn, schema_functions()); !r)
     throw std::runtime_error("migrate: " + r.error());
   return conn;
 }
 
-db::Connection open_application_test_database(const std::filesystem::path& path, bool migrated) {
+Connection open_application_test_database(const std::filesystem::path& path, bool migrated) {
   db::KeyScratch scratch;
   if (RAND_bytes(scratch.key.data(), static_cast<int>(scratch.key.size())) != 1) {
     throw std::runtime_error("no random key");
@@ -56,7 +56,7 @@ TestDb::TestDb(DbSettings settings) {
                                         : open_test_database(path)});
 }
 
-db::Connection& TestDb::conn() {
+Connection& TestDb::conn() {
   if (!app.db->db) throw std::runtime_error("test database is locked");
   return app.db->db->conn;
 }

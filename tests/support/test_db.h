@@ -26,7 +26,7 @@ class TestDb {
   TempDir dir;    // also the application data folder (app.data_dir_override)
   AppHandle app;  // app.db holds the open database
 
-  db::Connection& conn();                 // the stored connection
+  Connection& conn();                     // the stored connection
   void exec(const std::string& sql);      // seeding; fails the test on error
   int64_t count(const std::string& sql);  // first column of the first row
   void lock();                            // empties app.db (as db_lock does)
@@ -43,12 +43,11 @@ class TestDb {
 };
 
 // Opens `path` keyed with a random raw key, foreign keys on, migrated.
-db::Connection open_test_database(const std::filesystem::path& path);
+Connection open_test_database(const std::filesystem::path& path);
 // The same, without migrations: an empty keyed database to migrate step by step.
-db::Connection open_keyed_test_database(const std::filesystem::path& path);
+Connection open_keyed_test_database(const std::filesystem::path& path);
 // Opened with the application's own connection settings (db::open_keyed_connection,
 // which an unlock runs), keyed with a random raw key; migrated unless `migrated` is false.
-db::Connection open_application_test_database(const std::filesystem::path& path,
-                                              bool migrated = true);
+Connection open_application_test_database(const std::filesystem::path& path, bool migrated = true);
 
 }  // namespace kovrel::testing

@@ -45,7 +45,7 @@ class AppDataTargets : public ::testing::Test {
     fs::create_directories(home / "Documents");
   }
   void TearDown() override {
-    shell::forget_dialog_paths();
+    forget_dialog_paths();
     set_protected_folders({});
   }
   Reply call(std::string_view name, const Json& args) {
@@ -95,7 +95,7 @@ TEST_F(AppDataTargets, EveryWriterRefusesAndNothingThereChanges) {
   const std::string vault64 = base64_encode("KRV1" + std::string(60, 'v'));
   const std::string docx64 = base64_encode(std::string("PK\x03\x04", 4) + "document");
   for (const Case& c : cases) {
-    shell::remember_dialog_path(c.chosen, shell::DialogUse::save);
+    remember_dialog_path(c.chosen, DialogUse::save);
     const bool existed = fs::exists(c.stored);
     const std::string before = existed ? slurp(c.stored) : std::string();
     const std::string target = c.chosen.string();
@@ -117,7 +117,7 @@ TEST_F(AppDataTargets, EveryWriterRefusesAndNothingThereChanges) {
   // The open profile still works, and a path beside the data folder is written.
   EXPECT_TRUE(call("db_list_case_summaries", Json::object()).ok);
   const std::string beside = (home / "Documents" / "plan.docx").string();
-  shell::remember_dialog_path(beside, shell::DialogUse::save);
+  remember_dialog_path(beside, DialogUse::save);
   EXPECT_EQ(call("save_docx", {{"targetPath", beside}, {"base64Data", docx64}}).text, "null");
 }
 
@@ -127,7 +127,7 @@ TEST_F(AppDataTargets, TheDataFolderIsKnownByWhereItLies) {
   fs::create_directory_symlink(home.path(), home / "Documents" / "home-link");
   const fs::path chosen =
       home / "Documents/home-link/data/school.kovrel.terminal/profiles/alpha/cases.sqlite";
-  shell::remember_dialog_path(chosen, shell::DialogUse::save);
+  remember_dialog_path(chosen, DialogUse::save);
   const std::string before = slurp(data() / "profiles/alpha/cases.sqlite");
   EXPECT_EQ(call("save_vault_backup",
                  {{"targetPath", chosen.string()}, {"base64Data", base64_encode("KRV1abcd")}})
@@ -137,7 +137,7 @@ TEST_F(AppDataTargets, TheDataFolderIsKnownByWhereItLies) {
   // A folder whose name only begins like the data folder's is not in it.
   fs::create_directories(home / "data" / "school.kovrel.terminal-backups");
   const fs::path near = home / "data" / "school.kovrel.terminal-backups" / "r.vault.enc";
-  shell::remember_dialog_path(near, shell::DialogUse::save);
+  remember_dialog_path(near, DialogUse::save);
   EXPECT_EQ(call("save_vault_backup",
                  {{"targetPath", near.string()}, {"base64Data", base64_encode("KRV1abcd")}})
                 .text,

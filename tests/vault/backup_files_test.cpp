@@ -14,7 +14,7 @@ namespace {
 class BackupFiles : public ::testing::Test {
  protected:
   void TearDown() override {
-    shell::forget_dialog_paths();
+    forget_dialog_paths();
     set_write_failure_after_for_tests(-1);
   }
   Reply call(std::string_view name, const Json& args) {
@@ -23,8 +23,8 @@ class BackupFiles : public ::testing::Test {
   }
   std::string grant(const std::string& file) {
     auto p = (dir / file).string();
-    shell::remember_dialog_path(p, shell::DialogUse::save);
-    shell::remember_dialog_path(p, shell::DialogUse::open);
+    remember_dialog_path(p, DialogUse::save);
+    remember_dialog_path(p, DialogUse::open);
     return p;
   }
   static std::string slurp(const std::string& p) {
@@ -118,12 +118,10 @@ TEST_F(BackupFiles, PathsAreJudgedAsTheFilesTheyName) {
   std::string granted = grant("A/backup.krv");
   const std::string bypass = (dir / "A/link/../backup.krv").string();
   for (const char* cmd : {"save_vault_backup", "save_docx"}) {
-    EXPECT_EQ(call(cmd, {{"targetPath", bypass}, {"base64Data", kDocx}}).text,
-              shell::kPathNotFromDialog)
+    EXPECT_EQ(call(cmd, {{"targetPath", bypass}, {"base64Data", kDocx}}).text, kPathNotFromDialog)
         << cmd;
   }
-  EXPECT_EQ(call("read_vault_backup_file", {{"sourcePath", bypass}}).text,
-            shell::kPathNotFromDialog);
+  EXPECT_EQ(call("read_vault_backup_file", {{"sourcePath", bypass}}).text, kPathNotFromDialog);
   EXPECT_FALSE(fs::exists(dir / "B/backup.krv"));
 
   // A spelling of the granted file that resolves to it is the granted file.
@@ -135,8 +133,8 @@ TEST_F(BackupFiles, PathsAreJudgedAsTheFilesTheyName) {
   fs::rename(dir / "A", dir / "A-old");
   fs::create_directory_symlink(dir / "B", dir / "A");
   EXPECT_EQ(call("save_vault_backup", {{"targetPath", granted}, {"base64Data", kVault8}}).text,
-            shell::kPathChanged);
-  EXPECT_EQ(call("read_vault_backup_file", {{"sourcePath", granted}}).text, shell::kPathChanged);
+            kPathChanged);
+  EXPECT_EQ(call("read_vault_backup_file", {{"sourcePath", granted}}).text, kPathChanged);
   EXPECT_FALSE(fs::exists(dir / "B/backup.krv"));
 }
 

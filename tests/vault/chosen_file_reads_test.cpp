@@ -39,9 +39,9 @@ long peak_rss_kib() {
 
 class ChosenFileReads : public ::testing::Test {
  protected:
-  void TearDown() override { shell::forget_dialog_paths(); }
+  void TearDown() override { forget_dialog_paths(); }
   std::string chosen(const fs::path& p) {
-    shell::remember_dialog_path(p, shell::DialogUse::open);
+    remember_dialog_path(p, DialogUse::open);
     return p.string();
   }
   // The command's reply; a read that blocks (a pipe waiting for a writer) is

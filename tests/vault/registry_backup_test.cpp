@@ -215,11 +215,11 @@ TEST(RegistryRestore, BackupIsReadBeforeTheLock) {
 // the page passes only the chosen path and the typed key.
 class RegistryBackupFiles : public ::testing::Test {
  protected:
-  void TearDown() override { shell::forget_dialog_paths(); }
+  void TearDown() override { forget_dialog_paths(); }
   void store_key_hash(const std::string& key) { ASSERT_TRUE(t.store_recovery_key(key)); }
-  std::string granted(const std::string& name, shell::DialogUse use) {
+  std::string granted(const std::string& name, DialogUse use) {
     auto p = (t.dir / name).string();
-    shell::remember_dialog_path(p, use);
+    remember_dialog_path(p, use);
     return p;
   }
   static std::string slurp(const std::string& p) {
@@ -237,10 +237,10 @@ TEST_F(RegistryBackupFiles, FilesWrittenEitherWayOpenWithTheOtherCommands) {
             R"({"record_kind":"registry_subject","registry_profile":{"full_name":"Борис"}})", "1");
   seed_case(t, "c", R"({"record_kind":"situation","situation_title":"Не в реестре"})", "3");
   store_key_hash(key);
-  std::string path = granted("new.vault.enc", shell::DialogUse::save);
+  std::string path = granted("new.vault.enc", DialogUse::save);
   EXPECT_EQ(t.call("registry_backup_to_file", {{"targetPath", path}, {"recoveryKey", key}}).text,
             "null");
-  shell::remember_dialog_path(path, shell::DialogUse::open);
+  remember_dialog_path(path, DialogUse::open);
   std::string written = slurp(path);
   ASSERT_TRUE(written.starts_with(vault::kMagic));
   EXPECT_EQ(open_backup(base64_encode(written), key).subjects.size(), 2u);
@@ -256,10 +256,10 @@ TEST_F(RegistryBackupFiles, FilesWrittenEitherWayOpenWithTheOtherCommands) {
             R"({"imported":2,"skipped":0})");
 
   // ...and the new ones the file the page saved from the old export.
-  std::string old_path = granted("old.vault.enc", shell::DialogUse::save);
+  std::string old_path = granted("old.vault.enc", DialogUse::save);
   std::string exported = t.ok("registry_export_backup", {{"recoveryKey", key}});
   ASSERT_TRUE(t.call("save_vault_backup", {{"targetPath", old_path}, {"base64Data", exported}}).ok);
-  shell::remember_dialog_path(old_path, shell::DialogUse::open);
+  remember_dialog_path(old_path, DialogUse::open);
   EXPECT_EQ(t.ok("registry_verify_backup_file",
                  {{"sourcePath", old_path}, {"recoveryKey", key}})["subject_count"],
             2);
@@ -282,7 +282,7 @@ TEST_F(RegistryBackupFiles, FilesWrittenEitherWayOpenWithTheOtherCommands) {
 TEST_F(RegistryBackupFiles, RefusalsWriteNothingAndKeepThePreviousFile) {
   seed_case(t, "a", R"({"record_kind":"registry_subject","registry_profile":{"full_name":"Анна"}})",
             "1");
-  std::string path = granted("kept.vault.enc", shell::DialogUse::save);
+  std::string path = granted("kept.vault.enc", DialogUse::save);
   ASSERT_TRUE(write_file_atomic(path, "previous"));
   auto backup = [&](const std::string& target, const std::string& typed) {
     return t.err("registry_backup_to_file", {{"targetPath", target}, {"recoveryKey", typed}});
@@ -297,7 +297,7 @@ TEST_F(RegistryBackupFiles, RefusalsWriteNothingAndKeepThePreviousFile) {
   const Case cases[] = {
       {path, other_key, "wrong_recovery_key"},
       {path, "1234", "invalid_recovery_key"},
-      {(t.dir / "not-chosen.vault.enc").string(), key, shell::kPathNotFromDialog},
+      {(t.dir / "not-chosen.vault.enc").string(), key, kPathNotFromDialog},
       {"  ", key, "target_path is empty"},
   };
   for (const Case& c : cases) EXPECT_EQ(backup(c.target, c.typed), c.error) << c.target;
@@ -322,7 +322,7 @@ TEST_F(RegistryBackupFiles, FailuresOnTheWayKeepThePreviousFile) {
   }
   t.exec("COMMIT");
   store_key_hash(key);
-  std::string path = granted("kept.vault.enc", shell::DialogUse::save);
+  std::string path = granted("kept.vault.enc", DialogUse::save);
   ASSERT_TRUE(write_file_atomic(path, "previous"));
   auto files = [&] {
     size_t n = 0;
@@ -344,7 +344,7 @@ TEST_F(RegistryBackupFiles, FailuresOnTheWayKeepThePreviousFile) {
   EXPECT_EQ(files(), before);
   t.exec("DELETE FROM cases WHERE case_id = 'deep'");
   ASSERT_TRUE(t.call("registry_backup_to_file", args).ok);
-  shell::remember_dialog_path(path, shell::DialogUse::open);
+  remember_dialog_path(path, DialogUse::open);
   EXPECT_EQ(t.ok("registry_verify_backup_file", {{"sourcePath", path}, {"recoveryKey", key}})
                 .value("subject_count", 0),
             400);
@@ -353,13 +353,12 @@ TEST_F(RegistryBackupFiles, FailuresOnTheWayKeepThePreviousFile) {
 
 TEST_F(RegistryBackupFiles, VerifyAndRestoreReadOnlyChosenFiles) {
   std::string b64 = make_backup(key, {{"s1", "1", "1", person("Имя")}});
-  std::string path = granted("in.vault.enc", shell::DialogUse::open);
+  std::string path = granted("in.vault.enc", DialogUse::open);
   ASSERT_TRUE(write_file_atomic(path, base64_decode(b64).value()));
-  std::string saved_only = granted("saved.vault.enc", shell::DialogUse::save);
+  std::string saved_only = granted("saved.vault.enc", DialogUse::save);
   ASSERT_TRUE(write_file_atomic(saved_only, base64_decode(b64).value()));
   for (const char* cmd : {"registry_verify_backup_file", "registry_restore_backup_file"}) {
-    EXPECT_EQ(t.err(cmd, {{"sourcePath", saved_only}, {"recoveryKey", key}}),
-              shell::kPathNotFromDialog)
+    EXPECT_EQ(t.err(cmd, {{"sourcePath", saved_only}, {"recoveryKey", key}}), kPathNotFromDialog)
         << cmd;
     EXPECT_EQ(t.err(cmd, {{"sourcePath", path}, {"recoveryKey", vault::generate_recovery_key()}}),
               vault::kDecryptionFailed)

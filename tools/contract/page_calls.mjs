@@ -18,15 +18,15 @@ import fs from 'node:fs';
 import path from 'node:path';
 import * as espree from 'espree';
 
-export const UNKNOWN = Object.freeze({ t: 'unknown' });
-export const TEXT = Object.freeze({ t: 'text' });
-export const NUM = Object.freeze({ t: 'num' });
-export const BOOL = Object.freeze({ t: 'bool' });
+const UNKNOWN = Object.freeze({ t: 'unknown' });
+const TEXT = Object.freeze({ t: 'text' });
+const NUM = Object.freeze({ t: 'num' });
+const BOOL = Object.freeze({ t: 'bool' });
 const TRUE = Object.freeze({ t: 'bool', v: true });
 const FALSE = Object.freeze({ t: 'bool', v: false });
 const truth = (v) => (v ? TRUE : FALSE);
-export const NULL = Object.freeze({ t: 'null' });
-export const UNDEF = Object.freeze({ t: 'undef' });
+const NULL = Object.freeze({ t: 'null' });
+const UNDEF = Object.freeze({ t: 'undef' });
 const CALLER = Object.freeze({ t: 'caller' });
 
 const str = (v) => ({ t: 'str', v });
@@ -35,7 +35,7 @@ const obj = (props = new Map(), open = false) => ({ t: 'obj', props, open });
 // items: the members one by one when known, else null; of: any member.
 const arr = (items, of = null) => ({ t: 'arr', items, of: of ?? union(...(items ?? [])) });
 
-export function union(...values) {
+function union(...values) {
   const out = [];
   for (const v of values.flatMap((x) => (x?.t === 'union' ? x.of : [x ?? UNKNOWN]))) {
     if (
@@ -155,7 +155,7 @@ const keyOfProperty = (p, ev) => {
 
 // The command bridge: the one module whose `invoke` posts a command to the
 // back end.
-export const BRIDGE_MODULE = path.join('common', 'invoke.js');
+const BRIDGE_MODULE = path.join('common', 'invoke.js');
 
 // {calls, mentions, tables, fileCount}: every command call found ({file,
 // loc, stack, name, args, nameNode, argNode}: name and args as values), every

@@ -24,7 +24,7 @@ std::expected<std::string, std::string> db_get_case_artifacts(const std::string&
                                                               DbState& state) {
   static constexpr std::string_view kSql =
       "SELECT case_artifacts_json FROM cases WHERE case_id = ?1 LIMIT 1";
-  return with_db(state, [&](db::Connection& conn) -> std::expected<std::string, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<std::string, std::string> {
     auto failed = [](std::string_view cause) {
       return std::unexpected(sql_failed("read case artifacts", cause));
     };
@@ -46,10 +46,10 @@ std::expected<void, std::string> db_update_case_artifacts(
   if (id.empty()) return std::unexpected(std::string("case_id is required"));
   auto artifacts = storable_artifacts_text(payload.case_artifacts_json);
   if (!artifacts) return std::unexpected(artifacts.error());
-  return with_db(state, [&](db::Connection& conn) -> db::Status {
+  return with_db(state, [&](Connection& conn) -> Status {
     auto n = run_write(
         conn, kSql,
-        [&](db::Statement& st) { st.bind(1, *artifacts).bind(2, now_unix_text()).bind(3, id); },
+        [&](Statement& st) { st.bind(1, *artifacts).bind(2, now_unix_text()).bind(3, id); },
         failed_as("update case artifacts"));
     if (!n) return std::unexpected(n.error());
     if (*n == 0) return std::unexpected(std::string("case not found"));
@@ -65,18 +65,18 @@ std::expected<std::optional<CaseAiContext>, std::string> db_get_case_ai_context(
   static constexpr ListTexts kTexts{
       "sqlite prepare case ai context failed: ", "sqlite query case ai context failed: ",
       "sqlite read case ai context failed: "};
-  return with_db(
-      state, [&](db::Connection& conn) -> std::expected<std::optional<CaseAiContext>, std::string> {
-        auto rows = query_list<CaseAiContext>(
-            conn, kSql, kTexts,
-            [](RowReader& st) {
-              return CaseAiContext{st.text(0), st.text(1), st.text(2), st.text(3)};
-            },
-            case_id);
-        if (!rows) return std::unexpected(rows.error());
-        if (rows->empty()) return std::nullopt;
-        return std::move(rows->front());
-      });
+  return with_db(state,
+                 [&](Connection& conn) -> std::expected<std::optional<CaseAiContext>, std::string> {
+                   auto rows = query_list<CaseAiContext>(
+                       conn, kSql, kTexts,
+                       [](RowReader& st) {
+                         return CaseAiContext{st.text(0), st.text(1), st.text(2), st.text(3)};
+                       },
+                       case_id);
+                   if (!rows) return std::unexpected(rows.error());
+                   if (rows->empty()) return std::nullopt;
+                   return std::move(rows->front());
+                 });
 }
 
 }  // namespace kovrel

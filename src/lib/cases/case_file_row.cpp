@@ -23,8 +23,8 @@ std::string_view primary_task_kind_for_tags(std::string_view topic_tags_json) {
   return "other";
 }
 
-db::Status insert_case_file(db::Statement& st, std::string_view case_id, std::string_view opened_at,
-                            std::string_view topic_tags_json, std::string_view notes_local) {
+Status insert_case_file(Statement& st, std::string_view case_id, std::string_view opened_at,
+                        std::string_view topic_tags_json, std::string_view notes_local) {
   st.reset();
   st.bind(1, case_id).bind(2, opened_at).bind(3, primary_task_kind_for_tags(topic_tags_json));
   st.bind(4, notes_local);
@@ -33,9 +33,9 @@ db::Status insert_case_file(db::Statement& st, std::string_view case_id, std::st
   return {};
 }
 
-db::Status insert_case_file_for_case(db::Connection& conn, std::string_view case_id,
-                                     std::string_view opened_at, std::string_view topic_tags_json,
-                                     std::string_view notes_local) {
+Status insert_case_file_for_case(Connection& conn, std::string_view case_id,
+                                 std::string_view opened_at, std::string_view topic_tags_json,
+                                 std::string_view notes_local) {
   auto st = conn.prepare(kInsertCaseFileSql);
   if (!st) return std::unexpected("sqlite insert case_files failed: " + st.error());
   return insert_case_file(*st, case_id, opened_at, topic_tags_json, notes_local);

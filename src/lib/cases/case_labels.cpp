@@ -53,7 +53,7 @@ void result_text(sqlite3_context* ctx, const std::string& s) {
 
 void sql_case_label(sqlite3_context* ctx, int, sqlite3_value** argv) {
   try {
-    std::string_view text = db::value_text(argv[0]);
+    std::string_view text = value_text(argv[0]);
     const Labels& l = cached_labels(text);
     switch (sqlite3_value_int(argv[1])) {
       case 0:
@@ -74,6 +74,6 @@ void sql_case_label(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 }  // namespace
 
-db::SqlFunction case_label_function() { return {"case_label", 2, sql_case_label}; }
+SqlFunction case_label_function() { return {"case_label", 2, sql_case_label}; }
 
 }  // namespace kovrel

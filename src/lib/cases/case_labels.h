@@ -16,6 +16,6 @@
 
 namespace kovrel {
 
-db::SqlFunction case_label_function();
+SqlFunction case_label_function();
 
 }  // namespace kovrel

@@ -18,7 +18,7 @@ std::string default_case_title(std::string_view case_id) {
 }
 
 std::expected<void, std::string> for_each_case_in_list_order(
-    db::Connection& conn, std::string_view row_sql, const ListTexts& texts,
+    Connection& conn, std::string_view row_sql, const ListTexts& texts,
     const std::function<std::expected<void, std::string>(RowReader&)>& visit) {
   static constexpr std::string_view kOrderSql =
       "SELECT rowid FROM cases ORDER BY updated_at DESC, created_at DESC, rowid";
@@ -55,7 +55,7 @@ static std::expected<json_writer::JsonText, std::string> list_summaries(DbState&
       "sqlite prepare list cases failed: ", "sqlite query list cases failed: ",
       "sqlite read list cases failed: "};
   using Answer = std::expected<json_writer::JsonText, std::string>;
-  return with_db(state, [&](db::Connection& conn) -> Answer {
+  return with_db(state, [&](Connection& conn) -> Answer {
     // One read transaction: the file is locked and checked once for the whole
     // walk, not once for each case's statement.
     return in_transaction(conn, [&]() -> Answer {
@@ -111,7 +111,7 @@ constexpr std::string_view kLabelRowsSql =
 // written into one buffer instead of one that grows by doubling.
 constexpr size_t kSizingRows = 256;
 
-size_t label_rows(db::Connection& conn) {
+size_t label_rows(Connection& conn) {
   auto st = conn.prepare("SELECT count(*) FROM case_labels");
   if (!st || !st->step().value_or(false)) return 0;
   return static_cast<size_t>(st->int64(0));
@@ -132,7 +132,7 @@ struct LabelRow {
 // Walks the label rows in the case list's order, calling `visit(row, st)`
 // (st for the row's further column 9, the registry name's JSON text).
 template <class Visit>
-std::expected<void, std::string> for_each_label_row(db::Connection& conn, const ListTexts& texts,
+std::expected<void, std::string> for_each_label_row(Connection& conn, const ListTexts& texts,
                                                     Visit&& visit) {
   auto st = conn.prepare(kLabelRowsSql);
   if (!st) return std::unexpected(std::string(texts.prepare) + st.error());
@@ -196,13 +196,13 @@ std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState
       "sqlite prepare list cases failed: ", "sqlite query list cases failed: ",
       "sqlite read list cases failed: "};
   using Answer = std::expected<json_writer::JsonText, std::string>;
-  return with_db(state, [&](db::Connection& conn) -> Answer {
+  return with_db(state, [&](Connection& conn) -> Answer {
     return in_transaction(conn, [&]() -> Answer {
       const size_t rows = label_rows(conn);
       json_writer::JsonText list{json_writer::answer_buffer(0)};
       list.text.push_back('[');
       size_t written = 0;
-      auto walked = for_each_label_row(conn, kTexts, [&](const LabelRow& l, const db::Statement&) {
+      auto walked = for_each_label_row(conn, kTexts, [&](const LabelRow& l, const Statement&) {
         if (list.text.size() > 1) list.text.push_back(',');
         put_summary(list.text, l);
         if (++written == kSizingRows) size_for_all(list.text, written, rows);
@@ -219,14 +219,14 @@ std::expected<json_writer::JsonText, std::string> db_list_person_cards(DbState& 
       "sqlite prepare list person cards failed: ", "sqlite query list person cards failed: ",
       "sqlite read list person cards failed: "};
   using Answer = std::expected<json_writer::JsonText, std::string>;
-  return with_db(state, [&](db::Connection& conn) -> Answer {
+  return with_db(state, [&](Connection& conn) -> Answer {
     return in_transaction(conn, [&]() -> Answer {
       const size_t rows = label_rows(conn);
       json_writer::JsonText list{json_writer::answer_buffer(0)};
       std::string& out = list.text;
       out.push_back('[');
       size_t seen = 0, written = 0;
-      auto walked = for_each_label_row(conn, kTexts, [&](const LabelRow& l, db::Statement& st) {
+      auto walked = for_each_label_row(conn, kTexts, [&](const LabelRow& l, Statement& st) {
         // Sized for every row at the cards' average: at most all are cards.
         if (++seen == kSizingRows) size_for_all(out, written, rows);
         if (l.record_kind == "situation") return;
@@ -277,7 +277,7 @@ std::expected<json_writer::JsonText, std::string> db_list_registry_subjects(
                                     "sqlite query list registry subjects failed: ",
                                     "sqlite read list registry subjects failed: "};
   using Answer = std::expected<json_writer::JsonText, std::string>;
-  return with_db(state, [&](db::Connection& conn) -> Answer {
+  return with_db(state, [&](Connection& conn) -> Answer {
     auto st = conn.prepare(kSql);
     if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
     json_writer::JsonText list{json_writer::answer_buffer(0)};
@@ -316,7 +316,7 @@ std::expected<std::vector<CaseParticipant>, std::string> db_list_case_participan
       "sqlite read list participants failed: "};
   auto id = required_case_id(case_id);
   if (!id) return std::unexpected(id.error());
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     return query_list<CaseParticipant>(
         conn, kSql, kTexts,
         [](RowReader& st) {
@@ -336,7 +336,7 @@ std::expected<std::vector<CaseAliasLocal>, std::string> db_list_case_aliases_loc
       "sqlite read list aliases local failed: "};
   auto id = required_case_id(case_id);
   if (!id) return std::unexpected(id.error());
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     return query_list<CaseAliasLocal>(
         conn, kSql, kTexts,
         [](RowReader& st) {

@@ -99,7 +99,7 @@ std::expected<std::vector<CaseAliasLocal>, std::string> db_list_case_aliases_loc
 // sorted), and calls `visit` with each row; its error ends the walk. Run it
 // inside one read transaction.
 std::expected<void, std::string> for_each_case_in_list_order(
-    db::Connection& conn, std::string_view row_sql, const ListTexts& texts,
+    Connection& conn, std::string_view row_sql, const ListTexts& texts,
     const std::function<std::expected<void, std::string>(RowReader&)>& visit);
 
 // "Дело " and the case id's first 8 bytes, cut back to a character boundary.

@@ -41,24 +41,24 @@ constexpr std::string_view kInsertCaseSql =
     "org_scale, topic_tags, passport_json, notes_sanitized, created_at, updated_at, "
     "case_artifacts_json) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)";
 
-void bind_case_row(db::Statement& st, const CaseRow& r) {
+void bind_case_row(Statement& st, const CaseRow& r) {
   st.bind(1, r.case_id).bind(2, r.case_id).bind(3, r.passport.x_stage);
   st.bind(4, r.passport.y_level).bind(5, r.m_modality).bind(6, r.passport.executor_role);
   st.bind(7, r.passport.org_scale).bind(8, r.topic_tags).bind(9, r.passport_json);
   st.bind(10, r.notes).bind(11, r.now).bind(12, r.now).bind(13, r.artifacts);
 }
 
-db::Status insert_case_row(db::Connection& conn, const CaseRow& r) {
+Status insert_case_row(Connection& conn, const CaseRow& r) {
   auto n = run_write(
-      conn, kInsertCaseSql, [&](db::Statement& st) { bind_case_row(st, r); },
+      conn, kInsertCaseSql, [&](Statement& st) { bind_case_row(st, r); },
       failed_as("insert cases"));
   if (!n) return std::unexpected(n.error());
   return {};
 }
 
 // Participants with a name; a blank name stores nothing.
-db::Status insert_aliases(db::Connection& conn, const CaseRow& r,
-                          const std::vector<payloads::AliasInput>& aliases) {
+Status insert_aliases(Connection& conn, const CaseRow& r,
+                      const std::vector<payloads::AliasInput>& aliases) {
   static constexpr std::string_view kSql =
       "INSERT INTO pd_aliases (alias_id, case_id, role, role_no, real_name, created_at) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
@@ -67,7 +67,7 @@ db::Status insert_aliases(db::Connection& conn, const CaseRow& r,
     if (name.empty()) continue;
     auto n = run_write(
         conn, kSql,
-        [&](db::Statement& st) {
+        [&](Statement& st) {
           st.bind(1, a.alias_id).bind(2, r.case_id).bind(3, a.role).bind(4, a.role_no);
           st.bind(5, name).bind(6, r.now);
         },
@@ -114,11 +114,11 @@ struct StoppedAt {
 // referrals accept the case) in one transaction, through two statements
 // prepared once. A subject that fails rolls the whole run back and is
 // named in `stopped`; any other failure (begin, commit) is the error.
-db::Status store_registry_run(db::Connection& conn, const CaseRow& batch_row,
-                              const std::vector<payloads::RegistrySubjectInput>& subjects,
-                              const std::vector<std::string_view>& artifacts, size_t count,
-                              std::optional<StoppedAt>& stopped) {
-  return in_transaction(conn, [&]() -> db::Status {
+Status store_registry_run(Connection& conn, const CaseRow& batch_row,
+                          const std::vector<payloads::RegistrySubjectInput>& subjects,
+                          const std::vector<std::string_view>& artifacts, size_t count,
+                          std::optional<StoppedAt>& stopped) {
+  return in_transaction(conn, [&]() -> Status {
     auto cases = conn.prepare(kInsertCaseSql);
     if (!cases) return std::unexpected(sql_failed("insert cases", cases.error()));
     auto files = conn.prepare(kInsertCaseFileSql);
@@ -129,7 +129,7 @@ db::Status store_registry_run(db::Connection& conn, const CaseRow& batch_row,
       row.artifacts = artifacts[i];
       cases->reset();
       bind_case_row(*cases, row);
-      db::Status stored = cases->exec();
+      Status stored = cases->exec();
       if (!stored) stored = std::unexpected(sql_failed("insert cases", stored.error()));
       if (stored)
         stored = insert_case_file(*files, row.case_id, row.now, row.topic_tags, row.notes);
@@ -163,8 +163,8 @@ std::expected<void, std::string> db_insert_case(const std::string& case_id,
     row->artifacts = *artifacts;
   }
 
-  return with_db(state, [&](db::Connection& conn) {
-    return in_transaction(conn, [&]() -> db::Status {
+  return with_db(state, [&](Connection& conn) {
+    return in_transaction(conn, [&]() -> Status {
       if (auto r = insert_case_row(conn, *row); !r) return r;
       if (auto r = insert_aliases(conn, *row, aliases); !r) return r;
       // The case file under the same id, so plans and referrals accept the case.
@@ -201,7 +201,7 @@ std::expected<RegistryBatchResult, std::string> db_insert_registry_subjects(
   }
 
   using Answer = std::expected<RegistryBatchResult, std::string>;
-  return with_db(state, [&](db::Connection& conn) -> Answer {
+  return with_db(state, [&](Connection& conn) -> Answer {
     // One transaction for the run; when a subject fails, the run is rolled
     // back and stored again up to that subject, so those before it stay and
     // nothing of it does (without a savepoint per subject, which copies
@@ -223,9 +223,9 @@ std::expected<RegistryBatchResult, std::string> db_insert_registry_subjects(
 }
 
 std::expected<void, std::string> db_delete_case(const std::string& case_id, DbState& state) {
-  return with_db(state, [&](db::Connection& conn) {
-    return in_transaction(conn, [&]() -> db::Status {
-      auto by_id = [&](db::Statement& st) { st.bind(1, case_id); };
+  return with_db(state, [&](Connection& conn) {
+    return in_transaction(conn, [&]() -> Status {
+      auto by_id = [&](Statement& st) { st.bind(1, case_id); };
       auto cases =
           run_write(conn, "DELETE FROM cases WHERE case_id = ?1", by_id, failed_as("delete cases"));
       if (!cases) return std::unexpected(cases.error());

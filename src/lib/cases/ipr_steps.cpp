@@ -18,10 +18,10 @@ const auto map_ipr_step_update_error = failed_unless(
     "UNIQUE", "order_no conflicts with another step in the same ipr", "update ipr_steps");
 
 // Moves the plan's updated_at to `now`; the statement names the plan by ?2.
-db::Status bump_ipr(db::Connection& conn, std::string_view sql, const std::string& now,
-                    const std::string& key) {
+Status bump_ipr(Connection& conn, std::string_view sql, const std::string& now,
+                const std::string& key) {
   auto n = run_write(
-      conn, sql, [&](db::Statement& st) { st.bind(1, now).bind(2, key); },
+      conn, sql, [&](Statement& st) { st.bind(1, now).bind(2, key); },
       failed_as("bump ipr updated_at"));
   if (!n) return std::unexpected(n.error());
   return {};
@@ -31,7 +31,7 @@ constexpr std::string_view kBumpByStep =
     "UPDATE iprs SET updated_at = ?1 WHERE id = (SELECT ipr_id FROM ipr_steps WHERE id = ?2)";
 
 // One past the highest position in use; 0 for a plan without steps.
-std::expected<int64_t, std::string> next_order_no(db::Connection& conn, const std::string& ipr_id) {
+std::expected<int64_t, std::string> next_order_no(Connection& conn, const std::string& ipr_id) {
   auto n = query_int(
       conn, "SELECT COALESCE(MAX(order_no), -1) + 1 FROM ipr_steps WHERE ipr_id = ?1", ipr_id);
   if (!n) return std::unexpected(sql_failed("next order", n.error()));
@@ -51,7 +51,7 @@ std::expected<std::string, std::string> db_add_ipr_step(const payloads::IprStepC
   auto target_date = check_optional_date(payload.target_date);
   if (!target_date) return std::unexpected(target_date.error());
 
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     std::string id = new_id();
     std::string now = now_unix_text();
     return with_audit(
@@ -64,7 +64,7 @@ std::expected<std::string, std::string> db_add_ipr_step(const payloads::IprStepC
               "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'planned', ?7, ?7)";
           auto n = run_write(
               conn, kSql,
-              [&](db::Statement& st) {
+              [&](Statement& st) {
                 st.bind(1, id).bind(2, *ipr_id).bind(3, *order_no).bind(4, *title);
                 st.bind(5, *description).bind(6, *target_date).bind(7, now);
               },
@@ -85,7 +85,7 @@ std::expected<std::vector<IprStep>, std::string> db_list_ipr_steps(const std::st
   static constexpr ListTexts kTexts{
       "sqlite prepare list_ipr_steps failed: ", "sqlite list_ipr_steps query failed: ",
       "sqlite list_ipr_steps row failed: "};
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     return query_list<IprStep>(
         conn, kSql, kTexts,
         [](RowReader& st) {
@@ -133,9 +133,9 @@ std::expected<void, std::string> db_update_ipr_step(const std::string& step_id,
     return std::unexpected(std::string("order_no must be >= 0"));
   }
 
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     std::string now = now_unix_text();
-    return in_transaction(conn, [&]() -> db::Status {
+    return in_transaction(conn, [&]() -> Status {
       static constexpr std::string_view kKeepDate =
           "UPDATE ipr_steps SET title = COALESCE(?1, title), "
           "description = COALESCE(?2, description), status = COALESCE(?3, status), "
@@ -148,7 +148,7 @@ std::expected<void, std::string> db_update_ipr_step(const std::string& step_id,
           "updated_at = ?7 WHERE id = ?8";
       auto n = run_write(
           conn, target_date ? kSetDate : kKeepDate,
-          [&](db::Statement& st) {
+          [&](Statement& st) {
             st.bind(1, title).bind(2, description).bind(3, payload.status);
             int next = 4;
             if (target_date) st.bind(next++, *target_date);
@@ -166,9 +166,9 @@ std::expected<void, std::string> db_update_ipr_step(const std::string& step_id,
 }
 
 std::expected<void, std::string> db_delete_ipr_step(const std::string& step_id, DbState& state) {
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     std::string now = now_unix_text();
-    return in_transaction(conn, [&]() -> db::Status {
+    return in_transaction(conn, [&]() -> Status {
       // The plan to touch; a failed lookup only means it stays unknown.
       std::optional<std::string> ipr_id;
       if (auto st = conn.prepare("SELECT ipr_id FROM ipr_steps WHERE id = ?1")) {
@@ -176,8 +176,8 @@ std::expected<void, std::string> db_delete_ipr_step(const std::string& step_id, 
         if (auto row = st->step(); row && *row) ipr_id = st->text(0);
       }
       auto n = run_write(
-          conn, "DELETE FROM ipr_steps WHERE id = ?1",
-          [&](db::Statement& st) { st.bind(1, step_id); }, failed_as("delete ipr_steps"));
+          conn, "DELETE FROM ipr_steps WHERE id = ?1", [&](Statement& st) { st.bind(1, step_id); },
+          failed_as("delete ipr_steps"));
       if (!n) return std::unexpected(n.error());
       if (*n == 0) return std::unexpected(std::string("ipr_step not found"));
       if (ipr_id) {

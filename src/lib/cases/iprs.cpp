@@ -28,7 +28,7 @@ std::expected<std::string, std::string> db_create_ipr(const payloads::IprCreateI
   auto case_id = require_text(payload.case_id, "case_id", 128);
   if (!case_id) return std::unexpected(case_id.error());
 
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     std::string id = new_id();
     std::string now = now_unix_text();
     return with_audit(
@@ -38,7 +38,7 @@ std::expected<std::string, std::string> db_create_ipr(const payloads::IprCreateI
               "VALUES (?1, ?2, ?3, ?4, 'draft', ?5, ?5)";
           auto n = run_write(
               conn, kSql,
-              [&](db::Statement& st) {
+              [&](Statement& st) {
                 st.bind(1, id).bind(2, *case_id).bind(3, *title).bind(4, *description).bind(5, now);
               },
               map_ipr_insert_error);
@@ -57,7 +57,7 @@ std::expected<std::vector<Ipr>, std::string> db_list_iprs(const std::string& cas
   static constexpr ListTexts kTexts{
       "sqlite prepare list_iprs failed: ", "sqlite list_iprs query failed: ",
       "sqlite list_iprs row failed: "};
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     return query_list<Ipr>(
         conn, kSql, kTexts,
         [](RowReader& st) {
@@ -91,9 +91,9 @@ std::expected<void, std::string> db_update_ipr(const std::string& ipr_id,
     return {};
   }
 
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     std::string now = now_unix_text();
-    return in_transaction(conn, [&]() -> db::Status {
+    return in_transaction(conn, [&]() -> Status {
       static constexpr std::string_view kSql =
           "UPDATE iprs SET title = COALESCE(?1, title), description = COALESCE(?2, description), "
           "status = COALESCE(?3, status), plan_text = COALESCE(?4, plan_text), "
@@ -103,7 +103,7 @@ std::expected<void, std::string> db_update_ipr(const std::string& ipr_id,
           "session_tags_json = COALESCE(?8, session_tags_json), updated_at = ?9 WHERE id = ?10";
       auto n = run_write(
           conn, kSql,
-          [&](db::Statement& st) {
+          [&](Statement& st) {
             st.bind(1, title).bind(2, description).bind(3, payload.status);
             st.bind(4, payload.plan_text).bind(5, payload.report_text);
             st.bind(6, payload.artifacts_json).bind(7, payload.audience_json);

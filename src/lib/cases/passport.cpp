@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, 6> kPassportFields = {
 constexpr bool is_list(size_t field) { return field == 2 || field == 5; }
 
 std::string wrong_type(const Node& v, std::string_view expected) {
-  return json_text::at(payloads::invalid_type(v.to_json(), expected), v.end);
+  return json_text::at(invalid_type(v.to_json(), expected), v.end);
 }
 
 std::optional<std::string> read_text(const Node& v, std::string& out) {

@@ -36,7 +36,7 @@ std::expected<json_writer::JsonText, std::string> db_list_people_changes(
     return std::unexpected("limit must be between 1 and " + std::to_string(kPeopleChangesMaxLimit));
   }
   using Answer = std::expected<json_writer::JsonText, std::string>;
-  return with_db(state, [&](db::Connection& conn) -> Answer {
+  return with_db(state, [&](Connection& conn) -> Answer {
     // One read transaction: the page and the newest number are of one moment.
     return in_transaction(conn, [&]() -> Answer {
       auto rows = conn.prepare(kChangesSql);

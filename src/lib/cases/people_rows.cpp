@@ -312,7 +312,7 @@ namespace {
 
 // What people_of(kind, ...) reads: the readers above by kind and arity.
 std::optional<People> people_by_kind(std::string_view kind, int argc, sqlite3_value** argv) {
-  auto arg = [&](int i) { return db::value_text(argv[i]); };
+  auto arg = [&](int i) { return value_text(argv[i]); };
   if (kind == "case" && argc == 2) return people_of_case(arg(1));
   if (kind == "participant" && argc == 4)
     return people_of_participant(arg(1), sqlite3_value_int64(argv[2]), arg(3));
@@ -338,7 +338,7 @@ void sql_people_of(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc < 1) return sqlite3_result_error(ctx, "people_of: a kind is required", -1);
     std::string key;
     for (int i = 0; i < argc; ++i) {
-      std::string_view a = db::value_text(argv[i]);
+      std::string_view a = value_text(argv[i]);
       key += std::to_string(a.size());
       key.push_back(':');
       key += a;
@@ -346,7 +346,7 @@ void sql_people_of(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     thread_local LastCall last;
     if (!last.valid || last.key != key) {
       last.valid = false;
-      auto people = people_by_kind(db::value_text(argv[0]), argc, argv);
+      auto people = people_by_kind(value_text(argv[0]), argc, argv);
       if (!people) return sqlite3_result_error(ctx, "people_of: unknown kind or arguments", -1);
       last.answer = people_json(*people);
       last.key = std::move(key);
@@ -361,6 +361,6 @@ void sql_people_of(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 }  // namespace
 
-db::SqlFunction people_of_function() { return {"people_of", -1, sql_people_of}; }
+SqlFunction people_of_function() { return {"people_of", -1, sql_people_of}; }
 
 }  // namespace kovrel

@@ -61,6 +61,6 @@ std::string people_json(const std::vector<StoredPerson>& people);
 // "lead" (name, contact), "calendar" (client_name), "journal" (subject,
 // referrer, co-executors) or "request" (child name, birth date, contacts,
 // parents). The schema runner installs it (lib/cases/schema_functions.h).
-db::SqlFunction people_of_function();
+SqlFunction people_of_function();
 
 }  // namespace kovrel

@@ -61,7 +61,7 @@ std::expected<std::string, std::string> db_create_referral(
     const payloads::ReferralCreateInput& payload, DbState& state) {
   auto f = check_referral(payload);
   if (!f) return std::unexpected(f.error());
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     std::string id = new_id();
     std::string now = now_unix_text();
     return with_audit(
@@ -72,7 +72,7 @@ std::expected<std::string, std::string> db_create_referral(
               "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'pending', ?8, ?9, ?10, ?8, ?8)";
           auto n = run_write(
               conn, kSql,
-              [&](db::Statement& st) {
+              [&](Statement& st) {
                 st.bind(1, id)
                     .bind(2, f->case_id)
                     .bind(3, f->request_id)
@@ -96,26 +96,25 @@ std::expected<std::vector<Referral>, std::string> db_list_referrals(
       "sqlite prepare list_referrals failed: ", "sqlite list_referrals query failed: ",
       "sqlite list_referrals row failed: "};
   // The lock comes first here: a blank id is reported only with an open database.
-  return with_db(
-      state, [&](db::Connection& conn) -> std::expected<std::vector<Referral>, std::string> {
-        std::optional<std::string> id;
-        if (case_id) {
-          auto t = require_text(*case_id, "case_id", 128);
-          if (!t) return std::unexpected(t.error());
-          id = std::move(*t);
-        }
-        std::string sql(kColumns);
-        if (id) sql += " WHERE case_id = ?1";
-        sql += " ORDER BY referred_at DESC, id";
-        auto st = conn.prepare(sql);
-        if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
-        if (id) st->bind(1, *id);
-        return read_rows<Referral>(*st, kTexts, [](RowReader& r) {
-          return Referral{r.text(0),  r.text(1),  r.opt_text(2), r.text(3), r.text(4),
-                          r.text(5),  r.text(6),  r.text(7),     r.text(8), r.opt_text(9),
-                          r.text(10), r.text(11), r.text(12)};
-        });
-      });
+  return with_db(state, [&](Connection& conn) -> std::expected<std::vector<Referral>, std::string> {
+    std::optional<std::string> id;
+    if (case_id) {
+      auto t = require_text(*case_id, "case_id", 128);
+      if (!t) return std::unexpected(t.error());
+      id = std::move(*t);
+    }
+    std::string sql(kColumns);
+    if (id) sql += " WHERE case_id = ?1";
+    sql += " ORDER BY referred_at DESC, id";
+    auto st = conn.prepare(sql);
+    if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
+    if (id) st->bind(1, *id);
+    return read_rows<Referral>(*st, kTexts, [](RowReader& r) {
+      return Referral{r.text(0),  r.text(1),  r.opt_text(2), r.text(3), r.text(4),
+                      r.text(5),  r.text(6),  r.text(7),     r.text(8), r.opt_text(9),
+                      r.text(10), r.text(11), r.text(12)};
+    });
+  });
 }
 
 std::expected<void, std::string> db_update_referral_status(
@@ -125,15 +124,15 @@ std::expected<void, std::string> db_update_referral_status(
   auto notes = optional_text(payload.notes_local, "notes_local", 4000);
   if (!notes) return std::unexpected(notes.error());
 
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     std::string now = now_unix_text();
-    return in_transaction(conn, [&]() -> db::Status {
+    return in_transaction(conn, [&]() -> Status {
       static constexpr std::string_view kSql =
           "UPDATE referrals SET status = ?1, notes_local = CASE WHEN ?2 = '' THEN notes_local "
           "ELSE ?2 END, updated_at = ?3 WHERE id = ?4";
       auto n = run_write(
           conn, kSql,
-          [&](db::Statement& st) {
+          [&](Statement& st) {
             st.bind(1, payload.status).bind(2, *notes).bind(3, now).bind(4, referral_id);
           },
           failed_as("update referrals"));

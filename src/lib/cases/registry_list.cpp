@@ -39,8 +39,8 @@ namespace {
 
 void sql_registry_list_entry(sqlite3_context* ctx, int, sqlite3_value** argv) {
   try {
-    auto entry = registry_list_entry(db::value_text(argv[0]), db::value_text(argv[1]),
-                                     db::value_text(argv[2]), db::value_text(argv[3]));
+    auto entry = registry_list_entry(value_text(argv[0]), value_text(argv[1]), value_text(argv[2]),
+                                     value_text(argv[3]));
     if (!entry) return sqlite3_result_null(ctx);
     sqlite3_result_text64(ctx, entry->data(), entry->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   } catch (const std::bad_alloc&) {
@@ -50,8 +50,6 @@ void sql_registry_list_entry(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 }  // namespace
 
-db::SqlFunction registry_list_function() {
-  return {"registry_list_entry", 4, sql_registry_list_entry};
-}
+SqlFunction registry_list_function() { return {"registry_list_entry", 4, sql_registry_list_entry}; }
 
 }  // namespace kovrel

@@ -34,6 +34,6 @@ std::optional<std::string> registry_list_entry(std::string_view case_id,
 // registry_list_entry(case_id, artifacts, created_at, updated_at) for SQL
 // (the triggers need it on every connection that writes cases; the schema
 // runner installs it, see lib/cases/schema_functions.h).
-db::SqlFunction registry_list_function();
+SqlFunction registry_list_function();
 
 }  // namespace kovrel

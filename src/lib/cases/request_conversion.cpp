@@ -15,7 +15,7 @@ struct RequestHead {
 };
 
 // "request not found" only when no row matched; an engine failure says so.
-std::expected<RequestHead, std::string> read_request(db::Connection& conn,
+std::expected<RequestHead, std::string> read_request(Connection& conn,
                                                      const std::string& request_id) {
   auto st = conn.prepare("SELECT status, subject_shadow_id FROM request_log WHERE id = ?1");
   if (!st) return std::unexpected(sql_failed("read request", st.error()));
@@ -40,7 +40,7 @@ std::expected<std::string, std::string> db_convert_request_to_case(
   auto child_name = optional_text(case_payload.child_full_name_enc, "child_full_name_enc", 256);
   if (!child_name) return std::unexpected(child_name.error());
 
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     return in_transaction(conn, [&]() -> std::expected<std::string, std::string> {
       auto request = read_request(conn, request_id);
       if (!request) return std::unexpected(request.error());
@@ -61,7 +61,7 @@ std::expected<std::string, std::string> db_convert_request_to_case(
                    "INSERT INTO case_files (id, opened_at, archived_at, status, locale, "
                    "lead_specialist_id, primary_task_kind, notes_local) "
                    "VALUES (?1, ?2, NULL, 'active', 'ru', 1, ?3, ?4)",
-                   [&](db::Statement& st) {
+                   [&](Statement& st) {
                      st.bind(1, case_id).bind(2, now).bind(3, task_kind).bind(4, *notes);
                    });
       if (s) {
@@ -69,13 +69,13 @@ std::expected<std::string, std::string> db_convert_request_to_case(
                 "INSERT INTO case_pii (case_id, child_full_name_enc, child_dob, child_sex, "
                 "contacts, addresses, parents, documents) "
                 "VALUES (?1, ?2, NULL, 'unspecified', '[]', '[]', '[]', '[]')",
-                [&](db::Statement& st) { st.bind(1, case_id).bind(2, name); });
+                [&](Statement& st) { st.bind(1, case_id).bind(2, name); });
       }
       if (s) {
         s = run("insert case_problems",
                 "INSERT INTO case_problems (id, case_id, task_kind, since, until, notes_local) "
                 "VALUES (?1, ?2, ?3, ?4, NULL, '')",
-                [&](db::Statement& st) {
+                [&](Statement& st) {
                   st.bind(1, new_id()).bind(2, case_id).bind(3, task_kind).bind(4, now);
                 });
       }
@@ -83,14 +83,14 @@ std::expected<std::string, std::string> db_convert_request_to_case(
         s = run("insert case_subject_categories",
                 "INSERT INTO case_subject_categories (case_id, category, is_primary) "
                 "VALUES (?1, 'normal', 1)",
-                [&](db::Statement& st) { st.bind(1, case_id); });
+                [&](Statement& st) { st.bind(1, case_id); });
       }
       if (s) {
         // The row was read in this transaction: the count is not looked at.
         s = run("update request_log on convert",
                 "UPDATE request_log SET status = 'converted_to_case', case_id = ?1, "
                 "closed_at = ?2, close_reason = NULL WHERE id = ?3",
-                [&](db::Statement& st) { st.bind(1, case_id).bind(2, now).bind(3, request_id); });
+                [&](Statement& st) { st.bind(1, case_id).bind(2, now).bind(3, request_id); });
       }
       if (!s) return std::unexpected(s.error());
       if (auto a =

@@ -12,7 +12,7 @@
 
 namespace kovrel {
 
-std::expected<std::string, std::string> week_bucket_for(db::Connection& conn,
+std::expected<std::string, std::string> week_bucket_for(Connection& conn,
                                                         const std::string& unix_seconds) {
   auto st = conn.prepare("SELECT strftime('%Y-W%W', datetime(?1, 'unixepoch'))");
   if (!st) return std::unexpected(sql_failed("week_bucket", st.error()));
@@ -38,7 +38,7 @@ std::expected<std::string, std::string> db_create_request(
   auto notes = optional_text(payload.notes_local, "notes_local", 4000);
   if (!notes) return std::unexpected(notes.error());
 
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     std::string id = new_id();
     std::string received_at = now_unix_text();
     return with_audit(
@@ -51,7 +51,7 @@ std::expected<std::string, std::string> db_create_request(
               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'open', ?8)";
           auto n = run_write(
               conn, kSql,
-              [&](db::Statement& st) {
+              [&](Statement& st) {
                 st.bind(1, id).bind(2, received_at).bind(3, *week).bind(4, payload.source);
                 st.bind(5, *shadow).bind(6, *topic).bind(7, urgency).bind(8, *notes);
               },
@@ -81,9 +81,9 @@ struct RequestQuery {
   std::optional<int64_t> received_after;  // bound last, as an integer
 };
 
-db::Status add_list_condition(RequestQuery& q, const std::optional<std::vector<std::string>>& list,
-                              std::span<const std::string_view> set, std::string_view kind,
-                              std::string_view column) {
+Status add_list_condition(RequestQuery& q, const std::optional<std::vector<std::string>>& list,
+                          std::span<const std::string_view> set, std::string_view kind,
+                          std::string_view column) {
   if (!list || list->empty()) return {};
   for (const std::string& v : *list) {
     if (auto c = check_one_of(v, set, kind); !c) return c;
@@ -95,7 +95,7 @@ db::Status add_list_condition(RequestQuery& q, const std::optional<std::vector<s
 }
 
 // Unix seconds as ASCII digits, compared with received_at as numbers.
-db::Status add_received_after(RequestQuery& q, const std::optional<std::string>& value) {
+Status add_received_after(RequestQuery& q, const std::optional<std::string>& value) {
   if (!value) return {};
   std::string_view t = trim_ws(*value);
   if (t.empty()) return {};
@@ -144,15 +144,14 @@ std::expected<json_writer::JsonText, std::string> db_list_requests(
   static constexpr ListTexts kTexts{
       "sqlite prepare list_requests failed: ", "sqlite list_requests query failed: ",
       "sqlite list_requests row failed: "};
-  return with_db(state,
-                 [&](db::Connection& conn) -> std::expected<json_writer::JsonText, std::string> {
-                   auto st = conn.prepare(sql);
-                   if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
-                   int idx = 1;
-                   for (const std::string& t : q->texts) st->bind(idx++, t);
-                   if (q->received_after) st->bind(idx, *q->received_after);
-                   return write_rows(*st, kTexts, put_columns<RequestLogEntry>);
-                 });
+  return with_db(state, [&](Connection& conn) -> std::expected<json_writer::JsonText, std::string> {
+    auto st = conn.prepare(sql);
+    if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
+    int idx = 1;
+    for (const std::string& t : q->texts) st->bind(idx++, t);
+    if (q->received_after) st->bind(idx, *q->received_after);
+    return write_rows(*st, kTexts, put_columns<RequestLogEntry>);
+  });
 }
 
 std::expected<void, std::string> db_update_request_status(
@@ -174,16 +173,16 @@ std::expected<void, std::string> db_update_request_status(
     return std::unexpected(std::string("case_id is required when status is converted_to_case"));
   }
 
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     std::string now = now_unix_text();
-    return in_transaction(conn, [&]() -> db::Status {
+    return in_transaction(conn, [&]() -> Status {
       static constexpr std::string_view kSql =
           "UPDATE request_log SET status = ?1, case_id = COALESCE(?2, case_id), "
           "closed_at = COALESCE(?3, closed_at), close_reason = CASE WHEN ?1 IN ('open', "
           "'in_triage') THEN NULL ELSE COALESCE(?4, close_reason) END WHERE id = ?5";
       auto n = run_write(
           conn, kSql,
-          [&](db::Statement& st) {
+          [&](Statement& st) {
             st.bind(1, payload.status).bind(2, case_id);
             st.bind(3, closing ? std::optional<std::string>(now) : std::nullopt);
             st.bind(4, close_reason).bind(5, request_id);

@@ -53,7 +53,7 @@ std::expected<void, std::string> db_update_request_status(
 
 // Year and Monday-based week of a Unix-seconds text, "YYYY-Www", computed by
 // the database.
-std::expected<std::string, std::string> week_bucket_for(db::Connection& conn,
+std::expected<std::string, std::string> week_bucket_for(Connection& conn,
                                                         const std::string& unix_seconds);
 
 }  // namespace kovrel

@@ -2,19 +2,16 @@
 
 #include <array>
 
-#include "db/migrations.h"
 #include "lib/cases/case_labels.h"
 #include "lib/cases/people_rows.h"
 #include "lib/cases/registry_list.h"
 
 namespace kovrel {
 
-std::span<const db::SqlFunction> schema_functions() {
-  static const std::array<db::SqlFunction, 3> kFunctions = {
+std::span<const SqlFunction> schema_functions() {
+  static const std::array<SqlFunction, 3> kFunctions = {
       registry_list_function(), case_label_function(), people_of_function()};
   return kFunctions;
 }
-
-db::Status migrate_schema(db::Connection& conn) { return db::migrate(conn, schema_functions()); }
 
 }  // namespace kovrel

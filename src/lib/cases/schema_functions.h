@@ -9,9 +9,6 @@
 
 namespace kovrel {
 
-std::span<const db::SqlFunction> schema_functions();
-
-// db::migrate with these functions.
-db::Status migrate_schema(db::Connection& conn);
+std::span<const SqlFunction> schema_functions();
 
 }  // namespace kovrel

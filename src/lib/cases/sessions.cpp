@@ -11,8 +11,7 @@ namespace kovrel {
 namespace {
 
 // The number after the highest one of the case; 1 when it has none.
-std::expected<int64_t, std::string> next_session_no(db::Connection& conn,
-                                                    const std::string& case_id) {
+std::expected<int64_t, std::string> next_session_no(Connection& conn, const std::string& case_id) {
   auto st = conn.prepare("SELECT MAX(session_no) FROM session_records WHERE case_id = ?1");
   if (!st) return std::unexpected(sql_failed("get session max", st.error()));
   st->bind(1, case_id);
@@ -38,7 +37,7 @@ std::expected<void, std::string> db_add_session_record(const std::string& record
   if (auto ok = json_text::parse(content_json); !ok) {
     return std::unexpected("invalid session JSON: " + ok.error());
   }
-  return with_db(state, [&](db::Connection& conn) -> db::Status {
+  return with_db(state, [&](Connection& conn) -> Status {
     std::string now = now_unix_text();
     int64_t session_no = 0;
     if (!is_initial) {
@@ -51,7 +50,7 @@ std::expected<void, std::string> db_add_session_record(const std::string& record
         "recorded_at, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
     auto n = run_write(
         conn, kSql,
-        [&](db::Statement& st) {
+        [&](Statement& st) {
           st.bind(1, record_id).bind(2, case_id).bind(3, session_no).bind(4, content_json);
           st.bind(5, now).bind(6, now);
         },
@@ -73,7 +72,7 @@ std::expected<std::vector<SessionRecord>, std::string> db_list_session_records(
   static constexpr ListTexts kTexts{
       "sqlite prepare session list failed: ", "sqlite query session list failed: ",
       "sqlite read session row failed: "};
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     return query_list<SessionRecord>(
         conn, kSql, kTexts,
         [](RowReader& st) {

@@ -33,7 +33,7 @@ constexpr const char* kCountColumns =
     "count(*) FILTER (WHERE status = 'converted'), count(*) FILTER (WHERE status = 'closed') "
     "FROM leads INDEXED BY idx_leads_center_status";
 
-std::expected<Lead, std::string> lead_from_row(const db::Statement& st) {
+std::expected<Lead, std::string> lead_from_row(const Statement& st) {
   RowReader r{st};
   Lead l{r.text(0), r.text(1),     r.text(2),     r.text(3), r.opt_text(4),
          r.text(5), r.opt_text(6), r.opt_text(7), r.text(8), r.text(9)};
@@ -51,8 +51,8 @@ Json lead_sorted_json(const Lead& l) {
               {"status", l.status},           {"user_id", l.user_id}};
 }
 
-std::expected<std::vector<Lead>, std::string> query_leads(db::Connection& conn,
-                                                          std::string_view center, int64_t limit) {
+std::expected<std::vector<Lead>, std::string> query_leads(Connection& conn, std::string_view center,
+                                                          int64_t limit) {
   const bool all = is_blank(center);
   auto st = conn.prepare(all ? kSelectAll : kSelectCenter);
   if (!st) return std::unexpected(st.error());
@@ -76,7 +76,7 @@ int64_t stored_lead_bytes(std::string_view id, const AcceptedLead& lead) {
          len(lead.specialist_id) + len(lead.source) + len(lead.user_id) + kLeadRowOverhead;
 }
 
-std::expected<int64_t, std::string> lead_bytes_since(db::Connection& conn, int64_t since) {
+std::expected<int64_t, std::string> lead_bytes_since(Connection& conn, int64_t since) {
   auto st = conn.prepare("SELECT ifnull(sum(bytes), 0) FROM lead_minutes WHERE minute >= ?1");
   if (!st) return std::unexpected(st.error());
   st->bind(1, since / 60);
@@ -85,12 +85,12 @@ std::expected<int64_t, std::string> lead_bytes_since(db::Connection& conn, int64
   return st->int64(0);
 }
 
-void forget_lead_minutes_before(db::Connection& conn, int64_t since) {
+void forget_lead_minutes_before(Connection& conn, int64_t since) {
   auto st = conn.prepare("DELETE FROM lead_minutes WHERE minute < ?1");
   if (st) (void)st->bind(1, since / 60).exec();
 }
 
-db::Status insert_lead(db::Connection& conn, const std::string& id, const AcceptedLead& lead) {
+Status insert_lead(Connection& conn, const std::string& id, const AcceptedLead& lead) {
   auto added = run_write_with(
       conn,
       "INSERT INTO leads (id, center_id, name, contact, specialist_id, intake_json, source, "
@@ -106,14 +106,14 @@ std::expected<std::vector<Lead>, std::string> inbox_list_leads(
     DbState& state, const std::optional<std::string>& center_id,
     const std::optional<int64_t>& limit) {
   const int64_t rows = limit ? std::clamp<int64_t>(*limit, 1, kMaxLimit) : kDefaultLimit;
-  return with_db(
-      state, [&](db::Connection& conn) { return query_leads(conn, center_id.value_or(""), rows); });
+  return with_db(state,
+                 [&](Connection& conn) { return query_leads(conn, center_id.value_or(""), rows); });
 }
 
 std::expected<LeadCounts, std::string> inbox_lead_counts(
     DbState& state, const std::optional<std::string>& center_id) {
   const bool all = is_blank(center_id.value_or(""));
-  return with_db(state, [&](db::Connection& conn) -> std::expected<LeadCounts, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<LeadCounts, std::string> {
     auto st = conn.prepare(all ? std::string(kCountColumns)
                                : std::string(kCountColumns) + " WHERE center_id = ?1");
     if (!st) return std::unexpected("sqlite lead counts failed: " + st.error());
@@ -133,7 +133,7 @@ std::expected<void, std::string> inbox_update_lead_status(const std::string& lea
   if (std::find(kStatuses.begin(), kStatuses.end(), status) == kStatuses.end()) {
     return std::unexpected(std::string("invalid_status"));
   }
-  return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<void, std::string> {
     // The engine's own message is the answer of a failed update.
     return found_or(run_write_with(conn, "UPDATE leads SET status = ?1 WHERE id = ?2",
                                    std::identity{}, status, lead_id),

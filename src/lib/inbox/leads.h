@@ -46,11 +46,11 @@ Json lead_sorted_json(const Lead& l);  // keys in ascending byte order
 // Newest first by created_at, at most `limit` rows; a centre that is blank
 // after trimming lists every centre, any other is compared as given.
 // Errors are the database's own text.
-std::expected<std::vector<Lead>, std::string> query_leads(db::Connection& conn,
-                                                          std::string_view center, int64_t limit);
+std::expected<std::vector<Lead>, std::string> query_leads(Connection& conn, std::string_view center,
+                                                          int64_t limit);
 
 // One row with status "new" created now; "insert lead: {cause}" on failure.
-db::Status insert_lead(db::Connection& conn, const std::string& id, const AcceptedLead& lead);
+Status insert_lead(Connection& conn, const std::string& id, const AcceptedLead& lead);
 
 // The bytes a stored lead counts against the inbox's storage budget: the
 // byte lengths of its eight texts and a fixed share for its row and index
@@ -60,9 +60,9 @@ int64_t stored_lead_bytes(std::string_view id, const AcceptedLead& lead);
 
 // The bytes of the leads created from the minute holding `since` (Unix
 // seconds) on, as lead_minutes keeps them.
-std::expected<int64_t, std::string> lead_bytes_since(db::Connection& conn, int64_t since);
+std::expected<int64_t, std::string> lead_bytes_since(Connection& conn, int64_t since);
 // Drops the minutes before the one holding `since`; a failure changes nothing.
-void forget_lead_minutes_before(db::Connection& conn, int64_t since);
+void forget_lead_minutes_before(Connection& conn, int64_t since);
 
 // Commands.
 std::expected<std::vector<Lead>, std::string> inbox_list_leads(

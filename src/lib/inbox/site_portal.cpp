@@ -78,7 +78,7 @@ std::string strip_trailing_slashes(std::string_view s) {
 
 }  // namespace
 
-void ensure_site_portal_table(db::Connection& conn) {
+void ensure_site_portal_table(Connection& conn) {
   // Each statement on its own; on a migrated database they fail harmlessly.
   static constexpr const char* kStatements[] = {
       "CREATE TABLE IF NOT EXISTS site_portal (id INTEGER PRIMARY KEY CHECK (id = 1), "
@@ -94,7 +94,7 @@ void ensure_site_portal_table(db::Connection& conn) {
   for (const char* sql : kStatements) (void)conn.exec(sql);
 }
 
-std::expected<SitePortal, std::string> read_site_portal(db::Connection& conn) {
+std::expected<SitePortal, std::string> read_site_portal(Connection& conn) {
   ensure_site_portal_table(conn);
   auto st = conn.prepare(
       std::string("SELECT ").append(kColumns).append(" FROM site_portal WHERE id = 1"));
@@ -113,7 +113,7 @@ std::expected<SitePortal, std::string> read_site_portal(db::Connection& conn) {
   return p;
 }
 
-db::Status write_site_portal(db::Connection& conn, const SitePortal& p) {
+Status write_site_portal(Connection& conn, const SitePortal& p) {
   ensure_site_portal_table(conn);
   auto written = run_write_with(
       conn,
@@ -128,7 +128,7 @@ db::Status write_site_portal(db::Connection& conn, const SitePortal& p) {
   return {};
 }
 
-std::expected<InboxCredentials, std::string> read_inbox_credentials(db::Connection& conn) {
+std::expected<InboxCredentials, std::string> read_inbox_credentials(Connection& conn) {
   auto fail = [](const std::string& cause) { return std::unexpected("site portal: " + cause); };
   auto st = conn.prepare("SELECT inbox_login, inbox_password FROM site_portal WHERE id = 1");
   if (!st) return fail(st.error());
@@ -164,13 +164,13 @@ std::string slugify_with_dash(std::string_view text) {
 }
 
 std::expected<SitePortal, std::string> site_portal_get(DbState& state) {
-  return with_db(state, [](db::Connection& conn) { return read_site_portal(conn); });
+  return with_db(state, [](Connection& conn) { return read_site_portal(conn); });
 }
 
 std::expected<SitePortal, std::string> site_portal_ensure(DbState& state,
                                                           const std::string& organization_name,
                                                           const std::string& center_id) {
-  return with_db(state, [&](db::Connection& conn) -> std::expected<SitePortal, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<SitePortal, std::string> {
     auto rec = read_site_portal(conn);
     if (!rec) return rec;
     SitePortal& p = *rec;
@@ -202,7 +202,7 @@ std::expected<SitePortal, std::string> site_portal_update(
     const std::optional<std::string>& public_site_origin,
     const std::optional<std::string>& site_page_paths_json,
     const std::optional<std::string>& leads_export_webhook_url) {
-  return with_db(state, [&](db::Connection& conn) -> std::expected<SitePortal, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<SitePortal, std::string> {
     auto rec = read_site_portal(conn);
     if (!rec) return rec;
     SitePortal& p = *rec;

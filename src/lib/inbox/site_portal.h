@@ -43,16 +43,16 @@ struct ResultFields<SitePortal> {
 };
 
 // Helpers on a connection whose DbState lock the caller holds.
-void ensure_site_portal_table(db::Connection& conn);
-std::expected<SitePortal, std::string> read_site_portal(db::Connection& conn);
-db::Status write_site_portal(db::Connection& conn, const SitePortal& p);
+void ensure_site_portal_table(Connection& conn);
+std::expected<SitePortal, std::string> read_site_portal(Connection& conn);
+Status write_site_portal(Connection& conn, const SitePortal& p);
 
 struct InboxCredentials {
   std::string login;
   std::string password;
 };
 // The stored login and password; "site portal: {cause}" when unreadable.
-std::expected<InboxCredentials, std::string> read_inbox_credentials(db::Connection& conn);
+std::expected<InboxCredentials, std::string> read_inbox_credentials(Connection& conn);
 
 // n characters drawn uniformly from A-Z, a-z and 0-9 by the secure source.
 std::string random_alphanumeric(size_t n);

@@ -58,7 +58,7 @@ std::expected<AggregateMetrics, std::string> db_aggregate_metrics(const std::str
   if (!period) return std::unexpected(period.error());
   const std::string& start = period->start;
   const std::string& end = period->end;
-  return with_db(state, [&](db::Connection& conn) -> std::expected<AggregateMetrics, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<AggregateMetrics, std::string> {
     AggregateMetrics m;
     for (const auto& f : figures()) {
       auto v = f.binds == Binds::Period ? query_int(conn, f.sql, start, end)

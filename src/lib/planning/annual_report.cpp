@@ -45,7 +45,7 @@ std::expected<AnnualReport, std::string> db_get_annual_report(
     if (!year) return std::unexpected(year.error());
     given = std::move(*year);
   }
-  return with_db(state, [&](db::Connection& conn) -> std::expected<AnnualReport, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<AnnualReport, std::string> {
     std::string year;
     if (given) {
       year = *given;
@@ -84,7 +84,7 @@ std::expected<void, std::string> db_save_annual_report(const payloads::AnnualRep
   if (!methodical) return std::unexpected(methodical.error());
   auto conclusions = check_section(report.conclusions_text, "conclusions_text");
   if (!conclusions) return std::unexpected(conclusions.error());
-  return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<void, std::string> {
     auto w = run_write_with(
         conn,
         "INSERT INTO annual_reports (school_year, students_text, teachers_parents_text, "

@@ -9,7 +9,7 @@ namespace kovrel {
 std::expected<payloads::CalendarSlot, std::string> db_save_calendar_slot(
     const payloads::CalendarSlot& slot, DbState& state) {
   return with_db(
-      state, [&](db::Connection& conn) -> std::expected<payloads::CalendarSlot, std::string> {
+      state, [&](Connection& conn) -> std::expected<payloads::CalendarSlot, std::string> {
         if (auto w = run_write_with(
                 conn,
                 "INSERT OR REPLACE INTO calendar_slots (slot_id, case_id, specialist_id, "
@@ -28,7 +28,7 @@ std::expected<payloads::CalendarSlot, std::string> db_save_calendar_slot(
 std::expected<std::vector<payloads::CalendarSlot>, std::string> db_list_calendar_slots(
     const std::optional<std::string>& case_id, const std::optional<int64_t>& start_epoch,
     const std::optional<int64_t>& end_epoch, DbState& state) {
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     // The window is tested in the statement and found through the start-time
     // index, so rows outside it are never read; the rows are not sorted.
     static constexpr std::string_view kSql =
@@ -52,7 +52,7 @@ std::expected<std::vector<payloads::CalendarSlot>, std::string> db_list_calendar
 
 std::expected<void, std::string> db_delete_calendar_slot(const std::string& slot_id,
                                                          DbState& state) {
-  return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<void, std::string> {
     if (auto w = run_write_with(conn, "DELETE FROM calendar_slots WHERE slot_id = ?1",
                                 failed_as("delete calendar slot"), slot_id);
         !w)

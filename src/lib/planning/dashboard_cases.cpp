@@ -86,7 +86,7 @@ std::expected<DashboardCases, std::string> db_dashboard_cases(const std::string&
       "sqlite prepare dashboard notes failed: ", "sqlite dashboard notes query failed: ",
       "sqlite dashboard notes row failed: "};
   using Answer = std::expected<DashboardCases, std::string>;
-  return with_db(state, [&](db::Connection& conn) -> Answer {
+  return with_db(state, [&](Connection& conn) -> Answer {
     return in_transaction(conn, [&]() -> Answer {
       DashboardCases out;
       std::vector<std::string> cards;

@@ -4,7 +4,7 @@
 
 namespace kovrel {
 
-std::string org_name(db::Connection& conn) {
+std::string org_name(Connection& conn) {
   return query_text(conn, "SELECT display_name FROM org_profile WHERE id = 1")
       .value_or("Организация");
 }
@@ -43,7 +43,7 @@ int64_t add_saturating(int64_t a, int64_t b) {
 }
 
 std::expected<std::vector<YearPlanProgress>, std::string> year_plan_progress(
-    db::Connection& conn, const std::string& school_year, const ListTexts& texts) {
+    Connection& conn, const std::string& school_year, const ListTexts& texts) {
   static constexpr std::string_view kSql =
       "SELECT t.id, t.title, t.planned_minutes, coalesce(sum(c.minutes_actual), 0) "
       "FROM year_plan_tasks t LEFT JOIN case_touches c ON c.task_id = t.id "

@@ -68,7 +68,7 @@ inline constexpr std::string_view kCrisisRequestsSql =
 
 // The organisation's display name as stored, or "Организация" when it
 // cannot be read.
-std::string org_name(db::Connection& conn);
+std::string org_name(Connection& conn);
 
 struct YearPlanProgress {
   std::string task_id;
@@ -89,7 +89,7 @@ struct ResultFields<YearPlanProgress> {
 // The tasks of `school_year` that are not cancelled, with the actual
 // minutes of the case touches linked to them; most recently updated first.
 std::expected<std::vector<YearPlanProgress>, std::string> year_plan_progress(
-    db::Connection& conn, const std::string& school_year, const ListTexts& texts);
+    Connection& conn, const std::string& school_year, const ListTexts& texts);
 
 // part × 100 / whole, truncated toward zero; 0 when whole is below 1.
 int64_t percent_of(int64_t part, int64_t whole);
@@ -100,9 +100,8 @@ int64_t add_saturating(int64_t a, int64_t b);
 
 // The integer columns of the first row of a statement.
 template <class... A>
-std::expected<std::vector<int64_t>, std::string> query_ints(db::Connection& conn,
-                                                            std::string_view sql, int count,
-                                                            const A&... params) {
+std::expected<std::vector<int64_t>, std::string> query_ints(Connection& conn, std::string_view sql,
+                                                            int count, const A&... params) {
   auto st = conn.prepare(sql);
   if (!st) return std::unexpected(st.error());
   bind_all(*st, params...);

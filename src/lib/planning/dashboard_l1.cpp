@@ -29,8 +29,7 @@ const std::string& in_week() {
 // triggers), so that no note text is read and no entry outside the week.
 // When a statement fails, each figure runs on its own so that a failure
 // zeroes only its figure.
-ConsultationFigures consultation_figures(db::Connection& conn, int64_t week_start,
-                                         int64_t week_end) {
+ConsultationFigures consultation_figures(Connection& conn, int64_t week_start, int64_t week_end) {
   static const std::string kWeek =
       sql_text("SELECT count(*), coalesce(sum(minutes), 0) FROM work_log_entries ",
                "WHERE action_kind = 'consultation' AND ", in_week());
@@ -67,8 +66,7 @@ ConsultationFigures consultation_figures(db::Connection& conn, int64_t week_star
   return f;
 }
 
-std::expected<std::vector<OpenRequestSummary>, std::string> oldest_open_requests(
-    db::Connection& conn) {
+std::expected<std::vector<OpenRequestSummary>, std::string> oldest_open_requests(Connection& conn) {
   static constexpr ListTexts kTexts{
       "sqlite prepare dashboard requests failed: ", "sqlite dashboard requests query failed: ",
       "sqlite dashboard requests row failed: "};
@@ -83,8 +81,7 @@ std::expected<std::vector<OpenRequestSummary>, std::string> oldest_open_requests
       });
 }
 
-std::expected<std::vector<OverdueCase>, std::string> cases_with_overdue_steps(
-    db::Connection& conn) {
+std::expected<std::vector<OverdueCase>, std::string> cases_with_overdue_steps(Connection& conn) {
   static constexpr ListTexts kTexts{
       "sqlite prepare dashboard overdue failed: ", "sqlite dashboard overdue query failed: ",
       "sqlite dashboard overdue row failed: "};
@@ -101,7 +98,7 @@ std::expected<std::vector<OverdueCase>, std::string> cases_with_overdue_steps(
       });
 }
 
-std::expected<DashboardL1, std::string> dashboard_l1(db::Connection& conn) {
+std::expected<DashboardL1, std::string> dashboard_l1(Connection& conn) {
   DashboardL1 d;
   d.specialist_name = query_text(conn, "SELECT display_name FROM specialist_profile WHERE id = 1")
                           .value_or(kSpecialistFallback);
@@ -160,7 +157,7 @@ std::expected<DashboardL1, std::string> dashboard_l1(db::Connection& conn) {
 std::expected<DashboardL1, std::string> db_dashboard_l1(DbState& state) {
   using Answer = std::expected<DashboardL1, std::string>;
   // One read transaction: every figure of one moment, the file locked once.
-  return with_db(state, [&](db::Connection& conn) -> Answer {
+  return with_db(state, [&](Connection& conn) -> Answer {
     return in_transaction(conn, [&]() -> Answer { return dashboard_l1(conn); });
   });
 }

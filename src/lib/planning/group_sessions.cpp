@@ -22,7 +22,7 @@ std::expected<void, std::string> db_add_group_session(
   }
   auto date = trim_ws(session_date);
   if (date.empty()) return std::unexpected(std::string("session_date is required"));
-  return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<void, std::string> {
     const std::string now = now_unix_text();
     auto added = run_write_with(
         conn,
@@ -37,7 +37,7 @@ std::expected<void, std::string> db_add_group_session(
 }
 
 std::expected<std::vector<GroupSession>, std::string> db_list_group_sessions(DbState& state) {
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     static constexpr ListTexts kTexts{
         "sqlite prepare group sessions failed: ", "sqlite query group sessions failed: ",
         "sqlite read group session row failed: "};
@@ -66,7 +66,7 @@ std::expected<void, std::string> db_update_group_session(const std::string& sess
   }
   auto link = check_prevention_link(p.prevention_link);
   if (!link) return std::unexpected(link.error());
-  return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<void, std::string> {
     const std::string now = now_unix_text();
     return found_or(
         run_write_with(

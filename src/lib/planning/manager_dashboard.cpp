@@ -40,7 +40,7 @@ TierMonthRow& tier_row(TierAccumulator& acc, std::string link, const std::string
 // Each case counts once: its latest scores (one per modality, all at its
 // greatest computed_at) are reduced to the highest level; a case without
 // scores counts as 2.0 and not severe.
-std::expected<std::vector<ThreatRow>, std::string> threats_by_category(db::Connection& conn) {
+std::expected<std::vector<ThreatRow>, std::string> threats_by_category(Connection& conn) {
   static const std::string kSql = sql_text(
       "WITH latest AS (SELECT s.case_id, max(CASE s.y_level WHEN 'Y1_Normal' THEN 1.0 "
       "WHEN 'Y2_Risk' THEN 2.0 WHEN 'Y3_Problem' THEN 3.0 WHEN 'Y4_Crisis_Clinical' THEN 4.0 "
@@ -69,7 +69,7 @@ std::expected<std::vector<ThreatRow>, std::string> threats_by_category(db::Conne
   });
 }
 
-std::expected<std::vector<ThreatRow>, std::string> elevated_consultations(db::Connection& conn) {
+std::expected<std::vector<ThreatRow>, std::string> elevated_consultations(Connection& conn) {
   static const std::string kSql =
       sql_text("SELECT strftime('%Y-%m', ", unix_datetime("created_at"),
                ") AS month, count(*) FROM work_log_entries WHERE action_kind = 'consultation' AND ",
@@ -100,7 +100,7 @@ struct TierSource {
 
 // Adds each row to its (level, month) row; rows without a month are skipped.
 template <class Map, class... A>
-std::expected<void, std::string> add_tier_rows(db::Connection& conn, std::string_view sql,
+std::expected<void, std::string> add_tier_rows(Connection& conn, std::string_view sql,
                                                const ListTexts& texts, Map&& map,
                                                TierAccumulator& acc, const A&... params) {
   auto rows = query_list<TierSource>(conn, sql, texts, std::forward<Map>(map), params...);
@@ -116,7 +116,7 @@ std::expected<void, std::string> add_tier_rows(db::Connection& conn, std::string
 }
 
 // Each task is rounded up to whole hours before the sum.
-std::expected<void, std::string> add_planned_hours(db::Connection& conn, const std::string& year,
+std::expected<void, std::string> add_planned_hours(Connection& conn, const std::string& year,
                                                    TierAccumulator& acc) {
   static const std::string kSql =
       sql_text("SELECT strftime('%Y-%m', ", unix_datetime("created_at"),
@@ -139,7 +139,7 @@ std::expected<void, std::string> add_planned_hours(db::Connection& conn, const s
 }
 
 // Every group session counts as selective prevention, whatever its level.
-std::expected<void, std::string> add_group_sessions(db::Connection& conn, TierAccumulator& acc) {
+std::expected<void, std::string> add_group_sessions(Connection& conn, TierAccumulator& acc) {
   static const std::string kSql = sql_text(
       "SELECT strftime('%Y-%m', session_date), duration_minutes, audience_json "
       "FROM group_sessions WHERE session_date >= ",
@@ -161,7 +161,7 @@ std::expected<void, std::string> add_group_sessions(db::Connection& conn, TierAc
 }
 
 // A programme counts one hour and reaches at least one person.
-std::expected<void, std::string> add_programs(db::Connection& conn, TierAccumulator& acc) {
+std::expected<void, std::string> add_programs(Connection& conn, TierAccumulator& acc) {
   static const std::string kSql =
       sql_text("SELECT strftime('%Y-%m', ", unix_datetime("created_at"),
                "), prevention_link, audience_json FROM organization_programs WHERE ",
@@ -196,7 +196,7 @@ std::vector<MonthlySevereRow> monthly_severe(const std::vector<ThreatRow>& threa
   return out;
 }
 
-ManagerTotals totals(db::Connection& conn, const std::string& year) {
+ManagerTotals totals(Connection& conn, const std::string& year) {
   static const std::string kGroupSessions =
       sql_text("SELECT count(*) FROM group_sessions WHERE session_date >= ", kYearStart);
   // Programme years written with an en dash match the hyphenated label.
@@ -260,7 +260,7 @@ int64_t audience_reach(std::string_view audience_json) {
 }
 
 std::expected<ManagerDashboard, std::string> db_manager_dashboard_l1(DbState& state) {
-  return with_db(state, [&](db::Connection& conn) -> std::expected<ManagerDashboard, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<ManagerDashboard, std::string> {
     ManagerDashboard d;
     d.org_name = org_name(conn);
     auto year = current_school_year(conn);

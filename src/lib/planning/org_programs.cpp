@@ -18,7 +18,7 @@ std::expected<void, std::string> db_add_organization_program(
   if (!id) return std::unexpected(id.error());
   auto t = trim_ws(title);
   if (t.empty()) return std::unexpected(std::string("title is required"));
-  return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<void, std::string> {
     const std::string now = now_unix_text();
     if (auto w = run_write_with(
             conn,
@@ -35,7 +35,7 @@ std::expected<void, std::string> db_add_organization_program(
 
 std::expected<std::vector<OrganizationProgram>, std::string> db_list_organization_programs(
     DbState& state) {
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     static constexpr ListTexts kTexts{"sqlite prepare organization programs failed: ",
                                       "sqlite query organization programs failed: ",
                                       "sqlite read organization program row failed: "};
@@ -61,7 +61,7 @@ std::expected<void, std::string> db_update_organization_program(
   if (p.title && is_blank(*p.title)) return std::unexpected(std::string("title is required"));
   auto link = check_prevention_link(p.prevention_link);
   if (!link) return std::unexpected(link.error());
-  return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<void, std::string> {
     const std::string now = now_unix_text();
     return found_or(
         run_write_with(conn,

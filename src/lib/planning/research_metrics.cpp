@@ -59,7 +59,7 @@ std::string fixed_error(std::string_view key, const std::string& cause) {
 
 using Metrics = std::map<std::string, int64_t>;
 
-std::expected<void, std::string> add_fixed_figures(db::Connection& conn, const std::string& start,
+std::expected<void, std::string> add_fixed_figures(Connection& conn, const std::string& start,
                                                    const std::string& end, Metrics& out) {
   const auto& figures = fixed_figures();
   auto combined = query_ints(conn, work_log_figures(), 3, start, end);
@@ -87,7 +87,7 @@ std::expected<void, std::string> add_fixed_figures(db::Connection& conn, const s
 
 // Adds each group's count under prefix + slug of its value; values that
 // give the same key add up.
-std::expected<void, std::string> add_breakdown(db::Connection& conn, std::string_view sql,
+std::expected<void, std::string> add_breakdown(Connection& conn, std::string_view sql,
                                                std::string_view prefix, const ListTexts& texts,
                                                const std::string& start, const std::string& end,
                                                Metrics& out) {
@@ -122,7 +122,7 @@ std::string active_cases_cte(bool wide) {
 // Whether the period's seconds cover more than half of the span of the work
 // log's entries (the first and the last found at the ends of the index by
 // seconds); a failed read counts as no.
-bool wide_period(db::Connection& conn, const std::string& start, const std::string& end) {
+bool wide_period(Connection& conn, const std::string& start, const std::string& end) {
   auto b = query_ints(conn,
                       "SELECT coalesce((SELECT min(cast(created_at AS integer)) FROM "
                       "work_log_entries), 0), coalesce((SELECT max(cast(created_at AS integer)) "
@@ -136,7 +136,7 @@ bool wide_period(db::Connection& conn, const std::string& start, const std::stri
   return covered * 2 > static_cast<__int128>(last) - first + 1;
 }
 
-std::expected<ResearchMonthlyMetrics, std::string> compute(db::Connection& conn,
+std::expected<ResearchMonthlyMetrics, std::string> compute(Connection& conn,
                                                            const std::string& start,
                                                            const std::string& end) {
   ResearchMonthlyMetrics result;
@@ -211,7 +211,7 @@ std::expected<ResearchMonthlyMetrics, std::string> db_research_monthly_metrics(
   auto period = read_period_bounds(period_start, period_end);
   if (!period) return std::unexpected(period.error());
   // One read transaction: every figure of one moment, the file locked once.
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     return in_transaction(conn, [&] { return compute(conn, period->start, period->end); });
   });
 }

@@ -5,7 +5,7 @@
 
 namespace kovrel {
 
-std::expected<std::string, std::string> current_school_year(db::Connection& conn) {
+std::expected<std::string, std::string> current_school_year(Connection& conn) {
   // One statement, so every 'now' in it is the same instant.
   static constexpr std::string_view kSql =
       "SELECT CASE WHEN cast(strftime('%m', 'now') AS integer) >= 9 "
@@ -16,7 +16,7 @@ std::expected<std::string, std::string> current_school_year(db::Connection& conn
   return label;
 }
 
-std::expected<CurrentWeek, std::string> current_week(db::Connection& conn) {
+std::expected<CurrentWeek, std::string> current_week(Connection& conn) {
   static constexpr std::string_view kSql =
       "SELECT strftime('%Y-W%W', n), max(m, y), min(m + 7 * 86400, y2) FROM (SELECT n, "
       "cast(strftime('%s', date(n, '-6 days', 'weekday 1')) AS integer) AS m, "
@@ -35,12 +35,6 @@ std::expected<CurrentWeek, std::string> current_week(db::Connection& conn) {
   CurrentWeek w{r.text(0), r.integer(1), r.integer(2)};
   if (r.error) return failed(*r.error);
   return w;
-}
-
-std::expected<std::string, std::string> current_week_bucket(db::Connection& conn) {
-  auto week = current_week(conn);
-  if (!week) return std::unexpected(week.error());
-  return std::move(week->label);
 }
 
 }  // namespace kovrel

@@ -12,8 +12,7 @@
 
 namespace kovrel {
 
-std::expected<std::string, std::string> current_school_year(db::Connection& conn);
-std::expected<std::string, std::string> current_week_bucket(db::Connection& conn);
+std::expected<std::string, std::string> current_school_year(Connection& conn);
 
 // The current week's label and the same week as Unix seconds [start, end)
 // (from its Monday or 1 January to the next Monday or 1 January), of one
@@ -24,6 +23,6 @@ struct CurrentWeek {
   int64_t start = 0;
   int64_t end = 0;
 };
-std::expected<CurrentWeek, std::string> current_week(db::Connection& conn);
+std::expected<CurrentWeek, std::string> current_week(Connection& conn);
 
 }  // namespace kovrel

@@ -46,7 +46,7 @@ std::expected<void, std::string> db_add_work_entry(
   auto kind = trim_ws(activity_kind);
   if (kind.empty()) return std::unexpected(std::string("activity_kind is required"));
 
-  return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<void, std::string> {
     const std::string now = now_unix_text();
     if (auto w = run_write_with(
             conn,
@@ -72,7 +72,7 @@ std::expected<std::vector<WorkEntry>, std::string> db_list_work_entries(
     const std::optional<std::vector<std::string>>& activity_kinds, const OptString& from_date,
     const OptString& to_date, DbState& state) {
   return with_db(
-      state, [&](db::Connection& conn) -> std::expected<std::vector<WorkEntry>, std::string> {
+      state, [&](Connection& conn) -> std::expected<std::vector<WorkEntry>, std::string> {
         std::vector<std::string> kinds;
         if (activity_kinds) {
           for (const auto& k : *activity_kinds) {
@@ -123,7 +123,7 @@ std::expected<void, std::string> db_update_work_entry(const std::string& entry_i
   if (p.minutes_actual && *p.minutes_actual < 1) {
     return std::unexpected(std::string("minutes_actual must be positive"));
   }
-  return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<void, std::string> {
     const std::string now = now_unix_text();
     // A kept column binds null and COALESCE takes its stored value.
     static constexpr std::string_view kSql =
@@ -158,7 +158,7 @@ std::expected<void, std::string> db_update_work_entry(const std::string& entry_i
 std::expected<void, std::string> db_delete_work_entry(const std::string& entry_id, DbState& state) {
   auto id = required_id(entry_id, "entry_id");
   if (!id) return std::unexpected(id.error());
-  return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<void, std::string> {
     auto st = conn.prepare("DELETE FROM work_entries WHERE entry_id = ?1");
     if (!st) return std::unexpected("sqlite delete work entry failed: " + st.error());
     st->bind(1, *id);

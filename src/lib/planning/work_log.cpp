@@ -21,7 +21,7 @@ std::expected<void, std::string> db_add_work_log_entry(const std::string& entry_
     return std::unexpected("unknown work log action: " + action_kind);
   }
   if (minutes <= 0) return std::unexpected(std::string("minutes must be positive"));
-  return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<void, std::string> {
     const std::string now = now_unix_text();
     if (auto w = run_write_with(conn,
                                 "INSERT INTO work_log_entries (entry_id, case_id, action_kind, "
@@ -37,7 +37,7 @@ std::expected<void, std::string> db_add_work_log_entry(const std::string& entry_
 
 std::expected<std::vector<WorkLogEntry>, std::string> db_list_work_log_entries(
     const std::string& case_id, DbState& state) {
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     static constexpr ListTexts kTexts{
         "sqlite prepare work log list failed: ", "sqlite query work log list failed: ",
         "sqlite read work log row failed: "};
@@ -60,7 +60,7 @@ std::expected<void, std::string> db_update_work_log_entry(const std::string& ent
   if (!id) return std::unexpected(id.error());
   if (p.minutes && *p.minutes <= 0) return std::unexpected(std::string("minutes must be positive"));
   if (!p.minutes && !p.note) return {};
-  return with_db(state, [&](db::Connection& conn) -> std::expected<void, std::string> {
+  return with_db(state, [&](Connection& conn) -> std::expected<void, std::string> {
     std::optional<std::string> note;
     if (p.note) note = std::string(trim_ws(*p.note));
     return found_or(run_write_with(conn,

@@ -86,7 +86,7 @@ std::expected<std::string, std::string> db_create_year_plan_task(
   auto status = check_status(p.status.value_or("planned"));
   if (!status) return std::unexpected(status.error());
 
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     const std::string id = new_id();
     return with_audit(
         conn, audit_row("insert", id), [&]() -> std::expected<std::string, std::string> {
@@ -116,7 +116,7 @@ std::expected<std::vector<YearPlanTask>, std::string> db_list_year_plan_tasks(
     if (!s) return std::unexpected(s.error());
     status = *s;
   }
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     static constexpr ListTexts kTexts{
         "sqlite prepare list_year_plan_tasks failed: ",
         "sqlite list_year_plan_tasks query failed: ", "sqlite list_year_plan_tasks row failed: "};
@@ -162,7 +162,7 @@ std::expected<void, std::string> db_update_year_plan_task(
       !p.school_year && !p.status) {
     return {};
   }
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     return with_audit(
         conn, audit_row("update", task_id), [&]() -> std::expected<void, std::string> {
           const std::string now = now_unix_text();
@@ -184,7 +184,7 @@ std::expected<void, std::string> db_update_year_plan_task(
 
 std::expected<void, std::string> db_delete_year_plan_task(const std::string& task_id,
                                                           DbState& state) {
-  return with_db(state, [&](db::Connection& conn) {
+  return with_db(state, [&](Connection& conn) {
     return with_audit(
         conn, audit_row("delete", task_id), [&]() -> std::expected<void, std::string> {
           auto touches =

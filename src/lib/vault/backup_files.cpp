@@ -11,8 +11,6 @@
 namespace kovrel {
 namespace {
 
-using shell::DialogUse;
-
 struct Target {
   std::filesystem::path resolved;  // what the dialog's path names, to write
   std::string bytes;
@@ -21,7 +19,7 @@ struct Target {
 // A path the save dialog returned, outside the application's own data.
 std::expected<std::filesystem::path, std::string> granted_target(const std::string& target_path) {
   if (is_blank(target_path)) return std::unexpected(std::string("target_path is empty"));
-  auto granted = shell::granted_dialog_path(target_path, DialogUse::save);
+  auto granted = granted_dialog_path(target_path, DialogUse::save);
   if (!granted) return granted;
   if (auto own = refuse_protected_target(*granted); !own) return std::unexpected(own.error());
   return granted;
@@ -56,7 +54,7 @@ constexpr const char* kNotAVault = "payload is not a valid registry vault backup
 std::expected<std::string, std::string> read_chosen(const std::string& source_path,
                                                     std::string_view magic) {
   if (is_blank(source_path)) return std::unexpected(std::string("source_path is empty"));
-  auto resolved = shell::granted_dialog_path(source_path, DialogUse::open);
+  auto resolved = granted_dialog_path(source_path, DialogUse::open);
   if (!resolved) return std::unexpected(resolved.error());
   auto bytes = read_chosen_file(*resolved, vault::kMaxFileSize, magic);
   if (bytes) return std::move(*bytes);

@@ -27,7 +27,7 @@ std::expected<std::string, std::string> decode(const std::string& base64_data) {
 
 // A column read as text, a view valid until the statement steps again: NULL
 // and non-text values are errors.
-std::expected<std::string_view, std::string> text_column(db::Statement& st, int col) {
+std::expected<std::string_view, std::string> text_column(Statement& st, int col) {
   int type = sqlite3_column_type(st.raw(), col);
   if (type != SQLITE_TEXT) {
     static constexpr const char* kTypes[] = {"", "Integer", "Real", "Text", "Blob", "Null"};
@@ -48,9 +48,9 @@ std::optional<std::string> too_deep(std::string_view case_id, int depth) {
 
 // The statements a restore runs for every subject, prepared once per run.
 struct RestoreStatements {
-  std::expected<db::Statement, std::string> exists, insert_case, insert_file;
+  std::expected<Statement, std::string> exists, insert_case, insert_file;
 
-  explicit RestoreStatements(db::Connection& conn)
+  explicit RestoreStatements(Connection& conn)
       : exists(conn.prepare("SELECT COUNT(*) FROM cases WHERE case_id = ?1")),
         insert_case(conn.prepare(
             "INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, executor_role, "
@@ -68,8 +68,8 @@ struct RestoreStatements {
     return row && *row && exists->int64(0) > 0;
   }
 
-  db::Status insert(const std::string& case_id, const std::string& created_at,
-                    const std::string& updated_at, const std::string& artifacts) {
+  Status insert(const std::string& case_id, const std::string& created_at,
+                const std::string& updated_at, const std::string& artifacts) {
     if (!insert_case) {
       return std::unexpected("sqlite restore registry case failed: " + insert_case.error());
     }
@@ -125,9 +125,8 @@ std::expected<std::optional<Json>, std::string> parsed_subject_profile(std::stri
 // are scanned for the two members, and the profile's text written from its
 // stored text; where the scan leaves the text to the JSON library, the
 // library reads it whole. Both give the same payload.
-db::Status add_case(vault::PayloadWriter& writer, std::string_view case_id,
-                    std::string_view artifacts, std::string_view created_at,
-                    std::string_view updated_at) {
+Status add_case(vault::PayloadWriter& writer, std::string_view case_id, std::string_view artifacts,
+                std::string_view created_at, std::string_view updated_at) {
   using Kind = vault::ScannedSubject::Kind;
   vault::ScannedSubject scanned = vault::scan_subject(artifacts);
   if (scanned.kind == Kind::other) return {};
@@ -156,10 +155,10 @@ constexpr size_t kPartRoom = kPartBytes + kPartBytes / 4;
 // The registry sealed under the key, the vault file's bytes handed to `sink`
 // in order as they are made: the rows are read, in the payload's order, while
 // the line seals the parts already made.
-db::Status seal_registry(const std::string& recovery_key, DbState& state, vault::SealedSink sink) {
+Status seal_registry(const std::string& recovery_key, DbState& state, vault::SealedSink sink) {
   auto line = vault::SealLine::start(recovery_key, std::move(sink));
   if (!line) return std::unexpected(line.error());
-  auto read = with_db(state, [&](db::Connection& conn) -> db::Status {
+  auto read = with_db(state, [&](Connection& conn) -> Status {
     auto st = conn.prepare(
         "SELECT case_id, case_artifacts_json, created_at, updated_at FROM cases "
         "ORDER BY updated_at DESC");
@@ -202,48 +201,47 @@ std::expected<RegistryRestoreResult, std::string> restore_registry(const std::st
   auto payload = vault::parse_payload(*plain);
   if (!payload) return std::unexpected(payload.error());
 
-  return with_db(
-      state, [&](db::Connection& conn) -> std::expected<RegistryRestoreResult, std::string> {
-        RegistryRestoreResult result;
-        RestoreStatements statements(conn);
-        // One transaction for the run and a savepoint per subject: a failing
-        // subject is undone alone, those before it are committed, and the run
-        // stops there.
-        std::string failure;
-        auto run = in_transaction(conn, [&]() -> db::Status {
-          for (vault::Subject& s : payload->subjects) {
-            std::string case_id(trim_ws(s.case_id));
-            std::string name;
-            if (s.profile.is_object()) {
-              auto it = s.profile.find("full_name");
-              if (it != s.profile.end() && it->is_string()) {
-                name = std::string(trim_ws(it->get_ref<const std::string&>()));
-              }
-            }
-            if (case_id.empty() || statements.case_exists(case_id) || name.empty()) {
-              ++result.skipped;
-              continue;
-            }
-            Json artifacts = {{"record_kind", "registry_subject"},
-                              {"registry_profile", std::move(s.profile)},
-                              {"situation_title", name}};
-            std::string created = is_blank(s.created_at) ? now_unix_text() : s.created_at;
-            std::string updated = is_blank(s.updated_at) ? created : s.updated_at;
-            auto r = in_savepoint(conn, [&] {
-              return statements.insert(case_id, created, updated, dump_compact(artifacts));
-            });
-            if (!r) {
-              failure = r.error();
-              break;
-            }
-            ++result.imported;
+  return with_db(state, [&](Connection& conn) -> std::expected<RegistryRestoreResult, std::string> {
+    RegistryRestoreResult result;
+    RestoreStatements statements(conn);
+    // One transaction for the run and a savepoint per subject: a failing
+    // subject is undone alone, those before it are committed, and the run
+    // stops there.
+    std::string failure;
+    auto run = in_transaction(conn, [&]() -> Status {
+      for (vault::Subject& s : payload->subjects) {
+        std::string case_id(trim_ws(s.case_id));
+        std::string name;
+        if (s.profile.is_object()) {
+          auto it = s.profile.find("full_name");
+          if (it != s.profile.end() && it->is_string()) {
+            name = std::string(trim_ws(it->get_ref<const std::string&>()));
           }
-          return {};
+        }
+        if (case_id.empty() || statements.case_exists(case_id) || name.empty()) {
+          ++result.skipped;
+          continue;
+        }
+        Json artifacts = {{"record_kind", "registry_subject"},
+                          {"registry_profile", std::move(s.profile)},
+                          {"situation_title", name}};
+        std::string created = is_blank(s.created_at) ? now_unix_text() : s.created_at;
+        std::string updated = is_blank(s.updated_at) ? created : s.updated_at;
+        auto r = in_savepoint(conn, [&] {
+          return statements.insert(case_id, created, updated, dump_compact(artifacts));
         });
-        if (!run) return std::unexpected(run.error());
-        if (!failure.empty()) return std::unexpected(failure);
-        return result;
-      });
+        if (!r) {
+          failure = r.error();
+          break;
+        }
+        ++result.imported;
+      }
+      return {};
+    });
+    if (!run) return std::unexpected(run.error());
+    if (!failure.empty()) return std::unexpected(failure);
+    return result;
+  });
 }
 
 // The typed key must be the one whose hash the open profile stores: a
@@ -266,7 +264,7 @@ std::expected<void, std::string> check_stored_key(const std::string& recovery_ke
 std::expected<std::string, std::string> registry_export_backup(const std::string& recovery_key,
                                                                DbState& state) {
   std::string file;
-  auto sealed = seal_registry(recovery_key, state, [&](std::string_view bytes) -> db::Status {
+  auto sealed = seal_registry(recovery_key, state, [&](std::string_view bytes) -> Status {
     file += bytes;
     return {};
   });

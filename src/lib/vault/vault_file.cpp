@@ -154,7 +154,7 @@ std::expected<Payload, std::string> parse_payload(std::string_view bytes) {
       {"subjects", true,
        [](const Node& n) -> std::optional<std::string> {
          if (n.is_array()) return std::nullopt;
-         return payloads::invalid_type(n.is_object() ? Json::object() : n.scalar, "a sequence");
+         return invalid_type(n.is_object() ? Json::object() : n.scalar, "a sequence");
        }},
   };
   static const json_text::Field kSubjectFields[] = {
