@@ -285,14 +285,20 @@ bool name_word(const std::vector<Char>& cs, size_t from, size_t to) {
   }
 }
 
-// Words that say who a person is to the child, written with a capital at
-// the start of a line ("Мама — …", "Опекун Эльмира …"): no part of the name.
-// The page keeps the same list (web/common/privacy/people.js).
+// Words that say who a person is, written with a capital at the start of a
+// line or a preset choice ("Мама — …", "Опекун Эльмира …", "Ребёнок /
+// подросток", "Классный руководитель …"): no part of a name. The page keeps
+// the same list (web/common/privacy/people.js).
 bool relation_word(std::string_view word) {
   static constexpr std::string_view kWords[] = {
-      "Мама",   "Папа",   "Мать", "Отец", "Бабушка", "Дедушка",  "Брат",
-      "Сестра", "Тётя",   "Тетя", "Дядя", "Опекун",  "Опекунша", "Попечитель",
-      "Отчим",  "Мачеха", "Муж",  "Жена", "Супруг",  "Супруга"};
+      "Мама",      "Папа",        "Мать",     "Отец",        "Бабушка",      "Дедушка",
+      "Брат",      "Сестра",      "Тётя",     "Тетя",        "Дядя",         "Опекун",
+      "Опекунша",  "Попечитель",  "Отчим",    "Мачеха",      "Муж",          "Жена",
+      "Супруг",    "Супруга",     "Сын",      "Дочь",        "Ребёнок",      "Ребенок",
+      "Подросток", "Сам",         "Сама",     "Клиент",      "Клиентка",     "Партнёр",
+      "Партнер",   "Родитель",    "Родители", "Родственник", "Родственница", "Представитель",
+      "Учитель",   "Учительница", "Классный", "Классная",    "Воспитатель",  "Завуч",
+      "Директор"};
   for (std::string_view w : kWords)
     if (w == word) return true;
   return false;
