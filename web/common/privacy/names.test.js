@@ -228,6 +228,8 @@ describe('people the profile does not know', () => {
     // One person, one marker: the same name again, a surname learned beside a first name.
     ['Петя толкнул Васю, потом Петя извинился.', '[Имя №1] толкнул [Имя №2], потом [Имя №1] извинился.'],
     ['Маша Кривицкая пришла. Кривицкой плохо.', '[Имя №1] пришла. [Имя №1] плохо.'],
+    // A class letter before a stop is no initial of the name after it.
+    ['Учится в 3В. Тимофей общителен.', 'Учится в 3В. [Имя №1] общителен.'],
     ['Нодар Гвасалия, Нино Церетели и Гиорги Джапаридзе пришли; История и География.', '[Имя №1], [Имя №2] и [Имя №3] пришли; История и География.'],
   ])('%s', (input, expected) => {
     expect(redactNames(nobody, input).text).toBe(expected);
