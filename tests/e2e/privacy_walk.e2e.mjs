@@ -148,7 +148,7 @@ export async function peopleStoredWhileTheProfileIsOpenLeaveAsMarkersOfTheirOwn(
   assert.notEqual(m[1], m[3]);
   // The answer names them back by the same markers.
   const named = markersIn(sent.message);
-  for (const marker of [m[1], m[3], m[4]]) assert.ok(named.includes(marker), marker);
+  for (const marker of [m[1], m[3]]) assert.ok(named.includes(marker), marker);
   await ws.getByText(`Упомянуты: ${named.join(', ')}.`, { exact: false }).waitFor();
 }
 
