@@ -32,11 +32,11 @@ const ORDINARY_SHARE = 0.15;
 const fold = (s) => s.toLowerCase().replaceAll('ё', 'е');
 
 // First names that the dictionary does not hold (everyday forms, names
-// given lately), each with its gender; declined here by the rules of their
-// ending.
+// given lately, Tatar, Kazakh, Uzbek and Georgian names it lacks), each
+// with its gender; declined here by the rules of their ending.
 const EVERYDAY_SUPPLEMENT = {
-  m: 'Антоша Арсюша Артёмка Дениска Егорка Кеша Мишаня Никитка Ромка Тёма Тимоха Толик Лёшка Сёма Стёпка Вовчик Димон Тёмка Санёк Игорёк Тимерлан',
-  f: 'Алёнка Анька Ирка Лизонька Ляля Настёна Светка Стася Маруся Катюха Ксюха Дашуля Танюха Юлечка Алинка Амелия Амина Доминика Лиана Милана Мирра София',
+  m: 'Антоша Арсюша Артёмка Дениска Егорка Кеша Мишаня Никитка Ромка Тёма Тимоха Толик Лёшка Сёма Стёпка Вовчик Димон Тёмка Санёк Игорёк Тимерлан Темирлан Ерлан Ерасыл Сардор Шахзод Фаррух Вован Диман Никитос Колян Толян Тимурка',
+  f: 'Алёнка Анька Ирка Лизонька Ляля Настёна Светка Стася Маруся Катюха Ксюха Дашуля Танюха Юлечка Алинка Амелия Амина Доминика Лиана Милана Мирра София Гульназ Лейсан Жансая Томирис Нигора Кетеван Джамилька',
 };
 
 // Paradigms of the supplement: suffixes by the word's ending.

@@ -225,8 +225,8 @@ const std::vector<Road>& roads() {
                                         {"isInitial", true}});
          return std::string("record:s0");
        },
-       {person("reception", {"Мама", "Ахметзянова Гульшат Ринатовна"}),
-        person("reception", {"Ребёнок"}), person("reception", {"Зайцева И. И."}, {"2223344"})},
+       {person("reception", {"Ахметзянова Гульшат Ринатовна"}),
+        person("reception", {"Зайцева И. И."}, {"2223344"})},
        [](TestDb& t, const std::string&) {
          t.ok("db_delete_case", {{"caseId", "rc"}});
        }},

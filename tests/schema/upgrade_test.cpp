@@ -360,7 +360,7 @@ TEST_F(OldDatabase, Migration39EntersThePeopleStoredBefore) {
                   R"(file:f1/1|request||0|["Титова Мария"]|[]|[]|[])",
                   R"(lead:lead1/0|lead||0|["Котова Эвелина"]|[]|["kotova@example.org"]|[])",
                   R"(plan:p1/0|plan||0|["Левина О. П."]|[]|[]|[])",
-                  R"(record:rec1/0|reception||0|["Мама","Белова Ирина"]|[]|[]|[])",
+                  R"(record:rec1/0|reception||0|["Белова Ирина"]|[]|[]|[])",
                   R"(slot:sl1/0|calendar||0|["Соколова Вера"]|[]|[]|[])",
                   R"(visit:w1/0|visit||0|["Ли Ян"]|[]|[]|[])"}));
   EXPECT_EQ(scalar(conn,

@@ -285,6 +285,25 @@ bool name_word(const std::vector<Char>& cs, size_t from, size_t to) {
   }
 }
 
+// Words that say who a person is, written with a capital at the start of a
+// line or a preset choice ("Мама — …", "Опекун Эльмира …", "Ребёнок /
+// подросток", "Классный руководитель …"): no part of a name. The page keeps
+// the same list (web/common/privacy/people.js).
+bool relation_word(std::string_view word) {
+  static constexpr std::string_view kWords[] = {
+      "Мама",      "Папа",        "Мать",     "Отец",        "Бабушка",      "Дедушка",
+      "Брат",      "Сестра",      "Тётя",     "Тетя",        "Дядя",         "Опекун",
+      "Опекунша",  "Попечитель",  "Отчим",    "Мачеха",      "Муж",          "Жена",
+      "Супруг",    "Супруга",     "Сын",      "Дочь",        "Ребёнок",      "Ребенок",
+      "Подросток", "Сам",         "Сама",     "Клиент",      "Клиентка",     "Партнёр",
+      "Партнер",   "Родитель",    "Родители", "Родственник", "Родственница", "Представитель",
+      "Учитель",   "Учительница", "Классный", "Классная",    "Воспитатель",  "Завуч",
+      "Директор"};
+  for (std::string_view w : kWords)
+    if (w == word) return true;
+  return false;
+}
+
 // Initials: one or more capitals each followed by "." ("А.", "А.В.").
 bool initials(const std::vector<Char>& cs, size_t from, size_t to) {
   if (to - from < 2 || (to - from) % 2 != 0) return false;
@@ -315,7 +334,9 @@ void names_in_chunk(std::string_view s, const std::vector<Char>& cs, size_t from
     if (!is_name) {
       // A word at the end of a sentence keeps its name without the stop.
       if (word_end - i > 1 && cs[word_end - 1].cp == '.') --word_end;
-      whole = is_name = name_word(cs, i, word_end);
+      whole = is_name = name_word(cs, i, word_end) &&
+                        !relation_word(s.substr(
+                            cs[i].at, cs[word_end - 1].at + cs[word_end - 1].size - cs[i].at));
     }
     if (is_name) {
       if (!run.empty()) run.push_back(' ');

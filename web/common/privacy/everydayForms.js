@@ -23,8 +23,11 @@ function stemOf(name) {
 function declineFeminine(word, into) {
   const stem = word.slice(0, -1);
   const soft = word.endsWith('я');
-  const hushed = /[гкхжшчщ]$/.test(stem);
-  const endings = soft ? ['я', 'и', 'е', 'ю', 'ей', 'ею'] : ['а', hushed ? 'и' : 'ы', 'е', 'у', hushed ? 'ей' : 'ой', 'ою'];
+  // After г, к, х and the hushing letters the genitive takes "и"; only
+  // after a hushing letter may the instrumental take "ей" (Любочкой, Машей).
+  const velarOrHushed = /[гкхжшчщ]$/.test(stem);
+  const endings = soft ? ['я', 'и', 'е', 'ю', 'ей', 'ею'] : ['а', velarOrHushed ? 'и' : 'ы', 'е', 'у', 'ой', 'ою'];
+  if (!soft && /[жшчщ]$/.test(stem)) endings.push('ей', 'ею');
   for (const e of endings) into.add(stem + e);
 }
 
@@ -65,6 +68,9 @@ export function everydayForms(name, gender, dictionary) {
         // Марина), never another full name (Арина).
         if (shortOnly && lemma.length > root.length + 1 && !/(?:к|ш|н|с|л|ч)[ая]$|ик$/.test(lemma)) continue;
         for (const form of dictionary.formsOf(lemma, 'given')) forms.add(form);
+        // Тимоша, Ксюша, Степаша take "-ка" too (Тимошка, Ксюшке), which
+        // the dictionary seldom holds.
+        if (/[жшх]а$/.test(lemma)) declineFeminine(`${lemma.slice(0, -1)}ка`, forms);
       }
     };
     for (const root of own) take(root, false);

@@ -10,9 +10,10 @@ import { fold, isCyrillic } from './letters.js';
 const CASES = ['genitive', 'dative', 'accusative', 'instrumental', 'prepositional'];
 const BOTH = ['male', 'female'];
 export const PATRONYMIC = /(?:ович|евич|ич|овна|евна|ична|инична)$/;
-// Folded endings of words that decline like a surname or a patronymic.
+// Folded endings of words that decline like a surname or a patronymic, and
+// the endings of Georgian surnames (Гвасалия, Окуджава, Церетели, Джапаридзе).
 export const SURNAME_LIKE =
-  /(?:ов|ев|ин|ын)(?:а|у|ым|ом|е|ой|ы|ых|ыми)?$|(?:ск|цк)(?:ий|ого|ому|им|ом|ая|ой|ую|ие|их|ими)$|(?:ович|евич)(?:а|у|ем|е)?$|(?:овн|евн|ичн)(?:а|ы|е|у|ой)$|енко$/;
+  /(?:ов|ев|ин|ын)(?:а|у|ым|ом|е|ой|ы|ых|ыми)?$|(?:ск|цк)(?:ий|ого|ому|им|ом|ая|ой|ую|ие|их|ими)$|(?:ович|евич)(?:а|у|ем|е)?$|(?:овн|евн|ичн)(?:а|ы|е|у|ой)$|енко$|швили$|дзе$|ели$|[лнрсх]ия$|ава$/;
 const POSSESSIVE_ENDINGS = ['ин', 'ина', 'ину', 'ино', 'ины', 'иной', 'иного', 'иному', 'иным', 'ином', 'иных', 'иными'];
 export const MIN_STEM = 4;
 

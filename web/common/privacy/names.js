@@ -641,7 +641,9 @@ function candidates(m, text, dictionary, skip) {
     prevEnd = end;
     prevNorm = norm;
     if (end - start === 1) {
-      if (text[end] === '.' && capitalAt(text, start) && isCyrillic(text[start])) {
+      // A letter glued to a number ("3В.") is a class, no initial.
+      const afterDigit = start > 0 && /\d/.test(text[start - 1]);
+      if (text[end] === '.' && !afterDigit && capitalAt(text, start) && isCyrillic(text[start])) {
         found.push({ start, end: end + 1, n, kind: INITIAL, ids: null, capital: true, strong: false, norm });
         if (placeN === n - 1) placeN = n;
         prevEnd = end + 1;

@@ -16,7 +16,18 @@ const NAME_PART = /^(?:\p{Lu}|\p{Lt}|\p{Lo}|[\u10d0-\u10ff])(?:\p{Ll}|\p{Lo}|\p{
 const HAS_SMALL = /\p{Ll}|\p{Lo}/u;
 const INITIALS = /^(?:(?:\p{Lu}|\p{Lt})\.)+$/u;
 
+// Words that say who a person is, written with a capital at the start of a
+// line or a preset choice ("Мама — …", "Опекун Эльмира …", "Ребёнок /
+// подросток", "Классный руководитель …"): no part of a name. The back end
+// keeps the same list (src/lib/cases/person_lines.cpp).
+const RELATION_WORDS = new Set(
+  'Мама Папа Мать Отец Бабушка Дедушка Брат Сестра Тётя Тетя Дядя Опекун Опекунша Попечитель Отчим Мачеха Муж Жена Супруг Супруга Сын Дочь Ребёнок Ребенок Подросток Сам Сама Клиент Клиентка Партнёр Партнер Родитель Родители Родственник Родственница Представитель Учитель Учительница Классный Классная Воспитатель Завуч Директор'.split(
+    ' ',
+  ),
+);
+
 function isNameWord(word) {
+  if (RELATION_WORDS.has(word)) return false;
   const parts = word.split('-');
   return parts.every((p) => NAME_PART.test(p) && HAS_SMALL.test(p.slice(1)));
 }
