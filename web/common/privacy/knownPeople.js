@@ -10,6 +10,7 @@ import { invoke } from '../invoke.js';
 import { applyPeopleChanges, markPeopleFailed, markPeopleLoading, markPeopleReady, resetKnownPeople, setPeopleRefresh } from './guard.js';
 import { markerFor, registryPersonMarker } from './markers.js';
 import { loadNameDictionary } from './nameDictionary.js';
+import { nameWithoutRelationWords } from './people.js';
 import { loadPersonMatcher } from './personMatcher.js';
 
 // Rows read at a time: half of the most the back end gives (5,000). A
@@ -31,6 +32,20 @@ function isList(v) {
 }
 const NONE = Object.freeze([]);
 const shared = (list) => (list.length === 0 ? NONE : list);
+
+// A row's names as the guard files them: relation and role words that older
+// rows kept at a name's start are no part of it. Most rows have none, and
+// keep their own list.
+function storedNames(names) {
+  let clean = null;
+  for (let i = 0; i < names.length; i += 1) {
+    const name = nameWithoutRelationWords(names[i]);
+    if (clean === null && name === names[i]) continue;
+    clean ??= names.slice(0, i);
+    if (name !== '') clean.push(name);
+  }
+  return shared(clean ?? names);
+}
 
 // A profile's rows have a handful of markers: each is made once.
 const markers = new Map(); // role -> number -> marker
@@ -70,7 +85,7 @@ export function guardRow(row, isCommercial = commercial) {
   const marker = role !== '' ? markerOfRole(role, roleNo) : source === 'registry' ? registryPersonMarker(isCommercial) : undefined;
   // Most lists are empty: they share one, so that a large profile's list
   // keeps no copies of nothing.
-  return { key, source, marker, names: shared(names), phones: shared(phones), emails: shared(emails), birthDates: shared(birthDates) };
+  return { key, source, marker, names: storedNames(names), phones: shared(phones), emails: shared(emails), birthDates: shared(birthDates) };
 }
 
 // Reads the rows changed after the session's last change number, page by

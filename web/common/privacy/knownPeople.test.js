@@ -89,6 +89,13 @@ describe('the list of people after unlock', () => {
     ];
     for (const [row, commercial, marker] of rows) expect(guardRow(row, commercial)).toMatchObject({ key: 1, marker, source: row[1] });
     expect(guardRow([7])).toEqual({ key: 7, removed: true });
+    // Rows stored before the readers left relation and role words out.
+    const names = (stored) => guardRow([1, 'reception', stored, [], [], []]).names;
+    expect(names(['Мама', 'Белова Ирина'])).toEqual(['Белова Ирина']);
+    expect(names(['Опекун Эльмира Сафиуллина', 'Ребёнок', 'Сам'])).toEqual(['Эльмира Сафиуллина']);
+    expect(names(['Мамаева Ольга', 'Дочь Сама'])).toEqual(['Мамаева Ольга']);
+    const kept = ['Белова Ирина'];
+    expect(guardRow([1, 'reception', kept, [], [], []]).names).toBe(kept);
     expect(guardRow([1, 'x', [], ['79161234567'], ['a@b.ru'], ['2012-02-29']])).toEqual({
       key: 1,
       source: 'x',

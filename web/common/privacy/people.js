@@ -26,6 +26,19 @@ const RELATION_WORDS = new Set(
   ),
 );
 
+// A stored name without the relation or role words at its start: the
+// lists of profiles written before the readers left these words out still
+// hold "Мама" or "Опекун Эльмира …" as names. Empty when nothing is left.
+export function nameWithoutRelationWords(name) {
+  let rest = name;
+  for (;;) {
+    const space = rest.indexOf(' ');
+    const first = space < 0 ? rest : rest.slice(0, space);
+    if (!RELATION_WORDS.has(first)) return rest;
+    rest = space < 0 ? '' : rest.slice(space + 1).trimStart();
+  }
+}
+
 function isNameWord(word) {
   if (RELATION_WORDS.has(word)) return false;
   const parts = word.split('-');
