@@ -68,8 +68,6 @@ export default function ReceptionJournal({ caseId, embedded = false, primaryOnly
   const saving = status.kind === 'saving';
   const locks = formLocks(status);
   const savingRef = useRef(false);
-  const caseRef = useRef(caseId);
-  caseRef.current = caseId;
   const onlyPrimary = primaryOnly && !showAll;
   const structured = onlyPrimary && commercial;
 
@@ -77,18 +75,14 @@ export default function ReceptionJournal({ caseId, embedded = false, primaryOnly
   const recordList = useCommandList(
     ['session-records', caseId],
     async () => {
-      const asked = caseId;
       dispatch({ type: 'loadStarted' });
-      try {
-        const rows = await listSessionRecords(asked);
-        if (caseRef.current === asked) dispatch({ type: 'loaded' });
-        return Array.isArray(rows) ? rows : [];
-      } catch (e) {
-        if (caseRef.current === asked) dispatch({ type: 'loadFailed', message: `Не удалось загрузить приёмы: ${errorText(e)}` });
-        throw e;
-      }
+      const rows = await listSessionRecords(caseId);
+      return Array.isArray(rows) ? rows : [];
     },
-    { idOf: (r) => r.record_id },
+    {
+      idOf: (r) => r.record_id,
+      onSettled: (_rows, e) => dispatch(e ? { type: 'loadFailed', message: `Не удалось загрузить приёмы: ${errorText(e)}` } : { type: 'loaded' }),
+    },
   );
   const records = recordList.items;
   const { setData: setRecords } = recordList;
