@@ -18,7 +18,7 @@ import {
   leadToDraft,
   parseIntakeDraft,
   presetChoiceState,
-} from '../../common/cases/consultation/intakeDraft.js';
+} from './intakeDraft.js';
 import { peopleOfLines } from '../../common/privacy/people.js';
 import { buildAiChatRequest } from '../../common/ai/aiClient.js';
 

@@ -2,13 +2,13 @@
 // and orders of "Сохранить" and "Сохранить черновик" with the automatic
 // workload entry, what an AI answer changes, the matched website lead and
 // the durations of a case.
-import { errorText } from '../../invoke.js';
-import { pseudonymise } from '../../privacy/sanitize.js';
-import { problemKeyLabel } from '../taxonomy/catalogues.js';
-import { emptySessionTags, sessionTagsHasAny, tagListLabels } from '../taxonomy/sessionTags.js';
-import { emptyProgressNote, hasDraftNotes, hasProgressContent, parseSessionNote, serializeSessionNote } from './sessionNote.js';
-import { randomUuid } from '../../ids.js';
-import { localDate } from '../../localDate.js';
+import { errorText } from '../../common/invoke.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
+import { problemKeyLabel } from '../../common/cases/taxonomy/catalogues.js';
+import { emptySessionTags, sessionTagsHasAny, tagListLabels } from '../../common/cases/taxonomy/sessionTags.js';
+import { emptyProgressNote, hasDraftNotes, hasProgressContent, parseSessionNote, serializeSessionNote } from '../../common/cases/consultation/sessionNote.js';
+import { randomUuid } from '../../common/ids.js';
+import { localDate } from '../../common/localDate.js';
 
 const text = (v) => (typeof v === 'string' ? v : v == null ? '' : String(v));
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);

@@ -3,7 +3,7 @@
 // makes the value with useWorkspaceState and puts it around its screens with
 // WorkspaceProvider; a screen reads it with useWorkspace.
 import React, { createContext, useContext, useMemo, useState } from 'react';
-import { invalidate } from './useCommand.jsx';
+import { invalidate } from '../../common/useCommand.jsx';
 
 const WorkspaceContext = createContext(null);
 
