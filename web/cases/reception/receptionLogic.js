@@ -7,7 +7,7 @@ import { GENDER_LABELS } from '../../common/cases/model/registry.js';
 import { pseudonymise } from '../../common/privacy/sanitize.js';
 import { problemKeyLabel, problemKeyMap } from '../../common/cases/taxonomy/catalogues.js';
 import { tagListSummary } from '../../common/cases/taxonomy/sessionTags.js';
-import { normalizeThemeSelection, themeSelectionText, themesForProblemKeys } from '../../common/cases/taxonomy/themeSelection.js';
+import { normalizeThemeSelection, themeSelectionText, themesForProblemKeys } from './taxonomy/themeSelection.js';
 import {
   CONCERN_KINDS,
   CUSTOM_CHOICE,

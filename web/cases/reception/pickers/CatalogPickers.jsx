@@ -24,7 +24,7 @@ import {
   themeSelectionText,
   themeSelectionValue,
   toggleIntakeTheme,
-} from '../../../common/cases/taxonomy/themeSelection.js';
+} from '../taxonomy/themeSelection.js';
 
 const RU_CUSTOM = 'Если нет в списке — опишите свой вариант';
 

@@ -3,7 +3,7 @@
 import { postApiJson } from '../../../common/ai/remoteApi.js';
 import { NETWORK_TIMEOUT_MS } from '../../../common/remote.js';
 import { sanitizePii } from '../../../common/privacy/sanitize.js';
-import { CUSTOM_THEMES_PATH, customThemesUploadBody } from '../../../common/cases/taxonomy/themeSelection.js';
+import { CUSTOM_THEMES_PATH, customThemesUploadBody } from '../taxonomy/themeSelection.js';
 
 // Own wordings are typed free text: they pass through the sanitizer (with the
 // case's markers when the caller gives them) before they are sent.
