@@ -33,7 +33,7 @@ const { invoke } = await import('../../web/common/invoke.js');
 const { loadCaseArtifacts } = await import('../../web/common/cases/artifactsStore.js');
 const { listCaseSummaries } = await import('../../web/common/cases/caseRecords.js');
 const { inboxServerStatus, listInboxLeads } = await import('../../web/common/cases/consultation/api.js');
-const { LEAD_CASE_MAP_KEY, findCasesForLeads, rememberLeadCase } = await import('../../web/common/cases/consultation/leadCases.js');
+const { LEAD_CASE_MAP_KEY, findCasesForLeads, rememberLeadCase } = await import('../../web/cases/reception/leadCases.js');
 const { caseListSource, createCaseFromLead } = await import('../../web/cases/inbox/inboxLogic.js');
 
 function run(cmd, args) {

@@ -3,7 +3,6 @@ import { documentKindFor, documentKindLabel } from './documentKinds.js';
 import { currentEdition, editionFromSearch, editionLabel, editionProfile, uiText } from './edition.js';
 import { contentSecurityPolicy, readHosts } from './hosts.js';
 import { onFirstUse } from './firstUse.js';
-import { whenIdle } from './idle.js';
 import { errorText, invoke, openDialog, saveDialog } from './invoke.js';
 
 function withAddress(search) {
@@ -142,22 +141,6 @@ describe('content security policy', () => {
     expect(policy).toContain("connect-src 'self' kovrel: http://127.0.0.1:9000");
     expect(policy).not.toContain('*.127');
     expect(policy).toContain("img-src 'self' data: blob: kovrel: http://127.0.0.1:9000");
-  });
-});
-
-describe('idle wait', () => {
-  it('waits for an idle period where the browser has them, with a time limit', async () => {
-    const asked = [];
-    const win = { requestIdleCallback: (fn, options) => asked.push(options) && setTimeout(fn, 0), setTimeout: () => asked.push('timeout') };
-    await whenIdle({ timeoutMs: 3000, win });
-    expect(asked).toEqual([{ timeout: 3000 }]);
-  });
-
-  it('pauses instead where the browser has none', async () => {
-    const waited = [];
-    const win = { setTimeout: (fn, ms) => waited.push(ms) && fn() };
-    await whenIdle({ fallbackMs: 700, win });
-    expect(waited).toEqual([700]);
   });
 });
 

@@ -14,7 +14,7 @@ const MODULES = {
   we: moduleUrl('./workload/workEntries.js'),
   jr: moduleUrl('../planning/workload/journals.js'),
   gs: moduleUrl('../planning/groupwork/groupSession.js'),
-  vf: moduleUrl('./cases/consultation/visitForm.js'),
+  vf: moduleUrl('../cases/journal/visitForm.js'),
   dr: moduleUrl('./word/documentRules.js'),
   ipr: moduleUrl('../planning/individual/iprCardDocument.js'),
   ex: moduleUrl('../cases/expertise/expertiseLogic.js'),

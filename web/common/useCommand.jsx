@@ -9,6 +9,9 @@
 // dropped; a failed read leaves the last data and sets the error line
 // (describeError gives the line's text when the screen words it its own way).
 // With enabled false the read waits: it runs only when reload() is called.
+// onSettled(data, error) hears the answer of the read that counts (never one
+// that was overtaken or dropped), before reload's promise settles: a screen
+// whose own state follows the read says so there instead of keeping a guard.
 // reload(...args) hands its arguments to the read and gives its answer
 // (undefined when it failed).
 //
@@ -27,13 +30,15 @@ export function invalidate(prefix) {
   return Promise.all(stale.map((entry) => entry.reload()));
 }
 
-export function useCommand(key, load, { enabled = true, initialData = null, describeError = null } = {}) {
+export function useCommand(key, load, { enabled = true, initialData = null, describeError = null, onSettled = null } = {}) {
   const [state, dispatch] = useReducer(commandReducer, initialData, initialCommandState);
   const seq = useRef(0);
   const loadRef = useRef(load);
   loadRef.current = load;
   const describeRef = useRef(describeError);
   describeRef.current = describeError;
+  const settledRef = useRef(onSettled);
+  settledRef.current = onSettled;
   const keyRef = useRef(key);
   keyRef.current = key;
   const text = keyText(key);
@@ -46,10 +51,12 @@ export function useCommand(key, load, { enabled = true, initialData = null, desc
     try {
       const data = await loadRef.current(...args);
       dispatch({ type: 'done', seq: mine, data });
+      if (mine === seq.current) settledRef.current?.(data, null);
       return data;
     } catch (error) {
       const describe = describeRef.current;
       dispatch({ type: 'failed', seq: mine, error: describe ? describe(error) : error });
+      if (mine === seq.current) settledRef.current?.(undefined, error);
       return undefined;
     }
   }, []);
@@ -62,6 +69,7 @@ export function useCommand(key, load, { enabled = true, initialData = null, desc
     }
     return () => {
       mounted.delete(entry);
+      seq.current += 1;
       dispatch({ type: 'drop' });
     };
   }, [enabled, text, reload]);

@@ -12,6 +12,7 @@ const MODULES = {
   cal: moduleUrl('./calendar/calendarLogic.js'),
   pay: moduleUrl('./workload/payroll.js'),
   jr: moduleUrl('./workload/journals.js'),
+  day: moduleUrl('../common/localDate.js'),
 };
 
 // Runs fn(modules) in a child whose time zone is tz; gives its JSON result.
@@ -19,7 +20,7 @@ function inZone(tz, fn) {
   const imports = Object.entries(MODULES)
     .map(([name, url]) => `import * as ${name} from ${JSON.stringify(url)};`)
     .join('\n');
-  const script = `${imports}\nprocess.stdout.write(JSON.stringify((${fn.toString()})({ cal, pay, jr })));`;
+  const script = `${imports}\nprocess.stdout.write(JSON.stringify((${fn.toString()})({ cal, pay, jr, day })));`;
   const out = execFileSync(process.execPath, ['--input-type=module', '-e', script], { env: { ...process.env, TZ: tz }, encoding: 'utf8' });
   return JSON.parse(out);
 }
@@ -28,8 +29,8 @@ const utc = (y, m, d, h = 0, min = 0, s = 0) => Date.UTC(y, m - 1, d, h, min, s)
 
 describe('weeks across a daylight-saving change (Europe/Berlin)', () => {
   // 2026: summer time from Sunday 29 March 02:00, winter time from Sunday 25 October 03:00.
-  const r = inZone('Europe/Berlin', ({ cal }) => {
-    const local = (d) => cal.isoLocalDate(d) + ' ' + cal.hhmm(d);
+  const r = inZone('Europe/Berlin', ({ cal, day }) => {
+    const local = (d) => day.localDate(d) + ' ' + cal.hhmm(d);
     const week = (ref) => cal.weekWindow(ref);
     const march = new Date(2026, 2, 25, 12, 0);
     const october = new Date(2026, 9, 21, 12, 0);

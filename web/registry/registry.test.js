@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cleanConsultBookingUrl } from '../common/bookingUrl.js';
+import { cleanConsultBookingUrl } from './manager/bookingUrl.js';
 import { nodeRecord, registerAndAttach } from './rollup/network.js';
 import { isResearchUploadDue, previousMonthPeriod, researchConfigInput, researchConsentChanges } from './reporting/research.js';
 import {

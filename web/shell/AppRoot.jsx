@@ -16,6 +16,7 @@ import { appTitle, workspaceSubtitle } from './loader/loaderLogic.js';
 import { educatorBootstrap } from './setup/educatorBootstrap.js';
 import { entryPreset } from './setup/entryPreset.js';
 import { warmWordExport } from '../common/word/wordExport.js';
+import { useCommand } from '../common/useCommand.jsx';
 
 // The set-up screens and the workspaces are evaluated only when first shown:
 // the build folds their code into the entry script as functions that run on
@@ -37,52 +38,49 @@ function loadWorkspaceOf(cfg) {
 
 const READS = ['installation_get_meta', 'terminal_get_config', 'db_get_org_profile', 'db_get_specialist_profile'];
 
+// What the page opens after the unlock: the workspace of a complete
+// installation (its code loaded first), the educator's own set-up, or the
+// onboarding; a failed step gives the error the root shows.
+async function openInstallation() {
+  let answers;
+  try {
+    answers = await Promise.all(READS.map((cmd) => invoke(cmd)));
+  } catch (e) {
+    return { kind: 'error', message: 'Не удалось загрузить данные установки: ' + errorText(e) };
+  }
+  const [meta, terminalConfig, orgProfile, specialistProfile] = answers;
+  const data = { meta, orgProfile, specialistProfile, terminalConfig };
+  try {
+    // Every screen after the gate pseudonymises with the person matcher.
+    const matcher = loadPersonMatcher();
+    if (isWorkspaceReady(data)) {
+      await Promise.all([loadWorkspaceOf(terminalConfig), matcher]);
+      return { kind: 'ready', data };
+    }
+    if (entryPreset().kind === 'educator') {
+      try {
+        await matcher;
+        return { kind: 'ready', data: await educatorBootstrap(data) };
+      } catch (e) {
+        return { kind: 'error', message: 'Не удалось открыть кабинет педагога: ' + errorText(e) };
+      }
+    }
+    await matcher;
+    return { kind: 'missing' };
+  } catch (e) {
+    return { kind: 'error', message: 'Не удалось загрузить данные установки: ' + errorText(e) };
+  }
+}
+
 // firstProfiles: the profile list's answer asked for before the first render.
 export default function AppRoot({ firstProfiles = null }) {
   const [authorized, setAuthorized] = useState(false);
-  const [load, setLoad] = useState({ kind: 'idle' });
-  const [deepLinkMsg, setDeepLinkMsg] = useState(null);
+  // The installation, opened once the gate lets the user in; a saved
+  // configuration or an upload's new one replaces what it holds.
+  const opened = useCommand(['installation'], openInstallation, { enabled: authorized });
+  const load = authorized ? (opened.data ?? { kind: 'loading' }) : { kind: 'idle' };
+  const { setData: setLoad } = opened;
   const firstScreen = useRef(null);
-
-  useEffect(() => {
-    if (!authorized || load.kind !== 'loading') return undefined;
-    let alive = true;
-    (async () => {
-      let answers;
-      try {
-        answers = await Promise.all(READS.map((cmd) => invoke(cmd)));
-      } catch (e) {
-        if (alive) setLoad({ kind: 'error', message: 'Не удалось загрузить данные установки: ' + errorText(e) });
-        return;
-      }
-      const [meta, terminalConfig, orgProfile, specialistProfile] = answers;
-      const data = { meta, orgProfile, specialistProfile, terminalConfig };
-      try {
-        // Every screen after the gate pseudonymises with the person matcher.
-        const matcher = loadPersonMatcher();
-        if (isWorkspaceReady(data)) {
-          await Promise.all([loadWorkspaceOf(terminalConfig), matcher]);
-          if (alive) setLoad({ kind: 'ready', data });
-        } else if (entryPreset().kind === 'educator') {
-          try {
-            await matcher;
-            const saved = await educatorBootstrap(data);
-            if (alive) setLoad({ kind: 'ready', data: saved });
-          } catch (e) {
-            if (alive) setLoad({ kind: 'error', message: 'Не удалось открыть кабинет педагога: ' + errorText(e) });
-          }
-        } else {
-          await matcher;
-          if (alive) setLoad({ kind: 'missing' });
-        }
-      } catch (e) {
-        if (alive) setLoad({ kind: 'error', message: 'Не удалось загрузить данные установки: ' + errorText(e) });
-      }
-    })();
-    return () => {
-      alive = false;
-    };
-  }, [authorized, load.kind]);
 
   const ready = load.kind === 'ready';
   const cfg = ready ? load.data.terminalConfig : null;
@@ -103,35 +101,26 @@ export default function AppRoot({ firstProfiles = null }) {
     if (ready) warmWordExport();
   }, [ready]);
 
-  useEffect(() => {
-    if (!cfg || cfg.enabled_modules?.consumer_app_link === false) return undefined;
-    let alive = true;
-    importSharedCase(cfg).then(
-      (id) => {
-        if (alive && id) setDeepLinkMsg(`Импорт из Mirtavo: заявка ${id}`);
-      },
-      (e) => {
-        if (alive) setDeepLinkMsg(errorText(e));
-      },
-    );
-    return () => {
-      alive = false;
-    };
-  }, [ready, cfg?.terminal_user_id, cfg?.child_invite_code, cfg?.enabled_modules?.consumer_app_link]); // eslint-disable-line react-hooks/exhaustive-deps
+  // A case shared from the consumer app is imported once per link.
+  const linkOn = Boolean(cfg) && cfg.enabled_modules?.consumer_app_link !== false;
+  const shared = useCommand(['sharedCase', cfg?.terminal_user_id, cfg?.child_invite_code], () => importSharedCase(cfg), { enabled: linkOn });
+  const deepLinkMsg = shared.error ?? (shared.data ? `Импорт из Mirtavo: заявка ${shared.data}` : null);
 
+  // The monthly research upload; a new configuration it stored replaces the
+  // one the workspace holds.
+  const researchOn = cfg?.research_contribution_enabled === true;
+  const upload = useCommand(
+    ['researchUpload', cfg?.research_contribution_last_period_key, cfg?.terminal_user_id],
+    () => runMonthlyResearchUpload({ cfg, meta: load.data.meta }),
+    { enabled: researchOn },
+  );
+  const uploaded = upload.data;
   useEffect(() => {
-    if (!cfg || cfg.research_contribution_enabled !== true) return undefined;
-    let alive = true;
-    runMonthlyResearchUpload({ cfg, meta: load.data.meta }).then((r) => {
-      if (!alive || !r?.uploaded || !r.terminalConfig) return;
-      setLoad((l) => (l.kind === 'ready' ? { kind: 'ready', data: { ...l.data, terminalConfig: r.terminalConfig } } : l));
-    });
-    return () => {
-      alive = false;
-    };
-  }, [ready, cfg?.research_contribution_enabled, cfg?.research_contribution_last_period_key, cfg?.terminal_user_id]); // eslint-disable-line react-hooks/exhaustive-deps
+    if (!uploaded?.uploaded || !uploaded.terminalConfig) return;
+    setLoad((l) => (l?.kind === 'ready' ? { kind: 'ready', data: { ...l.data, terminalConfig: uploaded.terminalConfig } } : l));
+  }, [uploaded, setLoad]);
 
-  const toReady = useCallback((data) => setLoad({ kind: 'ready', data }), []);
+  const toReady = useCallback((data) => setLoad({ kind: 'ready', data }), [setLoad]);
 
   let body;
   let shellClass = '';
@@ -146,7 +135,6 @@ export default function AppRoot({ firstProfiles = null }) {
           firstScreen.current = firstScreenSignal();
           startKnownPeople(invoke, { after: firstScreen.current.drawn });
           setAuthorized(true);
-          setLoad({ kind: 'loading' });
         }}
       />
     );

@@ -5,7 +5,7 @@ import React, { useEffect, useRef, useState } from 'react';
 import { currentEdition, uiText } from '../../common/edition.js';
 import { outgoingFreeText } from '../../common/privacy/outgoing.js';
 import { aiChat } from '../../common/ai/aiClient.js';
-import { useRequestGuard } from '../../common/ai/useRequestGuard.jsx';
+import { useRequestGuard } from '../useRequestGuard.jsx';
 import DictationButton from '../../common/dictation/DictationButton.jsx';
 import CheckpointQuiz from './CheckpointQuiz.jsx';
 import LocalizedImage from './LocalizedImage.jsx';

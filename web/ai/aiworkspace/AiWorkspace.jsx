@@ -12,7 +12,7 @@ import { outgoingFreeText } from '../../common/privacy/outgoing.js';
 import { aiChat, aiErrorText, requestArchitectHandoff } from '../../common/ai/aiClient.js';
 import { attachmentStatusText, wrongFileText } from '../../common/ai/documentFiles.js';
 import { CASE_EXPERTISE_PROTOCOLS, CONSULTANT_SUBMODES, EDUCATOR_MODE_HINTS, EDUCATOR_MODE_LABELS } from '../../common/ai/protocols.js';
-import { useRequestGuard } from '../../common/ai/useRequestGuard.jsx';
+import { useRequestGuard } from '../useRequestGuard.jsx';
 import { useWordExport } from '../../common/word/useWordExport.jsx';
 import { EDUCATOR_SIDES, educatorSideOf, initialWorkspaceState, workspaceReducer } from './aiWorkspaceModel.js';
 import ArchitectPicker from './ArchitectPicker.jsx';

@@ -9,7 +9,7 @@ import { outgoingCaseText } from '../../common/cases/context/caseContext.js';
 import { outgoingFreeText } from '../../common/privacy/outgoing.js';
 import { aiChat } from '../../common/ai/aiClient.js';
 import { CONSULTANT_SUBMODES } from '../../common/ai/protocols.js';
-import { useRequestGuard } from '../../common/ai/useRequestGuard.jsx';
+import { useRequestGuard } from '../useRequestGuard.jsx';
 import LazyAiWorkspace from '../LazyAiWorkspace.jsx';
 import { ASSISTANT_SUBMODE_TEXTS, assistantContext, assistantRequest, canSendMessage, parseSupervisionToken } from './assistantLogic.js';
 

@@ -9,8 +9,8 @@ import { DictationButton } from '../../common/dictation/DictationButton.jsx';
 import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
 import { appendDictated, buildCaseContext } from '../../common/cases/context/caseContext.js';
 import { isCommercial } from '../../common/cases/model/roles.js';
-import { emptyConsultationSummary } from '../../common/cases/consultation/summary.js';
-import { loadConsultationSummary, saveConsultationSummary } from '../../common/cases/consultationSummary.js';
+import { emptyConsultationSummary } from '../reception/summary.js';
+import { loadConsultationSummary, saveConsultationSummary } from '../reception/consultationSummary.js';
 import { exportCaseDocx } from './caseDocExport.js';
 import { SUMMARY_FIELDS, reportStem, summaryWithReport } from './expertiseLogic.js';
 

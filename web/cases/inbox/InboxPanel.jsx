@@ -7,7 +7,7 @@ import { loadCaseArtifacts } from '../../common/cases/artifactsStore.js';
 import { listCaseSummaries } from '../../common/cases/caseRecords.js';
 import { listInboxLeads } from '../../common/cases/consultation/api.js';
 import { inboxServerStatus, setLeadStatus } from './api.js';
-import { findCasesForLeads, rememberLeadCase } from '../../common/cases/consultation/leadCases.js';
+import { findCasesForLeads, rememberLeadCase } from '../reception/leadCases.js';
 import { openConsultationCase } from './events.js';
 import { LEAD_STATUSES, REFRESH_MS, caseListSource, createCaseFromLead, receiptTime, splitLeads, statusLabel, widgetAttribute } from './inboxLogic.js';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { findCasesForLeads, rememberLeadCase } from '../../common/cases/consultation/leadCases.js';
+import { findCasesForLeads, rememberLeadCase } from '../reception/leadCases.js';
 import { caseListSource, createCaseFromLead, receiptTime, splitLeads, statusLabel } from './inboxLogic.js';
 
 function memoryStorage() {

@@ -2,9 +2,9 @@
 // times, and the making of a consultation card from a lead.
 import { addSessionRecord, insertCase } from '../../common/cases/api.js';
 import { mergeCaseArtifacts } from '../../common/cases/artifactsStore.js';
-import { hasIntakeContent, leadSnapshot, leadToDraft, sessionRecordId } from '../../common/cases/consultation/intakeDraft.js';
+import { hasIntakeContent, leadSnapshot, leadToDraft, sessionRecordId } from '../reception/intakeDraft.js';
 import { setLeadStatus } from './api.js';
-import { leadTitle, readLeadCaseMap } from '../../common/cases/consultation/leadCases.js';
+import { leadTitle, readLeadCaseMap } from '../reception/leadCases.js';
 import { buildTaxonomyPassport, initialPassportDraft } from '../../common/cases/model/passport.js';
 import { newId } from '../../common/cases/model/roles.js';
 

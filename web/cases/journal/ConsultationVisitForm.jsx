@@ -8,20 +8,12 @@ import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
 import { addWorkLogEntry, updateWorkLogEntry } from '../../common/cases/consultation/api.js';
 import { addWorkEntry } from '../../common/workload/api.js';
 import { newWorkEntry, newWorkEntryId } from '../../common/workload/workEntries.js';
-import {
-  AUTO_WORK_TITLE,
-  aiResultChange,
-  draftDirty,
-  durationText,
-  saveVisit,
-  sumVisitMinutes,
-  visitRecord,
-} from '../../common/cases/consultation/visitForm.js';
+import { AUTO_WORK_TITLE, aiResultChange, draftDirty, durationText, saveVisit, sumVisitMinutes, visitRecord } from './visitForm.js';
 import { caseCoding } from '../../common/cases/context/caseContext.js';
 import { peopleOfLines } from '../../common/privacy/people.js';
 import { pseudonymise } from '../../common/privacy/sanitize.js';
-import { CatalogPicker } from '../../common/cases/pickers/CatalogPickers.jsx';
-import { uploadCustomThemes } from '../../common/cases/pickers/customThemes.js';
+import { CatalogPicker } from '../reception/pickers/CatalogPickers.jsx';
+import { uploadCustomThemes } from '../reception/pickers/customThemes.js';
 import { CollapsibleStep } from './journalParts.jsx';
 import { visitDocumentContext, visitOutgoingNames } from './visitContext.js';
 import { initialVisitFormState, visitFormReducer, visitSteps } from './visitFormModel.js';

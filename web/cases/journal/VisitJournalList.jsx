@@ -2,7 +2,7 @@
 // the total time.
 import React from 'react';
 import { uiText } from '../../common/edition.js';
-import { durationText } from '../../common/cases/consultation/visitForm.js';
+import { durationText } from './visitForm.js';
 
 function VisitEntryCard({ entry, number, active, onOpen }) {
   return (

@@ -2,7 +2,7 @@
 // button.
 import React from 'react';
 import { uiText } from '../../common/edition.js';
-import { leadSummary } from '../../common/cases/consultation/visitForm.js';
+import { leadSummary } from './visitForm.js';
 
 export default function VisitLeadBar({ lead }) {
   const summary = leadSummary(lead, uiText('Без описания', 'No description'));

@@ -1,6 +1,6 @@
 // A new consultation client: a case named by a short pseudonym.
 import { createCase } from '../../common/cases/caseRecords.js';
-import { BLANK_PSEUDONYM } from '../../common/cases/consultation/journal.js';
+import { BLANK_PSEUDONYM } from './journal.js';
 import { defaultCaseKind } from '../../common/cases/model/caseKinds.js';
 
 export { BLANK_PSEUDONYM };

@@ -3,7 +3,7 @@
 import React, { useEffect, useState } from 'react';
 import { uiText } from '../../common/edition.js';
 import { Tabs } from '../../common/Tabs.jsx';
-import { CONSULTATION_MODES, visitTileDate, visitTileMinutes } from '../../common/cases/consultation/journal.js';
+import { CONSULTATION_MODES, visitTileDate, visitTileMinutes } from './journal.js';
 
 export function ConsultationModeNav({ id, mode, onChange, summaryFilled = false }) {
   return (

@@ -5,8 +5,8 @@ import { useEffect, useRef } from 'react';
 import { useCommand, useCommandList } from '../../common/useCommand.jsx';
 import { loadCaseArtifacts } from '../../common/cases/artifactsStore.js';
 import { listInboxLeads, listWorkLogEntries } from '../../common/cases/consultation/api.js';
-import { consultationVisits } from '../../common/cases/consultation/journal.js';
-import { matchLead } from '../../common/cases/consultation/visitForm.js';
+import { consultationVisits } from './journal.js';
+import { matchLead } from './visitForm.js';
 import { caseAiContext, caseMarkerMap } from '../../common/cases/context/caseContext.js';
 
 // The list before any read of a case: never reported to the host.

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { initialVisitState } from '../../common/cases/consultation/visitForm.js';
+import { initialVisitState } from './visitForm.js';
 import { pseudonymise } from '../../common/privacy/sanitize.js';
 import { visitDocumentContext, visitOutgoingNames } from './visitContext.js';
 

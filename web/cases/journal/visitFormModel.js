@@ -2,7 +2,7 @@
 // status, the last save's confirmation and the layout key of its steps (each
 // opened or new visit lays its steps out afresh). A reducer and small pure
 // helpers; the form component dispatches and renders.
-import { initialVisitState, openedVisitState } from '../../common/cases/consultation/visitForm.js';
+import { initialVisitState, openedVisitState } from './visitForm.js';
 
 const IDLE = { state: 'idle', message: null };
 const NEW_PAIR = { mode: 'joint', coParticipant: '' };

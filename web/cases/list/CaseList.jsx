@@ -1,51 +1,38 @@
 // The "Кейсы" section: the situation cases, the new-case form, and the case
 // view of the active case.
-import React, { useCallback, useEffect, useRef, useState } from 'react';
+import React, { useEffect, useState } from 'react';
 import { ErrorLine } from '../../common/fields.jsx';
-import { errorText } from '../../common/invoke.js';
 import ListSortControl from '../../common/ListSortControl.jsx';
 import { listSituationCases } from '../../common/cases/caseRecords.js';
 import { DEFAULT_LIST_SORT, listSortOptions, sortCaseSummaries } from '../../common/cases/model/listSort.js';
 import { isCommercial } from '../../common/cases/model/roles.js';
+import { useCommandList } from '../../common/useCommand.jsx';
 import CaseView from '../view/CaseView.jsx';
 import NewCaseForm from './NewCaseForm.jsx';
 import { caseListTexts } from './caseListLogic.js';
 
 export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved, onNavigate }) {
   const commercial = isCommercial(cfg);
-  const [rows, setRows] = useState([]);
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState(null);
   const [order, setOrder] = useState(DEFAULT_LIST_SORT);
   const [formOpen, setFormOpen] = useState(false);
-  const loadSeq = useRef(0);
-  // The case just saved: its row is already in the list, so opening it reads nothing again.
-  const justSaved = useRef(null);
-  const activeRef = useRef(activeCaseId);
-  activeRef.current = activeCaseId;
-
-  const load = useCallback(async () => {
-    const seq = ++loadSeq.current;
-    setLoading(true);
-    setError(null);
-    try {
-      const list = await listSituationCases();
-      if (seq !== loadSeq.current) return;
-      setRows(list);
-      const active = activeRef.current;
-      if (active && !list.some((r) => r.case_id === active)) onCaseSelect?.(null);
-    } catch (err) {
-      if (seq === loadSeq.current) setError(errorText(err));
-    } finally {
-      if (seq === loadSeq.current) setLoading(false);
-    }
-  }, [onCaseSelect]);
-
+  // The case just saved: its row is already in the list, so opening it reads
+  // nothing again (and a read still under way is dropped).
+  const [justSaved, setJustSaved] = useState(null);
+  const skipRead = Boolean(activeCaseId) && activeCaseId === justSaved;
   useEffect(() => {
-    if (activeCaseId && activeCaseId === justSaved.current) return;
-    justSaved.current = null;
-    load();
-  }, [load, activeCaseId]);
+    if (!skipRead) setJustSaved(null);
+  }, [skipRead]);
+
+  // The list is read anew each time a case is opened or closed; an open case
+  // that the fresh list no longer holds is closed.
+  const list = useCommandList(['situation-cases', activeCaseId ?? null], listSituationCases, {
+    idOf: (r) => r.case_id,
+    enabled: !skipRead,
+    onSettled: (fresh) => {
+      if (fresh && activeCaseId && !fresh.some((r) => r.case_id === activeCaseId)) onCaseSelect?.(null);
+    },
+  });
+  const { items: rows, isLoading: loading, error, upsert } = list;
 
   // The list stays in the document, hidden, while a case is open: taking
   // thousands of rows out of the document and building them again costs more
@@ -102,11 +89,8 @@ export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved,
           <NewCaseForm
             commercial={commercial}
             onSaved={(id, row) => {
-              // A load still under way must not put back a list without the new row.
-              loadSeq.current += 1;
-              setLoading(false);
-              setRows((list) => [row, ...list.filter((r) => r.case_id !== id)]);
-              justSaved.current = id;
+              upsert(row);
+              setJustSaved(id);
               onCaseSaved?.(id);
               setFormOpen(false);
             }}

@@ -1,7 +1,7 @@
 // The consultation plan section under a saved commercial card: the AI
 // architect panel over the whole case, with the plan saved into the case.
 import React from 'react';
-import ArchitectSectionPanel from '../../common/ai/architect/ArchitectSectionPanel.jsx';
+import ArchitectSectionPanel from './architect/ArchitectSectionPanel.jsx';
 import { uiText } from '../../common/edition.js';
 
 export default function ConsultationPlan({ terminalUserId, contextText, planText, planNotice, onPlanChange, onSave, prepareMessage }) {

@@ -2,7 +2,7 @@
 // structured card of a commercial centre).
 import React from 'react';
 import { uiText } from '../../common/edition.js';
-import { INTAKE_FIELD_LABELS } from '../../common/cases/consultation/intakeDraft.js';
+import { INTAKE_FIELD_LABELS } from './intakeDraft.js';
 
 const FREE_FIELDS = [
   ['requestSource', 'Кто обратился, по чьей инициативе, что привело к встрече.', 'Who contacted, whose initiative, what led to the meeting.'],

@@ -6,7 +6,7 @@ import { uiText } from '../../common/edition.js';
 import { useCommand } from '../../common/useCommand.jsx';
 import { listCaseParticipants } from '../../common/cases/caseRecords.js';
 import { markerFor, participantRoleLabel } from '../../common/cases/model/roles.js';
-import { CUSTOM_CHOICE, presetChoiceState, presetChoiceValue } from '../../common/cases/consultation/intakeDraft.js';
+import { CUSTOM_CHOICE, presetChoiceState, presetChoiceValue } from './intakeDraft.js';
 
 export function PresetChoiceField({ label, hint, options, value, onChange, customPlaceholder, disabled }) {
   const shown = presetChoiceState(options, value);

@@ -2,7 +2,7 @@
 // reaching the client; it is no field of the card and goes nowhere.
 import React from 'react';
 import { uiText } from '../../common/edition.js';
-import { leadContact } from '../../common/cases/consultation/intakeDraft.js';
+import { leadContact } from './intakeDraft.js';
 
 export default function LeadContactNote({ mark }) {
   const contact = leadContact(mark);

@@ -12,15 +12,15 @@ import { errorText } from '../../common/invoke.js';
 import { invalidate, useCommand, useCommandList } from '../../common/useCommand.jsx';
 import { addSessionRecord, listSessionRecords } from '../../common/cases/api.js';
 import { loadCaseArtifacts, mergeCaseArtifacts } from '../../common/cases/artifactsStore.js';
-import { loadConsultationSummary, saveConsultationSummary } from '../../common/cases/consultationSummary.js';
+import { loadConsultationSummary, saveConsultationSummary } from './consultationSummary.js';
 import { listInboxLeads } from '../../common/cases/consultation/api.js';
-import { hasIntakeContent, leadSnapshot, sessionRecordId } from '../../common/cases/consultation/intakeDraft.js';
-import { rememberLeadCase } from '../../common/cases/consultation/leadCases.js';
+import { hasIntakeContent, leadSnapshot, sessionRecordId } from './intakeDraft.js';
+import { rememberLeadCase } from './leadCases.js';
 import { withLeadNames } from '../../common/cases/context/leadContext.js';
 import { buildCaseContext, caseMarkerMap } from '../../common/cases/context/caseContext.js';
 import { newId } from '../../common/cases/model/roles.js';
 import { pseudonymise } from '../../common/privacy/sanitize.js';
-import { uploadCustomThemes } from '../../common/cases/pickers/customThemes.js';
+import { uploadCustomThemes } from './pickers/customThemes.js';
 import ConsultationPlan from './ConsultationPlan.jsx';
 import FreeIntake from './FreeIntake.jsx';
 import LeadBanner from './LeadBanner.jsx';
@@ -68,8 +68,6 @@ export default function ReceptionJournal({ caseId, embedded = false, primaryOnly
   const saving = status.kind === 'saving';
   const locks = formLocks(status);
   const savingRef = useRef(false);
-  const caseRef = useRef(caseId);
-  caseRef.current = caseId;
   const onlyPrimary = primaryOnly && !showAll;
   const structured = onlyPrimary && commercial;
 
@@ -77,18 +75,14 @@ export default function ReceptionJournal({ caseId, embedded = false, primaryOnly
   const recordList = useCommandList(
     ['session-records', caseId],
     async () => {
-      const asked = caseId;
       dispatch({ type: 'loadStarted' });
-      try {
-        const rows = await listSessionRecords(asked);
-        if (caseRef.current === asked) dispatch({ type: 'loaded' });
-        return Array.isArray(rows) ? rows : [];
-      } catch (e) {
-        if (caseRef.current === asked) dispatch({ type: 'loadFailed', message: `Не удалось загрузить приёмы: ${errorText(e)}` });
-        throw e;
-      }
+      const rows = await listSessionRecords(caseId);
+      return Array.isArray(rows) ? rows : [];
     },
-    { idOf: (r) => r.record_id },
+    {
+      idOf: (r) => r.record_id,
+      onSettled: (_rows, e) => dispatch(e ? { type: 'loadFailed', message: `Не удалось загрузить приёмы: ${errorText(e)}` } : { type: 'loaded' }),
+    },
   );
   const records = recordList.items;
   const { setData: setRecords } = recordList;

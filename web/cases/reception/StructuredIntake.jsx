@@ -3,15 +3,8 @@
 // for referral with their AI suggestion.
 import React from 'react';
 import { uiText } from '../../common/edition.js';
-import {
-  CONCERN_KINDS,
-  INITIATIVE_KINDS,
-  INTAKE_FIELD_LABELS,
-  REQUESTER_KINDS,
-  subjectGenderOptions,
-  subjectGenderValue,
-} from '../../common/cases/consultation/intakeDraft.js';
-import { CatalogPicker } from '../../common/cases/pickers/CatalogPickers.jsx';
+import { CONCERN_KINDS, INITIATIVE_KINDS, INTAKE_FIELD_LABELS, REQUESTER_KINDS, subjectGenderOptions, subjectGenderValue } from './intakeDraft.js';
+import { CatalogPicker } from './pickers/CatalogPickers.jsx';
 import { emptyTagList } from '../../common/cases/taxonomy/sessionTags.js';
 import { ParticipantMarkerField, PresetChoiceField } from './IntakeFields.jsx';
 import NotesBlock from './NotesBlock.jsx';

@@ -16,7 +16,7 @@ import {
   recordedTimeText,
   shownRecords,
 } from './receptionLogic.js';
-import { emptyIntakeDraft } from '../../common/cases/consultation/intakeDraft.js';
+import { emptyIntakeDraft } from './intakeDraft.js';
 import { withLeadNames } from '../../common/cases/context/leadContext.js';
 
 const rec = (n, content = {}, extra = {}) => ({

@@ -7,7 +7,7 @@ import { GENDER_LABELS } from '../../common/cases/model/registry.js';
 import { pseudonymise } from '../../common/privacy/sanitize.js';
 import { problemKeyLabel, problemKeyMap } from '../../common/cases/taxonomy/catalogues.js';
 import { tagListSummary } from '../../common/cases/taxonomy/sessionTags.js';
-import { normalizeThemeSelection, themeSelectionText, themesForProblemKeys } from '../../common/cases/taxonomy/themeSelection.js';
+import { normalizeThemeSelection, themeSelectionText, themesForProblemKeys } from './taxonomy/themeSelection.js';
 import {
   CONCERN_KINDS,
   CUSTOM_CHOICE,
@@ -18,8 +18,9 @@ import {
   leadToDraft,
   parseIntakeDraft,
   presetChoiceState,
-} from '../../common/cases/consultation/intakeDraft.js';
+} from './intakeDraft.js';
 import { peopleOfLines } from '../../common/privacy/people.js';
+import { buildAiChatRequest } from '../../common/ai/aiClient.js';
 
 export const INTAKE_STRUCTURE_ACTION = 'structure_primary_intake';
 export const SESSION_TAGS_ACTION = 'structure_session_tags';
@@ -184,18 +185,19 @@ export function receptionPeople(draft) {
 }
 
 export function intakeAiBody({ message, context, action, terminalUserId, sessionId, edition = currentEdition(), names }) {
-  const body = {
-    mode: 'consultant',
-    message: pseudonymise(message, names ?? new Map()),
-    context: text(context),
-    action,
-    session_id: sessionId,
-    lang: 'ru',
-    terminal_user_id: terminalUserId,
+  return buildAiChatRequest(
+    {
+      mode: 'consultant',
+      message: pseudonymise(message, names ?? new Map()),
+      context: text(context),
+      action,
+      lang: 'ru',
+      terminalUserId,
+      tagsProfile: action === SESSION_TAGS_ACTION ? 'themes_only' : undefined,
+    },
+    sessionId,
     edition,
-  };
-  if (action === SESSION_TAGS_ACTION) body.tags_profile = 'themes_only';
-  return body;
+  );
 }
 
 const replyOf = (answer) => text(answer?.reply).trim() || text(answer?.text).trim();

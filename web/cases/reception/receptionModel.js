@@ -7,7 +7,7 @@
 // An AI answer arrives while the user may still be typing: it is laid over
 // the draft as it is then, and a field changed since the request started
 // keeps what the user typed there.
-import { emptyIntakeDraft } from '../../common/cases/consultation/intakeDraft.js';
+import { emptyIntakeDraft } from './intakeDraft.js';
 
 export function initialReceptionState() {
   return {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { initialReceptionState, receptionReducer } from './receptionModel.js';
-import { emptyIntakeDraft } from '../../common/cases/consultation/intakeDraft.js';
+import { emptyIntakeDraft } from './intakeDraft.js';
 import { applyIntakeStructure, applyReasonsSuggestion, formLocks, readIntakeStructure, readSessionTags } from './receptionLogic.js';
 
 const run = (actions, state = initialReceptionState()) => actions.reduce(receptionReducer, state);

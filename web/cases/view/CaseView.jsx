@@ -15,7 +15,7 @@ import { listIprs, listSessionRecords } from '../../common/cases/api.js';
 import { createLatestValueMerge, loadCaseArtifacts, mergeCaseArtifacts } from '../../common/cases/artifactsStore.js';
 import { listCaseAliases } from '../../common/cases/caseRecords.js';
 import { appendDictated, buildCaseContext, outgoingCaseText } from '../../common/cases/context/caseContext.js';
-import { buildSupervisionToken } from '../../common/cases/context/supervisionToken.js';
+import { buildSupervisionToken } from './supervisionToken.js';
 import { newAiAnalysisEntry, situationNotesPatch, situationReportPatch } from '../../common/cases/model/artifacts.js';
 import { caseKindLabel } from '../../common/cases/model/caseKinds.js';
 import { isCommercial, markerFor, storedAliasMarkerMap } from '../../common/cases/model/roles.js';

@@ -26,8 +26,10 @@ function present(value) {
   return value !== undefined && value !== null;
 }
 
-// The request body of aiChat, keys in their fixed order; options the caller
-// leaves out are left out of the body, an empty text is sent as it is.
+// The body of every chat request, keys in their fixed order; options the
+// caller leaves out are left out of the body, an empty text is sent as it is.
+// educator_lite is there when the option is (aiChat always gives it; a
+// one-off request on a fresh session, such as the annual report's, does not).
 export function buildAiChatRequest(options, sessionId, edition = currentEdition()) {
   const o = options ?? {};
   const body = {};
@@ -37,15 +39,17 @@ export function buildAiChatRequest(options, sessionId, edition = currentEdition(
   put('mode', o.mode);
   put('message', o.message);
   put('context', o.context);
+  put('action', o.action);
   put('expert_protocol', o.expertProtocol);
   put('architect_doc_type', o.architectDocType);
   body.session_id = sessionId;
   body.lang = present(o.lang) ? o.lang : 'ru';
   put('consultant_sub', o.consultantSub);
-  body.educator_lite = o.educatorLite === true;
+  if (o.educatorLite !== undefined) body.educator_lite = o.educatorLite === true;
   put('install_id', o.installId);
   put('terminal_user_id', o.terminalUserId);
   body.edition = edition;
+  put('tags_profile', o.tagsProfile);
   return body;
 }
 
@@ -71,7 +75,7 @@ function isObject(value) {
 // Sends one chat request. Judged by "ok" alone, whatever the HTTP status.
 export async function aiChat(options, deps = {}) {
   const sessionId = readAiSessionId(deps.storage);
-  const body = buildAiChatRequest(options, sessionId, deps.edition);
+  const body = buildAiChatRequest({ ...options, educatorLite: options?.educatorLite ?? false }, sessionId, deps.edition);
   const { body: reply } = await postJsonRaw(AI_CHAT_PATH, body, { ...deps, guard: AI_CHAT_GUARDED });
   if (!isObject(reply) || reply.ok !== true) throw new Error(failureOf(reply, 'ai_chat_failed'));
   const returned = typeof reply.session_id === 'string' && reply.session_id !== '' ? reply.session_id : null;

@@ -59,7 +59,11 @@ afterEach(() => endAiSession(storage));
 
 describe('chat request body', () => {
   it('keeps the fixed key order and leaves absent options out', () => {
-    const body = buildAiChatRequest({ terminalUserId: 'term_1', consultantSub: 'case', message: 'Вопрос', mode: 'consultant', context: '' }, 'sid', 'ru');
+    const body = buildAiChatRequest(
+      { terminalUserId: 'term_1', consultantSub: 'case', message: 'Вопрос', mode: 'consultant', context: '', educatorLite: false },
+      'sid',
+      'ru',
+    );
     expect(Object.keys(body)).toEqual(['mode', 'message', 'context', 'session_id', 'lang', 'consultant_sub', 'educator_lite', 'terminal_user_id', 'edition']);
     expect(body).toMatchObject({ context: '', lang: 'ru', educator_lite: false, edition: 'ru' });
   });
@@ -68,7 +72,7 @@ describe('chat request body', () => {
     [{ educatorLite: true }, true],
     [{ educatorLite: 'true' }, false],
     [{ educatorLite: 1 }, false],
-    [{}, false],
+    [{}, undefined],
   ])('educator_lite of %j is %s', (options, expected) => {
     expect(buildAiChatRequest({ mode: 'consultant', message: 'x', ...options }, 's', 'intl').educator_lite).toBe(expected);
   });
@@ -117,6 +121,8 @@ describe('aiChat', () => {
     expect(storage.getItem(aiSessionKey('anna'))).toBe('srv-1');
     await aiChat({ mode: 'consultant', message: 'Ещё' }, { fetchImpl, storage, base: 'http://fake' });
     expect(fetchImpl.calls[1].body.session_id).toBe('srv-1');
+    // A chat request says whether it is the educator's, unasked too.
+    expect(fetchImpl.calls[1].body.educator_lite).toBe(false);
   });
 
   it.each([

@@ -108,11 +108,6 @@ export function activityLabel(kind) {
   return ACTIVITY_LABELS[kind] ?? ACTIVITY_LABELS.admin_other;
 }
 
-// The local date of the instant, "YYYY-MM-DD".
-export function todayIso(now = new Date()) {
-  return localDate(now);
-}
-
 export function newWorkEntryId(cryptoApi = globalThis.crypto, now = Date.now) {
   return uuidOrTimeId('we-', cryptoApi, now);
 }
@@ -129,7 +124,7 @@ export function newWorkEntry(tabId = 'all', now = new Date()) {
   const kind = defaultActivityKind(tabId);
   return {
     entry_id: '',
-    work_date: todayIso(now),
+    work_date: localDate(now),
     minutes_actual: ACTIVITY_DEFAULT_MINUTES[kind],
     activity_kind: kind,
     effort_phase: '',

@@ -6,6 +6,7 @@
 // note. The record's active cases are the cases in work as the dashboards
 // count them: every active case file but the registry pupils' cards with no
 // work of their own.
+import { buildAiChatRequest } from '../../common/ai/aiClient.js';
 import { uiText } from '../../common/edition.js';
 import { ACTIVITY_LABELS } from '../../common/workload/workEntries.js';
 
@@ -187,15 +188,7 @@ export function reportContext(dashboard, entries, period) {
 
 // The body of one request: a fresh session, so no request continues another.
 export function annualRequestBody({ message, context, terminalUserId, edition, sessionId }) {
-  return {
-    mode: 'consultant',
-    message,
-    context,
-    session_id: sessionId,
-    lang: edition === 'intl' ? 'en' : 'ru',
-    terminal_user_id: terminalUserId,
-    edition,
-  };
+  return buildAiChatRequest({ mode: 'consultant', message, context, lang: edition === 'intl' ? 'en' : 'ru', terminalUserId }, sessionId, edition);
 }
 
 // The text of an answer, or the failure's text.

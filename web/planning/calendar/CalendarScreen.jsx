@@ -7,6 +7,7 @@ import { currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { useCommand } from '../../common/useCommand.jsx';
+import { localDate } from '../../common/localDate.js';
 import { deleteCalendarSlot, listCalendarSlots, saveCalendarSlot } from './api.js';
 import {
   addDays,
@@ -16,7 +17,6 @@ import {
   dialogFromSlot,
   GRID_HOURS,
   hourLabel,
-  isoLocalDate,
   repeatCount,
   seriesIds,
   slotsByCell,
@@ -67,7 +67,7 @@ const WeekGrid = memo(function WeekGrid({ days, cells, today, loc, onNew, onOpen
             {days.map((d, i) => {
               const h = dayHeading(d, loc);
               return (
-                <th key={i} className={isoLocalDate(d) === today ? 'calendar-day calendar-day--today' : 'calendar-day'}>
+                <th key={i} className={localDate(d) === today ? 'calendar-day calendar-day--today' : 'calendar-day'}>
                   <span className="calendar-day-name">{h.weekday}</span> <span className="calendar-day-num">{h.day}</span>
                 </th>
               );
@@ -81,7 +81,7 @@ const WeekGrid = memo(function WeekGrid({ days, cells, today, loc, onNew, onOpen
               {days.map((d, i) => (
                 <td
                   key={i}
-                  className={isoLocalDate(d) === today ? 'calendar-cell calendar-cell--today' : 'calendar-cell'}
+                  className={localDate(d) === today ? 'calendar-cell calendar-cell--today' : 'calendar-cell'}
                   data-cell={`${i}:${hour}`}
                   onClick={() => onNew(d, hourLabel(hour))}
                 >
@@ -193,7 +193,7 @@ export default function CalendarScreen({ cfg, onCaseSelect, onNavigate }) {
           (the previous week's slots fall in no cell of the new days) until
           the new week's slots arrive, so the page is not rebuilt each time. */}
       {loading ? <p className="muted calendar-loading">{uiText('Загрузка расписания...', 'Loading schedule...')}</p> : null}
-      {loading && !loadedOnce ? null : <WeekGrid days={days} cells={cells} today={isoLocalDate(today)} loc={loc} onNew={openNew} onOpen={openSlot} />}
+      {loading && !loadedOnce ? null : <WeekGrid days={days} cells={cells} today={localDate(today)} loc={loc} onNew={openNew} onOpen={openSlot} />}
       {dialog ? (
         <SlotDialog
           editing={dialog.editing}

@@ -69,11 +69,6 @@ export function weekDays(ref) {
 
 const pad2 = (n) => String(n).padStart(2, '0');
 
-// "YYYY-MM-DD" of the local date.
-export function isoLocalDate(date) {
-  return localDate(date);
-}
-
 export function hhmm(date) {
   return `${pad2(date.getHours())}:${pad2(date.getMinutes())}`;
 }
@@ -94,10 +89,10 @@ export function localInstant(dateText, timeText) {
 // 08:00, from 21:00 on or outside the week fall in no cell.
 export function slotsByCell(slots, days) {
   const cells = new Map();
-  const keys = days.map(isoLocalDate);
+  const keys = days.map(localDate);
   for (const slot of slots ?? []) {
     const at = new Date(Number(slot.start_time) * 1000);
-    const day = keys.indexOf(isoLocalDate(at));
+    const day = keys.indexOf(localDate(at));
     const hour = at.getHours();
     if (day < 0 || hour < GRID_HOURS[0] || hour > GRID_HOURS[GRID_HOURS.length - 1]) continue;
     const key = `${day}:${hour}`;
@@ -179,7 +174,7 @@ export function defaultDialog(day, time = '12:00') {
     type: 'consultation',
     caseId: '',
     clientName: '',
-    date: isoLocalDate(day),
+    date: localDate(day),
     time,
     duration: 50,
     buffer: 15,
@@ -200,7 +195,7 @@ export function dialogFromSlot(slot) {
     type: isEvent ? slot.visit_status : 'consultation',
     caseId: isEvent ? '' : (slot.case_id ?? ''),
     clientName: slot.client_name ?? '',
-    date: isoLocalDate(start),
+    date: localDate(start),
     time: hhmm(start),
     duration: Math.round((Number(slot.end_time) - Number(slot.start_time)) / 60),
     buffer: Number(slot.buffer_minutes) || 0,

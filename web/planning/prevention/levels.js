@@ -1,12 +1,6 @@
 // The five prevention levels in their three tiers, and the kinds of
-// prevention work of each level. The labels of levels and tiers are English
-// in both editions; the work kinds and target populations are Russian.
-
-export const TIER_LABELS = Object.freeze({
-  primary: 'Primary Prevention',
-  secondary: 'Secondary Prevention',
-  tertiary: 'Tertiary Prevention',
-});
+// prevention work of each level. The labels of the levels are English in
+// both editions; the work kinds and target populations are Russian.
 
 const level = (key, tier, label, audience, workTypes) => Object.freeze({ key, tier, label, audience, workTypes: Object.freeze(workTypes) });
 

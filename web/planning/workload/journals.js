@@ -2,9 +2,9 @@
 // exported journal holds (header lines, table rows, cell widths, file name).
 // The document itself is laid out from journalDocumentModel by the builder in
 // the documents chunk.
-import { isoLocalDate } from '../calendar/calendarLogic.js';
 import { fourColumnTable, officialForm } from '../../common/workload/officialForms.js';
-import { journalColumnValue, todayIso } from '../../common/workload/workEntries.js';
+import { journalColumnValue } from '../../common/workload/workEntries.js';
+import { localDate } from '../../common/localDate.js';
 import { currentEdition } from '../../common/edition.js';
 
 export const WORKLOAD_TABS = Object.freeze([
@@ -23,7 +23,7 @@ export const WORKLOAD_TABS = Object.freeze([
 export function currentMonthRange(now = new Date()) {
   const first = new Date(now.getFullYear(), now.getMonth(), 1);
   const last = new Date(now.getFullYear(), now.getMonth() + 1, 0);
-  return { from: isoLocalDate(first), to: isoLocalDate(last), label: first.toLocaleDateString('ru-RU', { month: 'long', year: 'numeric' }) };
+  return { from: localDate(first), to: localDate(last), label: first.toLocaleDateString('ru-RU', { month: 'long', year: 'numeric' }) };
 }
 
 // One source row per entry, numbered from 1 in list order, dated as the
@@ -70,7 +70,7 @@ export function journalFileName(form, now = new Date()) {
   const stem = String(form.id ?? '')
     .replace(/[^A-Za-z0-9_-]+/g, '-')
     .slice(0, 40);
-  return `Form_${form.number}_${stem}_${todayIso(now)}.docx`;
+  return `Form_${form.number}_${stem}_${localDate(now)}.docx`;
 }
 
 // Everything the document of a journal shows, as plain data.

@@ -2,7 +2,7 @@
 // directly, and a reader for the client lists other programs write, whatever
 // their delimiter and header wording. Pure functions; the screen reads the
 // file and creates the people.
-import { importedBirthDate } from '../../common/cases/model/birthDates.js';
+import { importedBirthDate } from './birthDates.js';
 import { emptyRegistryProfile } from '../../common/cases/model/registry.js';
 import { localDate } from '../../common/localDate.js';
 import { registryCardLabelTexts } from '../list/cardLabels.js';

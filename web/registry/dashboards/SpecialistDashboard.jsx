@@ -1,10 +1,10 @@
 // The specialist's dashboard: the period toggle, six tiles, the attention
 // list, the three prevention tiers and the themes of the period.
-import React, { useEffect, useRef, useState } from 'react';
+import React, { useState } from 'react';
 import { uiText } from '../../common/edition.js';
-import { errorText } from '../../common/invoke.js';
 import { isCommercial } from '../../common/cases/model/roles.js';
 import UpdatesPanel from '../../common/updates/UpdatesPanel.jsx';
+import { useCommand } from '../../common/useCommand.jsx';
 import { dashboardPeriods, loadDashboardStats } from './specialistStats.js';
 import { CountRows, LoadState, TierColumns } from './blocks.jsx';
 import './dashboards.css';
@@ -119,29 +119,10 @@ function Sections({ stats, onNavigate }) {
 export default function SpecialistDashboardScreen({ cfg, deepLinkMsg, onNavigate }) {
   const commercial = isCommercial(cfg);
   const [period, setPeriod] = useState('month');
-  const [stats, setStats] = useState(null);
-  const [error, setError] = useState(null);
-  const [loading, setLoading] = useState(true);
-  const latest = useRef(0);
-
-  useEffect(() => {
-    const n = (latest.current += 1);
-    setLoading(true);
-    loadDashboardStats({ period, commercial }).then(
-      (s) => {
-        if (latest.current !== n) return; // a newer period was chosen meanwhile
-        setStats(s);
-        setError(null);
-        setLoading(false);
-      },
-      (e) => {
-        if (latest.current !== n) return;
-        setStats(null);
-        setError(errorText(e));
-        setLoading(false);
-      },
-    );
-  }, [period, commercial]);
+  // The summary of the period chosen now; a failed read shows no summary.
+  const summary = useCommand(['dashboard-stats', period, commercial], () => loadDashboardStats({ period, commercial }));
+  const stats = summary.error ? null : summary.data;
+  const { error, isLoading: loading } = summary;
 
   return (
     <div className="workspace-panel-stack specialist-dashboard">

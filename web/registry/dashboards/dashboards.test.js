@@ -1,20 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { serializeSessionNote, emptyProgressNote } from '../../common/cases/consultation/sessionNote.js';
-import {
-  attentionItems,
-  countLeads,
-  dashboardPeriodRange,
-  loadDashboardStats,
-  metricBreakdown,
-  scanThemes,
-  sessionInPeriod,
-  yLevelLabels,
-} from './specialistStats.js';
+import { attentionItems, dashboardPeriodRange, loadDashboardStats, metricBreakdown, scanThemes, sessionInPeriod, yLevelLabels } from './specialistStats.js';
 import {
   centerInsight,
   conversionText,
   lastMonths,
-  leadFunnel,
   loadLeadFunnel,
   monthShortLabel,
   threatCategories,
@@ -117,17 +107,6 @@ describe('research breakdown', () => {
       ['Y1_Normal', 2],
       ['odd', 1],
     ]);
-  });
-});
-
-describe('lead counts', () => {
-  it('counts converted in any case, a missing status as open and closed only in the total', () => {
-    expect(countLeads([{ status: 'CONVERTED' }, {}, { status: 'closed' }, { status: 'contacted' }, { status: '' }])).toEqual({
-      total: 5,
-      open: 3,
-      converted: 1,
-    });
-    expect(leadFunnel([{ status: 'Converted' }, { status: 'closed' }, {}])).toEqual({ total: 3, open: 1, converted: 1, closed: 1 });
   });
 });
 

@@ -31,18 +31,6 @@ export function threatCategoryLabel(key) {
 
 const num = (v) => Number(v ?? 0) || 0;
 
-export function leadFunnel(leads) {
-  const f = { total: 0, open: 0, converted: 0, closed: 0 };
-  for (const lead of leads ?? []) {
-    f.total += 1;
-    const s = String(lead?.status ?? '').toLowerCase() || 'new';
-    if (s === 'converted') f.converted += 1;
-    else if (s === 'closed') f.closed += 1;
-    else f.open += 1;
-  }
-  return f;
-}
-
 export const EMPTY_FUNNEL = Object.freeze({ total: 0, open: 0, converted: 0, closed: 0 });
 
 // The funnel over every lead of the centre (counted by the back end, not

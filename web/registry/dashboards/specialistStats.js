@@ -107,19 +107,6 @@ export function metricBreakdown(metrics, prefix, labels) {
   return rows.sort(byCountThenLabel);
 }
 
-// Lead counts of a list of leads (the inbox list); the dashboard itself
-// asks the back end for the counts of every lead.
-export function countLeads(leads) {
-  const out = { total: 0, open: 0, converted: 0 };
-  for (const lead of leads ?? []) {
-    out.total += 1;
-    const status = String(lead?.status ?? '').toLowerCase() || 'new';
-    if (status === 'converted') out.converted += 1;
-    else if (status !== 'closed') out.open += 1;
-  }
-  return out;
-}
-
 // A settled source: its value, or null when it failed.
 const settle = (promise) =>
   Promise.resolve(promise).then(

@@ -7,7 +7,7 @@ import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
 import { editionProfile, uiText } from '../../common/edition.js';
 import { errorText } from '../../common/invoke.js';
 import ListSortControl from '../../common/ListSortControl.jsx';
-import { useProgressiveRows } from '../../common/progressive.jsx';
+import { useProgressiveRows } from './progressive.jsx';
 import { useCommandList } from '../../common/useCommand.jsx';
 import {
   createRegistrySubject,

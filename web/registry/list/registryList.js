@@ -1,6 +1,6 @@
 // The registry screen's pure rules: switching the registry on, the editor's
 // age field, the suggestions' second line.
-import { saveConfigChanges } from '../../common/terminalConfig.js';
+import { saveConfigChanges } from '../reporting/terminalConfig.js';
 
 // Switching on sends these keys only; the research and vault keys are left
 // out, so the back end keeps them (a vault set up earlier stays set up).

@@ -3,7 +3,7 @@
 // specialists): asked of the remote widget service, or built here when it
 // cannot answer. Addresses of this computer or of a private network never
 // go into a public snippet.
-import { cleanConsultBookingUrl } from '../../common/bookingUrl.js';
+import { cleanConsultBookingUrl } from './bookingUrl.js';
 import { apiBase, hosts } from '../../common/hosts.js';
 import { postJson } from '../../common/remote.js';
 

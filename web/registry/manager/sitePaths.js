@@ -1,5 +1,5 @@
 // Website page addresses and booking modes of the site-widget settings.
-import { cleanConsultBookingUrl } from '../../common/bookingUrl.js';
+import { cleanConsultBookingUrl } from './bookingUrl.js';
 import { currentProduct } from '../../common/products/products.js';
 
 export const defaultSitePagePaths = Object.freeze({

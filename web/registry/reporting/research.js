@@ -10,7 +10,7 @@
 import { apiBase } from '../../common/hosts.js';
 import { errorText, invoke } from '../../common/invoke.js';
 import { postJson, requireAccepted } from '../../common/remote.js';
-import { CONFIG_INPUT_KEYS, configInput, saveConfigChanges } from '../../common/terminalConfig.js';
+import { CONFIG_INPUT_KEYS, configInput, saveConfigChanges } from './terminalConfig.js';
 
 export const RESEARCH_CONSENT_VERSION = '2026-07';
 export const RESEARCH_AGGREGATE_PATH = '/api/terminal/aggregate';

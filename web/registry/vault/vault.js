@@ -2,7 +2,7 @@
 // and the three roads (create, verify, restore) between the native file
 // dialogs and the vault commands. The page never looks inside a vault.
 import { openDialog, saveDialog } from '../../common/invoke.js';
-import { saveConfigChanges } from '../../common/terminalConfig.js';
+import { saveConfigChanges } from '../reporting/terminalConfig.js';
 import { localDate } from '../../common/localDate.js';
 import * as api from '../api.js';
 

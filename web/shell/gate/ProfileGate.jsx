@@ -3,7 +3,7 @@
 import React, { useEffect, useState } from 'react';
 import { errorText, hasBridge, invoke } from '../../common/invoke.js';
 import { beginAiSession } from '../../common/ai/aiSession.js';
-import { describeBackendError } from '../../common/textLimits.js';
+import { describeBackendError } from '../textLimits.js';
 import { useCommand } from '../../common/useCommand.jsx';
 import ProfileTransferHelp from '../../common/updates/ProfileTransferHelp.jsx';
 import { DELETE_QUESTION, createCheck, gateFromList, phaseFor, unlockCheck, unlockFailureText } from './gateLogic.js';

@@ -1,6 +1,6 @@
 // Rules of the profile gate: the password checks before an unlock and the
 // texts shown for the back end's answers.
-import { checkLength } from '../../common/textLimits.js';
+import { checkLength } from '../textLimits.js';
 
 export const PREVIEW_PROFILE = Object.freeze({ slug: 'preview', display_name: 'Предпросмотр', is_initialized: false });
 export const PREVIEW_NOTICE = 'Настольная среда Терминала недоступна: страница открыта как предпросмотр интерфейса, данные не сохраняются.';

@@ -30,7 +30,7 @@ import {
   validateOrgProfile,
   validateSpecialistProfile,
 } from './setupRules.js';
-import { checkLength } from '../../common/textLimits.js';
+import { checkLength } from '../textLimits.js';
 import { errorText } from '../../common/invoke.js';
 
 export const LOAD_FAILED_PREFIX = 'Не удалось загрузить настройки: ';

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { currentEdition } from '../../common/edition.js';
 import { invoke } from '../../common/invoke.js';
 import { useCommand } from '../../common/useCommand.jsx';
-import { describeBackendError } from '../../common/textLimits.js';
+import { describeBackendError } from '../textLimits.js';
 import { registerAndAttach } from '../../registry/rollup/network.js';
 import { hoursToMinutes } from '../../common/catalogue/modules.js';
 import { defaultLocation } from './geocoders.js';

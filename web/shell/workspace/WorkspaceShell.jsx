@@ -5,7 +5,7 @@ import { subscribeOpenConsultationCase, subscribeOpenFeedback } from '../../case
 import { uiText } from '../../common/edition.js';
 import { invoke } from '../../common/invoke.js';
 import { useCommand } from '../../common/useCommand.jsx';
-import { WorkspaceProvider, useWorkspaceState } from '../../common/workspace.jsx';
+import { WorkspaceProvider, useWorkspaceState } from './workspace.jsx';
 import { inboxNoticeText } from './inboxNotice.js';
 import { navItems, visibleSection } from './navLogic.js';
 import WorkspaceNav from './WorkspaceNav.jsx';

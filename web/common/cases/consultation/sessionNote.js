@@ -33,14 +33,6 @@ export const RISK_LABELS = Object.freeze({
   crisis: uiText('Кризис / нужна срочная эскалация', 'Crisis / urgent escalation needed'),
 });
 
-export const NOTE_FIELD_LABELS = Object.freeze({
-  goal: uiText('Проблема', 'Problem'),
-  observations: uiText('Что было на встрече', 'What happened during the session'),
-  intervention: uiText('Что делали', 'What was done'),
-  assessmentResponse: uiText('Текущие выводы', 'Current conclusions'),
-  plan: uiText('Рекомендации и задания', 'Recommendations and tasks'),
-});
-
 export const NOTE_SECTION_LABELS = Object.freeze({
   observations: uiText('Что было на встрече', 'Session observations'),
   intervention: uiText('Что делали', 'Interventions'),

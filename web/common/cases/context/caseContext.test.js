@@ -12,7 +12,13 @@ import {
   outgoingCaseText,
 } from './caseContext.js';
 import { caseExpertiseSection, collectExpertResults, expertResultText, toExpertResult } from './expertResults.js';
-import { buildSupervisionToken, encodeSupervisionRecord, parseSupervisionToken, TOKEN_UNREADABLE, TOKEN_WRONG_FORMAT } from './supervisionToken.js';
+import {
+  buildSupervisionToken,
+  encodeSupervisionRecord,
+  parseSupervisionToken,
+  TOKEN_UNREADABLE,
+  TOKEN_WRONG_FORMAT,
+} from '../../../cases/view/supervisionToken.js';
 import { installFakeCaseBackend } from '../../../cases/testing/fakeCaseBackend.js';
 
 // A conflict in a class: five participants with real-looking names, and

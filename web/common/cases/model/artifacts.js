@@ -3,12 +3,6 @@
 // write through the back end is in ../artifactsStore.js.
 import { analysisId } from '../../ids.js';
 
-export const RECORD_KINDS = Object.freeze({
-  situation: 'situation',
-  consultationLite: 'consultation_lite',
-  registrySubject: 'registry_subject',
-});
-
 // A patch value that removes its key from the stored object (a null value,
 // by contrast, is stored as null).
 export const REMOVE = Symbol('remove artifacts key');
@@ -76,8 +70,4 @@ export function situationNotesPatch(sanitized) {
 
 export function newAiAnalysisEntry(label, text, now = new Date()) {
   return { id: analysisId(now), label, text, saved_at: now.toISOString() };
-}
-
-export function isRecordKind(artifacts, kind) {
-  return isPlainObject(artifacts) && artifacts.record_kind === kind;
 }

@@ -8,8 +8,6 @@ import { ROLE_LABELS, markerFor, roleEntry } from '../../privacy/markers.js';
 
 export { ROLE_LABELS, markerFor };
 
-export const ROLE_KEYS = Object.freeze(Object.keys(ROLE_LABELS));
-
 const SCHOOL_ROLES = Object.freeze(['student', 'parent', 'teacher', 'other']);
 const COMMERCIAL_ROLES = Object.freeze(['client', 'partner', 'parent', 'other']);
 

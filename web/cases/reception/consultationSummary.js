@@ -1,6 +1,6 @@
 // Reads and writes a consultation case's summary through the artifacts queue.
-import { loadCaseArtifacts, mergeCaseArtifacts } from './artifactsStore.js';
-import { SUMMARY_KEY, consultationSummaryRecord, normalizeConsultationSummary } from './consultation/summary.js';
+import { loadCaseArtifacts, mergeCaseArtifacts } from '../../common/cases/artifactsStore.js';
+import { SUMMARY_KEY, consultationSummaryRecord, normalizeConsultationSummary } from './summary.js';
 
 export async function loadConsultationSummary(caseId) {
   const artifacts = await loadCaseArtifacts(caseId);

@@ -2,13 +2,13 @@
 // and orders of "Сохранить" and "Сохранить черновик" with the automatic
 // workload entry, what an AI answer changes, the matched website lead and
 // the durations of a case.
-import { errorText } from '../../invoke.js';
-import { pseudonymise } from '../../privacy/sanitize.js';
-import { problemKeyLabel } from '../taxonomy/catalogues.js';
-import { emptySessionTags, sessionTagsHasAny, tagListLabels } from '../taxonomy/sessionTags.js';
-import { emptyProgressNote, hasDraftNotes, hasProgressContent, parseSessionNote, serializeSessionNote } from './sessionNote.js';
-import { randomUuid } from '../../ids.js';
-import { localDate } from '../../localDate.js';
+import { errorText } from '../../common/invoke.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
+import { problemKeyLabel } from '../../common/cases/taxonomy/catalogues.js';
+import { emptySessionTags, sessionTagsHasAny, tagListLabels } from '../../common/cases/taxonomy/sessionTags.js';
+import { emptyProgressNote, hasDraftNotes, hasProgressContent, parseSessionNote, serializeSessionNote } from '../../common/cases/consultation/sessionNote.js';
+import { randomUuid } from '../../common/ids.js';
+import { localDate } from '../../common/localDate.js';
 
 const text = (v) => (typeof v === 'string' ? v : v == null ? '' : String(v));
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
@@ -16,14 +16,11 @@ const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v)
 export const DEFAULT_VISIT_MINUTES = '45';
 export const AUTO_WORK_TITLE = 'Консультация (Авто)';
 
-// A visit is dated by the computer's own calendar day.
-export const todayLocal = (now = new Date()) => localDate(now);
-
 export function initialVisitState(now = new Date()) {
   return {
     draft: emptyProgressNote('dap'),
     minutes: DEFAULT_VISIT_MINUTES,
-    visitDate: todayLocal(now),
+    visitDate: localDate(now),
     pairMeta: null,
     sessionTags: emptySessionTags(),
     savedEntryId: null,
@@ -39,7 +36,7 @@ export function openedVisitState(entry, now = new Date()) {
   return {
     draft: { ...note.progress, templatePreset: 'dap' },
     minutes: text(entry?.minutes),
-    visitDate: note.visitDate ?? todayLocal(now),
+    visitDate: note.visitDate ?? localDate(now),
     pairMeta: note.pair ?? null,
     sessionTags: note.sessionTags ?? emptySessionTags(),
     savedEntryId: entry?.entry_id ?? null,
@@ -96,7 +93,7 @@ export function newVisitId(cryptoApi = globalThis.crypto) {
 // work date).
 export function autoWorkDate(visitDate, now = new Date()) {
   const date = text(visitDate).trim();
-  return date === '' ? todayLocal(now) : date;
+  return date === '' ? localDate(now) : date;
 }
 
 // What the automatic workload entry says of the visit, written once at its

@@ -1,7 +1,7 @@
 // Intake themes: reasons for referral in the client's own words, each
 // standing for one or two problem keys (the order of the keys matters),
 // built on first use.
-import { onFirstUse } from '../../firstUse.js';
+import { onFirstUse } from '../../../common/firstUse.js';
 
 export const intakeThemeGroupTable = onFirstUse(() =>
   Object.freeze([

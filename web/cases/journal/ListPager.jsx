@@ -1,6 +1,6 @@
 // The pager under a paged list; nothing when the list has one page.
 import React from 'react';
-import { uiText } from './edition.js';
+import { uiText } from '../../common/edition.js';
 
 export default function ListPager({ page, pageCount, total, onPageChange }) {
   if (pageCount <= 1) return null;

@@ -1,7 +1,7 @@
 // The intake-theme form of a themes list: chosen themes, the problem keys
 // they stand for, and own wordings; and the upload body of own wordings.
-import { addressEditionIsIntl } from '../model/addressEdition.js';
-import { problemKeyLabel, problemKeyMap } from './catalogues.js';
+import { addressEditionIsIntl } from '../../../common/cases/model/addressEdition.js';
+import { problemKeyLabel, problemKeyMap } from '../../../common/cases/taxonomy/catalogues.js';
 import { intakeThemeById, intakeThemeGroupTable, intakeThemes } from './intakeThemes.js';
 
 const unique = (list) => [...new Set(list)];

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { firstParticipantMarker } from '../model/roles.js';
-import { problemKeyLabel } from '../taxonomy/catalogues.js';
-import { emptySessionTags } from '../taxonomy/sessionTags.js';
-import { parseSessionNote } from './sessionNote.js';
+import { firstParticipantMarker } from '../../common/cases/model/roles.js';
+import { problemKeyLabel } from '../../common/cases/taxonomy/catalogues.js';
+import { emptySessionTags } from '../../common/cases/taxonomy/sessionTags.js';
+import { parseSessionNote } from '../../common/cases/consultation/sessionNote.js';
 import {
   SAVE_ERRORS,
   aiResultChange,

@@ -1,8 +1,8 @@
 // Reports the specialist's own theme wordings to the product's API. Callers
 // start it and do not wait; it never fails and retries nothing.
-import { postApiJson } from '../../ai/remoteApi.js';
-import { NETWORK_TIMEOUT_MS } from '../../remote.js';
-import { sanitizePii } from '../../privacy/sanitize.js';
+import { postApiJson } from '../../../common/ai/remoteApi.js';
+import { NETWORK_TIMEOUT_MS } from '../../../common/remote.js';
+import { sanitizePii } from '../../../common/privacy/sanitize.js';
 import { CUSTOM_THEMES_PATH, customThemesUploadBody } from '../taxonomy/themeSelection.js';
 
 // Own wordings are typed free text: they pass through the sanitizer (with the

@@ -2,13 +2,13 @@
 // assistant from the card's context, exported to Word or stored in the card,
 // or typed by hand and stored without the assistant.
 import React, { useState } from 'react';
-import { documentKindFor } from '../../documentKinds.js';
-import { currentEdition } from '../../edition.js';
-import { useBusyAction, ErrorLine } from '../../fields.jsx';
-import { errorText } from '../../invoke.js';
-import { aiChat, aiReplyText, requestArchitectHandoff } from '../aiClient.js';
-import { architectPrompt } from '../protocols.js';
-import { useWordExport } from '../../word/useWordExport.jsx';
+import { documentKindFor } from '../../../common/documentKinds.js';
+import { currentEdition } from '../../../common/edition.js';
+import { useBusyAction, ErrorLine } from '../../../common/fields.jsx';
+import { errorText } from '../../../common/invoke.js';
+import { aiChat, aiReplyText, requestArchitectHandoff } from '../../../common/ai/aiClient.js';
+import { architectPrompt } from '../../../common/ai/protocols.js';
+import { useWordExport } from '../../../common/word/useWordExport.jsx';
 import { hasReplyContent, introText, lockedReason, sectionHint } from './architectTexts.js';
 
 export default function ArchitectSectionPanel({

@@ -2,7 +2,7 @@
 // problem keys and the intake themes in their groups, and the field that
 // edits a whole SessionTags record with them.
 import React, { useState } from 'react';
-import { uiText } from '../../edition.js';
+import { uiText } from '../../../common/edition.js';
 import {
   sessionFormatIds,
   therapyMethodIds,
@@ -13,8 +13,8 @@ import {
   sessionFormatLabel,
   sessionFormatOptions,
   therapyMethodOptions,
-} from '../taxonomy/catalogues.js';
-import { addCustomItem, filterOptions, removeCustomItem, tagListSummary, toggleCatalogItem } from '../taxonomy/sessionTags.js';
+} from '../../../common/cases/taxonomy/catalogues.js';
+import { addCustomItem, filterOptions, removeCustomItem, tagListSummary, toggleCatalogItem } from '../../../common/cases/taxonomy/sessionTags.js';
 import { CustomItems, GroupedChecklist, PickerHead, PickerSummary, SearchField } from './pickerParts.jsx';
 import { TAG_PROFILE_TEXTS } from './pickerTexts.js';
 import {

@@ -3,7 +3,7 @@
 // back with only its own keys changed, so a save another screen made in the
 // meantime (a consent withdrawn, a key set up) is never reverted by a copy
 // the screen held.
-import { invoke } from './invoke.js';
+import { invoke } from '../../common/invoke.js';
 
 // Every key of the save input, in the order the back end reads them.
 export const CONFIG_INPUT_KEYS = Object.freeze([

@@ -2,7 +2,7 @@
 // custom-wording input with its list, the summary line, the groups toolbar
 // and the grouped checkbox list.
 import React, { useEffect, useState } from 'react';
-import { uiText } from '../../edition.js';
+import { uiText } from '../../../common/edition.js';
 import { readGroupsMode, visibleGroups, writeGroupsMode } from './groupsMode.js';
 
 export function PickerHead({ title, hint, aside }) {

@@ -1,10 +1,10 @@
 // The consultation journal's rules apart from drawing: the client list's
 // filter, order and pages, the case view's head and modes, and the tiles of
 // the visit strip.
-import { uiText } from '../../edition.js';
-import { caseKindLabel } from '../model/caseKinds.js';
-import { sortConsultationEntries } from '../model/listSort.js';
-import { parseSessionNote } from './sessionNote.js';
+import { uiText } from '../../common/edition.js';
+import { caseKindLabel } from '../../common/cases/model/caseKinds.js';
+import { sortConsultationEntries } from '../../common/cases/model/listSort.js';
+import { parseSessionNote } from '../../common/cases/consultation/sessionNote.js';
 
 export const CONSULTATION_PAGE_SIZE = 20;
 export const INITIAL_CLIENT_SORT = 'name_asc';

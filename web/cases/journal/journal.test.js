@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { serializeSessionNote } from './sessionNote.js';
+import { serializeSessionNote } from '../../common/cases/consultation/sessionNote.js';
 import {
   caseViewSubtitle,
   caseViewTitle,

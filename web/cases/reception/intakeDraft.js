@@ -1,10 +1,10 @@
 // The reception record (session record 0 of a case, repeat receptions 1, 2,
 // …): its content model, reader and content test; the choice lists of the
 // structured card; and the prefill of a card from a website lead.
-import { uiText } from '../../edition.js';
-import { GENDER_LABELS } from '../model/registry.js';
-import { problemKeyMap } from '../taxonomy/catalogues.js';
-import { randomUuid } from '../../ids.js';
+import { uiText } from '../../common/edition.js';
+import { GENDER_LABELS } from '../../common/cases/model/registry.js';
+import { problemKeyMap } from '../../common/cases/taxonomy/catalogues.js';
+import { randomUuid } from '../../common/ids.js';
 
 export const INTAKE_TEXT_KEYS = Object.freeze([
   'requestSource',

@@ -1,5 +1,5 @@
 // Booking addresses that point at the product's own set-up page count as none.
-import { hostName, hosts } from './hosts.js';
+import { hostName, hosts } from '../../common/hosts.js';
 
 // The set-up page is the product origin followed by /ruvo or /ruvo/setup, or
 // any address ending in "/" + the product host + one of those paths (which

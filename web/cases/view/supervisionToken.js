@@ -2,10 +2,10 @@
 // record. It is readable by anyone who has it (it is not encrypted); what
 // keeps it anonymous is that its title and context name participants only by
 // their markers.
-import { buildCaseContext, caseMarkerMap, CONTEXT_LIMIT } from './caseContext.js';
-import { pseudonymise } from '../../privacy/sanitize.js';
-import { guardText } from '../../privacy/guard.js';
-import { base64ToText, textToBase64 } from '../../base64.js';
+import { buildCaseContext, caseMarkerMap, CONTEXT_LIMIT } from '../../common/cases/context/caseContext.js';
+import { pseudonymise } from '../../common/privacy/sanitize.js';
+import { guardText } from '../../common/privacy/guard.js';
+import { base64ToText, textToBase64 } from '../../common/base64.js';
 
 export const SUPERVISION_FORMAT = 'kovrel_case_supervision';
 export const TOKEN_UNREADABLE = 'Не удалось распознать токен супервизии. Убедитесь, что скопировали его полностью.';

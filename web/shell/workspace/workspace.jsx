@@ -3,6 +3,7 @@
 // makes the value with useWorkspaceState and puts it around its screens with
 // WorkspaceProvider; a screen reads it with useWorkspace.
 import React, { createContext, useContext, useMemo, useState } from 'react';
+import { invalidate } from '../../common/useCommand.jsx';
 
 const WorkspaceContext = createContext(null);
 
@@ -48,8 +49,15 @@ export function useWorkspaceState(data, onDataSaved, extras) {
       requestedSettingsSection,
       requestSettingsSection,
       // Stored records changed: the whole new record, or only a new configuration.
-      saveData: onDataSaved,
-      saveConfig: (config) => onDataSaved({ meta, orgProfile, specialistProfile, terminalConfig: config }),
+      // Screens that read the configuration themselves read it again.
+      saveData: (next) => {
+        onDataSaved(next);
+        invalidate(['terminalConfig']);
+      },
+      saveConfig: (config) => {
+        onDataSaved({ meta, orgProfile, specialistProfile, terminalConfig: config });
+        invalidate(['terminalConfig']);
+      },
     }),
     [data, meta, orgProfile, specialistProfile, terminalConfig, section, activeCaseId, selectedSubjectId, requestedSettingsSection, onDataSaved, extras],
   );

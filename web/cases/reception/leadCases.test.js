@@ -1,6 +1,6 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { setLeadStatus } from '../../../cases/inbox/api.js';
-import { listInboxLeads } from './api.js';
+import { setLeadStatus } from '../inbox/api.js';
+import { listInboxLeads } from '../../common/cases/consultation/api.js';
 import { LEAD_CASE_MAP_KEY, findCasesForLeads, leadTitle, pruneLeadCaseMap, readLeadCaseMap, rememberLeadCase } from './leadCases.js';
 
 function memoryStorage(initial) {
