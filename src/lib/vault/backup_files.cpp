@@ -29,8 +29,8 @@ std::expected<Target, std::string> checked_payload(const std::string& target_pat
                                                    const std::string& base64_data) {
   auto resolved = granted_target(target_path);
   if (!resolved) return std::unexpected(resolved.error());
-  auto bytes = base64_decode(base64_data);
-  if (!bytes) return std::unexpected("invalid base64 payload: " + bytes.error());
+  auto bytes = decode_payload(base64_data);
+  if (!bytes) return std::unexpected(bytes.error());
   return Target{std::move(*resolved), std::move(*bytes)};
 }
 
@@ -68,6 +68,12 @@ std::expected<std::string, std::string> read_chosen(const std::string& source_pa
 }
 
 }  // namespace
+
+std::expected<std::string, std::string> decode_payload(const std::string& base64_data) {
+  auto bytes = base64_decode(base64_data);
+  if (!bytes) return std::unexpected("invalid base64 payload: " + bytes.error());
+  return bytes;
+}
 
 std::expected<void, std::string> save_vault_backup(const std::string& target_path,
                                                    const std::string& base64_data) {

@@ -18,6 +18,9 @@ namespace kovrel {
 inline constexpr const char* kNotARegularFile = "not a regular file";
 inline constexpr const char* kLargerThanAVault = "larger than a registry backup can be";
 
+// The bytes of a payload the page sends as Base64; "invalid base64 payload:
+// …" when it is none.
+std::expected<std::string, std::string> decode_payload(const std::string& base64_data);
 std::expected<void, std::string> save_vault_backup(const std::string& target_path,
                                                    const std::string& base64_data);
 // The chosen file's bytes as Base64, whatever they are, if it is a regular

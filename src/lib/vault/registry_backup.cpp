@@ -19,12 +19,6 @@ namespace {
 constexpr const char* kRecoveryKeyNotSetUp = "recovery_key_not_set_up";
 constexpr const char* kWrongRecoveryKey = "wrong_recovery_key";
 
-std::expected<std::string, std::string> decode(const std::string& base64_data) {
-  auto bytes = base64_decode(base64_data);
-  if (!bytes) return std::unexpected("invalid base64 payload: " + bytes.error());
-  return bytes;
-}
-
 // A column read as text, a view valid until the statement steps again: NULL
 // and non-text values are errors.
 std::expected<std::string_view, std::string> text_column(Statement& st, int col) {
@@ -274,14 +268,14 @@ std::expected<std::string, std::string> registry_export_backup(const std::string
 
 std::expected<vault::VerifyResult, std::string> registry_verify_backup(
     const std::string& base64_data, const std::string& recovery_key) {
-  auto bytes = decode(base64_data);
+  auto bytes = decode_payload(base64_data);
   if (!bytes) return std::unexpected(bytes.error());
   return vault::verify(*bytes, recovery_key);
 }
 
 std::expected<RegistryRestoreResult, std::string> registry_restore_backup(
     const std::string& base64_data, const std::string& recovery_key, DbState& state) {
-  auto bytes = decode(base64_data);
+  auto bytes = decode_payload(base64_data);
   if (!bytes) return std::unexpected(bytes.error());
   return restore_registry(*bytes, recovery_key, state);
 }
