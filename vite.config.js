@@ -38,7 +38,7 @@ export default defineConfig(({ mode }) => {
       nameTablePlugin(),
       pagePolicy(env),
       inlineRuntimePlugin(),
-      foldChunksPlugin({ keep: (name) => chunkStems.includes(name) }),
+      foldChunksPlugin({ keep: (name) => chunkStems.includes(name), holder: 'mod-workspaces' }),
       faviconsPlugin(path.join(root, 'public')),
       schemaImagesPlugin(),
     ],

@@ -11,6 +11,7 @@
 #include "core/file_limit.h"
 #include "core/state.h"
 #include "lib/dispatch.h"
+#include "shell/asset_warmup.h"
 #include "shell/assets.h"
 #include "shell/context_thread.h"
 #include "shell/plugins.h"
@@ -39,7 +40,10 @@ int run(int argc, char** argv) {
   }
   shell::set_command_handler(builder, &dispatch);
 
-  auto context = shell::build_context_on_thread(shell::embedded_asset_table());
+  shell::AssetTable assets = shell::embedded_asset_table();
+  // The files index.html loads are decompressed while the window starts.
+  assets.warm = shell::warm_launch_assets(assets);
+  auto context = shell::build_context_on_thread(std::move(assets));
   if (!context) fatal(context.error());
 
   if (auto r = shell::run(std::move(builder), std::move(*context)); !r) {

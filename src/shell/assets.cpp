@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "shell/asset_scan.h"
+#include "shell/asset_warmup.h"
 
 namespace kovrel::shell {
 namespace {
@@ -138,7 +139,10 @@ std::expected<ServedAsset, std::string> serve_asset(const AssetTable& table,
                                                     std::string_view request_path) {
   const AssetEntry* entry = resolve(table, request_path);
   if (!entry) return std::unexpected("asset not found: " + std::string(request_path));
-  auto body = asset_bytes(*entry);
+  std::optional<std::string> warmed;
+  if (table.warm) warmed = take_warm_body(*table.warm, entry->path);
+  auto body =
+      warmed ? std::expected<std::string, std::string>(std::move(*warmed)) : asset_bytes(*entry);
   if (!body) return std::unexpected(body.error());
   ServedAsset out{std::string(entry->path), std::string(entry->mime), std::move(*body), {}};
   if (is_html(entry->path)) {

@@ -20,6 +20,8 @@
 
 namespace kovrel::shell {
 
+struct WarmBodies;  // shell/asset_warmup.h
+
 // One file of the page. `bytes` are Brotli-compressed when `brotli` is set,
 // and `size` is the length of the uncompressed file.
 struct AssetEntry {
@@ -42,6 +44,8 @@ struct AssetTable {
   std::function<const AssetEntry*(std::string_view path)> find;
   // Keeps the bytes of a table read at run time alive.
   std::shared_ptr<const void> storage;
+  // Bodies decompressed ahead of their first request, when set.
+  std::shared_ptr<WarmBodies> warm;
 };
 
 // A served response: the uncompressed body and, for HTML, the policy header.

@@ -34,19 +34,24 @@ describe('page build helpers', () => {
     expect(dropPreloadDep(code, 'assets/rt.js')).toBe('m.f=["assets/a.js","assets/b.js"];x(__vite__mapDeps([0,1]));y(__vite__mapDeps([1]));');
   });
 
-  it('folds a loaded-later chunk into a function that runs once, on first use', async () => {
+  it('folds a loaded-later chunk into a function of the holder script that runs once, on first use', async () => {
     const folded =
       'import{a as x}from"./mod-ai-1.js";import{b as y}from"./index-H.js";globalThis.__runs=(globalThis.__runs??0)+1;const z=x+y;export{z as default,x as w};';
     const host = 'export const b=2;export const later=()=>import("./Later-9.js");';
-    const { code: out, imports } = foldInto(host, new Map([['assets/Later-9.js', folded]]));
+    const { code, holderCode, imports } = foldInto(host, new Map([['assets/Later-9.js', folded]]), 'mod-workspaces-Q.js');
     expect(imports).toEqual(['mod-ai-1.js', 'index-H.js']);
-    expect(out).not.toContain('Later-9');
-    expect(out).toContain('import*as __fold_ns0 from"./mod-ai-1.js";');
-    // The host's own exports are read through an import of itself; here the
+    expect(code).not.toContain('Later-9');
+    expect(code).toContain('import("./mod-workspaces-Q.js").then((m)=>m.__fold_0())');
+    expect(holderCode).not.toContain('Later-9');
+    expect(holderCode).toContain('import*as __fold_ns0 from"./mod-ai-1.js";');
+    // The host's own exports are read through an import of it; here the
     // fixture stands in for both namespaces.
-    const run = new Function('__fold_ns0', '__fold_ns1', `${out.replace(/import\*as [^;]*;/g, '').replace(/export const/g, 'const')};return later;`);
-    const later = run({ a: 40 }, { b: 2 });
+    const holder = new Function('__fold_ns0', '__fold_ns1', `${holderCode.replace(/import\*as [^;]*;/g, '').replace(/export\{([^}]*)\};/, 'return{$1};')}`)(
+      { a: 40 },
+      { b: 2 },
+    );
     globalThis.__runs = 0;
+    const later = () => Promise.resolve(holder).then((m) => m.__fold_0());
     const first = await later();
     const again = await later();
     expect(first).toEqual({ default: 42, w: 40 });

@@ -20,11 +20,15 @@
 //   web/common/namedict/    mod-names       after unlock (the dictionary of names)
 //   the person matcher      mod-privacy     after unlock (web/common/privacy/names.js
 //                                           and the files only it uses; lvovich too)
+//   the rest that the entry mod-workspaces  on first use (the workspaces, the set-up
+//   loads with import()                     screens, the map library: the files of
+//                                           the entry script that nothing before the
+//                                           profile gate imports; web/build/foldChunks.js)
 //
 // What each chunk may import statically (no chunk imports the entry script):
 // mod-ai and mod-names nothing; mod-inbox and mod-manager mod-ai and
-// mod-reception; mod-reporting mod-ai and mod-rollup; every other chunk
-// mod-ai only.
+// mod-reception; mod-reporting mod-ai and mod-rollup; mod-workspaces the
+// entry script and its chunks; every other chunk mod-ai only.
 export const chunkFolders = Object.freeze([
   ['common/', 'mod-ai'],
   ['common/products/', 'mod-reception'],
@@ -68,6 +72,7 @@ export const allowedImports = Object.freeze({
   'mod-manager': ['mod-ai', 'mod-reception'],
   'mod-reporting': ['mod-ai', 'mod-rollup'],
   index: ['mod-ai', 'mod-reception', 'mod-rollup', 'mod-inbox', 'mod-manager', 'mod-reporting', 'mod-consumer'],
+  'mod-workspaces': ['index', 'mod-ai', 'mod-reception', 'mod-rollup', 'mod-inbox', 'mod-manager', 'mod-reporting', 'mod-consumer'],
 });
 
 // The stems of the chunks besides the entry script.

@@ -100,7 +100,7 @@ describe('built page', () => {
     expect(seen.index).toEqual([...preloadOrder].sort());
   });
 
-  it.each(['mod-names', 'mod-privacy'])('keeps %s off the launch path: no chunk imports it, index.html does not preload it', (chunk) => {
+  it.each(['mod-names', 'mod-privacy', 'mod-workspaces'])('keeps %s off the launch path: no chunk imports it, index.html does not preload it', (chunk) => {
     expect(builtScripts().filter((f) => stem(f) === chunk)).toHaveLength(1);
     for (const file of builtScripts()) {
       const code = fs.readFileSync(path.join(assets, file), 'utf8');

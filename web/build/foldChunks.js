@@ -1,10 +1,13 @@
 // Code that the entry script loads with import() but that has no chunk of
-// its own in the page's layout (the map library, the set-up screens) is
-// folded back into the entry script as a function that runs on first use:
-// the script holds the code, but nothing of it is evaluated at start. The
-// folded code reads what it imported through namespace imports of the entry
-// script's chunks (the entry script's own exports through an import of
-// itself), and each import() of it becomes a call of that function.
+// its own in the page's layout (the workspaces, the set-up screens, the map
+// library) is folded into one script, the workspaces chunk, as functions
+// that run on first use: the page fetches and parses it only when the first
+// of them is loaded, after the profile gate, and nothing of it is evaluated
+// before it is needed. The folded code reads what it imported through
+// namespace imports of the entry script's chunks (the entry script's own
+// exports through an import of it), and each import() of it becomes a call
+// of that function.
+import { createHash } from 'node:crypto';
 import { orderPreloadLinks } from './chunks.js';
 import { dropPreloadDep } from './inlineRuntime.js';
 
@@ -46,10 +49,12 @@ export function chunkAsFunction(code, namespaceOf) {
   return `()=>{${body};return{${exported.join(',')}}}`;
 }
 
-// The host's code with the chunks of `folded` (file name -> code) folded in:
-// each becomes a function run once, on its first import() by the host or on
-// the first run of a folded chunk that imports it.
-export function foldInto(hostCode, folded) {
+// The host's code with the chunks of `folded` (file name -> code) folded into
+// the holder script `holder` (a file name beside the host's): each becomes a
+// function of the holder run once, on its first import() by the host or on
+// the first run of a folded chunk that imports it. Gives the host's code, the
+// holder's code and the files the holder imports.
+export function foldInto(hostCode, folded, holder) {
   const base = (f) => f.slice(f.lastIndexOf('/') + 1);
   const ids = new Map([...folded.keys()].map((file, i) => [base(file), i]));
   const namespaces = new Map();
@@ -58,27 +63,38 @@ export function foldInto(hostCode, folded) {
     if (!namespaces.has(file)) namespaces.set(file, `__fold_ns${namespaces.size}`);
     return namespaces.get(file);
   };
-  // Each import() of a folded file, in the host or in another folded chunk,
-  // becomes a call of its function, and leaves that code's preload list.
-  const rewriteCalls = (source) => {
+  // Each import() of a folded file becomes a call of its function (in the
+  // host through an import of the holder) and leaves that code's preload list.
+  const rewriteCalls = (source, call) => {
     let out = source;
     for (const file of folded.keys()) {
-      const call = new RegExp(`import\\(\\s*["'\`]\\./${escape(base(file))}["'\`]\\s*\\)`, 'g');
-      out = dropPreloadDep(out.replace(call, `Promise.resolve().then(__fold_${ids.get(base(file))})`), file);
+      const found = new RegExp(`import\\(\\s*["'\`]\\./${escape(base(file))}["'\`]\\s*\\)`, 'g');
+      out = dropPreloadDep(out.replace(found, call(ids.get(base(file)))), file);
     }
     return out;
   };
-  const code = rewriteCalls(hostCode);
+  const code = rewriteCalls(hostCode, (id) => `import("./${holder}").then((m)=>m.__fold_${id}())`);
   const defs = [];
   for (const [file, source] of folded) {
     const id = ids.get(base(file));
-    defs.push(`let __fold_v${id};const __fold_${id}=()=>__fold_v${id}??=(${chunkAsFunction(rewriteCalls(source), namespaceOf)})();`);
+    const body = chunkAsFunction(
+      rewriteCalls(source, (n) => `Promise.resolve().then(__fold_${n})`),
+      namespaceOf,
+    );
+    defs.push(`let __fold_v${id};const __fold_${id}=()=>__fold_v${id}??=(${body})();`);
   }
   const heads = [...namespaces].map(([file, ns]) => `import*as ${ns} from"./${file}";`);
-  return { code: `${heads.join('')}${code}\n${defs.join('')}`, imports: [...namespaces.keys()] };
+  const exported = [...ids.values()].map((id) => `__fold_${id}`).join(',');
+  return { code, holderCode: `${heads.join('')}\n${defs.join('')}\nexport{${exported}};`, imports: [...namespaces.keys()] };
 }
 
-export function foldChunksPlugin({ keep }) {
+// The holder's file name in `dir`: its stem and a hash of its code.
+export function holderName(dir, stem, code) {
+  const hash = createHash('sha256').update(code).digest('base64url').slice(0, 8);
+  return `${dir}${stem}-${hash}.js`;
+}
+
+export function foldChunksPlugin({ keep, holder }) {
   return {
     name: 'kovrel-fold-chunks',
     enforce: 'post',
@@ -95,15 +111,20 @@ export function foldChunksPlugin({ keep }) {
           const uses = [...c.imports, ...(c.dynamicImports ?? [])].filter((f) => extraFiles.has(f));
           if (uses.length) throw new Error(`${c.fileName} loads ${uses.join(', ')}, which has no chunk in the page's layout`);
         }
-        const out = foldInto(host.code, new Map(extra.map((c) => [c.fileName, c.code])));
-        host.code = out.code;
-        host.dynamicImports = host.dynamicImports.filter((f) => !extraFiles.has(f));
         const dir = host.fileName.slice(0, host.fileName.lastIndexOf('/') + 1);
+        // The holder's name is known only from its code, which the host's
+        // calls name: fold once with a placeholder, then with the name.
+        const draft = foldInto(host.code, new Map(extra.map((c) => [c.fileName, c.code])), 'HOLDER');
+        const fileName = holderName(dir, holder, draft.holderCode);
+        const out = foldInto(host.code, new Map(extra.map((c) => [c.fileName, c.code])), fileName.slice(dir.length));
+        // The entry script keeps importing every chunk that the folded code
+        // imports, so the chunks loaded with the page stay the same.
         const added = out.imports.map((f) => dir + f).filter((f) => f !== host.fileName && !host.imports.includes(f));
+        host.code = added.map((f) => `import"./${f.slice(dir.length)}";`).join('') + out.code;
         host.imports.push(...added);
+        host.dynamicImports = [...host.dynamicImports.filter((f) => !extraFiles.has(f)), fileName];
         for (const f of extraFiles) delete bundle[f];
-        // What the folded code imports is now imported by the entry script
-        // itself, so index.html preloads it like the rest.
+        this.emitFile({ type: 'asset', fileName, source: out.holderCode });
         for (const item of Object.values(bundle)) {
           if (item.type === 'asset' && item.fileName.endsWith('.html')) item.source = withPreloads(String(item.source), added);
         }

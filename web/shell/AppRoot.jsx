@@ -26,6 +26,13 @@ const loadSpecialistShell = () => import('./workspace/SpecialistShell.jsx');
 const loadManagerShell = () => import('./workspace/ManagerShell.jsx');
 const loadEducatorFreeMode = () => import('../ai/educator/EducatorFreeMode.jsx');
 const SpecialistShell = lazy(loadSpecialistShell);
+
+// While the back end checks the password the page is idle: the workspace's
+// code (the shared workspace shell with the specialist's) is loaded then, so
+// the first screen after the unlock does not wait for it.
+const warmWorkspace = () => {
+  loadSpecialistShell().catch(() => {});
+};
 const ManagerShell = lazy(loadManagerShell);
 const EducatorFreeMode = lazy(loadEducatorFreeMode);
 
@@ -128,6 +135,7 @@ export default function AppRoot({ firstProfiles = null }) {
     body = (
       <ProfileGate
         firstList={firstProfiles}
+        onUnlocking={warmWorkspace}
         onAuthorized={() => {
           // Every person of the profile becomes known to the outgoing guard
           // before any request of the workspace can leave; the list is read

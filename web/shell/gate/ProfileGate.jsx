@@ -26,8 +26,9 @@ function readInitialized(entry) {
 }
 
 // firstList: the list's answer when the page asked for it before the first
-// render, so that the first frame already shows the gate ready.
-export default function ProfileGate({ onAuthorized, firstList = null }) {
+// render, so that the first frame already shows the gate ready. onUnlocking:
+// called as a password goes to the back end, while the page waits.
+export default function ProfileGate({ onAuthorized, onUnlocking = () => {}, firstList = null }) {
   const [first] = useState(() => (firstList ? gateFromList(firstList, hasBridge()) : null));
   const [phase, setPhase] = useState(first?.phase ?? 'loading');
   const [profiles, setProfiles] = useState(first?.profiles ?? []);
@@ -131,7 +132,9 @@ export default function ProfileGate({ onAuthorized, firstList = null }) {
     }
     setBusy(true);
     try {
-      await invoke('db_unlock_profile', { profileSlug: selected.slug, password });
+      const unlocked = invoke('db_unlock_profile', { profileSlug: selected.slug, password });
+      onUnlocking();
+      await unlocked;
       beginAiSession(selected.slug);
       setPassword('');
       setRepeat('');
