@@ -241,9 +241,12 @@ TEST(InboxFileBudget, ThousandsOfStallingConnectionsUnderALowFileLimit) {
     ASSERT_EQ(::write(go_one[1], "1", 1), 1);
     EXPECT_GT(attacker_report(report_one[0]), 0u);
     std::this_thread::sleep_for(milliseconds(500));
+    // Answered at once on a quiet machine; the bound leaves room for a
+    // loaded one sharing its cores with 2,000 connections' churn, and stays
+    // below the 2 s idle cut a shut inbox would have to wait for.
     for (int i = 0; i < 3; ++i) {
       HttpReply r;
-      EXPECT_LT(time_of([&] { r = post("/api/inbox", lead("during")); }), milliseconds(1000));
+      EXPECT_LT(time_of([&] { r = post("/api/inbox", lead("during")); }), milliseconds(1800));
       EXPECT_EQ(r.status, 200);
     }
     insert_case(t, "case-1");
