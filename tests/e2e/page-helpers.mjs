@@ -1,5 +1,6 @@
 // The built page's calls to the product API carried to the loopback fake.
 import { readHosts } from '../../web/common/hosts.js';
+import { completeSpecialistSetup } from './fixtures.mjs';
 
 const API = readHosts(process.env).apiBase;
 
@@ -21,4 +22,24 @@ export async function cutOffTheNetwork(page, baseURL) {
   const fail = (route) => route.abort('internetdisconnected');
   await page.route(elsewhere, fail);
   return () => page.unroute(elsewhere, fail);
+}
+
+// A Russian specialist's profile with the registry, the journals and the
+// IPR switched on, signed into as a user would: the set-up, the sign-in and
+// a section of the rail, for tests that walk the privacy roads.
+export function russianSpecialist(password) {
+  return {
+    setUp: (invoke, config = {}) =>
+      completeSpecialistSetup(invoke, {
+        password,
+        config: { edition: 'ru', registry_enabled: true, enabled_modules: { reception_journal: true, consultation_journal: true, ipr: true }, ...config },
+      }),
+    async signIn(page, baseURL) {
+      await page.goto(`${baseURL}/?edition=ru`);
+      await page.getByLabel('Пароль для входа').fill(password);
+      await page.getByRole('button', { name: 'Войти' }).click();
+      await page.locator('aside.workspace-sidebar').waitFor();
+    },
+    openSection: (page, label) => page.locator('aside.workspace-sidebar').getByRole('button', { name: label, exact: true }).click(),
+  };
 }

@@ -12,8 +12,8 @@
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import { initialPassportDraft, taxonomyPassportJson } from '../../web/common/cases/model/passport.js';
-import { completeSpecialistSetup, until } from './fixtures.mjs';
-import { routeApiToFake } from './page-helpers.mjs';
+import { until } from './fixtures.mjs';
+import { routeApiToFake, russianSpecialist } from './page-helpers.mjs';
 import { startRemoteFake } from './remote-fake.mjs';
 
 const CHAT = '/api/terminal/ai/chat';
@@ -29,20 +29,7 @@ export async function e2eTeardown() {
   await remote?.stop();
 }
 
-const setUp = (invoke, config = {}) =>
-  completeSpecialistSetup(invoke, {
-    password: PASSWORD,
-    config: { edition: 'ru', registry_enabled: true, enabled_modules: { reception_journal: true, consultation_journal: true, ipr: true }, ...config },
-  });
-
-async function signIn(page, baseURL) {
-  await page.goto(`${baseURL}/?edition=ru`);
-  await page.getByLabel('Пароль для входа').fill(PASSWORD);
-  await page.getByRole('button', { name: 'Войти' }).click();
-  await page.locator('aside.workspace-sidebar').waitFor();
-}
-
-const openSection = (page, label) => page.locator('aside.workspace-sidebar').getByRole('button', { name: label, exact: true }).click();
+const { setUp, signIn, openSection } = russianSpecialist(PASSWORD);
 
 // Sends one message from the AI workspace and gives the body the fake got.
 async function askWorkspace(page, message) {

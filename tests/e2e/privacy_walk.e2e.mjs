@@ -15,8 +15,8 @@ import fs from 'node:fs/promises';
 import http from 'node:http';
 import path from 'node:path';
 import { initialPassportDraft, taxonomyPassportJson } from '../../web/common/cases/model/passport.js';
-import { completeSpecialistSetup, until } from './fixtures.mjs';
-import { routeApiToFake } from './page-helpers.mjs';
+import { until } from './fixtures.mjs';
+import { routeApiToFake, russianSpecialist } from './page-helpers.mjs';
 import { markersIn, startRemoteFake } from './remote-fake.mjs';
 import { docxBytes } from './sampleDocuments.mjs';
 
@@ -33,20 +33,7 @@ export async function e2eTeardown() {
   await remote?.stop();
 }
 
-const setUp = (invoke, config = {}) =>
-  completeSpecialistSetup(invoke, {
-    password: PASSWORD,
-    config: { edition: 'ru', registry_enabled: true, enabled_modules: { reception_journal: true, consultation_journal: true, ipr: true }, ...config },
-  });
-
-async function signIn(page, baseURL) {
-  await page.goto(`${baseURL}/?edition=ru`);
-  await page.getByLabel('Пароль для входа').fill(PASSWORD);
-  await page.getByRole('button', { name: 'Войти' }).click();
-  await page.locator('aside.workspace-sidebar').waitFor();
-}
-
-const openSection = (page, label) => page.locator('aside.workspace-sidebar').getByRole('button', { name: label, exact: true }).click();
+const { setUp, signIn, openSection } = russianSpecialist(PASSWORD);
 
 function postLead(body) {
   return new Promise((resolve, reject) => {

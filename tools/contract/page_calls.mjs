@@ -190,9 +190,9 @@ export function readPage(webDir, { files } = {}) {
     return mod;
   }
 
-  function resolveImport(from, spec) {
-    if (!spec.startsWith('.')) return null;
-    const base = path.join(path.dirname(from), spec);
+  function resolveImport(from, specifier) {
+    if (!specifier.startsWith('.')) return null;
+    const base = path.join(path.dirname(from), specifier);
     for (const f of [base, `${base}.js`, `${base}.jsx`, path.join(base, 'index.js')]) if (f in sources) return f;
     return null;
   }

@@ -1,24 +1,10 @@
 // The registry screen's pure rules: switching the registry on, the editor's
 // age field, the suggestions' second line.
-import { saveConfigChanges } from '../reporting/terminalConfig.js';
+import { CONFIG_INPUT_KEYS, saveConfigChanges } from '../reporting/terminalConfig.js';
 
 // Switching on sends these keys only; the research and vault keys are left
 // out, so the back end keeps them (a vault set up earlier stays set up).
-export const ENABLE_REGISTRY_KEYS = Object.freeze([
-  'edition',
-  'mode',
-  'workspace_preset',
-  'org_type',
-  'manager_scope',
-  'job_title',
-  'child_invite_code',
-  'parent_invite_code',
-  'parent_invite_in',
-  'child_invite_in',
-  'consumer_app',
-  'enabled_modules',
-  'registry_enabled',
-]);
+export const ENABLE_REGISTRY_KEYS = Object.freeze(CONFIG_INPUT_KEYS.slice(0, CONFIG_INPUT_KEYS.indexOf('registry_enabled') + 1));
 
 export function enabledRegistryModules(modules) {
   const m = { ...(modules ?? {}) };
