@@ -22,12 +22,12 @@
 // then from the click on a period to the tiles.
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { performance } from 'node:perf_hooks';
 import { limited } from './pageBench.mjs';
+import { startWebDriver } from './windowDriver.mjs';
 
 const args = process.argv.slice(2);
 const withWindow = args.includes('--window');
@@ -75,7 +75,10 @@ async function prepare() {
   const [profile] = await invoke('db_list_profiles');
   await pipe.stop();
   const t0 = performance.now();
-  const seeded = spawnSync(path.join(buildDir, 'bench', 'seed_cases'), [profile.slug, PASSWORD, '5000', '--dashboard', '100000', '200'], { env, encoding: 'utf8' });
+  const seeded = spawnSync(path.join(buildDir, 'bench', 'seed_cases'), [profile.slug, PASSWORD, '5000', '--dashboard', '100000', '200'], {
+    env,
+    encoding: 'utf8',
+  });
   if (seeded.status !== 0) throw new Error(`seeding failed: ${seeded.stderr}`);
   console.log(`seeded in ${((performance.now() - t0) / 1000).toFixed(1)} s: ${seeded.stdout.trim()}`);
   if (kept) mkdirSync(seededMark);
@@ -121,7 +124,9 @@ async function firstAfterUnlock(slug) {
 
 // The profile's database file under the data folder.
 function databaseFile(slug) {
-  const found = spawnSync('find', [dataDir, '-path', `*/profiles/${slug}/cases.sqlite`], { encoding: 'utf8' }).stdout.trim().split('\n')[0];
+  const found = spawnSync('find', [dataDir, '-path', `*/profiles/${slug}/cases.sqlite`], { encoding: 'utf8' })
+    .stdout.trim()
+    .split('\n')[0];
   if (!found) throw new Error(`no database for ${slug}`);
   return found;
 }
@@ -218,31 +223,6 @@ async function sources(slug) {
   for (const [name, times] of rows) console.log(`| ${name} | ${range(times)} |`);
 }
 
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
-
-async function retry(what, fn, ms) {
-  const end = Date.now() + ms;
-  for (;;) {
-    try {
-      const v = await fn();
-      if (v) return v;
-    } catch (e) {
-      if (Date.now() > end) throw new Error(`${what}: ${e.message}`, { cause: e });
-    }
-    if (Date.now() > end) throw new Error(`timed out: ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
 // Clicks a period and resolves with the page's milliseconds until the tiles
 // stand again with no loading card.
 const PERIOD_SCRIPT = `
@@ -292,51 +272,26 @@ const FIRST_LOAD_SCRIPT = `
 // loading card to them. The last launch then times the period buttons.
 async function inWindow(slug) {
   const file = databaseFile(slug);
-  const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'ignore', 'inherit'], detached: true });
-  const base = `http://127.0.0.1:${port}`;
-  const wd = async (method, route, body, ms = 60_000) => {
-    const res = await fetch(`${base}${route}`, {
-      method,
-      headers: { 'content-type': 'application/json' },
-      body: body && JSON.stringify(body),
-      signal: AbortSignal.timeout(ms),
-    });
-    const json = await res.json();
-    if (!res.ok) throw new Error(`${method} ${route}: ${JSON.stringify(json.value ?? json)}`);
-    return json.value;
-  };
+  const driver = await startWebDriver(buildDir, env);
   let session;
   const totals = [];
   const loads = [];
   const afterUnlock = [];
   try {
-    await retry('WebKitWebDriver', async () => (await wd('GET', '/status')).ready, 15_000);
     for (let i = 0; i <= RUNS; i += 1) {
       dropFileCache(file);
-      session = (
-        await wd('POST', '/session', {
-          capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: path.join(buildDir, 'kovrel-terminal'), args: ['--automation'] } } },
-        })
-      ).sessionId;
-      const s = `/session/${session}`;
-      const find = (xpath) =>
-        retry(
-          xpath,
-          async () => (await wd('POST', `${s}/elements`, { using: 'xpath', value: xpath }, 10_000))[0]?.['element-6066-11e4-a52e-4f735466cecf'],
-          60_000,
-        );
-      const field = await find('//input[@type="password"]');
-      await wd('POST', `${s}/element/${field}/value`, { text: PASSWORD });
-      await find('//button[normalize-space()="Войти"]');
-      const first = await wd('POST', `${s}/execute/async`, { script: FIRST_LOAD_SCRIPT, args: [] }, 30_000);
+      session = await driver.launch();
+      const field = await session.find('//input[@type="password"]');
+      await session.type(field, PASSWORD);
+      await session.find('//button[normalize-space()="Войти"]');
+      const first = await session.script(FIRST_LOAD_SCRIPT);
       if (i > 0) {
         totals.push(first.total);
         loads.push(first.load);
         afterUnlock.push(first.afterUnlock);
       }
       if (i < RUNS) {
-        await wd('DELETE', s).catch(() => {});
+        await session.end();
         session = null;
       }
     }
@@ -344,21 +299,15 @@ async function inWindow(slug) {
     console.log(`| "Войти" clicked to the tiles (unlock with Argon2id included) | ${range(totals)} |`);
     console.log(`| the unlock's answer to the tiles | ${range(afterUnlock)} |`);
     console.log(`| the dashboard's loading card to the tiles | ${range(loads)} |`);
-    const s = `/session/${session}`;
     const shown = { Month: [], 'All time': [], Week: [] };
     for (let i = 0; i < RUNS; i += 1) {
-      for (const label of ['All time', 'Week', 'Month'])
-        shown[label].push(await wd('POST', `${s}/execute/async`, { script: PERIOD_SCRIPT, args: [label] }, 30_000));
+      for (const label of ['All time', 'Week', 'Month']) shown[label].push(await session.script(PERIOD_SCRIPT, [label]));
     }
     console.log('\n| period (window) | click to tiles, median (range) |\n|---|---|');
     for (const [label, times] of Object.entries(shown)) console.log(`| ${label} | ${range(times)} |`);
   } finally {
-    if (session) await wd('DELETE', `/session/${session}`).catch(() => {});
-    try {
-      process.kill(-driver.pid, 'SIGTERM');
-    } catch {
-      // already gone
-    }
+    await session?.end();
+    driver.stop();
   }
 }
 

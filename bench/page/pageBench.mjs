@@ -41,10 +41,13 @@ export async function startServer() {
     invoke: invoker(baseURL),
     queueDialogs: (paths) => post('/__test/dialog', { paths, answers: [] }),
     dialogLog: async () => (await fetch(`${baseURL}/__test/log`)).json(),
-    stop: async () => {
-      child.kill('SIGTERM');
-      await new Promise((r) => child.once('exit', r));
-      await fs.rm(dataDir, { recursive: true, force: true });
+    // Ends the server; its data folder goes too unless `keep`.
+    stop: async ({ keep = false } = {}) => {
+      if (child.exitCode === null) {
+        child.kill('SIGTERM');
+        await new Promise((r) => child.once('exit', r));
+      }
+      if (!keep) await fs.rm(dataDir, { recursive: true, force: true });
     },
   };
 }
