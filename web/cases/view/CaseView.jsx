@@ -217,12 +217,13 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
         <textarea
           rows={5}
           value={notes}
+          readOnly={!savable}
           aria-label={uiText('Заметки по делу', 'Case notes')}
           placeholder={uiText('Контекст кейса, наблюдения по участникам, что уже сделано…', 'Case context, participant observations, actions taken so far...')}
           onChange={(e) => dispatch({ type: 'notes', update: e.target.value })}
         />
         <div className="case-notes-actions">
-          <DictationButton onText={(t) => dispatch({ type: 'notes', update: (cur) => appendDictated(cur, t) })} />
+          <DictationButton disabled={!savable} onText={(t) => dispatch({ type: 'notes', update: (cur) => appendDictated(cur, t) })} />
           <button type="button" className="secondary" disabled={!savable} onClick={saveNotes}>
             {uiText('Сохранить заметки', 'Save notes')}
           </button>

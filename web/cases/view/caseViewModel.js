@@ -31,7 +31,7 @@ export function initialCaseView({ titleHint, kindHint } = {}) {
 //   {type: 'opened', titleHint, kindHint}   another case (or hint): title and kind from the hints
 //   {type: 'loaded', artifacts, titleHint, kindHint}   the stored artifacts arrived
 //   {type: 'readFailed', text}              the read failed: empty fields, saves refused
-//   {type: 'notes', update}                 typed or dictated notes (a value or a function of them)
+//   {type: 'notes', update}                 typed or dictated notes (a value or a function of them), once read
 //   {type: 'notesSaved', artifacts, notes, message}
 //   {type: 'report', text}                  the conclusion as typed or as the copilot wrote it
 //   {type: 'analysisAdded', entry}
@@ -58,6 +58,9 @@ export function caseViewReducer(state, action) {
     case 'readFailed':
       return { ...state, artifactsRead: false, readError: action.text, artifacts: {}, notes: '', report: '', analyses: [] };
     case 'notes':
+      // Notes typed before the case is read would be replaced by the stored
+      // ones when the read answers: the field takes them only once it has.
+      if (!state.artifactsRead) return state;
       return { ...state, notes: typeof action.update === 'function' ? action.update(state.notes) : action.update };
     case 'notesSaved':
       return { ...state, artifacts: action.artifacts || state.artifacts, notes: action.notes, success: action.message };

@@ -72,10 +72,27 @@ describe('case view state', () => {
 
   it('applies typed and dictated notes in turn', () => {
     const s = run(initialCaseView(), [
+      { type: 'loaded', artifacts: {} },
       { type: 'notes', update: 'раз' },
       { type: 'notes', update: (cur) => `${cur} два` },
     ]);
     expect(s.notes).toBe('раз два');
+  });
+
+  it.each([
+    ['before the artifacts are read', []],
+    ['after a failed read', [{ type: 'readFailed', text: 'сбой' }]],
+    [
+      'while another case is read',
+      [
+        { type: 'loaded', artifacts: stored },
+        { type: 'opened', titleHint: 'B' },
+      ],
+    ],
+  ])('takes no notes %s, so the stored ones are not typed over', (_, before) => {
+    const typed = run(initialCaseView(), [...before, { type: 'notes', update: 'набрано раньше' }]);
+    expect(typed.notes).not.toBe('набрано раньше');
+    expect(run(typed, [{ type: 'loaded', artifacts: stored }]).notes).toBe('заметки');
   });
 
   it('keeps the artifacts when a notes save wrote nothing back', () => {
