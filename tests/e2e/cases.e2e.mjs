@@ -313,14 +313,14 @@ export async function aCaseWhoseArtifactsReadFailsShowsTheErrorAndSavesNothing({
   await page.getByRole('button', { name: 'Нечитаемое дело' }).click();
 
   // The read's error is on the view's error line; the empty notes it left
-  // cannot be saved over the stored ones, typed into or not.
+  // cannot be saved over the stored ones, and take no typing.
   await page.locator('.case-copilot .error', { hasText: 'sqlite get case artifacts failed: disk I/O error' }).waitFor();
   const notes = page.getByLabel('Заметки по делу');
   assert.equal(await notes.inputValue(), '');
   const save = page.getByRole('button', { name: 'Сохранить заметки' });
   assert.equal(await save.isDisabled(), true);
-  await notes.fill('Новые заметки');
-  assert.equal(await save.isDisabled(), true);
+  // Nor do the notes take typing that could only be lost.
+  assert.equal(await notes.isEditable(), false);
 
   // The read fails no more, but the view has not read the case again: a
   // final conclusion from the copilot cannot be stored either. Applying it is

@@ -220,7 +220,9 @@ export async function anIprWithItsCardAndRiskSpheresToWordAndBack({ page, baseUR
   await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Кейсы' }).click();
   await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'ИПР' }).click();
   await page.getByRole('button', { name: plan.title }).click();
-  assert.equal(await page.getByLabel('Адрес регистрации *').inputValue(), CARD_PII.registrationAddress);
+  // The card fills once the plan list read on return has answered.
+  const address = page.getByLabel('Адрес регистрации *');
+  await until('the card read again', async () => (await address.inputValue()) === CARD_PII.registrationAddress);
   await openSphere(page, '1.3. Условия проживания');
   assert.equal(await page.getByLabel('1.3.6. Отсутствие денег на необходимый минимум (проезд, еда)').isChecked(), true);
   await screenshot('ipr-again');
