@@ -1,3 +1,4 @@
+import os from 'node:os';
 import path from 'node:path';
 import { defineConfig, loadEnv } from 'vite';
 import react from '@vitejs/plugin-react';
@@ -62,6 +63,10 @@ export default defineConfig(({ mode }) => {
       // A test's first guarded request loads the dictionary of names (half a
       // megabyte of table, about a second on a loaded machine).
       testTimeout: 20000,
+      // Worker threads start far quicker than processes, and every core
+      // runs one (by default a core is left idle, half the machine on two).
+      pool: 'threads',
+      maxWorkers: os.availableParallelism(),
       // Node has not every newer built-in that the browser build of pdf.js
       // uses; its legacy build is the same reader with them filled in.
       alias: {

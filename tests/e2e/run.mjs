@@ -30,13 +30,18 @@
 // it. A test whose data folders store a name it did not declare fails too.
 // A screenshot of every test lands in test-results/e2e/. The last line reads
 // "e2e: N passed, M failed"; the exit status is non-zero when a test failed.
-import { spawn } from 'node:child_process';
+// Where the machine gives a network namespace and has two cores or more, the
+// files run in two or three runs side by side (KOVREL_E2E_RUNS sets how
+// many), each with its own browser in a namespace of its own, taking the
+// next file as it finishes one, the largest files first.
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
+import { createInterface } from 'node:readline';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
-import { knownGapOf, staleGaps } from './known-gaps.mjs';
+import { KNOWN_GAPS, knownGapOf, staleGaps } from './known-gaps.mjs';
 import { describeLeak, leaksIn } from './oracle.mjs';
 import { takeJournal } from './remote-fake.mjs';
 import { storedNames, undeclaredNames } from './stored-people.mjs';
@@ -223,28 +228,35 @@ async function runTest(browser, shim, file, name, fn, setup = {}, gapsSeen = new
   return { error, ms: Date.now() - started, pageErrors, serverLog: [...halted, server].map((s) => s.stderr()).join('') };
 }
 
-async function main() {
-  const args = process.argv.slice(2);
-  const files = args.length
-    ? args.map((f) => path.resolve(f))
-    : (await fs.readdir(here))
-        .filter((f) => f.endsWith('.e2e.mjs'))
-        .sort()
-        .map((f) => path.join(here, f));
-  await fs.mkdir(resultsDir, { recursive: true });
-  const shim = await fs.readFile(path.join(here, 'bridge-shim.js'), 'utf8');
+// The files in the order they are handed out: the largest first, so that
+// when the runs go side by side the last ones to start are short.
+async function filesInOrder(args) {
+  if (args.length) return args.map((f) => path.resolve(f));
+  const names = (await fs.readdir(here)).filter((f) => f.endsWith('.e2e.mjs'));
+  const sized = await Promise.all(names.map(async (f) => ({ file: path.join(here, f), size: (await fs.stat(path.join(here, f))).size })));
+  return sized.sort((a, b) => b.size - a.size || a.file.localeCompare(b.file)).map((f) => f.file);
+}
 
-  const browser = await chromium.launch({
+function launchBrowser() {
+  return chromium.launch({
     executablePath: process.env.KOVREL_CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
   });
+}
+
+// Runs the files that `nextFile` hands out (null when none is left) in one
+// browser; `report` takes each test's lines. Gives the counts, the tests
+// that ran and the known gaps seen.
+async function runFiles(nextFile, report) {
+  const shim = await fs.readFile(path.join(here, 'bridge-shim.js'), 'utf8');
+  const browser = await launchBrowser();
   let passed = 0;
   let failed = 0;
   const gapsSeen = new Set();
   const ran = new Set();
   try {
-    for (const file of files) {
+    for (let file = await nextFile(); file !== null; file = await nextFile()) {
       const mod = await import(pathToFileURL(file).href);
       const hooks = new Set(['e2eSetup', 'e2eTeardown']);
       const setup = mod.e2eSetup ? ((await mod.e2eSetup()) ?? {}) : {};
@@ -254,16 +266,18 @@ async function main() {
           const label = `${path.basename(file)} › ${name}`;
           ran.add(label);
           const r = await runTest(browser, shim, file, name, fn, setup, gapsSeen);
+          const lines = [];
           if (r.error) {
             failed += 1;
-            console.log(`FAIL ${label} (${r.ms} ms)`);
-            console.log(String(r.error?.stack ?? r.error).replace(/^/gm, '    '));
-            for (const e of r.pageErrors) console.log(`    page error: ${e}`);
-            if (r.serverLog.trim()) console.log(r.serverLog.replace(/^/gm, '    server: '));
+            lines.push(`FAIL ${label} (${r.ms} ms)`);
+            lines.push(String(r.error?.stack ?? r.error).replace(/^/gm, '    '));
+            for (const e of r.pageErrors) lines.push(`    page error: ${e}`);
+            if (r.serverLog.trim()) lines.push(r.serverLog.replace(/^/gm, '    server: '));
           } else {
             passed += 1;
-            console.log(`ok   ${label} (${r.ms} ms)`);
+            lines.push(`ok   ${label} (${r.ms} ms)`);
           }
+          report(lines.join('\n'));
         }
       } finally {
         await mod.e2eTeardown?.();
@@ -272,14 +286,99 @@ async function main() {
   } finally {
     await browser.close();
   }
+  return { passed, failed, ran, gapsSeen };
+}
+
+// What a run of side-by-side files tells the runner that started it, one
+// line each on its standard output; other lines pass through.
+const MESSAGE = '\u0001e2e ';
+
+// A run that takes its files from the runner that started it, one at a time.
+async function worker() {
+  const lines = createInterface({ input: process.stdin })[Symbol.asyncIterator]();
+  const send = (message) => process.stdout.write(`${MESSAGE}${JSON.stringify(message)}\n`);
+  const nextFile = async () => {
+    send({ next: true });
+    const { value, done } = await lines.next();
+    return done || value === '' ? null : value;
+  };
+  const r = await runFiles(nextFile, (text) => send({ text }));
+  await lines.return();
+  send({ end: { passed: r.passed, failed: r.failed, ran: [...r.ran], gaps: [...r.gapsSeen].map((g) => KNOWN_GAPS.indexOf(g)) } });
+}
+
+// Side by side, each run in a network namespace of its own (the inbox binds
+// a fixed port): where the machine allows one and has the cores for it.
+function sideBySideRuns() {
+  const asked = Number(process.env.KOVREL_E2E_RUNS ?? NaN);
+  const cores = os.availableParallelism();
+  const wanted = Number.isInteger(asked) && asked > 0 ? asked : cores >= 6 ? 3 : cores >= 2 ? 2 : 1;
+  if (wanted < 2) return 1;
+  const probe = spawnSync('unshare', ['-n', 'ip', 'link', 'set', 'lo', 'up'], { stdio: 'ignore' });
+  return probe.status === 0 ? wanted : 1;
+}
+
+// Hands the files out to `count` runs; gives what they found together.
+async function runSideBySide(files, count) {
+  const queue = [...files];
+  const totals = { passed: 0, failed: 0, ran: new Set(), gapsSeen: new Set() };
+  const one = (n) =>
+    new Promise((resolve) => {
+      const child = spawn('unshare', ['-n', 'bash', '-c', 'ip link set lo up && exec "$@"', 'bash', process.execPath, fileURLToPath(import.meta.url), '--worker'], {
+        stdio: ['pipe', 'pipe', 'inherit'],
+      });
+      let ended = false;
+      createInterface({ input: child.stdout }).on('line', (line) => {
+        if (!line.startsWith(MESSAGE)) return console.log(line);
+        const message = JSON.parse(line.slice(MESSAGE.length));
+        if (message.next) {
+          const file = queue.shift();
+          if (file) child.stdin.write(`${file}\n`);
+          else child.stdin.end('\n');
+        }
+        if (message.text) console.log(message.text);
+        if (message.end) {
+          ended = true;
+          totals.passed += message.end.passed;
+          totals.failed += message.end.failed;
+          for (const label of message.end.ran) totals.ran.add(label);
+          for (const i of message.end.gaps) if (KNOWN_GAPS[i]) totals.gapsSeen.add(KNOWN_GAPS[i]);
+        }
+      });
+      child.on('close', (code) => {
+        if (!ended) {
+          totals.failed += 1;
+          console.log(`FAIL e2e run ${n} ended (${code}) before it had run its files`);
+        }
+        resolve();
+      });
+    });
+  await Promise.all(Array.from({ length: count }, (_, n) => one(n + 1)));
+  return totals;
+}
+
+async function main() {
+  if (process.argv[2] === '--worker') return worker();
+  const files = await filesInOrder(process.argv.slice(2));
+  await fs.mkdir(resultsDir, { recursive: true });
+  const count = Math.min(sideBySideRuns(), files.length);
+  let r;
+  if (count > 1) {
+    console.log(`(${files.length} files in ${count} runs side by side)`);
+    r = await runSideBySide(files, count);
+  } else {
+    const queue = [...files];
+    r = await runFiles(async () => queue.shift() ?? null, (text) => console.log(text));
+  }
+  let { failed } = r;
   // A known gap of a test that ran and no longer leaks is a mend to record:
   // its entry goes, so that the gap cannot come back unseen.
-  for (const gap of staleGaps(ran, gapsSeen)) {
+  for (const gap of staleGaps(r.ran, r.gapsSeen)) {
     failed += 1;
     console.log(`FAIL known gap no longer seen (remove it from tests/e2e/known-gaps.mjs): ${gap.test}: ${gap.kind} ${gap.value}`);
   }
-  for (const gap of gapsSeen) console.log(`known gap ${gap.test}: ${gap.kind} ${gap.value} (${gap.why})`);
-  console.log(`e2e: ${passed} passed, ${failed} failed`);
+  for (const gap of r.gapsSeen) console.log(`known gap ${gap.test}: ${gap.kind} ${gap.value} (${gap.why})`);
+  console.log(`e2e: ${r.passed} passed, ${failed} failed`);
   process.exitCode = failed > 0 ? 1 : 0;
 }
 
