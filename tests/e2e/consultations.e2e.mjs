@@ -124,7 +124,11 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
     body: {
       ok: true,
       reply: 'Протокол заполнен.',
-      segments: { observations: 'Клиентка рассказала о ссоре с подругой.', interventions: 'Разбор ситуации, дыхательные упражнения.', themes: 'REL_PEER, PSY_ANXIETY' },
+      segments: {
+        observations: 'Клиентка рассказала о ссоре с подругой.',
+        interventions: 'Разбор ситуации, дыхательные упражнения.',
+        themes: 'REL_PEER, PSY_ANXIETY',
+      },
     },
   });
   const panel = form.locator('.ai-panel');
@@ -158,16 +162,28 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
   await page.locator('.visit-tile', { hasText: '45 мин' }).click();
   await until('the first visit', async () => (await form.getByLabel(/Чистовик: Что было на встрече/).inputValue()) === 'Жалобы на тревогу перед контрольными.');
   await page.locator('.visit-tile', { hasText: '30 мин' }).click();
-  await until('the draft note', async () => (await form.getByLabel(/Что было на встрече \(черновик/).inputValue()) === 'Мысли после встречи: спросить про сон.');
+  await until(
+    'the draft note',
+    async () => (await form.getByLabel(/Что было на встрече \(черновик/).inputValue()) === 'Мысли после встречи: спросить про сон.',
+  );
   await screenshot('three-visits');
 
   // The workload: one automatic entry per first save, with the visit's minutes.
   const work = await invoke('db_list_work_entries', { activityKinds: ['consultation'], fromDate: null, toDate: null });
-  assert.deepEqual(work.map((w) => w.minutes_actual).sort((a, b) => a - b), [30, 45, 60]);
+  assert.deepEqual(
+    work.map((w) => w.minutes_actual).sort((a, b) => a - b),
+    [30, 45, 60],
+  );
   // The visit filled with two themes names them after the title; a registry
   // person, who has no participant rows, is coded by its marker.
-  assert.deepEqual(work.map((w) => w.title).sort(), ['Консультация (Авто)', 'Консультация (Авто)', 'Консультация (Авто): Дружба, одиночество, давление сверстников; PSY_ANXIETY'].sort());
-  assert.ok(work.every((w) => w.case_id === personId && w.anonymous_code === '[Ученик №1]'), JSON.stringify(work));
+  assert.deepEqual(
+    work.map((w) => w.title).sort(),
+    ['Консультация (Авто)', 'Консультация (Авто)', 'Консультация (Авто): Дружба, одиночество, давление сверстников; PSY_ANXIETY'].sort(),
+  );
+  assert.ok(
+    work.every((w) => w.case_id === personId && w.anonymous_code === '[Ученик №1]'),
+    JSON.stringify(work),
+  );
   assert.ok(!JSON.stringify(work).includes('Журавл'), JSON.stringify(work));
   const dashboard = await invoke('db_dashboard_l1');
   assert.equal(dashboard.total_consultation_count, 3);
@@ -218,7 +234,12 @@ export async function aVisitsWorkEntryCodesTheCaseInJournal4b({ page, baseURL, i
     notesSanitized: '',
     aliases: [{ alias_id: 'al-1', role: 'student', role_no: 1, real_name: 'Василиса Журавлёва' }],
   });
-  const artifacts = { record_kind: 'registry_subject', situation_title: 'Журавлёва Василиса · 7Б · 13 лет', situation_kind: 'student_support', registry_profile: { full_name: 'Василиса Журавлёва', grade_class: '7Б', age_years: 13 } };
+  const artifacts = {
+    record_kind: 'registry_subject',
+    situation_title: 'Журавлёва Василиса · 7Б · 13 лет',
+    situation_kind: 'student_support',
+    registry_profile: { full_name: 'Василиса Журавлёва', grade_class: '7Б', age_years: 13 },
+  };
   await invoke('db_update_case_artifacts', { caseId: personId, payload: { case_artifacts_json: JSON.stringify(artifacts) } });
   await page.route(`${API}/**`, async (route) => {
     const url = new URL(route.request().url());
@@ -236,7 +257,11 @@ export async function aVisitsWorkEntryCodesTheCaseInJournal4b({ page, baseURL, i
   const form = page.locator('.visit-form');
   const head = page.locator('.visit-form-head');
   remote.script(CHAT, {
-    body: { ok: true, reply: 'Протокол заполнен.', segments: { observations: 'Разговор о ссоре с подругой.', response: 'Василиса стала спокойнее, конфликт исчерпан.', themes: 'REL_PEER' } },
+    body: {
+      ok: true,
+      reply: 'Протокол заполнен.',
+      segments: { observations: 'Разговор о ссоре с подругой.', response: 'Василиса стала спокойнее, конфликт исчерпан.', themes: 'REL_PEER' },
+    },
   });
   const panel = form.locator('.ai-panel');
   await panel.getByRole('tab', { name: 'Внести в карточку (ИИ)' }).click();
@@ -283,7 +308,10 @@ aVisitsWorkEntryCodesTheCaseInJournal4b.timeoutMs = 90_000;
 // Enter in the name field is refused with its reason while the start button
 // is disabled: first the acknowledgement, then a blank name; then it starts.
 export async function enterInTheNewPseudonymFieldSaysWhyItIsRefused({ page, baseURL, invoke }) {
-  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: { reception_journal: true, consultation_journal: true } } });
+  await completeSpecialistSetup(invoke, {
+    password: PASSWORD,
+    config: { edition: 'ru', enabled_modules: { reception_journal: true, consultation_journal: true } },
+  });
   await page.goto(`${baseURL}/?edition=ru`);
   await page.getByLabel('Пароль для входа').fill(PASSWORD);
   await page.getByRole('button', { name: 'Войти' }).click();
@@ -359,4 +387,56 @@ export async function anExpertiseSavedAfterFailuresClearsTheErrorLinesAndKeepsSt
   const { expert } = await artifactsOf();
   assert.deepEqual(expert.earlier, earlier);
   assert.equal(Object.keys(expert).length, 2);
+}
+
+// A new visit started while the answers of the save before it are still on
+// their way stays new: its draft is stored as a visit of its own, and the
+// visit saved before keeps its length and notes.
+export async function aNewVisitStartedBeforeTheLastSaveAnsweredStaysNew({ page, baseURL, invoke, declarePeople }) {
+  declarePeople(FIXTURE);
+  remote.reset();
+  await completeSpecialistSetup(invoke, {
+    password: PASSWORD,
+    config: { edition: 'ru', registry_enabled: true, enabled_modules: { reception_journal: true, consultation_journal: true } },
+  });
+  const personId = await seedRegistryPerson(invoke);
+  await page.goto(`${baseURL}/?edition=ru`);
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Войти' }).click();
+  await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Консультации' }).click();
+  await page.getByLabel('ФИО из реестра').fill('журав');
+  await page.locator('.registry-suggestion', { hasText: '7Б · 13 лет' }).click();
+  const form = page.locator('.visit-form');
+  const head = page.locator('.visit-form-head');
+  await form.getByRole('heading', { name: 'Новый визит' }).waitFor();
+
+  // The list read that follows the save is held until "+" was pressed.
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  let holding = false;
+  await page.route('**/__invoke', async (route) => {
+    if (holding && route.request().postDataJSON()?.cmd === 'db_list_work_log_entries') await held;
+    await route.continue();
+  });
+  holding = true;
+  await form.getByRole('button', { name: /2\. Что делали на сессии/ }).click();
+  await form.getByLabel(/Чистовик: Что было на встрече/).fill('Жалобы на тревогу перед контрольными.');
+  await head.getByRole('button', { name: 'Сохранить', exact: true }).click();
+  await form.getByText('Карточка сессии сохранена. (Автоматически зафиксировано 45 мин нагрузки)').waitFor();
+  await page.locator('.visit-tile-add').click();
+  await form.getByRole('heading', { name: 'Новый визит' }).waitFor();
+  holding = false;
+  release();
+  await until('the saved visit listed', async () => (await page.locator('.visit-tile:not(.visit-tile-add)').count()) === 1);
+  await form.getByRole('heading', { name: 'Новый визит' }).waitFor();
+
+  await form.getByRole('button', { name: /2\. Что делали на сессии/ }).click();
+  await form.getByLabel(/Что было на встрече \(черновик/).fill('Мысли после встречи: спросить про сон.');
+  await form.getByLabel('Длительность (мин)').fill('30');
+  await head.getByRole('button', { name: 'Сохранить черновик' }).click();
+  await form.getByText('Черновик посещения сохранён — доступны ИИ-инструменты. (Автоматически зафиксировано 30 мин нагрузки)').waitFor();
+  const visits = await visitsOf(invoke, personId);
+  assert.deepEqual(visits.map((v) => v.minutes).sort(), [30, 45]);
+  const first = JSON.parse(visits.find((v) => v.minutes === 45).note);
+  assert.equal(first.observations, 'Жалобы на тревогу перед контрольными.');
 }

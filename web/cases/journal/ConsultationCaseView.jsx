@@ -6,7 +6,16 @@ import { TabPanel } from '../../common/Tabs.jsx';
 import { useCommand } from '../../common/useCommand.jsx';
 import { loadCaseArtifacts } from '../../common/cases/artifactsStore.js';
 import { listSessionRecords } from '../../common/cases/consultation/api.js';
-import { caseViewSubtitle, caseViewTitle, journalModules, selectionAfterLoad, summaryFilled } from './journal.js';
+import {
+  OPENING_VISIT,
+  caseViewSubtitle,
+  caseViewTitle,
+  journalModules,
+  selectionAfterLoad,
+  selectionAfterSave,
+  startedVisit,
+  summaryFilled,
+} from './journal.js';
 import { loadConsultationSummary } from '../reception/consultationSummary.js';
 import CaseSummaryView from '../expertise/CaseSummaryView.jsx';
 import ExpertiseView from '../expertise/ExpertiseView.jsx';
@@ -15,8 +24,6 @@ import { isCommercial } from '../../common/cases/model/roles.js';
 import ReceptionJournal from '../reception/ReceptionJournal.jsx';
 import ConsultationVisitForm from './ConsultationVisitForm.jsx';
 import { CollapsibleStep, ConsultationModeNav, VisitStrip } from './journalParts.jsx';
-
-const NEW_VISIT = Object.freeze({ kind: 'new-visit' });
 
 const NO_ARTIFACTS = Object.freeze({});
 
@@ -42,7 +49,7 @@ export default function ConsultationCaseView({ cfg, caseId, onBack }) {
   const [mode, setMode] = useState('visits');
   const tabsId = useId();
   const [visits, setVisits] = useState(null);
-  const [selection, setSelection] = useState(NEW_VISIT);
+  const [selection, setSelection] = useState(OPENING_VISIT);
   const [newToken, setNewToken] = useState(0);
   const primary = usePrimaryCard(caseId, modules.reception);
   // The head waits for the case's record; a failed read shows an empty head.
@@ -62,13 +69,13 @@ export default function ConsultationCaseView({ cfg, caseId, onBack }) {
     setSelection((sel) => selectionAfterLoad(sel, previous, list));
   }, []);
 
-  const savedIdChanged = useCallback((id) => {
-    if (id) setSelection((sel) => (sel.kind === 'new-visit' ? { kind: 'visit', entryId: id } : sel));
-  }, []);
+  const savedIdChanged = useCallback((id, token) => setSelection((sel) => selectionAfterSave(sel, id, token)), []);
 
   const choose = (next) => {
-    if (next.kind === 'new-visit') setNewToken((n) => n + 1);
-    setSelection(next);
+    if (next.kind !== 'new-visit') return setSelection(next);
+    const token = newToken + 1;
+    setNewToken(token);
+    setSelection(startedVisit(token));
   };
 
   const title = artifacts ? caseViewTitle(artifacts) : '';

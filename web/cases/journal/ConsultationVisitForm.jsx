@@ -69,10 +69,13 @@ export default function ConsultationVisitForm({
   // Steering by the host: a visit id opens that visit once it is listed; the
   // empty id (and each new token meanwhile) starts a new visit.
   const wanted = useRef(undefined);
+  // The host's token of the new visit the form shows, told with its save.
+  const startedUnder = useRef(forceNewSessionToken);
   useEffect(() => {
     if (externalEntryId === undefined) return;
     if (externalEntryId === '') {
       wanted.current = '';
+      startedUnder.current = forceNewSessionToken;
       startNew();
     } else if (externalEntryId !== formRef.current.savedEntryId) {
       wanted.current = externalEntryId;
@@ -91,7 +94,7 @@ export default function ConsultationVisitForm({
   const reportSaved = useRef(onSavedEntryIdChange);
   reportSaved.current = onSavedEntryIdChange;
   useEffect(() => {
-    reportSaved.current?.(form.savedEntryId);
+    reportSaved.current?.(form.savedEntryId, startedUnder.current);
   }, [form.savedEntryId]);
 
   const profile = caseArtifacts?.registry_profile ?? null;

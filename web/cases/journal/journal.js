@@ -87,12 +87,33 @@ export function visitTileMinutes(entry) {
 // The consultation visits of a case's work-log entries, in their order.
 export const consultationVisits = (entries) => (entries ?? []).filter((e) => e?.action_kind === 'consultation');
 
-// The strip's selection after the form's list changed from previous to next:
-// with the new visit selected, a list that grew or shrank selects its newest.
+// The strip's selection. A new visit carries the number of the "+" press
+// that started it: 0 is the new visit a case opens on, which gives way to
+// the case's newest visit once the list is read; one the specialist started
+// stays new whatever answers arrive meanwhile (a list read, or the save of the
+// visit before it), so that what is typed into it is never written over an
+// older visit.
+export const OPENING_VISIT = Object.freeze({ kind: 'new-visit', token: 0 });
+
+export function startedVisit(token) {
+  return { kind: 'new-visit', token };
+}
+
+const openingVisit = (selection) => selection.kind === 'new-visit' && (selection.token ?? 0) === 0;
+
+// After the form's list changed from previous to next: with the opening new
+// visit selected, a list that grew or shrank selects its newest.
 export function selectionAfterLoad(selection, previous, next) {
-  if (selection.kind !== 'new-visit' || next.length === 0) return selection;
+  if (!openingVisit(selection) || next.length === 0) return selection;
   if (previous !== null && previous.length === next.length) return selection;
   return { kind: 'visit', entryId: next[0].entry_id };
+}
+
+// After the form saved the new visit it started under `token` as `entryId`:
+// that visit, if it is still the one selected.
+export function selectionAfterSave(selection, entryId, token) {
+  if (!entryId || selection.kind !== 'new-visit' || (selection.token ?? 0) !== token) return selection;
+  return { kind: 'visit', entryId };
 }
 
 // The summary mode's tab counts as filled when one of its three texts is.

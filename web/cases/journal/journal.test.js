@@ -6,7 +6,10 @@ import {
   clientPage,
   journalModules,
   quickStartRefusal,
+  OPENING_VISIT,
   selectionAfterLoad,
+  selectionAfterSave,
+  startedVisit,
   visibleClients,
   visitTileDate,
   visitTileMinutes,
@@ -79,6 +82,26 @@ describe('case view', () => {
     expect(selectionAfterLoad(newVisit, null, [])).toBe(newVisit);
     const chosen = { kind: 'visit', entryId: 'v1' };
     expect(selectionAfterLoad(chosen, three.slice(1), three)).toBe(chosen);
+  });
+
+  // The specialist saves visit 2 and presses "+" before the answers of that
+  // save (the list read again, the saved id) arrive: the new visit stays new,
+  // and what is typed into it is not saved over visit 2.
+  it.each([
+    ['the list read after the save', (sel) => selectionAfterLoad(sel, [{ entry_id: 'v1' }], [{ entry_id: 'v2' }, { entry_id: 'v1' }])],
+    ['the saved id of the visit before', (sel) => selectionAfterSave(sel, 'v2', 1)],
+  ])('a new visit the specialist started stays new through %s', (_, answer) => {
+    const started = startedVisit(2);
+    expect(answer(started)).toBe(started);
+  });
+
+  it.each([
+    ['the opening new visit', OPENING_VISIT, 0, { kind: 'visit', entryId: 'v2' }],
+    ['a started new visit', startedVisit(1), 1, { kind: 'visit', entryId: 'v2' }],
+    ['a visit opened meanwhile', { kind: 'visit', entryId: 'v1' }, 1, { kind: 'visit', entryId: 'v1' }],
+  ])('a saved new visit becomes the selected visit from %s', (_, selection, token, expected) => {
+    expect(selectionAfterSave(selection, 'v2', token)).toEqual(expected);
+    expect(selectionAfterSave(selection, undefined, token)).toBe(selection);
   });
 });
 
