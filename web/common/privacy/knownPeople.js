@@ -7,7 +7,7 @@
 // stores them commits, whichever command wrote it. Any read that fails
 // leaves the guard refusing.
 import { invoke } from '../invoke.js';
-import { applyPeopleChanges, markPeopleFailed, markPeopleLoading, markPeopleReady, resetKnownPeople, setPeopleRefresh } from './guard.js';
+import { applyPeopleChanges, fileWordsWhenIdle, markPeopleFailed, markPeopleLoading, markPeopleReady, resetKnownPeople, setPeopleRefresh } from './guard.js';
 import { markerFor, registryPersonMarker } from './markers.js';
 import { loadNameDictionary } from './nameDictionary.js';
 import { nameWithoutRelationWords } from './people.js';
@@ -81,7 +81,9 @@ export function guardRow(row, isCommercial = commercial) {
   const birthDates = row[5];
   const role = row[6] ?? '';
   const roleNo = row[7] ?? 0;
-  if (typeof source !== 'string' || typeof role !== 'string' || ![names, phones, emails, birthDates].every(isList)) throw listFault(`row ${key} is malformed`);
+  if (typeof source !== 'string' || typeof role !== 'string' || !isList(names) || !isList(phones) || !isList(emails) || !isList(birthDates)) {
+    throw listFault(`row ${key} is malformed`);
+  }
   const marker = role !== '' ? markerOfRole(role, roleNo) : source === 'registry' ? registryPersonMarker(isCommercial) : undefined;
   // Most lists are empty: they share one, so that a large profile's list
   // keeps no copies of nothing.
@@ -158,6 +160,7 @@ export function startKnownPeople(call = invoke, { after = null, pageSize = PEOPL
     if (session !== s) return;
     setPeopleRefresh(() => refresh(s));
     markPeopleReady();
+    fileWordsWhenIdle();
     // Marked in the performance timeline, where the benchmarks read it.
     globalThis.performance?.mark?.('kovrel:people-ready');
   })().catch((err) => {
