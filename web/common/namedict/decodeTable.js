@@ -97,19 +97,24 @@ function everydayWith(t, root) {
   return out;
 }
 
+// The table's lookups are made from its texts at the first word looked up,
+// not when the chunk arrives: the page loads the dictionary beside its read
+// of the profile's people after unlock, and the decoding (most of it the
+// stems' map) is then off that read's path.
 export function decodeNameTable(data) {
-  const t = decode(data);
+  let decoded = null;
+  const t = () => (decoded ??= decode(data));
   return Object.freeze({
     source: data.SOURCE,
     // Every reading of a folded word as a name, surname or patronymic.
-    parse: (word) => parseWith(t, word),
+    parse: (word) => parseWith(t(), word),
     // Whether a folded person form is also an ordinary word or a place.
-    isCommon: (word) => t.common.has(word),
+    isCommon: (word) => t().common.has(word),
     // The folded forms of a lemma of the given kind ("given", "patronymic",
     // "surname"), with the case forms of an ordinary noun it also is.
-    formsOf: (lemma, kind) => formsWith(t, lemma, kind),
+    formsOf: (lemma, kind) => formsWith(t(), lemma, kind),
     // First names of the dictionary made from a root by an everyday ending.
-    everydayOf: (root) => everydayWith(t, root),
+    everydayOf: (root) => everydayWith(t(), root),
     // The roots of a first name's everyday forms that change its letters.
     irregularRoots,
     // Kinship words ("мама", "с братом"), street words and "имени".
@@ -119,6 +124,9 @@ export function decodeNameTable(data) {
     famousPeopleOf,
     famousSurnameOfForm,
     fitsFamous,
-    size: { paradigms: t.paradigms.length, stems: t.stems.size, common: t.common.size },
+    get size() {
+      const { paradigms, stems, common } = t();
+      return { paradigms: paradigms.length, stems: stems.size, common: common.size };
+    },
   });
 }

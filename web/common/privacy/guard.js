@@ -70,6 +70,8 @@ const newState = () => ({
   phones: new Map(), // a phone's last seven digits, as a number -> count
   emails: new Map(), // address -> count
   phrases: new Map(), // first folded word -> [{words, key, group}]
+  unfiled: [], // groups made whose words are not filed yet (from unfiledAt on)
+  unfiledAt: 0,
   pending: null,
   error: null,
   refresh: null,
@@ -85,6 +87,7 @@ class Group {
     this.marker = marker;
     this.count = 0;
     this.entered = false;
+    this.filed = false;
   }
 }
 
@@ -209,6 +212,7 @@ function wordsOfNames(names) {
 }
 
 function fileWords(group) {
+  group.filed = true;
   for (const word of wordsOfNames(group.names)) {
     const known = state.wordGroups.has(word);
     addTo(state.wordGroups, word, group);
@@ -227,7 +231,14 @@ function unfileWords(group) {
 
 const clean = (v) => (typeof v === 'string' ? v.trim() : '');
 const NONE = Object.freeze([]);
-const isClean = (v) => Array.isArray(v) && v.every((s) => typeof s === 'string' && s !== '' && s.trim() === s);
+function isClean(v) {
+  if (!Array.isArray(v)) return false;
+  for (let i = 0; i < v.length; i += 1) {
+    const s = v[i];
+    if (typeof s !== 'string' || s === '' || s.trim() !== s) return false;
+  }
+  return true;
+}
 // A list of trimmed texts; one that is already so is taken as it is.
 function list(v) {
   if (isClean(v)) return v.length === 0 ? NONE : v;
@@ -356,7 +367,7 @@ function groupFor(names, marker) {
     state.groupCount += 1;
     group = new Group(state.groupCount, names, marker);
     byName.set(joined, group);
-    fileWords(group);
+    state.unfiled.push(group);
   }
   group.count += 1;
   return group;
@@ -368,8 +379,48 @@ function dropGroup(group) {
   const byName = state.groups.get(group.marker);
   byName.delete(joinedNames(group.names));
   if (byName.size === 0) state.groups.delete(group.marker);
-  unfileWords(group);
+  if (group.filed) unfileWords(group);
   if (group.entered) personMatcher().removePerson(matcherOfState(), group.id);
+}
+
+// A group's words are filed when a text is to be guarded, or in the page's
+// idle time after the list is read (fileWordsWhenIdle), not while the list
+// is read: the words' keys are most of the filing's time, and no text is
+// guarded before they are all filed. A group forgotten before its words were
+// filed is passed over. Files up to `limit` groups; whether any are left.
+function fileSomeWords(limit = Infinity) {
+  const { unfiled } = state;
+  const end = Math.min(unfiled.length, state.unfiledAt + limit);
+  let filed = false;
+  for (let i = state.unfiledAt; i < end; i += 1) {
+    const group = unfiled[i];
+    unfiled[i] = undefined;
+    if (group.count > 0 && !group.filed) {
+      fileWords(group);
+      filed = true;
+    }
+  }
+  state.unfiledAt = end;
+  if (end === unfiled.length) {
+    state.unfiled = [];
+    state.unfiledAt = 0;
+  }
+  if (filed && state.matcher) personMatcher().wordsChanged(state.matcher);
+  return state.unfiled.length > 0;
+}
+
+// Groups filed in one turn of the page's idle filing (a few milliseconds).
+const IDLE_FILING_GROUPS = 1500;
+
+// Files the words of the groups learned so far in small turns, each after
+// the page's other work (a text to guard files the rest at once). `later`
+// runs a turn.
+export function fileWordsWhenIdle(later = (turn) => setTimeout(turn, 0), groupsPerTurn = IDLE_FILING_GROUPS) {
+  const filing = state;
+  const turn = () => {
+    if (state === filing && fileSomeWords(groupsPerTurn)) later(turn);
+  };
+  if (state.unfiled.length > 0) later(turn);
 }
 
 // Birth dates repeat across a profile (a registry's placeholder, a class's
@@ -584,6 +635,7 @@ export function guardTextNow(text, numbering = null) {
     throw new PrivacyGuardUnavailable(e.message);
   }
   ensureFresh();
+  fileSomeWords();
   const marks = numbering ?? createNumbering([text]);
   let out = maskPhrases(text, marks);
   out = matcher.redactNames(matcherOfState(), out, { numbering: marks, birthDateWords: true, addresses: true }).text;

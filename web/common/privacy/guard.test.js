@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { RemoteFailure, getJson, postJson, remoteFailureText } from '../remote.js';
-import { applyPeopleChanges, guardStatus, guardText, markPeopleLoading, markPeopleReady, setKnownPeople } from './guard.js';
+import { applyPeopleChanges, fileWordsWhenIdle, guardStatus, guardText, markPeopleLoading, markPeopleReady, setKnownPeople } from './guard.js';
 import { startKnownPeople, stopKnownPeople } from './knownPeople.js';
 import { peopleTable } from '../../../tests/support/peopleTable.mjs';
 import { loadNameDictionary } from './nameDictionary.js';
@@ -264,6 +264,25 @@ describe('people entered when a text names them', () => {
     }
     // And again, with the people entered by the texts before.
     for (const text of [...texts].reverse()) expect(await send(text), text).toBe(redactNames(full, text, { birthDateWords: true, addresses: true }).text);
+  });
+
+  // The words of people learned while the list is read are filed later: in
+  // idle turns, or all at once when a text is guarded first.
+  it('masks the same whenever the words were filed, and never a person gone before they were', async () => {
+    const full = buildPersonMatcher(people);
+    const expected = (text) => redactNames(full, text, { birthDateWords: true, addresses: true }).text;
+    for (const turnsBeforeText of [0, 1, Infinity]) {
+      setKnownPeople([]);
+      applyPeopleChanges([{ key: 'gone', names: ['Остап Кырдыков'], marker: '[Ученик №9]' }, ...people.map((p, i) => ({ ...p, key: `p${i}` }))]);
+      applyPeopleChanges([{ key: 'gone', removed: true }]);
+      const turns = [];
+      fileWordsWhenIdle((turn) => turns.push(turn), 3);
+      for (let i = 0; i < turnsBeforeText && turns.length > 0; i += 1) turns.shift()();
+      for (const text of texts) expect(await send(text), `${text}, ${turnsBeforeText} turns`).toBe(expected(text));
+      while (turns.length > 0) turns.shift()();
+      expect(await send('Кырдыкову плохо')).toBe('Кырдыкову плохо');
+      for (const text of texts) expect(await send(text), `${text}, again`).toBe(expected(text));
+    }
   });
 
   it('forgets a person changed or removed before or after a text entered them', async () => {

@@ -7,7 +7,7 @@
 // stores them commits, whichever command wrote it. Any read that fails
 // leaves the guard refusing.
 import { invoke } from '../invoke.js';
-import { applyPeopleChanges, markPeopleFailed, markPeopleLoading, markPeopleReady, resetKnownPeople, setPeopleRefresh } from './guard.js';
+import { applyPeopleChanges, fileWordsWhenIdle, markPeopleFailed, markPeopleLoading, markPeopleReady, resetKnownPeople, setPeopleRefresh } from './guard.js';
 import { markerFor, registryPersonMarker } from './markers.js';
 import { loadNameDictionary } from './nameDictionary.js';
 import { nameWithoutRelationWords } from './people.js';
@@ -81,7 +81,9 @@ export function guardRow(row, isCommercial = commercial) {
   const birthDates = row[5];
   const role = row[6] ?? '';
   const roleNo = row[7] ?? 0;
-  if (typeof source !== 'string' || typeof role !== 'string' || ![names, phones, emails, birthDates].every(isList)) throw listFault(`row ${key} is malformed`);
+  if (typeof source !== 'string' || typeof role !== 'string' || !isList(names) || !isList(phones) || !isList(emails) || !isList(birthDates)) {
+    throw listFault(`row ${key} is malformed`);
+  }
   const marker = role !== '' ? markerOfRole(role, roleNo) : source === 'registry' ? registryPersonMarker(isCommercial) : undefined;
   // Most lists are empty: they share one, so that a large profile's list
   // keeps no copies of nothing.
@@ -89,29 +91,62 @@ export function guardRow(row, isCommercial = commercial) {
 }
 
 // Reads the rows changed after the session's last change number, page by
-// page, handing each page to the guard. A page that is not what paging
-// promises (no list, no number, a number that goes back, an empty page with
-// more to come) fails the read: the guard must never take a partial list for
-// the whole one.
+// page, handing each page to the guard in order. A page that is not what
+// paging promises (no list, no number, a number that goes back, an empty
+// page with more to come) fails the read: the guard must never take a
+// partial list for the whole one.
 const askPage = (s, after) => s.call('db_list_people_changes', { afterChange: after, limit: s.pageSize });
 
-// `first`: the first page, when it was asked for already.
-async function readChanges(s, first = null) {
-  // The next page is asked for before this one is learned: the back end
-  // reads it meanwhile.
-  let asked = first ?? askPage(s, s.cursor);
+function checkedPage(page, after) {
+  const next = page?.next_after_change;
+  if (!Array.isArray(page?.changes) || !Number.isInteger(next) || typeof page.more !== 'boolean') throw listFault('a page is malformed');
+  if (next < after) throw listFault('the change numbers went back');
+  if (page.more && page.changes.length === 0) throw listFault('an empty page says more follow');
+  return page;
+}
+
+// Pages read ahead of the filing at most, while it may not start yet.
+const PAGES_AHEAD = 4;
+const FILING_MAY_START = Symbol('filing may start');
+
+// `first`: the first page, when it was asked for already. `filing`: when
+// given, the pages are filed only once it resolves (the matcher, the
+// dictionary and the configuration are loaded); until then the back end
+// reads on and a few pages are kept. Each page is asked for as soon as the
+// one before it is answered, before that one is filed: the back end reads
+// it meanwhile.
+async function readChanges(s, first = null, filing = null) {
+  let after = s.cursor;
+  let asked = first ?? askPage(s, after);
+  let mayFile = filing === null;
+  const allowed = mayFile
+    ? null
+    : filing.then(() => {
+        mayFile = true;
+        return FILING_MAY_START;
+      });
+  allowed?.catch(() => undefined);
+  const kept = [];
   for (;;) {
-    const page = await asked;
-    const next = page?.next_after_change;
-    if (!Array.isArray(page?.changes) || !Number.isInteger(next) || typeof page.more !== 'boolean') throw listFault('a page is malformed');
-    if (next < s.cursor) throw listFault('the change numbers went back');
-    if (page.more && page.changes.length === 0) throw listFault('an empty page says more follow');
-    if (page.more) asked = askPage(s, next);
+    if (asked !== null && (kept.length === 0 || (!mayFile && kept.length < PAGES_AHEAD))) {
+      const got = await (mayFile ? asked : Promise.race([asked, allowed]));
+      if (got === FILING_MAY_START) continue;
+      const page = checkedPage(got, after);
+      after = page.next_after_change;
+      asked = page.more ? askPage(s, after) : null;
+      kept.push(page);
+      continue;
+    }
+    if (session !== s || kept.length === 0) return;
+    if (!mayFile) {
+      await allowed;
+      continue;
+    }
+    const page = kept.shift();
     const rows = page.changes.map((row) => guardRow(row, s.commercial));
     if (session !== s) return;
     applyPeopleChanges(rows);
-    s.cursor = next;
-    if (!page.more) return;
+    s.cursor = page.next_after_change;
   }
 }
 
@@ -145,19 +180,24 @@ export function startKnownPeople(call = invoke, { after = null, pageSize = PEOPL
   session = s;
   const loading = (async () => {
     await after;
-    // The first page is read while the matcher and the dictionary load: the
-    // people are learned with the dictionary; when it cannot be loaded, each
-    // guarded request tries again (and is refused).
+    // The pages are read while the matcher, the dictionary and the
+    // configuration load (a registry subject's marker depends on the kind of
+    // organisation), and filed once they are: the people are learned with
+    // the dictionary; when it cannot be loaded, each guarded request tries
+    // again (and is refused).
     const first = askPage(s, 0);
     first.catch(() => undefined);
-    const [config] = await Promise.all([call('terminal_get_config', {}), loadPersonMatcher(), loadNameDictionary().catch(() => undefined)]);
-    s.commercial = config?.org_type === 'commercial';
-    if (session !== s) return;
-    commercial = s.commercial;
-    await readChanges(s, first);
+    const loaded = Promise.all([call('terminal_get_config', {}), loadPersonMatcher(), loadNameDictionary().catch(() => undefined)]).then(([config]) => {
+      s.commercial = config?.org_type === 'commercial';
+      if (session === s) commercial = s.commercial;
+    });
+    loaded.catch(() => undefined);
+    await readChanges(s, first, loaded);
+    await loaded;
     if (session !== s) return;
     setPeopleRefresh(() => refresh(s));
     markPeopleReady();
+    fileWordsWhenIdle();
     // Marked in the performance timeline, where the benchmarks read it.
     globalThis.performance?.mark?.('kovrel:people-ready');
   })().catch((err) => {

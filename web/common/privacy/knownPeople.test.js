@@ -80,6 +80,28 @@ describe('the list of people after unlock', () => {
     expect(guardTextNow('Петроваг и Иван Ивановг, мать — Леснаяг, пишет s3@example.org')).toBe('[Ученик №1] и [Ученик №2], мать — [Имя №1], пишет [Email]');
   });
 
+  // The back end reads on while the page loads what filing needs; a few
+  // pages wait, and are filed with the configuration once it is read.
+  it('reads a few pages ahead while the configuration loads, and files them with it', async () => {
+    const table = profileTable();
+    let configRead;
+    const config = new Promise((r) => (configRead = r));
+    const { calls, call } = counted(table.backend({ terminal_get_config: () => config }));
+    const loading = startKnownPeople(call, { pageSize: 5 });
+    await new Promise((r) => setTimeout(r, 20));
+    const pages = () => calls.filter(([cmd]) => cmd === 'db_list_people_changes').length;
+    const ahead = pages();
+    expect(ahead).toBeGreaterThan(1);
+    expect(guardStatus()).toMatchObject({ status: 'loading', people: 0 });
+    await new Promise((r) => setTimeout(r, 20));
+    expect(pages()).toBe(ahead);
+    configRead({ org_type: 'commercial' });
+    await loading;
+    expect(pages()).toBeGreaterThan(ahead);
+    expect(guardStatus()).toMatchObject({ status: 'ready', people: 30 + 2 * 10 + 1 });
+    expect(guardTextNow('Иван Ивановг пришёл')).toBe('[Клиент №1] пришёл');
+  });
+
   it('gives each kind of row its marker and its source', () => {
     const rows = [
       [[1, 'participant', ['A'], [], [], [], 'parent', 2], false, '[Родитель №2]'],

@@ -26,6 +26,9 @@ const RELATION_WORDS = new Set(
   ),
 );
 
+const RELATION_WORDS_BY_LENGTH = [];
+for (const w of RELATION_WORDS) (RELATION_WORDS_BY_LENGTH[w.length] ??= []).push(w);
+
 // A stored name without the relation or role words at its start: the
 // lists of profiles written before the readers left these words out still
 // hold "Мама" or "Опекун Эльмира …" as names. Empty when nothing is left.
@@ -33,8 +36,10 @@ export function nameWithoutRelationWords(name) {
   let rest = name;
   for (;;) {
     const space = rest.indexOf(' ');
-    const first = space < 0 ? rest : rest.slice(0, space);
-    if (!RELATION_WORDS.has(first)) return rest;
+    const length = space < 0 ? rest.length : space;
+    // A profile's whole list passes here: a first word is compared with the
+    // relation words of its length, without a copy of it.
+    if (!(RELATION_WORDS_BY_LENGTH[length] ?? []).some((w) => rest.startsWith(w))) return rest;
     rest = space < 0 ? '' : rest.slice(space + 1).trimStart();
   }
 }
