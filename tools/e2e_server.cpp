@@ -4,7 +4,11 @@
 // bridge over HTTP to the real dispatcher. Binds 127.0.0.1 only. Answers are
 // sent uncompressed, so that page-load times are not those of compression.
 //
-//   kovrel-e2e-server [--port N] [--dist DIR]     (port 0: any free port)
+//   kovrel-e2e-server [--port N] [--dist DIR] [--throwaway-keys]     (port 0: any free port)
+//
+// --throwaway-keys keys the data folder's profiles at a small fraction of the
+// application's key derivation cost: for the tests' folders, each made for
+// one test and thrown away (the application itself cannot open them).
 //
 // Routes:
 //   POST /__invoke       {"cmd":NAME,"args":{…}} -> {"ok":V} | {"err":TEXT}
@@ -36,6 +40,7 @@
 #include "core/file_limit.h"
 #include "core/json_writer.h"
 #include "db/app_paths.h"
+#include "db/keyed_open.h"
 #include "lib/dispatch.h"
 #include "local_api/inbox_wiring.h"
 #include "payloads/request_json.h"
@@ -179,8 +184,10 @@ int main(int argc, char** argv) {
       port = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--dist") == 0 && i + 1 < argc) {
       dist = argv[++i];
+    } else if (std::strcmp(argv[i], "--throwaway-keys") == 0) {
+      db::use_throwaway_key_cost();
     } else {
-      std::cerr << "usage: kovrel-e2e-server [--port N] [--dist DIR]\n";
+      std::cerr << "usage: kovrel-e2e-server [--port N] [--dist DIR] [--throwaway-keys]\n";
       return 2;
     }
   }

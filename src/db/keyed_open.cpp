@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 
 #include "core/atomic_write.h"
@@ -14,9 +15,7 @@
 namespace kovrel::db {
 namespace {
 
-constexpr uint32_t kArgonPasses = 3;
-constexpr uint32_t kArgonMemoryKiB = 64 * 1024;
-constexpr uint32_t kArgonLanes = 4;
+std::atomic<bool> throwaway_cost{false};
 
 DbOpenError salt_io(std::string cause) { return {DbOpenError::Kind::salt_io, std::move(cause)}; }
 DbOpenError sqlite_error(std::string cause) {
@@ -115,6 +114,8 @@ std::expected<Salt, DbOpenError> load_or_create_salt(const std::filesystem::path
   return salt;
 }
 
+void use_throwaway_key_cost() { throwaway_cost.store(true); }
+
 std::expected<void, DbOpenError> derive_database_key(std::string_view password, const Salt& salt,
                                                      std::span<unsigned char, kKeyBytes> key) {
   argon2_context ctx{};
@@ -124,10 +125,11 @@ std::expected<void, DbOpenError> derive_database_key(std::string_view password, 
   ctx.pwdlen = static_cast<uint32_t>(password.size());
   ctx.salt = const_cast<uint8_t*>(salt.data());
   ctx.saltlen = kSaltBytes;
-  ctx.t_cost = kArgonPasses;
-  ctx.m_cost = kArgonMemoryKiB;
-  ctx.lanes = kArgonLanes;
-  ctx.threads = kArgonLanes;
+  const KeyDerivationCost& cost = throwaway_cost.load() ? kThrowawayKeyCost : kProfileKeyCost;
+  ctx.t_cost = cost.passes;
+  ctx.m_cost = cost.memory_kib;
+  ctx.lanes = cost.lanes;
+  ctx.threads = cost.lanes;
   ctx.version = ARGON2_VERSION_13;
   ctx.flags = ARGON2_DEFAULT_FLAGS;
   int rc =

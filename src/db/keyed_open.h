@@ -74,6 +74,23 @@ struct KeyScratch {
 std::filesystem::path salt_path_for(const std::filesystem::path& db);
 
 std::expected<Salt, DbOpenError> load_or_create_salt(const std::filesystem::path& salt_path);
+// What one key derivation costs (Argon2id). Every profile the application
+// keeps is keyed at kProfileKeyCost; a profile keyed at another cost opens at
+// that cost only.
+struct KeyDerivationCost {
+  uint32_t passes;
+  uint32_t memory_kib;
+  uint32_t lanes;
+};
+inline constexpr KeyDerivationCost kProfileKeyCost{3, 64 * 1024, 4};
+inline constexpr KeyDerivationCost kThrowawayKeyCost{1, 8 * 1024, 1};
+
+// Keys every profile from now on at kThrowawayKeyCost: for a test tool whose
+// data folders are made for one test and thrown away (the page's end-to-end
+// server, when asked to). The application never calls it; call it before
+// any profile opens.
+void use_throwaway_key_cost();
+
 // Argon2id of the password's bytes as given (no trimming, no normalisation).
 std::expected<void, DbOpenError> derive_database_key(std::string_view password, const Salt& salt,
                                                      std::span<unsigned char, kKeyBytes> key);

@@ -65,7 +65,8 @@ function withTimeout(promise, ms, what) {
 // A server on `folder`, or on a fresh data folder.
 async function startServer(dist = distDir, folder = null) {
   const dataDir = folder ?? (await fs.mkdtemp(path.join(os.tmpdir(), 'kovrel-e2e-')));
-  const child = spawn(serverBin, ['--port', '0', '--dist', dist], {
+  // The test's folders are thrown away: their profiles are keyed cheaply.
+  const child = spawn(serverBin, ['--port', '0', '--dist', dist, '--throwaway-keys'], {
     env: { ...process.env, XDG_DATA_HOME: dataDir },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
