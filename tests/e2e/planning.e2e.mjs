@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import path from 'node:path';
-import { completeSpecialistSetup } from './fixtures.mjs';
+import { completeSpecialistSetup, until } from './fixtures.mjs';
 import { assertNothingIdentifying, startRemoteFake } from './remote-fake.mjs';
 import { cutOffTheNetwork, routeApiToFake } from './page-helpers.mjs';
 
@@ -282,7 +282,8 @@ export async function anAnnualReportDraftedFromTheProfilesFigures({ page, baseUR
   await page.locator('.annual-report').waitFor({ state: 'detached' });
   await rail.getByRole('button', { name: 'Годовой отчет' }).click();
   await section(3).waitFor();
-  assert.deepEqual(await texts(), before);
+  // The sections fill (and take typing) once the stored texts are read.
+  await until('the stored texts', async () => JSON.stringify(await texts()) === JSON.stringify(before));
   const stored = await page.evaluate(() => [localStorage, sessionStorage].flatMap((s) => Object.keys(s).map((k) => s.getItem(k))).join('\n'));
   assert.ok(!stored.includes('Моя правка') && !stored.includes('Сводный текст отчёта.'), stored);
 

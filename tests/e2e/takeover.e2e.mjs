@@ -1,6 +1,7 @@
 // What the shell's plugins add to every page: native alert/confirm and
 // external links, and the native file dialogs behind openDialog/saveDialog.
 import assert from 'node:assert/strict';
+import { until } from './fixtures.mjs';
 
 export async function externalBlankLinksOpenOutsideAndThePageStays({ page, baseURL, dialogLog }) {
   await page.goto(`${baseURL}/`);
@@ -20,6 +21,10 @@ export async function externalBlankLinksOpenOutsideAndThePageStays({ page, baseU
   await page.click('text=mail');
   await page.click('text=ftp');
   assert.equal(page.url(), `${baseURL}/`);
+  // The clicks reach the native side in turn: the two links it opens, then a
+  // moment in which the refused one could have shown up.
+  await until('the links opened', async () => (await dialogLog()).opened.length >= 2);
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
   const log = await dialogLog();
   assert.deepEqual(log.opened, ['https://example.org/notes', 'mailto:support@example.org']);
 }
