@@ -31,9 +31,8 @@ TEST(DbAccess, LockedThenPoisonedAfterThrow) {
 }
 
 // A command that takes the lock its thread already holds would wait for
-// itself forever; the state's assertion stops it instead. Test code is
-// compiled with assertions on (tests/CMakeLists.txt), so this holds against
-// either core.
+// itself forever; the state's assertion stops it instead. Test code, like
+// the core, is compiled with assertions on (tests/CMakeLists.txt).
 TEST(DbAccessDeathTest, TakingTheLockItsThreadHoldsStopsTheProgram) {
 #ifdef NDEBUG
   FAIL() << "test code is compiled with assertions on; without them this test would wait forever";
