@@ -13,7 +13,9 @@ import { useAttachment } from '../../common/cases/aipanel/useAttachment.jsx';
 import { expertRequest, replyHasContent, savedCount } from './expertiseLogic.js';
 import { expertPanelReducer, initialExpertPanel } from './expertiseModel.js';
 
-export default function ExpertPanel({ terminalUserId, documentContext, protocols, saved, outgoing, onSave }) {
+// `ready`: the read of the case the context comes from has answered; until
+// then a run would go out without it.
+export default function ExpertPanel({ terminalUserId, documentContext, protocols, saved, outgoing, onSave, ready = true }) {
   const [state, dispatch] = useReducer(expertPanelReducer, initialExpertPanel);
   const { protocol, comment, reply, error } = state;
   const attachment = useAttachment({
@@ -105,7 +107,7 @@ export default function ExpertPanel({ terminalUserId, documentContext, protocols
             />
           </label>
           <div className="expert-actions">
-            <button type="button" className="primary" disabled={running} onClick={() => run()}>
+            <button type="button" className="primary" disabled={running || !ready} onClick={() => run()}>
               {running ? '…' : 'Запустить экспертизу'}
             </button>
             {replyHasContent(reply) ? (

@@ -40,6 +40,10 @@ export function CaseExpertisePanel({ cfg, caseId, onSaved }) {
     { initialData: NO_CASE },
   );
   const { artifacts, participants, context } = caseData.data;
+  // Runs wait for the case's read to answer, so that none goes out without
+  // the case's context while it is on its way (a failed read is on the
+  // error line, and runs then go without it).
+  const caseRead = caseData.data !== NO_CASE || caseData.error !== null;
   useEffect(() => {
     if (caseData.data !== NO_CASE) dispatch({ type: 'loaded', participants: caseData.data.participants });
   }, [caseData.data]);
@@ -94,7 +98,7 @@ export function CaseExpertisePanel({ cfg, caseId, onSaved }) {
       ) : null}
       <TabPanel tabsId={several ? tabsId : null} selected={focus} className="expertise-focus-panel">
         {!commercial && several ? (
-          <button type="button" className="secondary" disabled={synthesizing} onClick={synthesize}>
+          <button type="button" className="secondary" disabled={synthesizing || !caseRead} onClick={synthesize}>
             {synthesizing ? 'ИИ анализирует…' : 'Синтез по ситуации (ИИ)'}
           </button>
         ) : null}
@@ -113,6 +117,7 @@ export function CaseExpertisePanel({ cfg, caseId, onSaved }) {
           saved={focus ? participantExpert(artifacts, focus) : (artifacts.expert ?? {})}
           outgoing={(text) => outgoingCaseText(caseId, text)}
           onSave={saveResult}
+          ready={caseRead}
         />
       </TabPanel>
     </div>
