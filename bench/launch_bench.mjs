@@ -8,7 +8,7 @@
 // Several applications (for example two builds) are measured in the same
 // rounds, each against the same floor.
 import { spawn } from 'node:child_process';
-import net from 'node:net';
+import { freePort } from './page/windowDriver.mjs';
 
 const [floor, roundsText, ...apps] = process.argv.slice(2);
 const rounds = Number(roundsText);
@@ -17,17 +17,6 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const APP_GATE = '//form[contains(@class,"gate-form")][../h2[normalize-space()="Вход в систему"]]//input[@type="password"]';
 const FLOOR_GATE = '//form[contains(@class,"gate-form")]//input[@type="password"]';
 const binaries = { floor, ...Object.fromEntries(apps.map((a, i) => [apps.length > 1 ? `app${i + 1}` : 'app', a])) };
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
 
 const port = await freePort();
 const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { stdio: 'ignore' });

@@ -51,16 +51,21 @@ async function seedRegistryPerson(invoke) {
   return caseId;
 }
 
+// A school psychologist's profile with the registry and both journals on, and Vasilisa in the registry.
+async function setUpWithRegistryPerson(invoke) {
+  await completeSpecialistSetup(invoke, {
+    password: PASSWORD,
+    config: { edition: 'ru', registry_enabled: true, enabled_modules: { reception_journal: true, consultation_journal: true } },
+  });
+  return seedRegistryPerson(invoke);
+}
+
 const visitsOf = async (invoke, caseId) => (await invoke('db_list_work_log_entries', { caseId })).filter((e) => e.action_kind === 'consultation');
 
 export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ page, baseURL, invoke, queueDialogs, dataDir, screenshot, declarePeople }) {
   declarePeople(FIXTURE);
   remote.reset();
-  await completeSpecialistSetup(invoke, {
-    password: PASSWORD,
-    config: { edition: 'ru', registry_enabled: true, enabled_modules: { reception_journal: true, consultation_journal: true } },
-  });
-  const personId = await seedRegistryPerson(invoke);
+  const personId = await setUpWithRegistryPerson(invoke);
   await page.route(`${API}/**`, async (route) => {
     const url = new URL(route.request().url());
     await route.fulfill({ response: await route.fetch({ url: `${remote.base}${url.pathname}${url.search}` }) });
@@ -395,11 +400,7 @@ export async function anExpertiseSavedAfterFailuresClearsTheErrorLinesAndKeepsSt
 export async function aNewVisitStartedBeforeTheLastSaveAnsweredStaysNew({ page, baseURL, invoke, declarePeople }) {
   declarePeople(FIXTURE);
   remote.reset();
-  await completeSpecialistSetup(invoke, {
-    password: PASSWORD,
-    config: { edition: 'ru', registry_enabled: true, enabled_modules: { reception_journal: true, consultation_journal: true } },
-  });
-  const personId = await seedRegistryPerson(invoke);
+  const personId = await setUpWithRegistryPerson(invoke);
   await page.goto(`${baseURL}/?edition=ru`);
   await page.getByLabel('Пароль для входа').fill(PASSWORD);
   await page.getByRole('button', { name: 'Войти' }).click();
