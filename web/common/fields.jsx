@@ -87,6 +87,16 @@ export function useBusyAction(action) {
   return [run, busy];
 }
 
+// A click handler that a double click runs once: the second click of it
+// (the event's detail counts the clicks in a row) does nothing, however soon
+// the first one's work ended. Keys (detail 0) always run it.
+export function onFirstClick(handler) {
+  return (e) => {
+    if (e?.detail > 1) return undefined;
+    return handler(e);
+  };
+}
+
 // A button that is disabled and shows busyLabel while its action runs; a
 // second click meanwhile does nothing.
 export function BusyButton({ onClick, busyLabel, children, disabled, type = 'button', className, ...rest }) {

@@ -3,7 +3,7 @@
 // editor (RegistryEditor) with name suggestions and the full deletion.
 import React, { memo, useCallback, useMemo, useReducer, useRef } from 'react';
 import { offerDownload } from '../../common/download.js';
-import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
+import { ErrorLine, onFirstClick, useBusyAction } from '../../common/fields.jsx';
 import { editionProfile, uiText } from '../../common/edition.js';
 import { errorText } from '../../common/invoke.js';
 import ListSortControl from '../../common/ListSortControl.jsx';
@@ -276,7 +276,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
         <div className="registry-head">
           <h2>{uiText('Реестр', 'Registry')}</h2>
           <div className="registry-toolbar">
-            <button type="button" className="secondary" disabled={subjects.length === 0 || exporting} onClick={() => exportCsv()}>
+            <button type="button" className="secondary" disabled={subjects.length === 0 || exporting} onClick={onFirstClick(() => exportCsv())}>
               {uiText('Экспорт в Excel', 'Export to Excel')}
             </button>
             <button type="button" className="secondary" disabled={importing} onClick={() => fileInput.current?.click()}>
