@@ -162,14 +162,14 @@ void check_contract(const shell::PageCall& call) {
   if (!row) return report("the page called " + call.name + ", which the dispatcher does not have");
   if (!call.args || !call.args->is_object()) return;
   for (auto it = call.args->begin(); it != call.args->end(); ++it) {
-    const ArgSpec* spec = nullptr;
+    const ArgSpec* declared = nullptr;
     for (const ArgSpec& a : row->binding.args()) {
-      if (a.key == it.key()) spec = &a;
+      if (a.key == it.key()) declared = &a;
     }
-    if (!spec) {
+    if (!declared) {
       report("command " + call.name + " has no argument key " + it.key());
     } else {
-      check_fields(call.name, *spec, *it, report);
+      check_fields(call.name, *declared, *it, report);
     }
   }
 }

@@ -60,6 +60,15 @@ async function setUpWithRegistryPerson(invoke) {
   return seedRegistryPerson(invoke);
 }
 
+// A new visit of 30 minutes with draft notes only, saved as a draft.
+async function saveDraftVisit(form, head) {
+  await form.getByRole('button', { name: /2\. Что делали на сессии/ }).click();
+  await form.getByLabel(/Что было на встрече \(черновик/).fill('Мысли после встречи: спросить про сон.');
+  await form.getByLabel('Длительность (мин)').fill('30');
+  await head.getByRole('button', { name: 'Сохранить черновик' }).click();
+  await form.getByText('Черновик посещения сохранён — доступны ИИ-инструменты. (Автоматически зафиксировано 30 мин нагрузки)').waitFor();
+}
+
 const visitsOf = async (invoke, caseId) => (await invoke('db_list_work_log_entries', { caseId })).filter((e) => e.action_kind === 'consultation');
 
 export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ page, baseURL, invoke, queueDialogs, dataDir, screenshot, declarePeople }) {
@@ -158,11 +167,7 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
   // Visit 3: draft notes only, saved as a draft; reopened, the notes are there.
   await page.locator('.visit-tile-add').click();
   await form.getByRole('heading', { name: 'Новый визит' }).waitFor();
-  await form.getByRole('button', { name: /2\. Что делали на сессии/ }).click();
-  await form.getByLabel(/Что было на встрече \(черновик/).fill('Мысли после встречи: спросить про сон.');
-  await form.getByLabel('Длительность (мин)').fill('30');
-  await head.getByRole('button', { name: 'Сохранить черновик' }).click();
-  await form.getByText('Черновик посещения сохранён — доступны ИИ-инструменты. (Автоматически зафиксировано 30 мин нагрузки)').waitFor();
+  await saveDraftVisit(form, head);
   await until('three tiles', async () => (await page.locator('.visit-tile:not(.visit-tile-add)').count()) === 3);
   await page.locator('.visit-tile', { hasText: '45 мин' }).click();
   await until('the first visit', async () => (await form.getByLabel(/Чистовик: Что было на встрече/).inputValue()) === 'Жалобы на тревогу перед контрольными.');
@@ -431,11 +436,7 @@ export async function aNewVisitStartedBeforeTheLastSaveAnsweredStaysNew({ page, 
   await until('the saved visit listed', async () => (await page.locator('.visit-tile:not(.visit-tile-add)').count()) === 1);
   await form.getByRole('heading', { name: 'Новый визит' }).waitFor();
 
-  await form.getByRole('button', { name: /2\. Что делали на сессии/ }).click();
-  await form.getByLabel(/Что было на встрече \(черновик/).fill('Мысли после встречи: спросить про сон.');
-  await form.getByLabel('Длительность (мин)').fill('30');
-  await head.getByRole('button', { name: 'Сохранить черновик' }).click();
-  await form.getByText('Черновик посещения сохранён — доступны ИИ-инструменты. (Автоматически зафиксировано 30 мин нагрузки)').waitFor();
+  await saveDraftVisit(form, head);
   const visits = await visitsOf(invoke, personId);
   assert.deepEqual(visits.map((v) => v.minutes).sort(), [30, 45]);
   const first = JSON.parse(visits.find((v) => v.minutes === 45).note);

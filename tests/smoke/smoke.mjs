@@ -111,8 +111,9 @@ function steps(wd, s) {
     }, ms, 20),
     // Closes the window as its close button would; the application then ends.
     closeWindow: () => wd('DELETE', `${s}/window`).catch(() => {}),
+    // A busy window sometimes refuses a snapshot once ("unknown error"): it is asked again.
     screenshot: async (name) => {
-      const png = await wd('GET', `${s}/screenshot`);
+      const png = await waitFor(`the screenshot ${name}`, () => wd('GET', `${s}/screenshot`), 10_000, 300);
       await fs.writeFile(path.join(outDir, `${name}.png`), Buffer.from(png, 'base64'));
     },
   };
