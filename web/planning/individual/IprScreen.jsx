@@ -28,6 +28,7 @@ import {
   answerFor,
   initialIprScreenState,
   iprScreenReducer,
+  followingTheRead,
   isBusy,
   nextSelection,
   outgoingNames,
@@ -84,7 +85,7 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
     if (plans.isLoading || plans.error) dispatch({ type: 'error', error: plans.error });
   }, [plans.isLoading, plans.error]);
 
-  const busy = isBusy(state) || plans.isLoading;
+  const busy = isBusy(state) || plans.isLoading || followingTheRead(state, plans.data);
   const selectedPlan = selectedPlanOf(state);
   const contentKey = planContentKey(selectedPlan);
   useEffect(() => {

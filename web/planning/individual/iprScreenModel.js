@@ -4,7 +4,7 @@
 // plan and its working copies, the busy count, the error line and the view's
 // own choices (orders, demo slot, editor tab, open sections).
 import { markerFor, withNameParts } from '../../common/cases/model/roles.js';
-import { planWorkingCopies } from './iprPlans.js';
+import { planContentKey, planWorkingCopies } from './iprPlans.js';
 
 export function initialIprScreenState() {
   return {
@@ -17,6 +17,8 @@ export function initialIprScreenState() {
     planOrder: 'created_desc',
     showDemo: false,
     working: planWorkingCopies(null),
+    // The plan and content the working copies were taken from.
+    workingKey: planContentKey(null),
     exported: null,
   };
 }
@@ -53,7 +55,7 @@ export function iprScreenReducer(state, action) {
     case 'toggleDemo':
       return { ...state, showDemo: !state.showDemo };
     case 'workingFrom':
-      return { ...state, working: planWorkingCopies(action.plan ?? null) };
+      return { ...state, working: planWorkingCopies(action.plan ?? null), workingKey: planContentKey(action.plan ?? null) };
     case 'card':
       return { ...state, working: { ...state.working, card: action.card } };
     case 'saved':
@@ -68,6 +70,14 @@ export function iprScreenReducer(state, action) {
 }
 
 export const isBusy = (state) => state.pending > 0;
+
+// Whether the screen's working copies have yet to follow the plans just read
+// (`rows`, the read's answer): until they have, an edit would be typed into
+// copies that are about to be replaced.
+export function followingTheRead(state, rows) {
+  if (Array.isArray(rows) && rows !== state.plans) return true;
+  return state.workingKey !== planContentKey(selectedPlanOf(state));
+}
 
 export function selectedPlanOf(state) {
   return state.plans.find((p) => p.id === state.selectedPlanId) ?? null;

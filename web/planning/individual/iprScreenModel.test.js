@@ -6,6 +6,7 @@ import {
   initialCardEditorState,
   initialIprScreenState,
   iprScreenReducer,
+  followingTheRead,
   isBusy,
   nextSelection,
   outgoingNames,
@@ -17,6 +18,25 @@ const plan = (id, over = {}) => ({ id, title: `Plan ${id}`, status: 'draft', art
 const run = (actions, state = initialIprScreenState()) => actions.reduce(iprScreenReducer, state);
 
 describe('IPR screen state', () => {
+  // A save reads the plans again; the copies follow in two steps (the list
+  // taken, then the copies of the selected plan). Typing is refused until both
+  // have happened, so that it is not replaced by them.
+  it('follows a read of the plans until the working copies are taken from it', () => {
+    const before = [plan(1, { artifacts_json: '{"a":1}' })];
+    const opened = run([
+      { type: 'plansRead', rows: before },
+      { type: 'open', planId: 1 },
+      { type: 'workingFrom', plan: before[0] },
+    ]);
+    expect(followingTheRead(opened, before)).toBe(false);
+    const after = [plan(1, { artifacts_json: '{"a":2}' })];
+    expect(followingTheRead(opened, after)).toBe(true);
+    const listed = run([{ type: 'plansRead', rows: after }], opened);
+    expect(followingTheRead(listed, after)).toBe(true);
+    expect(followingTheRead(run([{ type: 'workingFrom', plan: after[0] }], listed), after)).toBe(false);
+    expect(followingTheRead(initialIprScreenState(), undefined)).toBe(false);
+  });
+
   it.each([
     [
       'a read keeps a listed selection',
