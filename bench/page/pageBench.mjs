@@ -126,6 +126,30 @@ export async function openWorkspace(page, baseURL) {
   return rail;
 }
 
+// The floor of the people benchmarks: the whole list read as the guard
+// reads it after unlock (ranges of `limit` ids, `inFlight` asked at once,
+// the first before the highest id is known), with nothing learned. Needs
+// nothing from its module, so that it also runs in a page as its source
+// text. Gives the reads made.
+export async function readPeopleAlone(call, limit, inFlight) {
+  const asked = [];
+  let lastId = Infinity;
+  let next = 0;
+  let reads = 0;
+  const askMore = () => {
+    for (; asked.length < inFlight && next < lastId; next += limit, reads += 1) {
+      asked.push(call({ afterChange: 0, limit, afterId: next, throughId: next + limit }));
+    }
+  };
+  askMore();
+  while (asked.length > 0) {
+    const page = await asked.shift();
+    if (lastId === Infinity) lastId = page.last_id;
+    askMore();
+  }
+  return reads;
+}
+
 export const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 // Every step of a page benchmark has a time limit: `work` within `ms`, or the

@@ -16,8 +16,8 @@
 // (build/bench/seed_cases) and the built page in dist/.
 import fs from 'node:fs/promises';
 import { execFileSync } from 'node:child_process';
-import { PEOPLE_PAGE } from '../../web/common/privacy/knownPeople.js';
-import { PASSWORD, benchPage, launchBrowser, median, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
+import { PEOPLE_PAGE, RANGES_IN_FLIGHT } from '../../web/common/privacy/knownPeople.js';
+import { PASSWORD, benchPage, launchBrowser, median, readPeopleAlone, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
 
 const N = Number(process.argv[2] ?? 10000);
 const PAIRS = Number(process.argv[3] ?? 5);
@@ -58,7 +58,7 @@ async function run(browser, baseURL, guardOn) {
   if (!guardOn) {
     await page.route('**/__invoke', async (route) => {
       if (route.request().postDataJSON()?.cmd !== 'db_list_people_changes') return route.continue();
-      return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: { changes: [], next_after_change: 0, more: false } }) });
+      return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: { changes: [], next_after_change: 0, more: false, last_id: 0 } }) });
     });
   }
   await page.goto(`${baseURL}/?edition=ru`);
@@ -88,16 +88,15 @@ async function run(browser, baseURL, guardOn) {
   const rss = await rendererRss(browser);
   // The floor of the read: the same pages through the bridge, nothing learned.
   const readOnly = guardOn
-    ? await page.evaluate(async (limit) => {
-        const call = (args) => window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'db_list_people_changes', args });
-        const t0 = performance.now();
-        for (let after = 0; ;) {
-          const p = await call({ afterChange: after, limit });
-          after = p.next_after_change;
-          if (!p.more) break;
-        }
-        return performance.now() - t0;
-      }, PEOPLE_PAGE)
+    ? await page.evaluate(
+        async ([source, limit, inFlight]) => {
+          const call = (args) => window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'db_list_people_changes', args });
+          const t0 = performance.now();
+          await (0, eval)(`(${source})`)(call, limit, inFlight);
+          return performance.now() - t0;
+        },
+        [String(readPeopleAlone), PEOPLE_PAGE, RANGES_IN_FLIGHT],
+      )
     : null;
   await context.close();
   return { ...timeline, heap, rss, readOnly };

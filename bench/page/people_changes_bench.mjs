@@ -20,12 +20,12 @@ import { execFileSync } from 'node:child_process';
 import { performance } from 'node:perf_hooks';
 import { nameDictionaryForNode } from '../../tools/name_table.mjs';
 import { applyPeopleChanges, guardBody, guardStatus, peopleRefresh, setPeopleRefresh } from '../../web/common/privacy/guard.js';
-import { PEOPLE_PAGE, startKnownPeople, stopKnownPeople } from '../../web/common/privacy/knownPeople.js';
+import { PEOPLE_PAGE, RANGES_IN_FLIGHT, startKnownPeople, stopKnownPeople } from '../../web/common/privacy/knownPeople.js';
 import { loadNameDictionary } from '../../web/common/privacy/nameDictionary.js';
 import { loadPersonMatcher } from '../../web/common/privacy/personMatcher.js';
 import { completeSpecialistSetup } from '../../tests/e2e/fixtures.mjs';
 import { installDispatcherBridge } from './dispatcherBridge.mjs';
-import { PASSWORD, buildDir, median, runSeedTool } from './pageBench.mjs';
+import { PASSWORD, buildDir, median, readPeopleAlone, runSeedTool } from './pageBench.mjs';
 
 const N = Number(process.argv[2] ?? 10000);
 const PAIRS = Number(process.argv[3] ?? 25);
@@ -79,13 +79,7 @@ try {
   const loads = [load()];
 
   // The whole list, read and learned, against the same pages read alone.
-  const readAll = async () => {
-    for (let after = 0; ;) {
-      const p = await call('db_list_people_changes', { afterChange: after, limit: PEOPLE_PAGE });
-      after = p.next_after_change;
-      if (!p.more) return;
-    }
-  };
+  const readAll = () => readPeopleAlone((args) => call('db_list_people_changes', args), PEOPLE_PAGE, RANGES_IN_FLIGHT);
   const whole = await pairs(Math.min(PAIRS, 5), () => startKnownPeople(call), readAll);
   await startKnownPeople(call);
   const people = guardStatus().people;

@@ -12,8 +12,8 @@
 // first screen drawn (kovrel:first-screen-drawn), the guard ready
 // (kovrel:people-ready); then, once the guard is ready, the floor of the
 // read: the same pages through the same bridge with nothing learned.
-import { PEOPLE_PAGE } from '../../web/common/privacy/knownPeople.js';
-import { PASSWORD, buildDir, median, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
+import { PEOPLE_PAGE, RANGES_IN_FLIGHT } from '../../web/common/privacy/knownPeople.js';
+import { PASSWORD, buildDir, median, readPeopleAlone, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
 import { startWebDriver } from './windowDriver.mjs';
 
 const N = Number(process.argv[2] ?? 10000);
@@ -42,17 +42,11 @@ const UNLOCK_SCRIPT = `
 // The same pages as the guard reads them, through the page's own bridge
 // call, with nothing learned.
 const READ_ONLY_SCRIPT = `
-  const [limit, done] = [arguments[0], arguments[arguments.length - 1]];
+  const [limit, inFlight, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
   const call = (args) => window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'db_list_people_changes', args });
   (async () => {
     const t0 = performance.now();
-    let reads = 0;
-    for (let after = 0; ;) {
-      const page = await call({ afterChange: after, limit });
-      reads += 1;
-      after = page.next_after_change;
-      if (!page.more) break;
-    }
+    const reads = await (${readPeopleAlone})(call, limit, inFlight);
     done({ ms: performance.now() - t0, reads });
   })().catch((e) => done({ error: String(e) }));`;
 
@@ -78,7 +72,7 @@ try {
         const r = await session.script(UNLOCK_SCRIPT, [], 120_000);
         if (r.error) throw new Error(r.error);
         await new Promise((resolve) => setTimeout(resolve, 500));
-        const alone = await session.script(READ_ONLY_SCRIPT, [PEOPLE_PAGE], 120_000);
+        const alone = await session.script(READ_ONLY_SCRIPT, [PEOPLE_PAGE, RANGES_IN_FLIGHT], 120_000);
         if (alone.error) throw new Error(alone.error);
         r.readOnly = alone.ms;
         r.reads = alone.reads;

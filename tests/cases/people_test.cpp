@@ -2,6 +2,7 @@
 // road that stores a person enters them and every road that removes one
 // leaves a removal, whichever command wrote it; the read command's pages;
 // the readers of free lines against the fixture the page's reader shares.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -296,9 +297,10 @@ TEST(PeopleList, EveryRoadEntersAndRemovesItsPeople) {
     EXPECT_EQ(people_of_owner(t, walk(t).rows, owner), road.people);
     EXPECT_GT(written.next, before.next);
     // Nothing changed: one small answer with nothing in it.
-    EXPECT_EQ(
-        t.ok("db_list_people_changes", {{"afterChange", written.next}}),
-        Json({{"changes", Json::array()}, {"next_after_change", written.next}, {"more", false}}));
+    const Json unchanged = t.ok("db_list_people_changes", {{"afterChange", written.next}});
+    EXPECT_EQ(unchanged["changes"], Json::array());
+    EXPECT_EQ(unchanged["next_after_change"], written.next);
+    EXPECT_EQ(unchanged["more"], false);
 
     const std::vector<int64_t> ids = ids_of(t, owner);
     road.remove(t, owner);
@@ -349,16 +351,22 @@ TEST(PeopleList, OnlyWhatChangedGetsANewNumber) {
   EXPECT_EQ(as_person(changed[0])["phones"], Json({"88435559999"}));
 }
 
+// Cases c0, c1, … each with a pupil; c0 then becomes a registry subject
+// with a contact person.
+void insert_pupils_and_a_subject(TestDb& t, int cases) {
+  for (int i = 0; i < cases; ++i) {
+    const std::string id = "c" + std::to_string(i);
+    insert_case(t, id, {alias(id + "a", "student", 1, "Анна Петрова" + std::to_string(i))});
+  }
+  t.ok("db_update_case_artifacts", artifacts_update("c0", kRegistryArtifacts));
+}
+
 // Pages of any size cover every row once, in change order; the rows one
 // statement writes share a number and stay in one page.
 TEST(PeopleList, PagesCoverEveryChangeOnce) {
   TestDb t;
-  for (int i = 0; i < 12; ++i) {
-    const std::string id = "c" + std::to_string(i);
-    insert_case(t, id, {alias(id + "a", "student", 1, "Анна Петрова" + std::to_string(i))});
-  }
-  // One statement writes a registry subject's two people.
-  t.ok("db_update_case_artifacts", artifacts_update("c0", kRegistryArtifacts));
+  // One statement writes the registry subject's two people.
+  insert_pupils_and_a_subject(t, 12);
   const Walked all = walk(t);
   ASSERT_EQ(all.rows.size(), 14u);
   for (int64_t limit : {1, 2, 5, 13, 14, 100}) {
@@ -380,12 +388,62 @@ TEST(PeopleList, PagesCoverEveryChangeOnce) {
   EXPECT_EQ(as_person(rest.rows.back())["names"], Json({"Остап Шевчук"}));
 }
 
+// Ranges of ids read in any order, each in its own read, give the whole
+// list; what a write changes between the reads comes after the number the
+// first read gave, so nobody is missed.
+TEST(PeopleList, RangesOfIdsCoverTheListOnce) {
+  TestDb t;
+  insert_pupils_and_a_subject(t, 9);
+  t.ok("db_delete_case", {{"caseId", "c5"}});
+  const Walked all = walk(t);
+  const Json head = t.ok("db_list_people_changes", {{"throughId", 4}});
+  const int64_t last_id = head["last_id"].get<int64_t>();
+  ASSERT_EQ(last_id, 11);  // eleven people entered; the removed one keeps its id
+  std::map<int64_t, Json> got;
+  for (const auto& row : head["changes"]) got[row[0].get<int64_t>()] = row;
+  insert_case(t, "late", {alias("late-a", "parent", 1, "Остап Шевчук")});
+  for (int64_t from : {8, 4}) {
+    Json range = t.ok("db_list_people_changes", {{"afterId", from}, {"throughId", from + 4}});
+    EXPECT_FALSE(range["more"].get<bool>());
+    for (const auto& row : range["changes"]) {
+      EXPECT_GT(row[0].get<int64_t>(), from);
+      EXPECT_LE(row[0].get<int64_t>(), from + 4);
+      got[row[0].get<int64_t>()] = row;
+    }
+  }
+  Walked since = walk(t, head["next_after_change"].get<int64_t>());
+  ASSERT_EQ(since.rows.size(), 1u);
+  EXPECT_EQ(as_person(since.rows[0])["names"], Json({"Остап Шевчук"}));
+  // Besides the late one, the ranges held exactly the list as it was.
+  got.erase(since.rows[0][0].get<int64_t>());
+  Json ranged = Json::array();
+  for (auto& [id, row] : got) ranged.push_back(row);
+  Json whole = all.rows;
+  std::sort(whole.begin(), whole.end(), [](const Json& a, const Json& b) { return a[0] < b[0]; });
+  EXPECT_EQ(ranged, whole);
+  // A range pages by its change numbers like the whole list.
+  Walked small;
+  for (int64_t after = 0;;) {
+    Json page = t.ok("db_list_people_changes",
+                     {{"afterChange", after}, {"limit", 1}, {"afterId", 0}, {"throughId", 4}});
+    for (const auto& row : page["changes"]) small.rows.push_back(row);
+    after = page["next_after_change"].get<int64_t>();
+    if (!page["more"].get<bool>()) break;
+  }
+  EXPECT_EQ(small.rows, head["changes"]);
+}
+
 TEST(PeopleList, ArgumentsAndLockedProfile) {
   TestDb t;
-  EXPECT_EQ(t.ok("db_list_people_changes"),
-            Json({{"changes", Json::array()}, {"next_after_change", 0}, {"more", false}}));
+  EXPECT_EQ(
+      t.ok("db_list_people_changes"),
+      Json(
+          {{"changes", Json::array()}, {"next_after_change", 0}, {"more", false}, {"last_id", 0}}));
   EXPECT_EQ(t.err("db_list_people_changes", {{"afterChange", -1}}),
             "afterChange must not be negative");
+  EXPECT_EQ(t.err("db_list_people_changes", {{"afterId", -1}}), "afterId must not be negative");
+  EXPECT_EQ(t.err("db_list_people_changes", {{"afterId", 5}, {"throughId", 4}}),
+            "throughId must not be below afterId");
   for (int64_t limit : {int64_t{0}, kPeopleChangesMaxLimit + 1}) {
     EXPECT_EQ(t.err("db_list_people_changes", {{"limit", limit}}),
               "limit must be between 1 and 5000");

@@ -3,7 +3,8 @@
 // number (and each key an id of its own), and db_list_people_changes answers
 // as the back end does (rows as arrays, in change order, `limit` rows and
 // then the rest of the last one's change; removals only after a number above
-// 0; with no more rows the newest number).
+// 0; with no more rows the newest number; only ids in (afterId, throughId]
+// when given; the highest id).
 //
 //   const table = peopleTable();
 //   table.write({ 'alias:a1/0': { names: ['Аня'], role: 'student', role_no: 1 } });
@@ -24,17 +25,19 @@ export function peopleTable() {
       rows.set(key, { change: newest, row, removed: p === null });
     }
   };
-  const changes = ({ afterChange = 0, limit = 5000 } = {}) => {
+  const changes = ({ afterChange = 0, limit = 5000, afterId = 0, throughId = Infinity } = {}) => {
     if (!(limit >= 1 && limit <= 5000)) throw new Error('limit must be between 1 and 5000');
-    const after = [...rows.values()].filter(({ change, removed }) => change > afterChange && (afterChange > 0 || !removed)).sort((a, b) => a.change - b.change);
+    const inRange = ({ row }) => row[0] > afterId && row[0] <= throughId;
+    const after = [...rows.values()].filter((e) => e.change > afterChange && (afterChange > 0 || !e.removed) && inRange(e)).sort((a, b) => a.change - b.change);
     const page = [];
+    const last_id = ids.size;
     for (const entry of after) {
       if (page.length >= limit && entry.change !== page[page.length - 1].change) {
-        return { changes: page.map((e) => e.row), next_after_change: page[page.length - 1].change, more: true };
+        return { changes: page.map((e) => e.row), next_after_change: page[page.length - 1].change, more: true, last_id };
       }
       page.push(entry);
     }
-    return { changes: page.map((e) => e.row), next_after_change: newest, more: false };
+    return { changes: page.map((e) => e.row), next_after_change: newest, more: false, last_id };
   };
   return {
     write,

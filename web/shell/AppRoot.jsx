@@ -4,6 +4,7 @@ import React, { Suspense, lazy, useCallback, useEffect, useRef, useState } from 
 import { LoadingCard } from '../common/fields.jsx';
 import { errorText, invoke } from '../common/invoke.js';
 import { startKnownPeople } from '../common/privacy/knownPeople.js';
+import { loadNameDictionary } from '../common/privacy/nameDictionary.js';
 import { loadPersonMatcher } from '../common/privacy/personMatcher.js';
 import { runMonthlyResearchUpload } from '../registry/reporting/research.js';
 import { isEducatorLiteConfig, isTerritorialManagerConfig } from '../common/catalogue/modules.js';
@@ -28,10 +29,14 @@ const loadEducatorFreeMode = () => import('../ai/educator/EducatorFreeMode.jsx')
 const SpecialistShell = lazy(loadSpecialistShell);
 
 // While the back end checks the password the page is idle: the workspace's
-// code (the shared workspace shell with the specialist's) is loaded then, so
-// the first screen after the unlock does not wait for it.
+// code (the shared workspace shell with the specialist's) and the outgoing
+// guard's (the person matcher and the dictionary of names) are loaded then,
+// so that neither the first screen after the unlock nor the guard's reading
+// of the profile's people after it waits for them.
 const warmWorkspace = () => {
   loadSpecialistShell().catch(() => {});
+  loadPersonMatcher().catch(() => {});
+  loadNameDictionary().catch(() => {});
 };
 const ManagerShell = lazy(loadManagerShell);
 const EducatorFreeMode = lazy(loadEducatorFreeMode);

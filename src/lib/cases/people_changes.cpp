@@ -1,5 +1,6 @@
 #include "lib/cases/people_changes.h"
 
+#include <limits>
 #include <string_view>
 
 #include "db/access.h"
@@ -11,7 +12,15 @@ namespace {
 constexpr std::string_view kChangesSql =
     "SELECT id, change_no, source, role, role_no, names, phones, emails, birth_dates "
     "FROM people WHERE change_no > ?1 AND (?1 > 0 OR source IS NOT NULL) ORDER BY change_no";
-constexpr std::string_view kNewestSql = "SELECT ifnull(max(change_no), 0) FROM people";
+// A range of ids is found by the table's own key, not by the change index.
+constexpr std::string_view kRangeSql =
+    "SELECT id, change_no, source, role, role_no, names, phones, emails, birth_dates "
+    "FROM people NOT INDEXED WHERE id > ?2 AND id <= ?3 AND change_no > ?1 "
+    "AND (?1 > 0 OR source IS NOT NULL) ORDER BY change_no";
+// Each maximum by itself, so that each is one look at the end of its index.
+constexpr std::string_view kNewestSql =
+    "SELECT (SELECT ifnull(max(change_no), 0) FROM people), "
+    "(SELECT ifnull(max(id), 0) FROM people)";
 
 constexpr std::string_view kPrepareFailed = "sqlite prepare list people changes failed: ";
 constexpr std::string_view kRowFailed = "sqlite read list people changes failed: ";
@@ -28,9 +37,15 @@ bool json_list(std::string_view text) {
 
 std::expected<json_writer::JsonText, std::string> db_list_people_changes(
     const std::optional<int64_t>& after_change, const std::optional<int64_t>& limit,
+    const std::optional<int64_t>& after_id, const std::optional<int64_t>& through_id,
     DbState& state) {
   const int64_t after = after_change.value_or(0);
   if (after < 0) return std::unexpected(std::string("afterChange must not be negative"));
+  const bool ranged = after_id || through_id;
+  const int64_t from_id = after_id.value_or(0);
+  const int64_t to_id = through_id.value_or(std::numeric_limits<int64_t>::max());
+  if (from_id < 0) return std::unexpected(std::string("afterId must not be negative"));
+  if (to_id < from_id) return std::unexpected(std::string("throughId must not be below afterId"));
   const int64_t page = limit.value_or(kPeopleChangesMaxLimit);
   if (page < 1 || page > kPeopleChangesMaxLimit) {
     return std::unexpected("limit must be between 1 and " + std::to_string(kPeopleChangesMaxLimit));
@@ -39,9 +54,13 @@ std::expected<json_writer::JsonText, std::string> db_list_people_changes(
   return with_db(state, [&](Connection& conn) -> Answer {
     // One read transaction: the page and the newest number are of one moment.
     return in_transaction(conn, [&]() -> Answer {
-      auto rows = conn.prepare(kChangesSql);
+      auto rows = conn.prepare(ranged ? kRangeSql : kChangesSql);
       if (!rows) return std::unexpected(std::string(kPrepareFailed) + rows.error());
       rows->bind(1, after);
+      if (ranged) {
+        rows->bind(2, from_id);
+        rows->bind(3, to_id);
+      }
       json_writer::JsonText answer{json_writer::answer_buffer(static_cast<size_t>(page) * 96)};
       std::string& out = answer.text;
       out += "{\"changes\":[";
@@ -82,17 +101,16 @@ std::expected<json_writer::JsonText, std::string> db_list_people_changes(
         out.push_back(']');
         if (r.error) return std::unexpected(std::string(kRowFailed) + *r.error);
       }
-      if (!more) {
-        auto newest = conn.prepare(kNewestSql);
-        if (!newest) return std::unexpected(std::string(kPrepareFailed) + newest.error());
-        auto row = newest->step();
-        if (!row || !*row) {
-          return std::unexpected(std::string(kRowFailed) + (row ? "no answer" : row.error()));
-        }
-        last = newest->int64(0);
+      auto newest = conn.prepare(kNewestSql);
+      if (!newest) return std::unexpected(std::string(kPrepareFailed) + newest.error());
+      auto row = newest->step();
+      if (!row || !*row) {
+        return std::unexpected(std::string(kRowFailed) + (row ? "no answer" : row.error()));
       }
+      if (!more) last = newest->int64(0);
       out += "],\"next_after_change\":" + std::to_string(last);
-      out += more ? ",\"more\":true}" : ",\"more\":false}";
+      out += more ? ",\"more\":true" : ",\"more\":false";
+      out += ",\"last_id\":" + std::to_string(newest->int64(1)) + "}";
       return answer;
     });
   });

@@ -27,15 +27,23 @@ inline constexpr int64_t kPeopleChangesMaxLimit = 5000;
 //               or [id, source, names, phones, emails, birth_dates, role, role_no]
 //               or [id] (removed)],
 //    "next_after_change": the number to ask after next time,
-//    "more": whether rows past this page were changed}
+//    "more": whether rows past this page were changed,
+//    "last_id": the highest id of the table}
 //
 // A profile's whole list crosses the command bridge at once, so a row is an
 // array, not an object; the role and its number are left out for everyone
 // but participants. `id` names one person of one stored record; a later row
 // of the same id replaces it (or removes it). With no more rows,
 // next_after_change is the newest change number of the table.
+//
+// `after_id` and `through_id` keep the answer to the rows of ids above the
+// one and up to the other (ids are given in order and kept by a person's
+// row). The page reads the whole list a few ranges of ids at a time, asked
+// at once, instead of one page after the other: what any range leaves out
+// was changed after its read, so after a number its answer gives.
 std::expected<json_writer::JsonText, std::string> db_list_people_changes(
     const std::optional<int64_t>& after_change, const std::optional<int64_t>& limit,
+    const std::optional<int64_t>& after_id, const std::optional<int64_t>& through_id,
     DbState& state);
 
 }  // namespace kovrel

@@ -90,13 +90,9 @@ export function guardRow(row, isCommercial = commercial) {
   return { key, source, marker, names: storedNames(names), phones: shared(phones), emails: shared(emails), birthDates: shared(birthDates) };
 }
 
-// Reads the rows changed after the session's last change number, page by
-// page, handing each page to the guard in order. A page that is not what
-// paging promises (no list, no number, a number that goes back, an empty
-// page with more to come) fails the read: the guard must never take a
-// partial list for the whole one.
-const askPage = (s, after) => s.call('db_list_people_changes', { afterChange: after, limit: s.pageSize });
-
+// A page that is not what paging promises (no list, no number, a number that
+// goes back, an empty page with more to come) fails the read: the guard must
+// never take a partial list for the whole one.
 function checkedPage(page, after) {
   const next = page?.next_after_change;
   if (!Array.isArray(page?.changes) || !Number.isInteger(next) || typeof page.more !== 'boolean') throw listFault('a page is malformed');
@@ -105,49 +101,83 @@ function checkedPage(page, after) {
   return page;
 }
 
-// Pages read ahead of the filing at most, while it may not start yet.
-const PAGES_AHEAD = 4;
-const FILING_MAY_START = Symbol('filing may start');
+function fileRows(s, page) {
+  const rows = page.changes.map((row) => guardRow(row, s.commercial));
+  if (session !== s) return false;
+  applyPeopleChanges(rows);
+  return true;
+}
 
-// `first`: the first page, when it was asked for already. `filing`: when
-// given, the pages are filed only once it resolves (the matcher, the
-// dictionary and the configuration are loaded); until then the back end
-// reads on and a few pages are kept. Each page is asked for as soon as the
-// one before it is answered, before that one is filed: the back end reads
-// it meanwhile.
-async function readChanges(s, first = null, filing = null) {
+// Reads the rows changed after the session's last change number, page by
+// page, handing each page to the guard in order; each page is asked for as
+// soon as the one before it is answered, before that one is filed.
+async function readChanges(s) {
   let after = s.cursor;
-  let asked = first ?? askPage(s, after);
-  let mayFile = filing === null;
-  const allowed = mayFile
-    ? null
-    : filing.then(() => {
-        mayFile = true;
-        return FILING_MAY_START;
-      });
-  allowed?.catch(() => undefined);
-  const kept = [];
+  let asked = s.call('db_list_people_changes', { afterChange: after, limit: s.pageSize });
   for (;;) {
-    if (asked !== null && (kept.length === 0 || (!mayFile && kept.length < PAGES_AHEAD))) {
-      const got = await (mayFile ? asked : Promise.race([asked, allowed]));
-      if (got === FILING_MAY_START) continue;
-      const page = checkedPage(got, after);
-      after = page.next_after_change;
-      asked = page.more ? askPage(s, after) : null;
-      kept.push(page);
-      continue;
-    }
-    if (session !== s || kept.length === 0) return;
-    if (!mayFile) {
-      await allowed;
-      continue;
-    }
-    const page = kept.shift();
-    const rows = page.changes.map((row) => guardRow(row, s.commercial));
-    if (session !== s) return;
-    applyPeopleChanges(rows);
-    s.cursor = page.next_after_change;
+    const page = checkedPage(await asked, after);
+    after = page.next_after_change;
+    asked = page.more ? s.call('db_list_people_changes', { afterChange: after, limit: s.pageSize }) : null;
+    asked?.catch(() => undefined);
+    if (!fileRows(s, page)) return;
+    s.cursor = after;
+    if (asked === null) return;
   }
+}
+
+// The whole list after unlock is read by ranges of row ids, a page's worth
+// each, a few asked at once: the back end reads the next ranges while the
+// page files one, where pages asked one after the other would leave each
+// side waiting for the other. Each range is read at a moment of its own: a
+// row changed after the first read has a number above the one that read
+// gave, and the changes are read from there on (before the first guarded
+// request), so a person written meanwhile is learned then at the latest.
+export const RANGES_IN_FLIGHT = 4;
+
+function askRange(s, afterId, afterChange = 0) {
+  const asked = s.call('db_list_people_changes', { afterChange, limit: s.pageSize, afterId, throughId: afterId + s.pageSize });
+  asked.catch(() => undefined);
+  return asked;
+}
+
+// The first ranges, asked before the highest id is known (the first answer
+// gives it): a few reads of nothing for a small profile.
+function askFirstRanges(s) {
+  const ranges = [];
+  for (let i = 0; i < RANGES_IN_FLIGHT; i += 1) ranges.push({ afterId: i * s.pageSize, asked: askRange(s, i * s.pageSize) });
+  return ranges;
+}
+
+// `ranges`: the first ranges, asked already. `filing` resolves once the
+// matcher, the dictionary and the configuration are loaded: no range is
+// filed before, while a few are read ahead.
+async function readWholeList(s, ranges, filing) {
+  const first = ranges.shift();
+  const head = checkedPage(await first.asked, 0);
+  const lastId = head.last_id;
+  if (!Number.isInteger(lastId) || lastId < 0) throw listFault('a page is malformed');
+  let nextId = (ranges.length + 1) * s.pageSize;
+  const askMore = () => {
+    for (; ranges.length < RANGES_IN_FLIGHT && nextId < lastId; nextId += s.pageSize) ranges.push({ afterId: nextId, asked: askRange(s, nextId) });
+  };
+  askMore();
+  await filing;
+  let cursor = head.next_after_change;
+  // A range with more rows than a page (none when ids are a row each) is
+  // read on by its change numbers.
+  for (let range = { afterId: 0 }, page = head; ;) {
+    if (session !== s || !fileRows(s, page)) return;
+    if (page.more) {
+      page = checkedPage(await askRange(s, range.afterId, page.next_after_change), page.next_after_change);
+      continue;
+    }
+    cursor = Math.min(cursor, page.next_after_change);
+    range = ranges.shift();
+    if (range === undefined) break;
+    askMore();
+    page = checkedPage(await range.asked, 0);
+  }
+  s.cursor = cursor;
 }
 
 // Before a guarded request: the changes since the last read, by a read that
@@ -185,15 +215,15 @@ export function startKnownPeople(call = invoke, { after = null, pageSize = PEOPL
     // organisation), and filed once they are: the people are learned with
     // the dictionary; when it cannot be loaded, each guarded request tries
     // again (and is refused).
-    const first = askPage(s, 0);
-    first.catch(() => undefined);
-    const loaded = Promise.all([call('terminal_get_config', {}), loadPersonMatcher(), loadNameDictionary().catch(() => undefined)]).then(([config]) => {
+    // The configuration is asked first: the back end answers in order.
+    const config = call('terminal_get_config', {});
+    const first = askFirstRanges(s);
+    const loaded = Promise.all([config, loadPersonMatcher(), loadNameDictionary().catch(() => undefined)]).then(([config]) => {
       s.commercial = config?.org_type === 'commercial';
       if (session === s) commercial = s.commercial;
     });
     loaded.catch(() => undefined);
-    await readChanges(s, first, loaded);
-    await loaded;
+    await readWholeList(s, first, loaded);
     if (session !== s) return;
     setPeopleRefresh(() => refresh(s));
     markPeopleReady();

@@ -60,7 +60,7 @@ function counted(call) {
 afterEach(() => stopKnownPeople());
 
 describe('the list of people after unlock', () => {
-  it('reads the whole list once the first screen has drawn, page by page', async () => {
+  it('reads the whole list once the first screen has drawn, a few ranges of ids at once', async () => {
     const table = profileTable();
     const { calls, call } = counted(table.backend());
     let drawn;
@@ -72,17 +72,37 @@ describe('the list of people after unlock', () => {
     drawn();
     await loading;
     expect(guardStatus()).toMatchObject({ status: 'ready', people: 30 + 2 * 10 + 1 });
-    const pages = calls.filter(([cmd]) => cmd === 'db_list_people_changes').map(([, args]) => args.afterChange);
-    // Pages of seven rows (a write's rows all in one page), each after the last.
-    expect(pages.length).toBeGreaterThanOrEqual(6);
-    expect(pages[0]).toBe(0);
-    for (let i = 1; i < pages.length; i += 1) expect(pages[i]).toBeGreaterThan(pages[i - 1]);
+    // Ranges of seven ids, one after the other, the whole list's 51 once.
+    const ranges = calls.filter(([cmd]) => cmd === 'db_list_people_changes').map(([, args]) => [args.afterChange, args.afterId, args.throughId]);
+    expect(ranges).toEqual([0, 7, 14, 21, 28, 35, 42, 49].map((from) => [0, from, from + 7]));
     expect(guardTextNow('Петроваг и Иван Ивановг, мать — Леснаяг, пишет s3@example.org')).toBe('[Ученик №1] и [Ученик №2], мать — [Имя №1], пишет [Email]');
+  });
+
+  // A range holds a page's worth of ids, so it comes in one page; should a
+  // back end answer less, the range is read on by its change numbers. A
+  // person rewritten after their range was read is read with the changes
+  // after the first range's number, before the first guarded request.
+  it('reads a range on past its page, and learns who was written meanwhile', async () => {
+    const table = profileTable();
+    let written = false;
+    const call = table.backend({
+      db_list_people_changes: (a) => {
+        if (a.afterId === 21 && !written) {
+          written = true;
+          table.write({ 'alias:a0/0': { names: ['Остап Шевчук'], role: 'parent', role_no: 1 } });
+        }
+        return table.changes(a.afterId >= 14 ? { ...a, limit: 1 } : a);
+      },
+    });
+    await startKnownPeople(call, { pageSize: 7 });
+    expect(guardStatus()).toMatchObject({ status: 'ready', people: 30 + 2 * 10 + 1 });
+    expect(await send('Петровав пришла с Леснаяи, звонил Остап Шевчук')).toBe('[Ученик №1] пришла с [Имя №1], звонил [Родитель №1]');
+    expect(guardStatus().people).toBe(30 + 2 * 10 + 1);
   });
 
   // The back end reads on while the page loads what filing needs; a few
   // pages wait, and are filed with the configuration once it is read.
-  it('reads a few pages ahead while the configuration loads, and files them with it', async () => {
+  it('reads a few ranges ahead while the configuration loads, and files them with it', async () => {
     const table = profileTable();
     let configRead;
     const config = new Promise((r) => (configRead = r));
@@ -133,14 +153,18 @@ describe('the list of people after unlock', () => {
   it('fails closed on every read that fails or could leave a person out', async () => {
     const table = profileTable(12);
     const good = table.changes;
-    const second = (answer) => (args) => (args.afterChange === 0 ? good({ ...args, limit: 5 }) : answer(args));
+    const second = (answer) => (args) => (args.afterId === 0 ? good(args) : answer(args));
+    // A range says more follow; what follows is `answer`.
+    const more = (answer) => second((a) => (a.afterChange === 0 ? { ...good(a), next_after_change: 9, more: true } : answer(a)));
     const faults = [
       ['the configuration cannot be read', { terminal_get_config: () => Promise.reject(new Error('config unreadable')) }],
       ['the first page fails', { db_list_people_changes: () => Promise.reject(new Error('DB is locked')) }],
-      ['a later page fails', { db_list_people_changes: second(() => Promise.reject(new Error('DB is locked'))) }],
-      ['the numbers go back', { db_list_people_changes: second(() => ({ changes: [], next_after_change: 1, more: false })) }],
-      ['an empty page says more follow', { db_list_people_changes: second((a) => ({ changes: [], next_after_change: a.afterChange, more: true })) }],
-      ['no list of rows', { db_list_people_changes: () => ({ next_after_change: 0, more: false }) }],
+      ['a later range fails', { db_list_people_changes: second(() => Promise.reject(new Error('DB is locked'))) }],
+      ['the numbers go back', { db_list_people_changes: more(() => ({ changes: [], next_after_change: 1, more: false, last_id: 21 })) }],
+      ['an empty page says more follow', { db_list_people_changes: second(() => ({ changes: [], next_after_change: 3, more: true, last_id: 21 })) }],
+      ['the rest of a range fails', { db_list_people_changes: more(() => Promise.reject(new Error('DB is locked'))) }],
+      ['no highest id', { db_list_people_changes: (a) => ({ ...good(a), last_id: undefined }) }],
+      ['no list of rows', { db_list_people_changes: () => ({ next_after_change: 0, more: false, last_id: 0 }) }],
       ['no number', { db_list_people_changes: (a) => ({ ...good(a), next_after_change: null }) }],
       ['a row without its id', { db_list_people_changes: (a) => ({ ...good(a), changes: [['x', 'lead', ['Вера'], [], [], []]] }) }],
       ['a row without its lists', { db_list_people_changes: (a) => ({ ...good(a), changes: [[3, 'lead', 'Вера']] }) }],
