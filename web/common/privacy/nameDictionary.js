@@ -1,9 +1,9 @@
 // The dictionary of Russian names, surnames and patronymics that the person
 // matcher uses for the people a profile does not know. It is a chunk of its
-// own (web/common/namedict/, mod-names) that the page fetches while an
-// unlock is checked, off the launch path: loadNameDictionary() starts the
-// load (once), and nameDictionary() gives the table once it is there, null
-// before. The
+// own (web/common/namedict/, mod-names) that the page asks for when a
+// password is sent to unlock, off the launch path: loadNameDictionary()
+// starts the load (once), and nameDictionary() gives the table once it is
+// there, null before. The
 // generation counts loads, so that matchers built before the table arrived
 // can tell they are stale.
 // The credit the dictionary's licence asks for (CC BY-SA 3.0), shown in the

@@ -1,9 +1,10 @@
 // The person matcher (names.js, with the declension library it uses) is a
-// chunk of its own, mod-privacy, that the page fetches while an unlock is
-// checked, off the launch path: loadPersonMatcher() starts the load (once;
-// a failed load is tried again on the next call), and personMatcher() gives
-// the module once it is there. Before that, nothing can be pseudonymised: the workspace
-// opens only once the matcher is loaded, and the outgoing guard waits for it.
+// chunk of its own, mod-privacy, that the page asks for when a password is
+// sent to unlock, off the launch path: loadPersonMatcher() starts the load
+// (once; a failed load is tried again on the next call), and personMatcher()
+// gives the module once it is there. Before that, nothing can be
+// pseudonymised: the workspace opens only once the matcher is loaded, and the
+// outgoing guard waits for it.
 let matcher = null;
 let loading = null;
 
