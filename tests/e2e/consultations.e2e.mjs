@@ -60,6 +60,18 @@ async function setUpWithRegistryPerson(invoke) {
   return seedRegistryPerson(invoke);
 }
 
+// Signs in and opens the consultations of the registry person
+// seedRegistryPerson stored, found by the picker.
+async function openRegistryPersonsConsultations(page, baseURL) {
+  await page.goto(`${baseURL}/?edition=ru`);
+  await page.getByLabel('Пароль для входа').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Войти' }).click();
+  await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Консультации' }).click();
+  await page.getByLabel('ФИО из реестра').fill('журав');
+  await page.locator('.registry-suggestion', { hasText: '7Б · 13 лет' }).click();
+  await page.getByRole('heading', { name: 'Журавлёва Василиса · 7Б · 13 лет' }).waitFor();
+}
+
 // A new visit of 30 minutes with draft notes only, saved as a draft.
 async function saveDraftVisit(form, head) {
   await form.getByRole('button', { name: /2\. Что делали на сессии/ }).click();
@@ -256,13 +268,7 @@ export async function aVisitsWorkEntryCodesTheCaseInJournal4b({ page, baseURL, i
     await route.fulfill({ response: await route.fetch({ url: `${remote.base}${url.pathname}${url.search}` }) });
   });
 
-  await page.goto(`${baseURL}/?edition=ru`);
-  await page.getByLabel('Пароль для входа').fill(PASSWORD);
-  await page.getByRole('button', { name: 'Войти' }).click();
-  await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Консультации' }).click();
-  await page.getByLabel('ФИО из реестра').fill('журав');
-  await page.locator('.registry-suggestion', { hasText: '7Б · 13 лет' }).click();
-  await page.getByRole('heading', { name: 'Журавлёва Василиса · 7Б · 13 лет' }).waitFor();
+  await openRegistryPersonsConsultations(page, baseURL);
 
   const form = page.locator('.visit-form');
   const head = page.locator('.visit-form-head');
@@ -406,12 +412,7 @@ export async function aNewVisitStartedBeforeTheLastSaveAnsweredStaysNew({ page, 
   declarePeople(FIXTURE);
   remote.reset();
   const personId = await setUpWithRegistryPerson(invoke);
-  await page.goto(`${baseURL}/?edition=ru`);
-  await page.getByLabel('Пароль для входа').fill(PASSWORD);
-  await page.getByRole('button', { name: 'Войти' }).click();
-  await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Консультации' }).click();
-  await page.getByLabel('ФИО из реестра').fill('журав');
-  await page.locator('.registry-suggestion', { hasText: '7Б · 13 лет' }).click();
+  await openRegistryPersonsConsultations(page, baseURL);
   const form = page.locator('.visit-form');
   const head = page.locator('.visit-form-head');
   await form.getByRole('heading', { name: 'Новый визит' }).waitFor();
