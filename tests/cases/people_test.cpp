@@ -433,6 +433,27 @@ TEST(PeopleList, RangesOfIdsCoverTheListOnce) {
   EXPECT_EQ(small.rows, head["changes"]);
 }
 
+// The shell's read-ahead after unlock: steps of ids up to the table's last
+// one, then none; a locked profile is an error, not a step.
+TEST(PeopleList, WarmingThePagesStepsToTheLastId) {
+  TestDb t;
+  auto empty = db_warm_people_pages(0, *t.app.db);
+  ASSERT_TRUE(empty) << empty.error();
+  EXPECT_EQ(*empty, std::nullopt);  // nobody yet
+  insert_pupils_and_a_subject(t, 9);
+  std::vector<int64_t> steps;
+  for (std::optional<int64_t> at = 0; at;) {
+    auto next = db_warm_people_pages(*at, *t.app.db, 4);
+    ASSERT_TRUE(next) << next.error();
+    at = *next;
+    if (at) steps.push_back(*at);
+  }
+  EXPECT_EQ(steps, (std::vector<int64_t>{4, 8}));  // ids 1-11; the step past 8 reads the rest
+  EXPECT_EQ(db_warm_people_pages(-1, *t.app.db).error(), "afterId must not be negative");
+  t.lock();
+  EXPECT_EQ(db_warm_people_pages(0, *t.app.db).error(), "DB is locked");
+}
+
 TEST(PeopleList, ArgumentsAndLockedProfile) {
   TestDb t;
   EXPECT_EQ(

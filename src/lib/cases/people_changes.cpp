@@ -21,6 +21,11 @@ constexpr std::string_view kRangeSql =
 constexpr std::string_view kNewestSql =
     "SELECT (SELECT ifnull(max(change_no), 0) FROM people), "
     "(SELECT ifnull(max(id), 0) FROM people)";
+// The same rows as a range's read, found the same way; only the table's
+// pages are wanted, so nothing of a row is decoded.
+constexpr std::string_view kWarmSql =
+    "SELECT count(*), (SELECT ifnull(max(id), 0) FROM people) "
+    "FROM people NOT INDEXED WHERE id > ?1 AND id <= ?2";
 
 constexpr std::string_view kPrepareFailed = "sqlite prepare list people changes failed: ";
 constexpr std::string_view kRowFailed = "sqlite read list people changes failed: ";
@@ -113,6 +118,27 @@ std::expected<json_writer::JsonText, std::string> db_list_people_changes(
       out += ",\"last_id\":" + std::to_string(newest->int64(1)) + "}";
       return answer;
     });
+  });
+}
+
+std::expected<std::optional<int64_t>, std::string> db_warm_people_pages(int64_t after_id,
+                                                                        DbState& state,
+                                                                        int64_t step_ids) {
+  if (after_id < 0) return std::unexpected(std::string("afterId must not be negative"));
+  if (step_ids < 1) return std::unexpected(std::string("a step reads one id or more"));
+  using Answer = std::expected<std::optional<int64_t>, std::string>;
+  return with_db(state, [&](Connection& conn) -> Answer {
+    auto rows = conn.prepare(kWarmSql);
+    if (!rows) return std::unexpected(std::string(kPrepareFailed) + rows.error());
+    const int64_t through = after_id + step_ids;
+    rows->bind(1, after_id);
+    rows->bind(2, through);
+    auto row = rows->step();
+    if (!row || !*row) {
+      return std::unexpected(std::string(kRowFailed) + (row ? "no answer" : row.error()));
+    }
+    if (through >= rows->int64(1)) return std::optional<int64_t>{};
+    return std::optional<int64_t>{through};
   });
 }
 

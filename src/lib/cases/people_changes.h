@@ -46,4 +46,14 @@ std::expected<json_writer::JsonText, std::string> db_list_people_changes(
     const std::optional<int64_t>& after_id, const std::optional<int64_t>& through_id,
     DbState& state);
 
+// Ids of people read by one step of db_warm_people_pages.
+inline constexpr int64_t kPeopleWarmStepIds = 2500;
+
+// Reads the rows of ids above `after_id` and up to `step_ids` past it, so that the pages of the
+// file that hold them are in the database's cache (decrypted) when the page reads the whole list
+// after unlock: the shell runs it a step at a time while the window is idle. The id to go on from,
+// or none when the table holds no row past this step.
+std::expected<std::optional<int64_t>, std::string> db_warm_people_pages(
+    int64_t after_id, DbState& state, int64_t step_ids = kPeopleWarmStepIds);
+
 }  // namespace kovrel

@@ -23,7 +23,8 @@ struct Shell {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   CloseState close = CloseState::open;
-  guint close_timer = 0;  // the bound on the page's answer while waiting
+  guint close_timer = 0;    // the bound on the page's answer while waiting
+  guint people_warmup = 0;  // the read-ahead of the list of people after unlock
 };
 
 // Native dialogs and the system's default handler for addresses.

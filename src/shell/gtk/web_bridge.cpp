@@ -11,6 +11,7 @@
 #include "core/json_writer.h"
 #include "payloads/request_json.h"
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/people_warmup.h"
 
 namespace kovrel::shell::gtk {
 namespace {
@@ -66,11 +67,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   }
   PageCall call{name, std::move(*args), {shell->window_label, at_local_origin(shell->view)}};
   g_free(name);
+  const bool opening = opens_a_profile(call.name);
 
   // Answered once, now or later (dialogs answer from their own callback).
   webkit_script_message_reply_ref(reply);
   JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
-  handle_page_call(shell->bridge, call, [reply, js](Reply r) {
+  handle_page_call(shell->bridge, call, [reply, js, opening, shell](Reply r) {
+    if (opening && r.ok) warm_people_after_unlock(*shell);
     if (r.ok) {
       // Sent as JSON text, decoded by the page script below: WebKit's reply
       // transport does not keep the order of object keys.
