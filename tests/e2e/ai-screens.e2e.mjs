@@ -237,6 +237,11 @@ export async function anEducatorUsesTheFreeModeUnderItsDailyLimit({ page, baseUR
   const config = await invoke('terminal_get_config');
   const meta = await invoke('installation_get_meta');
   await routeApiToFake(page);
+  // The ids' read answers late: the first request must still carry them.
+  await page.route('**/__invoke', async (route) => {
+    if (route.request().postDataJSON()?.cmd === 'installation_get_meta') await new Promise((r) => setTimeout(r, 1500));
+    await route.continue();
+  });
   await signIn(page, baseURL);
   await page.getByRole('heading', { name: 'Педагог — бесплатный режим' }).waitFor();
   const ws = page.locator('.ai-workspace');

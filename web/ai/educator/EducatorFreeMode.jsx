@@ -2,6 +2,7 @@
 // educator form under a daily allowance that the service keeps.
 import React, { useState } from 'react';
 import { invoke } from '../../common/invoke.js';
+import { LoadingCard } from '../../common/fields.jsx';
 import { useCommand } from '../../common/useCommand.jsx';
 import LazyAiWorkspace from '../LazyAiWorkspace.jsx';
 import { loadEducatorIds, noticeAfterError } from './educatorLogic.js';
@@ -21,14 +22,19 @@ export default function EducatorFreeMode() {
         профессионального контура обратитесь к школьному психологу.
       </p>
       {notice ? <p className="error">{notice}</p> : null}
-      <LazyAiWorkspace
-        documentContext=""
-        enabled
-        educatorLite
-        installId={ids.installId}
-        terminalUserId={ids.terminalUserId}
-        onAiError={(message) => setNotice((current) => noticeAfterError(current, message))}
-      />
+      {/* Shown once the ids are read (or their read failed): a request sent before would go without them. */}
+      {ids === NO_IDS ? (
+        <LoadingCard text="Загрузка модуля…" />
+      ) : (
+        <LazyAiWorkspace
+          documentContext=""
+          enabled
+          educatorLite
+          installId={ids.installId}
+          terminalUserId={ids.terminalUserId}
+          onAiError={(message) => setNotice((current) => noticeAfterError(current, message))}
+        />
+      )}
     </section>
   );
 }
