@@ -637,11 +637,14 @@ async function main() {
   }
   const base = `http://127.0.0.1:${port}`;
   const wd = async (method, route, body) => {
+    // A call that hangs names itself: the run's failure line says which.
     const res = await fetch(`${base}${route}`, {
       method,
       headers: { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
       signal: AbortSignal.timeout(30_000),
+    }).catch((e) => {
+      throw new Error(`${method} ${route.replace(/^\/session\/[^/]+/, '')}: ${e.message}`);
     });
     const json = await res.json();
     if (!res.ok) throw new Error(`${method} ${route}: ${JSON.stringify(json.value ?? json)}`);
