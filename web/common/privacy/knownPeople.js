@@ -108,16 +108,18 @@ function fileRows(s, page) {
   return true;
 }
 
+const askPage = (s, after) => s.call('db_list_people_changes', { afterChange: after, limit: s.pageSize });
+
 // Reads the rows changed after the session's last change number, page by
 // page, handing each page to the guard in order; each page is asked for as
 // soon as the one before it is answered, before that one is filed.
 async function readChanges(s) {
   let after = s.cursor;
-  let asked = s.call('db_list_people_changes', { afterChange: after, limit: s.pageSize });
+  let asked = askPage(s, after);
   for (;;) {
     const page = checkedPage(await asked, after);
     after = page.next_after_change;
-    asked = page.more ? s.call('db_list_people_changes', { afterChange: after, limit: s.pageSize }) : null;
+    asked = page.more ? askPage(s, after) : null;
     asked?.catch(() => undefined);
     if (!fileRows(s, page)) return;
     s.cursor = after;

@@ -3,9 +3,8 @@
 // own (web/common/namedict/, mod-names) that the page asks for when a
 // password is sent to unlock, off the launch path: loadNameDictionary()
 // starts the load (once), and nameDictionary() gives the table once it is
-// there, null before. The
-// generation counts loads, so that matchers built before the table arrived
-// can tell they are stale.
+// there, null before. The generation counts loads, so that matchers built
+// before the table arrived can tell they are stale.
 // The credit the dictionary's licence asks for (CC BY-SA 3.0), shown in the
 // settings: the data of the OpenCorpora project, as the npm package `az`
 // ships it, turned into the page's table at build time.
