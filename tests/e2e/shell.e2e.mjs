@@ -266,6 +266,12 @@ export async function commercialPsychologistFinishesSetUp({ page, baseURL, invok
 }
 
 export async function commercialDirectorFinishesSetUp({ page, baseURL, invoke, screenshot }) {
+  // The wizard's stored records answer late: a type chosen as soon as the
+  // wizard shows must not be undone by their arrival.
+  await page.route('**/__invoke', async (route) => {
+    if (route.request().postDataJSON()?.cmd === 'db_get_org_profile') await new Promise((r) => setTimeout(r, 1500));
+    await route.continue();
+  });
   await unlockToWizard(page, baseURL, invoke);
   await page.getByText(COMMERCIAL).click();
   await next(page);

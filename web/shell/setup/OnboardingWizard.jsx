@@ -94,6 +94,16 @@ export default function OnboardingWizard({ onCompleted }) {
   }
 
   const profile = editionProfile();
+  // Nothing can be chosen before the stored records are in: their arrival
+  // sets the drafts, and would undo a choice made before it.
+  if (!setup.loaded) {
+    return (
+      <section className="card installation-wizard unified-wizard">
+        <h2>Первичная настройка</h2>
+        <p className="muted">Загружаем настройки…</p>
+      </section>
+    );
+  }
   return (
     <section className="card installation-wizard unified-wizard">
       <p className="ob-edition-badge">
