@@ -21,6 +21,38 @@ namespace {
 
 using namespace testing;
 
+// The rows of an answer's columns, each as [id, source, names, phones,
+// emails, birth_dates] with [role, role_no] after it for a participant, or
+// [id] for a removal. Every column must be as long as the ids.
+Json rows_of(const Json& page) {
+  static const char* const kColumns[] = {"sources",     "names", "phones",  "emails",
+                                         "birth_dates", "roles", "role_nos"};
+  const Json& ids = page.at("ids");
+  for (const char* column : kColumns) EXPECT_EQ(page.at(column).size(), ids.size()) << column;
+  Json rows = Json::array();
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (page["sources"][i].is_null()) {
+      EXPECT_EQ(page["names"][i], "");
+      rows.push_back(Json::array({ids[i]}));
+      continue;
+    }
+    Json row = {ids[i],
+                page["sources"][i],
+                page["names"][i],
+                page["phones"][i],
+                page["emails"][i],
+                page["birth_dates"][i]};
+    if (page["roles"][i] != "") {
+      row.push_back(page["roles"][i]);
+      row.push_back(page["role_nos"][i]);
+    } else {
+      EXPECT_EQ(page["role_nos"][i], 0);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 // Every page after `after`, `limit` rows at a time: the rows in order, and
 // the cursor to ask after next.
 struct Walked {
@@ -32,8 +64,9 @@ Walked walk(TestDb& t, int64_t after = 0, int64_t limit = kPeopleChangesMaxLimit
   Walked w;
   for (int guard = 0; guard < 10000; ++guard) {
     Json page = t.ok("db_list_people_changes", {{"afterChange", after}, {"limit", limit}});
-    w.pages.push_back(page["changes"].size());
-    for (const auto& row : page["changes"]) w.rows.push_back(row);
+    const Json rows = rows_of(page);
+    w.pages.push_back(rows.size());
+    for (const auto& row : rows) w.rows.push_back(row);
     after = page["next_after_change"].get<int64_t>();
     if (!page["more"].get<bool>()) {
       w.next = after;
@@ -44,6 +77,13 @@ Walked walk(TestDb& t, int64_t after = 0, int64_t limit = kPeopleChangesMaxLimit
   return w;
 }
 
+// A list of texts as a row gives it ("" for none, the one text, or the
+// list of several) as the list.
+Json as_list(const Json& field) {
+  if (!field.is_string()) return field;
+  return field == "" ? Json::array() : Json::array({field});
+}
+
 // A row of the answer as a person: {source, role, role_no, names, phones,
 // emails, birth_dates}, or {removed: true}.
 Json as_person(const Json& row) {
@@ -51,10 +91,10 @@ Json as_person(const Json& row) {
   return {{"source", row[1]},
           {"role", row.size() > 6 ? row[6] : Json("")},
           {"role_no", row.size() > 6 ? row[7] : Json(0)},
-          {"names", row[2]},
-          {"phones", row[3]},
-          {"emails", row[4]},
-          {"birth_dates", row[5]}};
+          {"names", as_list(row[2])},
+          {"phones", as_list(row[3])},
+          {"emails", as_list(row[4])},
+          {"birth_dates", as_list(row[5])}};
 }
 
 // The ids of the people a stored record (`owner`) names, in their order.
@@ -298,7 +338,7 @@ TEST(PeopleList, EveryRoadEntersAndRemovesItsPeople) {
     EXPECT_GT(written.next, before.next);
     // Nothing changed: one small answer with nothing in it.
     const Json unchanged = t.ok("db_list_people_changes", {{"afterChange", written.next}});
-    EXPECT_EQ(unchanged["changes"], Json::array());
+    EXPECT_EQ(rows_of(unchanged), Json::array());
     EXPECT_EQ(unchanged["next_after_change"], written.next);
     EXPECT_EQ(unchanged["more"], false);
 
@@ -351,6 +391,30 @@ TEST(PeopleList, OnlyWhatChangedGetsANewNumber) {
   EXPECT_EQ(as_person(changed[0])["phones"], Json({"88435559999"}));
 }
 
+// Each list of a row is "" when it is empty, its one text when it holds one
+// (whatever the text must escape), and the list when it holds several.
+TEST(PeopleList, ARowGivesEachListAsNoneOneTextOrSeveral) {
+  TestDb t;
+  insert_case(t, "q", {alias("q-a", "student", 1, "Ким \"Нюша\" Анна\\Мария")});
+  insert_case(t, "l");
+  t.ok("db_update_case_artifacts",
+       artifacts_update(
+           "l", {{"record_kind", "consultation_lite"},
+                 {"ruvo_lead",
+                  {{"name", "Котова Эвелина"}, {"contact", "Эвелина, kotova@example.org"}}}}));
+  const Json rows = walk(t).rows;
+  std::map<int64_t, Json> by_id;
+  for (const auto& row : rows) by_id[row[0].get<int64_t>()] = row;
+  const Json pupil = by_id.at(ids_of(t, "alias:q-a").at(0));
+  EXPECT_EQ(pupil,
+            Json::parse(R"([1,"participant","Ким \"Нюша\" Анна\\Мария","","","","student",1])"))
+      << pupil.dump();
+  const Json lead = by_id.at(ids_of(t, "case:l").at(0));
+  EXPECT_EQ(lead[2], Json({"Котова Эвелина", "Эвелина"}));
+  EXPECT_EQ(lead[3], "");
+  EXPECT_EQ(lead[4], "kotova@example.org");
+}
+
 // Cases c0, c1, … each with a pupil; c0 then becomes a registry subject
 // with a contact person.
 void insert_pupils_and_a_subject(TestDb& t, int cases) {
@@ -400,12 +464,12 @@ TEST(PeopleList, RangesOfIdsCoverTheListOnce) {
   const int64_t last_id = head["last_id"].get<int64_t>();
   ASSERT_EQ(last_id, 11);  // eleven people entered; the removed one keeps its id
   std::map<int64_t, Json> got;
-  for (const auto& row : head["changes"]) got[row[0].get<int64_t>()] = row;
+  for (const auto& row : rows_of(head)) got[row[0].get<int64_t>()] = row;
   insert_case(t, "late", {alias("late-a", "parent", 1, "Остап Шевчук")});
   for (int64_t from : {8, 4}) {
     Json range = t.ok("db_list_people_changes", {{"afterId", from}, {"throughId", from + 4}});
     EXPECT_FALSE(range["more"].get<bool>());
-    for (const auto& row : range["changes"]) {
+    for (const auto& row : rows_of(range)) {
       EXPECT_GT(row[0].get<int64_t>(), from);
       EXPECT_LE(row[0].get<int64_t>(), from + 4);
       got[row[0].get<int64_t>()] = row;
@@ -426,11 +490,11 @@ TEST(PeopleList, RangesOfIdsCoverTheListOnce) {
   for (int64_t after = 0;;) {
     Json page = t.ok("db_list_people_changes",
                      {{"afterChange", after}, {"limit", 1}, {"afterId", 0}, {"throughId", 4}});
-    for (const auto& row : page["changes"]) small.rows.push_back(row);
+    for (const auto& row : rows_of(page)) small.rows.push_back(row);
     after = page["next_after_change"].get<int64_t>();
     if (!page["more"].get<bool>()) break;
   }
-  EXPECT_EQ(small.rows, head["changes"]);
+  EXPECT_EQ(small.rows, rows_of(head));
 }
 
 // The shell's read-ahead after unlock: steps of ids up to the table's last
@@ -456,10 +520,17 @@ TEST(PeopleList, WarmingThePagesStepsToTheLastId) {
 
 TEST(PeopleList, ArgumentsAndLockedProfile) {
   TestDb t;
-  EXPECT_EQ(
-      t.ok("db_list_people_changes"),
-      Json(
-          {{"changes", Json::array()}, {"next_after_change", 0}, {"more", false}, {"last_id", 0}}));
+  EXPECT_EQ(t.ok("db_list_people_changes"), Json({{"ids", Json::array()},
+                                                  {"sources", Json::array()},
+                                                  {"names", Json::array()},
+                                                  {"phones", Json::array()},
+                                                  {"emails", Json::array()},
+                                                  {"birth_dates", Json::array()},
+                                                  {"roles", Json::array()},
+                                                  {"role_nos", Json::array()},
+                                                  {"next_after_change", 0},
+                                                  {"more", false},
+                                                  {"last_id", 0}}));
   EXPECT_EQ(t.err("db_list_people_changes", {{"afterChange", -1}}),
             "afterChange must not be negative");
   EXPECT_EQ(t.err("db_list_people_changes", {{"afterId", -1}}), "afterId must not be negative");

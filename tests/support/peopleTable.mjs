@@ -1,15 +1,38 @@
 // The back end's list of people (the table kept by triggers) as the page's
 // unit tests need it: each write gives the rows it changes the next change
 // number (and each key an id of its own), and db_list_people_changes answers
-// as the back end does (rows as arrays, in change order, `limit` rows and
-// then the rest of the last one's change; removals only after a number above
-// 0; with no more rows the newest number; only ids in (afterId, throughId]
-// when given; the highest id).
+// as the back end does (rows as columns, each list of texts "", the one
+// text or the list, in change order, `limit` rows and then the rest of the
+// last one's change; removals only after a number above 0; with no more rows
+// the newest number; only ids in (afterId, throughId] when given; the
+// highest id).
 //
 //   const table = peopleTable();
 //   table.write({ 'alias:a1/0': { names: ['Аня'], role: 'student', role_no: 1 } });
 //   table.write({ 'alias:a1/0': null });   // removed
 //   const call = table.backend({ terminal_get_config: () => ({ org_type: 'education' }) });
+// A row's list of texts as the back end gives it: "" for none, the one
+// text, or the list of several.
+const field = (list) => (list.length === 0 ? '' : list.length === 1 ? list[0] : list);
+
+// A page of rows ([id, source, names, phones, emails, birth dates, role?,
+// role number?], or [id] for a removal) as the back end gives it: columns,
+// a row's values at one index of each; `rest` the paging's keys.
+export function pageOf(rows, rest = {}) {
+  const column = (k, none) => rows.map((row) => (row.length === 1 ? none : (row[k] ?? none)));
+  return {
+    ids: rows.map((row) => row[0]),
+    sources: column(1, null),
+    names: column(2, ''),
+    phones: column(3, ''),
+    emails: column(4, ''),
+    birth_dates: column(5, ''),
+    roles: column(6, ''),
+    role_nos: column(7, 0),
+    ...rest,
+  };
+}
+
 export function peopleTable() {
   const rows = new Map(); // key -> {change, row}
   const ids = new Map(); // key -> id
@@ -20,7 +43,10 @@ export function peopleTable() {
       if (!ids.has(key)) ids.set(key, ids.size + 1);
       const id = ids.get(key);
       const q = { source: 'participant', role: '', role_no: 0, names: [], phones: [], emails: [], birth_dates: [], ...p };
-      const row = p === null ? [id] : [id, q.source, q.names, q.phones, q.emails, q.birth_dates, ...(q.role === '' ? [] : [q.role, q.role_no])];
+      const row =
+        p === null
+          ? [id]
+          : [id, q.source, field(q.names), field(q.phones), field(q.emails), field(q.birth_dates), ...(q.role === '' ? [] : [q.role, q.role_no])];
       rows.delete(key);
       rows.set(key, { change: newest, row, removed: p === null });
     }
@@ -33,11 +59,17 @@ export function peopleTable() {
     const last_id = ids.size;
     for (const entry of after) {
       if (page.length >= limit && entry.change !== page[page.length - 1].change) {
-        return { changes: page.map((e) => e.row), next_after_change: page[page.length - 1].change, more: true, last_id };
+        return pageOf(
+          page.map((e) => e.row),
+          { next_after_change: page[page.length - 1].change, more: true, last_id },
+        );
       }
       page.push(entry);
     }
-    return { changes: page.map((e) => e.row), next_after_change: newest, more: false, last_id };
+    return pageOf(
+      page.map((e) => e.row),
+      { next_after_change: newest, more: false, last_id },
+    );
   };
   return {
     write,

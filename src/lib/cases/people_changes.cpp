@@ -38,6 +38,27 @@ bool json_list(std::string_view text) {
   return text.size() >= 2 && text.front() == '[' && text.back() == ']';
 }
 
+// A stored list as the answer gives it: "" for none, its one text for one
+// (most rows name one person and hold no contact, so a profile's whole list
+// costs the page no list per row), and the list itself for several. The one text
+// is the list's own string literal, brackets taken off: its end is the first
+// quote not escaped.
+void put_list(std::string& out, std::string_view list) {
+  if (list == "[]") {
+    out += "\"\"";
+    return;
+  }
+  if (list.size() >= 4 && list[1] == '"') {
+    size_t i = 2;
+    while (i < list.size() && list[i] != '"') i += list[i] == '\\' ? 2 : 1;
+    if (i + 2 == list.size()) {
+      out += list.substr(1, list.size() - 2);
+      return;
+    }
+  }
+  out += list;
+}
+
 }  // namespace
 
 std::expected<json_writer::JsonText, std::string> db_list_people_changes(
@@ -66,9 +87,23 @@ std::expected<json_writer::JsonText, std::string> db_list_people_changes(
         rows->bind(2, from_id);
         rows->bind(3, to_id);
       }
-      json_writer::JsonText answer{json_writer::answer_buffer(static_cast<size_t>(page) * 96)};
-      std::string& out = answer.text;
-      out += "{\"changes\":[";
+      // The answer's columns, a row's values at one index of each.
+      enum Column {
+        kIds,
+        kSources,
+        kNames,
+        kPhones,
+        kEmails,
+        kBirthDates,
+        kRoles,
+        kRoleNos,
+        kColumns
+      };
+      static constexpr std::string_view kColumnKeys[kColumns] = {
+          "{\"ids\":[",     "],\"sources\":[",     "],\"names\":[", "],\"phones\":[",
+          "],\"emails\":[", "],\"birth_dates\":[", "],\"roles\":[", "],\"role_nos\":["};
+      std::string columns[kColumns];
+      columns[kNames].reserve(static_cast<size_t>(page) * 48);
       int64_t n = 0;
       int64_t last = after;
       bool more = false;
@@ -84,27 +119,35 @@ std::expected<json_writer::JsonText, std::string> db_list_people_changes(
           break;
         }
         last = change;
-        if (n > 0) out.push_back(',');
-        out.push_back('[');
-        out += std::to_string(r.integer(0));
-        if (!rows->is_null(2)) {
-          out.push_back(',');
-          json_writer::put_string(out, r.text_view(2));
-          for (int k = 5; k < 9; ++k) {
-            std::string_view list = r.text_view(k);
-            if (!r.error && !json_list(list)) r.error = "a stored list is no JSON list";
-            out.push_back(',');
-            out += list;
-          }
-          std::string_view role = r.text_view(3);
-          if (!role.empty()) {
-            out.push_back(',');
-            json_writer::put_string(out, role);
-            out += "," + std::to_string(r.integer(4));
-          }
+        if (n > 0) {
+          for (std::string& column : columns) column.push_back(',');
         }
-        out.push_back(']');
+        columns[kIds] += std::to_string(r.integer(0));
         if (r.error) return std::unexpected(std::string(kRowFailed) + *r.error);
+        if (rows->is_null(2)) {
+          columns[kSources] += "null";
+          for (int k = kNames; k <= kRoles; ++k) columns[k] += "\"\"";
+          columns[kRoleNos].push_back('0');
+          continue;
+        }
+        json_writer::put_string(columns[kSources], r.text_view(2));
+        for (int k = 5; k < 9; ++k) {
+          std::string_view list = r.text_view(k);
+          if (!r.error && !json_list(list)) r.error = "a stored list is no JSON list";
+          put_list(columns[kNames + (k - 5)], list);
+        }
+        const std::string_view role = r.text_view(3);
+        json_writer::put_string(columns[kRoles], role);
+        columns[kRoleNos] += std::to_string(role.empty() ? 0 : r.integer(4));
+        if (r.error) return std::unexpected(std::string(kRowFailed) + *r.error);
+      }
+      size_t size = 128;
+      for (const std::string& column : columns) size += column.size() + 20;
+      json_writer::JsonText answer{json_writer::answer_buffer(size)};
+      std::string& out = answer.text;
+      for (int k = 0; k < kColumns; ++k) {
+        out += kColumnKeys[k];
+        out += columns[k];
       }
       auto newest = conn.prepare(kNewestSql);
       if (!newest) return std::unexpected(std::string(kPrepareFailed) + newest.error());

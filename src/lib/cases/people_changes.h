@@ -23,18 +23,21 @@ inline constexpr int64_t kPeopleChangesMaxLimit = 5000;
 // change (rows written by one statement share a number and always come in
 // one page), read in one read transaction:
 //
-//   {"changes":[[id, source, names, phones, emails, birth_dates]
-//               or [id, source, names, phones, emails, birth_dates, role, role_no]
-//               or [id] (removed)],
+//   {"ids":[…], "sources":[…], "names":[…], "phones":[…], "emails":[…],
+//    "birth_dates":[…], "roles":[…], "role_nos":[…],
 //    "next_after_change": the number to ask after next time,
 //    "more": whether rows past this page were changed,
 //    "last_id": the highest id of the table}
 //
-// A profile's whole list crosses the command bridge at once, so a row is an
-// array, not an object; the role and its number are left out for everyone
-// but participants. `id` names one person of one stored record; a later row
-// of the same id replaces it (or removes it). With no more rows,
-// next_after_change is the newest change number of the table.
+// A profile's whole list crosses the command bridge at once, so the rows
+// come as columns, a row's values at one index of each, not as an object or
+// a list each. `id` names one person of one stored record; a later row of
+// the same id replaces it, and one whose source is null removes it (its
+// other values "" and 0). Each of names, phones, emails and birth_dates is ""
+// when the row has none, the text itself when it has one, and a list of
+// texts when it has several; the role is "" and its number 0 for everyone
+// but participants. With no more rows, next_after_change is the newest
+// change number of the table.
 //
 // `after_id` and `through_id` keep the answer to the rows of ids above the
 // one and up to the other (ids are given in order and kept by a person's

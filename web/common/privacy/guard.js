@@ -96,13 +96,13 @@ class Group {
 // letters), and for a phrase source its names as written, its source and
 // its phrases.
 class Row {
-  constructor(group, person, phrases, lead) {
+  constructor(group, dates, tails, emails, phrases = NONE, written = null) {
     this.group = group;
-    this.dates = isoDatesOf(person.birthDates);
-    this.tails = phoneTails(person.phones);
-    this.emails = emailKeysOf(person.emails);
+    this.dates = dates;
+    this.tails = tails;
+    this.emails = emails;
     this.phrases = phrases;
-    this.written = lead ? { names: person.names, source: person.source } : null;
+    this.written = written;
   }
 
   // The person as it was learned (its contacts in the forms they are counted by).
@@ -278,18 +278,28 @@ const digitsOf = (s) => s.replace(/\D+/g, '');
 const DIGIT_RUN = /\+?\d[\d\s\-().]{5,}\d/g;
 const TAIL = 7;
 
+// The last seven digits of a phone, whatever stands between them, as a
+// number; -1 when it has fewer.
+function phoneTail(phone) {
+  let tail = 0;
+  let scale = 1;
+  let n = 0;
+  for (let i = phone.length - 1; i >= 0 && n < TAIL; i -= 1) {
+    const digit = phone.charCodeAt(i) - 48;
+    if (digit < 0 || digit > 9) continue;
+    tail += digit * scale;
+    scale *= 10;
+    n += 1;
+  }
+  return n === TAIL ? tail : -1;
+}
+
 function phoneTails(phones) {
   if (phones.length === 0) return NONE;
-  if (phones.length === 1) {
-    const d = digitsOf(phones[0]);
-    return d.length < TAIL ? NONE : [Number(d.slice(-TAIL))];
-  }
   const tails = [];
   for (const phone of phones) {
-    const d = digitsOf(phone);
-    if (d.length < TAIL) continue;
-    const tail = Number(d.slice(-TAIL));
-    if (!tails.includes(tail)) tails.push(tail);
+    const tail = phoneTail(phone);
+    if (tail >= 0 && !tails.includes(tail)) tails.push(tail);
   }
   return tails;
 }
@@ -354,18 +364,18 @@ function phraseNameWords(names, lead) {
 
 const joinedNames = (names) => (names.length === 1 ? names[0] : names.join('\u0002'));
 
-// The group of a row's names and marker, made and filed when it is new.
-function groupFor(names, marker) {
+// The group of a row's names (joined, and as a list where the row has one)
+// and marker, made and filed when it is new.
+function groupFor(joined, marker, names = null) {
   let byName = state.groups.get(marker);
   if (!byName) {
     byName = new Map();
     state.groups.set(marker, byName);
   }
-  const joined = joinedNames(names);
   let group = byName.get(joined);
   if (!group) {
     state.groupCount += 1;
-    group = new Group(state.groupCount, names, marker);
+    group = new Group(state.groupCount, names ?? [joined], marker);
     byName.set(joined, group);
     state.unfiled.push(group);
   }
@@ -481,7 +491,8 @@ function forget(key) {
 // so that forgetting it takes that back.
 function learn(key, person) {
   const lead = PHRASE_SOURCES.has(person.source);
-  const group = groupFor(lead ? phraseNameWords(person.names, person.source === 'lead') : person.names, person.marker);
+  const names = lead ? phraseNameWords(person.names, person.source === 'lead') : person.names;
+  const group = groupFor(joinedNames(names), person.marker, names);
   const phrases = lead
     ? person.names
         .map(wordsOf)
@@ -497,24 +508,60 @@ function learn(key, person) {
     state.rows.set(key, group);
     return;
   }
-  const row = new Row(group, person, phrases, lead);
+  const written = lead ? { names: person.names, source: person.source } : null;
+  const row = new Row(group, isoDatesOf(person.birthDates), phoneTails(person.phones), emailKeysOf(person.emails), phrases, written);
   countContacts(row, countUp);
   state.rows.set(key, row);
+}
+
+// Adds, replaces or removes the person of one row's key; whether it had one.
+function applyPersonChange(row) {
+  const key = row?.key;
+  if (key === undefined || key === null) return false;
+  forget(key);
+  if (row.removed) return true;
+  const person = normalPerson(row);
+  if (person) learn(key, person);
+  return true;
+}
+
+// The matcher hears of the people added, replaced or removed since it last
+// did.
+export function peopleChanged() {
+  if (state.matcher) personMatcher().wordsChanged(state.matcher);
 }
 
 // Adds, replaces or removes the person of each row's key.
 export function applyPeopleChanges(rows) {
   let changed = false;
-  for (const row of rows ?? []) {
-    const key = row?.key;
-    if (key === undefined || key === null) continue;
-    forget(key);
-    changed = true;
-    if (row.removed) continue;
-    const person = normalPerson(row);
-    if (person) learn(key, person);
+  for (const row of rows ?? []) if (applyPersonChange(row)) changed = true;
+  if (changed) peopleChanged();
+}
+
+// Rows of the back end's list, one at a time (peopleChanged once they are
+// all in): `applyListedRow` takes one as applyPeopleChanges does;
+// `learnListedRow` one whose names, phones, e-mail addresses and birth
+// dates are each one trimmed text or none (''), the most of a large
+// profile's rows, with no record made of it on the way.
+export const applyListedRow = applyPersonChange;
+
+export function learnListedRow(key, source, marker, name, phone, email, birthDate) {
+  forget(key);
+  if (name === '' && phone === '' && email === '' && birthDate === '') return;
+  const one = (text) => (text === '' ? NONE : [text]);
+  if (PHRASE_SOURCES.has(source)) {
+    learn(key, { names: one(name), source, marker, birthDates: one(birthDate), phones: one(phone), emails: one(email) });
+    return;
   }
-  if (changed && state.matcher) personMatcher().wordsChanged(state.matcher);
+  const group = groupFor(name, marker, name === '' ? NONE : null);
+  if (phone === '' && email === '' && birthDate === '') {
+    state.rows.set(key, group);
+    return;
+  }
+  const tail = phone === '' ? -1 : phoneTail(phone);
+  const row = new Row(group, birthDate === '' ? NONE : isoOf(birthDate), tail < 0 ? NONE : [tail], email === '' ? NONE : [email.toLowerCase()]);
+  countContacts(row, countUp);
+  state.rows.set(key, row);
 }
 
 // The rows as they were learned, learned again: once, when the dictionary

@@ -7,7 +7,17 @@
 // stores them commits, whichever command wrote it. Any read that fails
 // leaves the guard refusing.
 import { invoke } from '../invoke.js';
-import { applyPeopleChanges, fileWordsWhenIdle, markPeopleFailed, markPeopleLoading, markPeopleReady, resetKnownPeople, setPeopleRefresh } from './guard.js';
+import {
+  applyListedRow,
+  fileWordsWhenIdle,
+  learnListedRow,
+  markPeopleFailed,
+  markPeopleLoading,
+  markPeopleReady,
+  peopleChanged,
+  resetKnownPeople,
+  setPeopleRefresh,
+} from './guard.js';
 import { markerFor, registryPersonMarker } from './markers.js';
 import { loadNameDictionary } from './nameDictionary.js';
 import { nameWithoutRelationWords } from './people.js';
@@ -32,6 +42,12 @@ function isList(v) {
 }
 const NONE = Object.freeze([]);
 const shared = (list) => (list.length === 0 ? NONE : list);
+
+// A row's names, phones, e-mail addresses and birth dates each come as ""
+// (none), the one text, or a list of several: most rows of a large profile
+// name one person and hold nothing else, and cost no list.
+const isField = (v) => typeof v === 'string' || isList(v);
+const fieldList = (v) => (typeof v !== 'string' ? shared(v) : v === '' ? NONE : [v]);
 
 // A row's names as the guard files them: relation and role words that older
 // rows kept at a name's start are no part of it. Most rows have none, and
@@ -65,46 +81,86 @@ function markerOfRole(role, roleNo) {
   return marker;
 }
 
-// One row of the back end's list ([id, source, names, phones, emails,
-// birth dates, role?, role number?], or [id] for a person removed) as the
-// guard takes it: the marker from the role and number (a registry subject's
-// is that of its case's first participant), the kind of record as the
-// source.
-export function guardRow(row, isCommercial = commercial) {
-  if (!Array.isArray(row) || !Number.isInteger(row[0])) throw listFault('a row has no id');
-  const key = row[0];
-  if (row.length === 1) return { key, removed: true };
-  const source = row[1];
-  const names = row[2];
-  const phones = row[3];
-  const emails = row[4];
-  const birthDates = row[5];
-  const role = row[6] ?? '';
-  const roleNo = row[7] ?? 0;
-  if (typeof source !== 'string' || typeof role !== 'string' || !isList(names) || !isList(phones) || !isList(emails) || !isList(birthDates)) {
-    throw listFault(`row ${key} is malformed`);
-  }
-  const marker = role !== '' ? markerOfRole(role, roleNo) : source === 'registry' ? registryPersonMarker(isCommercial) : undefined;
-  // Most lists are empty: they share one, so that a large profile's list
-  // keeps no copies of nothing.
-  return { key, source, marker, names: storedNames(names), phones: shared(phones), emails: shared(emails), birthDates: shared(birthDates) };
-}
+// A page of the back end's list comes as columns, a row's values at one
+// index of each: its id, source (null: the person is removed), names,
+// phones, e-mail addresses, birth dates, role and role number. A page that
+// is not what paging promises (a column missing or of another length, no
+// number, a number that goes back, an empty page with more to come) fails
+// the read: the guard must never take a partial list for the whole one.
+const COLUMNS = ['ids', 'sources', 'names', 'phones', 'emails', 'birth_dates', 'roles', 'role_nos'];
 
-// A page that is not what paging promises (no list, no number, a number that
-// goes back, an empty page with more to come) fails the read: the guard must
-// never take a partial list for the whole one.
 function checkedPage(page, after) {
   const next = page?.next_after_change;
-  if (!Array.isArray(page?.changes) || !Number.isInteger(next) || typeof page.more !== 'boolean') throw listFault('a page is malformed');
+  const count = page?.ids?.length;
+  if (!Number.isInteger(next) || typeof page.more !== 'boolean' || COLUMNS.some((c) => !Array.isArray(page[c]) || page[c].length !== count)) {
+    throw listFault('a page is malformed');
+  }
   if (next < after) throw listFault('the change numbers went back');
-  if (page.more && page.changes.length === 0) throw listFault('an empty page says more follow');
+  if (page.more && count === 0) throw listFault('an empty page says more follow');
   return page;
 }
 
+// Row `i` of a page; one that is not so fails the read.
+function checkRow(page, i) {
+  const id = page.ids[i];
+  if (!Number.isInteger(id)) throw listFault('a row has no id');
+  const source = page.sources[i];
+  if (source === null) return;
+  if (
+    typeof source !== 'string' ||
+    typeof page.roles[i] !== 'string' ||
+    !isField(page.names[i]) ||
+    !isField(page.phones[i]) ||
+    !isField(page.emails[i]) ||
+    !isField(page.birth_dates[i])
+  ) {
+    throw listFault(`row ${id} is malformed`);
+  }
+}
+
+// The marker from the role and number (a registry subject's is that of its
+// case's first participant).
+function markerOfRow(page, i, isCommercial) {
+  const role = page.roles[i];
+  if (role !== '') return markerOfRole(role, page.role_nos[i]);
+  return page.sources[i] === 'registry' ? registryPersonMarker(isCommercial) : undefined;
+}
+
+// Row `i` of a page as the guard takes it: the marker, the kind of record as
+// the source, the lists.
+export function guardRow(page, i, isCommercial = commercial) {
+  checkRow(page, i);
+  const key = page.ids[i];
+  if (page.sources[i] === null) return { key, removed: true };
+  // Most lists are empty: they share one, so that a large profile's list
+  // keeps no copies of nothing.
+  return {
+    key,
+    source: page.sources[i],
+    marker: markerOfRow(page, i, isCommercial),
+    names: storedNames(fieldList(page.names[i])),
+    phones: fieldList(page.phones[i]),
+    emails: fieldList(page.emails[i]),
+    birthDates: fieldList(page.birth_dates[i]),
+  };
+}
+
+// Every row is checked before any is filed. A row of one text or none in
+// each list, the most of a large profile's rows, is filed from its texts,
+// with no record made for it.
+const single = (v) => typeof v === 'string' && v.trim() === v;
 function fileRows(s, page) {
-  const rows = page.changes.map((row) => guardRow(row, s.commercial));
+  const count = page.ids.length;
+  for (let i = 0; i < count; i += 1) checkRow(page, i);
   if (session !== s) return false;
-  applyPeopleChanges(rows);
+  const { ids, sources, names, phones, emails, birth_dates: dates } = page;
+  for (let i = 0; i < count; i += 1) {
+    const name = names[i];
+    if (sources[i] !== null && single(name) && single(phones[i]) && single(emails[i]) && single(dates[i])) {
+      learnListedRow(ids[i], sources[i], markerOfRow(page, i, s.commercial), nameWithoutRelationWords(name), phones[i], emails[i], dates[i]);
+    } else applyListedRow(guardRow(page, i, s.commercial));
+  }
+  if (count > 0) peopleChanged();
   return true;
 }
 

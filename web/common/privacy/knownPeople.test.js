@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { peopleTable } from '../../../tests/support/peopleTable.mjs';
+import { pageOf, peopleTable } from '../../../tests/support/peopleTable.mjs';
 import { postJson } from '../remote.js';
 import { guardStatus, guardTextNow } from './guard.js';
 import { PEOPLE_PAGE, guardRow, startKnownPeople, stopKnownPeople } from './knownPeople.js';
@@ -122,31 +122,79 @@ describe('the list of people after unlock', () => {
     expect(guardTextNow('Иван Ивановг пришёл')).toBe('[Клиент №1] пришёл');
   });
 
-  it('gives each kind of row its marker and its source', () => {
+  it('gives each kind of row its marker, its source and its lists', () => {
+    const row = (r, commercial) => guardRow(pageOf([r]), 0, commercial);
     const rows = [
-      [[1, 'participant', ['A'], [], [], [], 'parent', 2], false, '[Родитель №2]'],
-      [[1, 'registry', ['A'], [], [], []], false, '[Ученик №1]'],
-      [[1, 'registry', ['A'], [], [], []], true, '[Клиент №1]'],
-      [[1, 'lead', ['A'], [], [], []], false, undefined],
+      [[1, 'participant', 'A', '', '', '', 'parent', 2], false, '[Родитель №2]'],
+      [[1, 'registry', 'A', '', '', ''], false, '[Ученик №1]'],
+      [[1, 'registry', ['A', 'B'], '', '', ''], true, '[Клиент №1]'],
+      [[1, 'lead', 'A', '', '', ''], false, undefined],
     ];
-    for (const [row, commercial, marker] of rows) expect(guardRow(row, commercial)).toMatchObject({ key: 1, marker, source: row[1] });
-    expect(guardRow([7])).toEqual({ key: 7, removed: true });
+    for (const [r, commercial, marker] of rows) expect(row(r, commercial)).toMatchObject({ key: 1, marker, source: r[1] });
+    expect(row([7])).toEqual({ key: 7, removed: true });
     // Rows stored before the readers left relation and role words out.
-    const names = (stored) => guardRow([1, 'reception', stored, [], [], []]).names;
+    const names = (stored) => row([1, 'reception', stored, '', '', '']).names;
     expect(names(['Мама', 'Белова Ирина'])).toEqual(['Белова Ирина']);
     expect(names(['Опекун Эльмира Сафиуллина', 'Ребёнок', 'Сам'])).toEqual(['Эльмира Сафиуллина']);
     expect(names(['Мамаева Ольга', 'Дочь Сама'])).toEqual(['Мамаева Ольга']);
-    const kept = ['Белова Ирина'];
-    expect(guardRow([1, 'reception', kept, [], [], []]).names).toBe(kept);
-    expect(guardRow([1, 'x', [], ['79161234567'], ['a@b.ru'], ['2012-02-29']])).toEqual({
+    expect(names('Мама')).toEqual([]);
+    const kept = ['Белова Ирина', 'Ира'];
+    expect(row([1, 'reception', kept, '', '', '']).names).toBe(kept);
+    // A list is "" (none), its one text, or several.
+    expect(row([1, 'x', '', '79161234567', ['a@b.ru', 'c@d.ru'], '2012-02-29'])).toEqual({
       key: 1,
       source: 'x',
       marker: undefined,
       names: [],
       phones: ['79161234567'],
-      emails: ['a@b.ru'],
+      emails: ['a@b.ru', 'c@d.ru'],
       birthDates: ['2012-02-29'],
     });
+  });
+
+  // The usual row (each list one text or none) is filed from its texts; any
+  // other by the record made of it. Both must teach the guard the same.
+  it('guards alike whether a row is filed from its texts or from its record', async () => {
+    const table = peopleTable();
+    table.write({
+      a: { names: ['Анна Кырдыкова'], role: 'student', role_no: 1 },
+      b: { names: ['Мама Зоя Кырдыкова'], role: 'parent', role_no: 2 },
+      c: { source: 'registry', names: ['Остап Зюзяков'], phones: ['8 (916) 555-12-34'], emails: ['Ostap@Example.org'], birth_dates: ['2013-03-05'] },
+      d: { source: 'plan', phones: ['79001112233'], birth_dates: ['29.02.2012'] },
+      e: { source: 'lead', names: ['Ирина Соболева'], emails: ['irina@example.org'] },
+      f: { source: 'title', names: ['Миннахметова'] },
+      g: { source: 'contact', names: ['Опекун'] },
+      h: { source: 'visit', names: ['Гена Крокодилов'] },
+    });
+    table.write({ h: null });
+    const texts = [
+      'Анна Кырдыкова и Анной Кырдыковой, мама Зоя',
+      'Остапа Зюзякова, тел. 555-12-34, ostap@example.org, 05.03.2013',
+      'Звонил 8 900 111-22-33, родилась 29.02.2012',
+      'Ирина Соболева пишет с irina@example.org; Миннахметова, 4В',
+      'Опекун пришёл с Геной Крокодиловым',
+    ];
+    const guarded = async (call) => {
+      await startKnownPeople(call);
+      const out = texts.map((t) => guardTextNow(t));
+      stopKnownPeople();
+      return out;
+    };
+    const asTexts = table.backend();
+    // The same rows with every text given as a list of one.
+    const asLists = table.backend({
+      db_list_people_changes: (a) => {
+        const page = table.changes(a);
+        const listed = (column) => column.map((v) => (typeof v === 'string' && v !== '' ? [v] : v));
+        return { ...page, names: listed(page.names), phones: listed(page.phones), emails: listed(page.emails), birth_dates: listed(page.birth_dates) };
+      },
+    });
+    const fromTexts = await guarded(asTexts);
+    expect(fromTexts).toEqual(await guarded(asLists));
+    expect(fromTexts[0]).not.toContain('Кырдыков');
+    expect(fromTexts[1]).not.toMatch(/Зюзяк|555|ostap|2013/);
+    expect(fromTexts[2]).not.toMatch(/111-22-33|2012/);
+    expect(fromTexts[4]).toContain('Опекун');
   });
 
   // Each fault leaves the list unread: the guard refuses, nothing is sent.
@@ -160,14 +208,15 @@ describe('the list of people after unlock', () => {
       ['the configuration cannot be read', { terminal_get_config: () => Promise.reject(new Error('config unreadable')) }],
       ['the first page fails', { db_list_people_changes: () => Promise.reject(new Error('DB is locked')) }],
       ['a later range fails', { db_list_people_changes: second(() => Promise.reject(new Error('DB is locked'))) }],
-      ['the numbers go back', { db_list_people_changes: more(() => ({ changes: [], next_after_change: 1, more: false, last_id: 21 })) }],
-      ['an empty page says more follow', { db_list_people_changes: second(() => ({ changes: [], next_after_change: 3, more: true, last_id: 21 })) }],
+      ['the numbers go back', { db_list_people_changes: more(() => pageOf([], { next_after_change: 1, more: false, last_id: 21 })) }],
+      ['an empty page says more follow', { db_list_people_changes: second(() => pageOf([], { next_after_change: 3, more: true, last_id: 21 })) }],
       ['the rest of a range fails', { db_list_people_changes: more(() => Promise.reject(new Error('DB is locked'))) }],
       ['no highest id', { db_list_people_changes: (a) => ({ ...good(a), last_id: undefined }) }],
       ['no list of rows', { db_list_people_changes: () => ({ next_after_change: 0, more: false, last_id: 0 }) }],
       ['no number', { db_list_people_changes: (a) => ({ ...good(a), next_after_change: null }) }],
-      ['a row without its id', { db_list_people_changes: (a) => ({ ...good(a), changes: [['x', 'lead', ['Вера'], [], [], []]] }) }],
-      ['a row without its lists', { db_list_people_changes: (a) => ({ ...good(a), changes: [[3, 'lead', 'Вера']] }) }],
+      ['a row without its id', { db_list_people_changes: (a) => ({ ...good(a), ...pageOf([['x', 'lead', 'Вера', '', '', '']]) }) }],
+      ['a row without its lists', { db_list_people_changes: (a) => ({ ...good(a), ...pageOf([[3, 'lead', 'Вера', '', '', [7]]]) }) }],
+      ['a column shorter than the ids', { db_list_people_changes: (a) => ({ ...good(a), ...pageOf([[3, 'lead', 'Вера', '', '', '']]), emails: [] }) }],
     ];
     for (const [what, answers] of faults) {
       await startKnownPeople(table.backend(answers), { pageSize: 5 });
