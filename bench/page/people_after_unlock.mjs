@@ -16,6 +16,7 @@
 // (build/bench/seed_cases) and the built page in dist/.
 import fs from 'node:fs/promises';
 import { execFileSync } from 'node:child_process';
+import { pageOf } from '../../tests/support/peopleTable.mjs';
 import { PEOPLE_PAGE, RANGES_IN_FLIGHT } from '../../web/common/privacy/knownPeople.js';
 import { PASSWORD, benchPage, launchBrowser, median, readPeopleAlone, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
 
@@ -58,7 +59,11 @@ async function run(browser, baseURL, guardOn) {
   if (!guardOn) {
     await page.route('**/__invoke', async (route) => {
       if (route.request().postDataJSON()?.cmd !== 'db_list_people_changes') return route.continue();
-      return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: { changes: [], next_after_change: 0, more: false, last_id: 0 } }) });
+      return route.fulfill({
+        status: 200,
+        contentType: 'application/json',
+        body: JSON.stringify({ ok: pageOf([], { next_after_change: 0, more: false, last_id: 0 }) }),
+      });
     });
   }
   await page.goto(`${baseURL}/?edition=ru`);
