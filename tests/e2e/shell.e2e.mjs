@@ -129,8 +129,10 @@ export async function theWizardByKeyboard({ page, baseURL, screenshot }) {
   await page.getByLabel('Повторите пароль').fill(PASSWORD);
   await page.getByLabel('Повторите пароль').press('Enter');
   await page.getByRole('heading', { name: 'Первичная настройка' }).waitFor();
+  // The steps show once the wizard's stored records are read.
   const counter = page.locator('.unified-wizard > p.muted');
   const nextButton = page.getByRole('button', { name: 'Далее' });
+  await nextButton.waitFor();
   assert.equal(await counter.textContent(), 'Шаг 1 из 5');
 
   await nextButton.focus();
