@@ -11,6 +11,7 @@
 //   table.write({ 'alias:a1/0': { names: ['Аня'], role: 'student', role_no: 1 } });
 //   table.write({ 'alias:a1/0': null });   // removed
 //   const call = table.backend({ terminal_get_config: () => ({ org_type: 'education' }) });
+
 // A row's list of texts as the back end gives it: "" for none, the one
 // text, or the list of several.
 const field = (list) => (list.length === 0 ? '' : list.length === 1 ? list[0] : list);

@@ -545,12 +545,13 @@ export function applyPeopleChanges(rows) {
 // profile's rows, with no record made of it on the way.
 export const applyListedRow = applyPersonChange;
 
+const listOfOne = (text) => (text === '' ? NONE : [text]);
+
 export function learnListedRow(key, source, marker, name, phone, email, birthDate) {
   forget(key);
   if (name === '' && phone === '' && email === '' && birthDate === '') return;
-  const one = (text) => (text === '' ? NONE : [text]);
   if (PHRASE_SOURCES.has(source)) {
-    learn(key, { names: one(name), source, marker, birthDates: one(birthDate), phones: one(phone), emails: one(email) });
+    learn(key, { names: listOfOne(name), source, marker, birthDates: listOfOne(birthDate), phones: listOfOne(phone), emails: listOfOne(email) });
     return;
   }
   const group = groupFor(name, marker, name === '' ? NONE : null);
