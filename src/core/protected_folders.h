@@ -2,8 +2,9 @@
 // configuration files, the web view's data and cache): no file the user
 // chooses in a save dialog is written inside them, so a slip in the dialog
 // cannot replace a profile's database. The process that knows the folders
-// sets them once at start (db::protect_app_data); every writer of a chosen
-// file asks refuse_protected_target before it writes. Thread-safe.
+// names them once at start through set_protected_folders (the data layer's
+// protect_app_data does it from the application handle); every writer of a
+// chosen file asks refuse_protected_target before it writes. Thread-safe.
 #pragma once
 
 #include <expected>

@@ -4,9 +4,9 @@
 // a scope that holds the lock, the mark is set as the lock is released and is
 // never cleared. Callers that find it set answer with the state's poisoned
 // text. All members are accessed only while `mu` is held; `holder` names the
-// thread that holds it, so debug builds catch a command that takes the lock
-// it already holds (which would wait for itself forever) and work that runs
-// on the connection without the lock.
+// thread that holds it, so an assertion (on in every build) catches a
+// command that takes the lock it already holds (which would wait for itself
+// forever) and work that runs on the connection without the lock.
 #pragma once
 
 #include <atomic>

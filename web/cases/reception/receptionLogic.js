@@ -20,7 +20,7 @@ import {
   presetChoiceState,
 } from './intakeDraft.js';
 import { peopleOfLines } from '../../common/privacy/people.js';
-import { buildAiChatRequest } from '../../common/ai/aiClient.js';
+import { buildAiChatRequest, readAiAnswer } from '../../common/ai/aiClient.js';
 
 export const INTAKE_STRUCTURE_ACTION = 'structure_primary_intake';
 export const SESSION_TAGS_ACTION = 'structure_session_tags';
@@ -200,13 +200,6 @@ export function intakeAiBody({ message, context, action, terminalUserId, session
   );
 }
 
-const replyOf = (answer) => text(answer?.reply).trim() || text(answer?.text).trim();
-
-function failure(answer, fallback) {
-  const e = answer?.error;
-  return new Error(typeof e === 'string' && e !== '' ? e : fallback);
-}
-
 function allowedKeys(ids, commercial) {
   const allowed = problemKeyMap(commercial);
   return (Array.isArray(ids) ? ids : []).map(text).filter((k) => Object.hasOwn(allowed, k));
@@ -222,9 +215,9 @@ function themesFrom(themeIds, customThemes, commercial) {
 
 // Reads the structuring answer; throws with the service's reason.
 export function readIntakeStructure(answer) {
-  if (!isObject(answer) || answer.ok !== true) throw failure(answer, INTAKE_STRUCTURE_FAILED);
-  if (!isObject(answer.segments)) throw new Error(INTAKE_STRUCTURE_FAILED);
-  return { segments: answer.segments, themeIds: answer.theme_ids, customThemes: answer.custom_themes, reply: replyOf(answer) };
+  const read = readAiAnswer(answer, INTAKE_STRUCTURE_FAILED);
+  if (!isObject(read.segments)) throw new Error(INTAKE_STRUCTURE_FAILED);
+  return { segments: read.segments, themeIds: read.theme_ids, customThemes: read.custom_themes, reply: read.text };
 }
 
 // The draft after "Сформировать (ИИ)" of one block ("primaryDescription" or
@@ -244,9 +237,9 @@ export function applyIntakeStructure(draft, result, block, commercial) {
 }
 
 export function readSessionTags(answer) {
-  if (!isObject(answer) || answer.ok !== true) throw failure(answer, SESSION_TAGS_FAILED);
-  if (!isObject(answer.session_tags)) throw new Error(SESSION_TAGS_FAILED);
-  return { sessionTags: answer.session_tags, reply: replyOf(answer) };
+  const read = readAiAnswer(answer, SESSION_TAGS_FAILED);
+  if (!isObject(read.session_tags)) throw new Error(SESSION_TAGS_FAILED);
+  return { sessionTags: read.session_tags, reply: read.text };
 }
 
 // The reasons suggestion never overrides themes the user already ticked.

@@ -1,5 +1,6 @@
-// The AI chat client that every AI feature of the page goes through, the
-// architect hand-off and the consumer-app bridge call. Attached documents
+// The AI chat client: the chat request, the one reader of every chat answer
+// (`readAiAnswer`, also used by the screens that post their own requests with
+// fresh session ids), the architect hand-off and the consumer-app bridge call. Attached documents
 // are read on this computer (documentFiles.js), never sent.
 // Identity travels in the body; the calls carry no authentication header.
 import { currentEdition, uiText } from '../edition.js';
@@ -72,16 +73,24 @@ function isObject(value) {
   return value !== null && typeof value === 'object' && !Array.isArray(value);
 }
 
-// Sends one chat request. Judged by "ok" alone, whatever the HTTP status.
+// Reads one chat answer, judged by "ok" alone, whatever the HTTP status: a
+// refusal throws its error text (`fallback` when it has none); an accepted
+// answer is handed back with `text`, its trimmed reply (or text).
+export function readAiAnswer(reply, fallback = 'ai_chat_failed') {
+  if (!isObject(reply) || reply.ok !== true) throw new Error(failureOf(reply, fallback));
+  return { ...reply, text: answerText(reply) };
+}
+
+// Sends one chat request.
 export async function aiChat(options, deps = {}) {
   const sessionId = readAiSessionId(deps.storage);
   const body = buildAiChatRequest({ ...options, educatorLite: options?.educatorLite ?? false }, sessionId, deps.edition);
-  const { body: reply } = await postJsonRaw(AI_CHAT_PATH, body, { ...deps, guard: AI_CHAT_GUARDED });
-  if (!isObject(reply) || reply.ok !== true) throw new Error(failureOf(reply, 'ai_chat_failed'));
+  const { body: answer } = await postJsonRaw(AI_CHAT_PATH, body, { ...deps, guard: AI_CHAT_GUARDED });
+  const reply = readAiAnswer(answer);
   const returned = typeof reply.session_id === 'string' && reply.session_id !== '' ? reply.session_id : null;
   if (returned) storeAiSessionId(returned, deps.storage);
   return {
-    reply: answerText(reply),
+    reply: reply.text,
     session_id: returned ?? sessionId,
     raw_text: reply.raw_text,
     segments: reply.segments,
@@ -96,10 +105,10 @@ export async function aiChat(options, deps = {}) {
 export async function requestArchitectHandoff(lang = 'ru', deps = {}) {
   const sessionId = readAiSessionId(deps.storage);
   const body = { mode: 'architect', message: '', action: 'fix_in_architect', session_id: sessionId, lang: lang ?? 'ru' };
-  const { body: reply } = await postJsonRaw(AI_CHAT_PATH, body, { ...deps, guard: AI_CHAT_GUARDED });
-  if (!isObject(reply) || reply.ok !== true) throw new Error(failureOf(reply, 'handoff_failed'));
+  const { body: answer } = await postJsonRaw(AI_CHAT_PATH, body, { ...deps, guard: AI_CHAT_GUARDED });
+  const reply = readAiAnswer(answer, 'handoff_failed');
   return {
-    reply: answerText(reply),
+    reply: reply.text,
     session_id: typeof reply.session_id === 'string' && reply.session_id !== '' ? reply.session_id : sessionId,
     handoff: present(reply.handoff) ? reply.handoff : 'fix_in_architect',
   };

@@ -6,7 +6,7 @@
 // note. The record's active cases are the cases in work as the dashboards
 // count them: every active case file but the registry pupils' cards with no
 // work of their own.
-import { buildAiChatRequest } from '../../common/ai/aiClient.js';
+import { buildAiChatRequest, readAiAnswer } from '../../common/ai/aiClient.js';
 import { uiText } from '../../common/edition.js';
 import { ACTIVITY_LABELS } from '../../common/workload/workEntries.js';
 
@@ -193,10 +193,5 @@ export function annualRequestBody({ message, context, terminalUserId, edition, s
 
 // The text of an answer, or the failure's text.
 export function annualAnswer(reply) {
-  if (reply === null || typeof reply !== 'object' || reply.ok !== true) {
-    const e = reply?.error;
-    throw new Error(typeof e === 'string' && e !== '' ? e : 'AI error');
-  }
-  const pick = [reply.reply, reply.text].find((v) => typeof v === 'string' && v !== '');
-  return (pick ?? '').trim();
+  return readAiAnswer(reply, 'AI error').text;
 }
