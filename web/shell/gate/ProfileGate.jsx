@@ -1,12 +1,13 @@
 // The first screen: choose, create or delete a work profile and enter its
 // master password. The first password of a profile creates its database.
-import React, { useEffect, useState } from 'react';
+import React, { useEffect, useReducer } from 'react';
 import { errorText, hasBridge, invoke } from '../../common/invoke.js';
 import { beginAiSession } from '../../common/ai/aiSession.js';
 import { describeBackendError } from '../textLimits.js';
 import { useCommand } from '../../common/useCommand.jsx';
 import ProfileTransferHelp from '../../common/updates/ProfileTransferHelp.jsx';
-import { DELETE_QUESTION, createCheck, gateFromList, phaseFor, unlockCheck, unlockFailureText } from './gateLogic.js';
+import { DELETE_QUESTION, createCheck, gateFromList, unlockCheck, unlockFailureText } from './gateLogic.js';
+import { gateReducer, initialGateState } from './gateState.js';
 
 // The answer to the profile list as gateFromList takes it.
 export function listProfiles() {
@@ -29,73 +30,40 @@ function readInitialized(entry) {
 // render, so that the first frame already shows the gate ready. onUnlocking:
 // called as a password goes to the back end, while the page waits.
 export default function ProfileGate({ onAuthorized, onUnlocking = () => {}, firstList = null }) {
-  const [first] = useState(() => (firstList ? gateFromList(firstList, hasBridge()) : null));
-  const [phase, setPhase] = useState(first?.phase ?? 'loading');
-  const [profiles, setProfiles] = useState(first?.profiles ?? []);
-  const [selected, setSelected] = useState(first?.selected ?? null);
-  const [newName, setNewName] = useState('');
-  const [password, setPassword] = useState('');
-  const [repeat, setRepeat] = useState('');
-  const [message, setMessage] = useState(first?.message ?? null);
-  const [busy, setBusy] = useState(false);
+  const [state, dispatch] = useReducer(gateReducer, null, () => initialGateState(firstList, hasBridge()));
+  const { phase, profiles, selected, newName, password, repeat, message, busy, choice } = state;
+  const setField = (name) => (event) => dispatch({ type: 'field', name, value: event.target.value });
+
   // The profile list, unless the page brought it along.
-  const listed = useCommand(['profiles'], listProfiles, { enabled: !first });
+  const listed = useCommand(['profiles'], listProfiles, { enabled: !state.listed });
   useEffect(() => {
-    if (!listed.data) return;
-    const shown = gateFromList(listed.data, hasBridge());
-    setProfiles(shown.profiles);
-    setSelected(shown.selected);
-    setPhase(shown.phase);
-    setMessage(shown.message);
+    if (listed.data) dispatch({ type: 'listed', shown: gateFromList(listed.data, hasBridge()) });
   }, [listed.data]);
 
   // The chosen profile's state, read anew for each choice; the answer of an
   // earlier choice is dropped.
-  const [choice, setChoice] = useState(null); // {entry, n}
   const checked = useCommand(['profileInitialized', choice?.entry.slug ?? null, choice?.n ?? 0], () => readInitialized(choice.entry), {
     enabled: choice !== null,
   });
   useEffect(() => {
-    const answer = checked.data;
-    if (!answer) return;
-    if (answer.failed) {
-      setPhase(phaseFor(answer.entry));
-      setMessage('Не удалось проверить состояние профиля.');
-      return;
-    }
-    setProfiles((list) => list.map((p) => (p.slug === answer.entry.slug ? answer.entry : p)));
-    setSelected(answer.entry);
-    setPhase(phaseFor(answer.entry));
+    if (checked.data) dispatch({ type: 'checked', answer: checked.data });
   }, [checked.data]);
 
-  function select(entry) {
-    setSelected(entry);
-    setPassword('');
-    setRepeat('');
-    setMessage(null);
-    setPhase('loading');
-    setChoice((c) => ({ entry, n: (c?.n ?? 0) + 1 }));
-  }
+  const select = (entry) => dispatch({ type: 'select', entry });
 
   async function create(event) {
     event.preventDefault();
-    setMessage(null);
     const problem = createCheck(newName);
     if (problem) {
-      setMessage(problem);
+      dispatch({ type: 'failed', message: problem });
       return;
     }
-    setBusy(true);
+    dispatch({ type: 'started' });
     try {
       const entry = await invoke('db_create_profile', { displayName: newName });
-      setProfiles((list) => [...list, entry]);
-      setNewName('');
-      setBusy(false);
-      select(entry);
+      dispatch({ type: 'created', entry });
     } catch (e) {
-      setMessage('Не удалось создать профиль: ' + describeBackendError(errorText(e)));
-    } finally {
-      setBusy(false);
+      dispatch({ type: 'failed', message: 'Не удалось создать профиль: ' + describeBackendError(errorText(e)) });
     }
   }
 
@@ -103,23 +71,12 @@ export default function ProfileGate({ onAuthorized, onUnlocking = () => {}, firs
     if (!selected) return;
     const yes = await Promise.resolve(window.confirm(DELETE_QUESTION));
     if (!yes) return;
-    setBusy(true);
-    setMessage(null);
+    dispatch({ type: 'started' });
     try {
       await invoke('db_delete_profile', { profileSlug: selected.slug });
-      const rest = profiles.filter((p) => p.slug !== selected.slug);
-      setProfiles(rest);
-      setBusy(false);
-      if (rest.length === 0) {
-        setSelected(null);
-        setPhase('profile-required');
-      } else {
-        select(rest[0]);
-      }
+      dispatch({ type: 'removed', slug: selected.slug });
     } catch (e) {
-      setMessage('Не удалось удалить профиль: ' + errorText(e));
-    } finally {
-      setBusy(false);
+      dispatch({ type: 'failed', message: 'Не удалось удалить профиль: ' + errorText(e) });
     }
   }
 
@@ -127,22 +84,19 @@ export default function ProfileGate({ onAuthorized, onUnlocking = () => {}, firs
     event.preventDefault();
     const problem = unlockCheck(phase, selected, password, repeat);
     if (problem) {
-      setMessage(problem);
+      dispatch({ type: 'failed', message: problem });
       return;
     }
-    setBusy(true);
+    dispatch({ type: 'started' });
     try {
       const unlocked = invoke('db_unlock_profile', { profileSlug: selected.slug, password });
       onUnlocking();
       await unlocked;
       beginAiSession(selected.slug);
-      setPassword('');
-      setRepeat('');
-      setBusy(false);
+      dispatch({ type: 'unlocked' });
       onAuthorized();
     } catch (e) {
-      setMessage(unlockFailureText(errorText(e)));
-      setBusy(false);
+      dispatch({ type: 'failed', message: unlockFailureText(errorText(e)) });
     }
   }
 
@@ -214,7 +168,7 @@ export default function ProfileGate({ onAuthorized, onUnlocking = () => {}, firs
       <form className="profile-create-form" onSubmit={create}>
         <label className="field">
           <span>{profiles.length === 0 ? 'Создайте ваш профиль (ФИО специалиста)' : 'Создать новый профиль (для коллеги)'}</span>
-          <input type="text" value={newName} placeholder="Например: Иванова Ирина" disabled={busy} onChange={(e) => setNewName(e.target.value)} />
+          <input type="text" value={newName} placeholder="Например: Иванова Ирина" disabled={busy} onChange={setField('newName')} />
           <span className="muted tiny">
             💡 Это не логин в обычном смысле: имя профиля нужно только для отображения на компьютере, его можно писать на русском языке и оно не обязано быть
             уникальным.
@@ -246,12 +200,12 @@ export default function ProfileGate({ onAuthorized, onUnlocking = () => {}, firs
           <form className="gate-form" autoComplete="off" onSubmit={unlock}>
             <label className="field">
               <span>Пароль для входа</span>
-              <input type="password" autoFocus value={password} disabled={busy} onChange={(e) => setPassword(e.target.value)} />
+              <input type="password" autoFocus value={password} disabled={busy} onChange={setField('password')} />
             </label>
             {register ? (
               <label className="field">
                 <span>Повторите пароль</span>
-                <input type="password" value={repeat} disabled={busy} onChange={(e) => setRepeat(e.target.value)} />
+                <input type="password" value={repeat} disabled={busy} onChange={setField('repeat')} />
               </label>
             ) : null}
             {errorLine}
