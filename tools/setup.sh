@@ -6,9 +6,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config git ccache iproute2 clang-format
-  libssl-dev libargon2-dev argon2 nlohmann-json3-dev libcpp-httplib-dev libmicrohttpd-dev libbrotli-dev
+  libssl-dev libargon2-dev nlohmann-json3-dev libcpp-httplib-dev libmicrohttpd-dev libbrotli-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev
   librsvg2-bin netpbm  # the page's raster pictures are drawn as SVG and converted at build time
   xvfb xauth chromium curl nodejs npm
   fonts-noto-color-emoji  # the page's own texts carry emoji and symbols
