@@ -79,9 +79,13 @@ describe('useCommand', () => {
     expect(reads).toHaveLength(1);
     await render({ queryKey: ['cases', { tab: 'b' }], load });
     expect(reads).toHaveLength(2);
-    expect(probe.shown.isLoading).toBe(true);
+    // Nothing of the key left behind is shown while the new one is read.
+    expect(probe.shown).toMatchObject({ data: null, isLoading: true, answered: false, isFresh: false });
     await settle(() => reads[1].answer(['b']));
-    expect(probe.shown).toMatchObject({ data: ['b'], isLoading: false });
+    expect(probe.shown).toMatchObject({ data: ['b'], isLoading: false, isFresh: true });
+    // Back on the first key, its old answer is not shown as its own until read again.
+    await render({ queryKey: ['cases', { tab: 'a' }], load });
+    expect(probe.shown).toMatchObject({ data: null, answered: false });
   });
 
   it('drops an answer that a newer key overtook, and tells onSettled only of the one that counts', async () => {

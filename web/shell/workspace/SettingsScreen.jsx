@@ -94,18 +94,24 @@ export default function SettingsScreen({ terminalUserId, terminalConfig, request
               ))}
             </nav>
             <div className="terminal-settings-content">
-              {body}
-              {panel ? null : (
+              {panel ? (
+                body
+              ) : setup.loadFailed ? (
+                // The stored records could not be read: no section takes input
+                // and nothing is saved over them, until they are read again.
+                <div className="record-failed" role="alert">
+                  <p className="error">{setup.error}</p>
+                  <button type="button" className="secondary" onClick={setup.reload}>
+                    Загрузить настройки снова
+                  </button>
+                </div>
+              ) : (
                 <>
+                  {body}
                   {setup.error ? <p className="error">{setup.error}</p> : null}
                   <NetworkOutcome outcome={setup.network} />
                   <div className="workspace-actions terminal-settings-actions">
-                    {setup.loadFailed ? (
-                      <button type="button" className="secondary" onClick={setup.reload}>
-                        Загрузить настройки снова
-                      </button>
-                    ) : null}
-                    <button type="button" className="primary" disabled={setup.busy || setup.loadFailed} onClick={save}>
+                    <button type="button" className="primary" disabled={setup.busy} onClick={save}>
                       {setup.busy ? 'Сохраняем…' : 'Сохранить'}
                     </button>
                   </div>
