@@ -56,8 +56,9 @@ export function useStoredRecord(key, load, options = {}) {
 
 // What a form shows in place of its fields until its read has answered: the
 // loading line, or the failed read's error with a retry. `of` is a
-// useStoredRecord, a useCommand read, or any {status, error, retry}.
-export function RecordGate({ of, loadingText, children }) {
+// useStoredRecord, a useCommand read, or any {status, error, retry};
+// retryLabel words the retry button where the screen has its own.
+export function RecordGate({ of, loadingText, retryLabel, children }) {
   const status = of.status ?? recordStatus(of);
   const retry = of.retry ?? of.reload;
   if (status === 'ready') return children;
@@ -66,7 +67,7 @@ export function RecordGate({ of, loadingText, children }) {
     <div className="record-failed" role="alert">
       <ErrorLine message={of.error || uiText('Не удалось загрузить данные.', 'Could not load the data.')} />
       <button type="button" className="secondary" onClick={() => retry()}>
-        {uiText('Повторить', 'Retry')}
+        {retryLabel ?? uiText('Повторить', 'Retry')}
       </button>
     </div>
   );

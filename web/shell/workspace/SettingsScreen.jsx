@@ -12,6 +12,7 @@ import SetupSection from '../setup/SetupSection.jsx';
 import { onboardingSteps } from '../setup/setupRules.js';
 import { useSetup } from '../setup/useSetup.jsx';
 import UpdatesPanel from '../../common/updates/UpdatesPanel.jsx';
+import { RecordGate } from '../../common/useStoredRecord.jsx';
 import { PANEL_SECTIONS, SETTINGS_LABELS, settingsSections } from './navLogic.js';
 
 export default function SettingsScreen({ terminalUserId, terminalConfig, requestedSection, onRequestedSectionHandled, onSaved, onTerminalConfigChange }) {
@@ -99,12 +100,7 @@ export default function SettingsScreen({ terminalUserId, terminalConfig, request
               ) : setup.loadFailed ? (
                 // The stored records could not be read: no section takes input
                 // and nothing is saved over them, until they are read again.
-                <div className="record-failed" role="alert">
-                  <p className="error">{setup.error}</p>
-                  <button type="button" className="secondary" onClick={setup.reload}>
-                    Загрузить настройки снова
-                  </button>
-                </div>
+                <RecordGate of={{ status: 'failed', error: setup.error, retry: setup.reload }} retryLabel="Загрузить настройки снова" />
               ) : (
                 <>
                   {body}
