@@ -158,8 +158,8 @@ export async function receptionCardLeadsAndHandoff({ page, baseURL, invoke, queu
   assert.ok(!JSON.stringify(sent).includes('555-44-33') && !JSON.stringify(sent).includes('olga.smirnova'), 'the lead contact left the machine');
 }
 
-// While the card's records load, its fields take no typing (the load resets
-// the draft); once loaded, what is typed stays.
+// While the card's records load, the card shows its loading line and no field
+// to type into; once loaded, what is typed stays.
 export async function theCardTakesTypingOnlyOnceItsRecordsHaveLoaded({ page, baseURL, invoke, declarePeople }) {
   declarePeople(FIXTURE);
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', org_type: 'commercial' } });
@@ -179,12 +179,13 @@ export async function theCardTakesTypingOnlyOnceItsRecordsHaveLoaded({ page, bas
   });
   await open(page, baseURL, caseId);
   const notes = page.getByLabel('Описание проблемы.. (заметки)');
-  await notes.waitFor();
-  assert.equal(await notes.isDisabled(), true);
-  assert.equal(await page.getByLabel('Итог: Описание проблемы..').isDisabled(), true);
-  assert.equal(await page.getByLabel('Возраст (лет)').isDisabled(), true);
+  await page.locator('.reception-journal .record-loading').waitFor();
+  assert.equal(await notes.count(), 0);
+  assert.equal(await page.getByLabel('Итог: Описание проблемы..').count(), 0);
+  assert.equal(await page.getByLabel('Возраст (лет)').count(), 0);
   release();
-  await until('the loaded card', async () => !(await notes.isDisabled()));
+  await notes.waitFor();
+  assert.equal(await notes.isDisabled(), false);
   await notes.fill('Тревога перед сменой работы.');
   await page.waitForTimeout(200);
   assert.equal(await notes.inputValue(), 'Тревога перед сменой работы.');

@@ -210,7 +210,9 @@ export async function settingsSaveAndItsFailures({ page, baseURL, invoke, dataDi
   await page.getByRole('button', { name: 'Dashboard' }).click();
   await page.getByRole('button', { name: 'Settings' }).click();
   await page.getByText('Не удалось загрузить настройки: cannot parse terminal config:', { exact: false }).waitFor();
-  assert.equal(await page.getByRole('button', { name: 'Сохранить' }).isDisabled(), true);
+  // Nor shows the defaults as fields to type into.
+  assert.equal(await page.getByRole('button', { name: 'Сохранить' }).count(), 0);
+  assert.equal(await page.locator('.terminal-settings-content').locator('input, textarea, select').count(), 0);
   await fs.writeFile(configFile, stored);
   await page.getByRole('button', { name: 'Загрузить настройки снова' }).click();
   await page.getByRole('navigation', { name: 'Разделы настроек' }).waitFor();

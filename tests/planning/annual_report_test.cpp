@@ -80,6 +80,22 @@ TEST(AnnualReport, TextsComeBackAfterTheProfileIsReopened) {
   EXPECT_EQ(db.ok("db_get_annual_report", {{"schoolYear", "2025-2026"}}), want);
 }
 
+TEST(AnnualReport, TheYearsWithTextsAreListedLatestFirst) {
+  TestDb db;
+  EXPECT_EQ(db.ok("db_list_annual_reports"), Json::array());
+  db.ok("db_save_annual_report", report("2023-2024", {{"methodical_text", "Семинар"}}));
+  db.ok("db_save_annual_report", report("2025-2026", {{"students_text", "Консультации"}}));
+  // A year whose row holds only blanks has no texts to open.
+  db.ok("db_save_annual_report", report("2024-2025", {{"students_text", "  "}}));
+  const Json listed = db.ok("db_list_annual_reports");
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0]["school_year"], "2025-2026");
+  EXPECT_EQ(listed[0]["students_text"], "Консультации");
+  EXPECT_EQ(listed[1]["school_year"], "2023-2024");
+  db.lock();
+  EXPECT_EQ(db.err("db_list_annual_reports"), "DB is locked");
+}
+
 TEST(AnnualReport, BadFieldsAreRefusedAndChangeNothing) {
   TestDb db;
   db.ok("db_save_annual_report", report("2025-2026", {{"students_text", "Было"}}));

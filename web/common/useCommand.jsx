@@ -74,7 +74,7 @@ export function useCommand(key, load, { enabled = true, initialData = null, desc
     };
   }, [enabled, text, reload]);
 
-  const setData = useCallback((update) => dispatch({ type: 'set', update }), []);
+  const setData = useCallback((update) => dispatch({ type: 'set', update, key: textRef.current }), []);
   return { ...commandView(state, text, enabled), reload, setData };
 }
 

@@ -72,6 +72,24 @@ std::expected<AnnualReport, std::string> db_get_annual_report(
   });
 }
 
+std::expected<std::vector<AnnualReport>, std::string> db_list_annual_reports(DbState& state) {
+  return with_db(state, [&](Connection& conn) {
+    static constexpr ListTexts kTexts{
+        "sqlite prepare annual reports failed: ", "sqlite annual reports query failed: ",
+        "sqlite annual reports row failed: "};
+    return query_list<AnnualReport>(
+        conn,
+        "SELECT school_year, students_text, teachers_parents_text, methodical_text, "
+        "conclusions_text, updated_at FROM annual_reports "
+        "WHERE trim(students_text) <> '' OR trim(teachers_parents_text) <> '' "
+        "OR trim(methodical_text) <> '' OR trim(conclusions_text) <> '' "
+        "ORDER BY school_year DESC",
+        kTexts, [](RowReader& r) {
+          return AnnualReport{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(5)};
+        });
+  });
+}
+
 std::expected<void, std::string> db_save_annual_report(const payloads::AnnualReportInput& report,
                                                        DbState& state) {
   auto year = check_school_year(report.school_year);

@@ -6,6 +6,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/json.h"
 #include "core/json_writer.h"
@@ -37,6 +38,9 @@ struct ResultFields<AnnualReport> {
 // when none is given; a year with nothing saved reads as four empty texts.
 std::expected<AnnualReport, std::string> db_get_annual_report(
     const std::optional<std::string>& school_year, DbState& state);
+
+// The reports of every school year that has a text, the latest year first.
+std::expected<std::vector<AnnualReport>, std::string> db_list_annual_reports(DbState& state);
 
 // Stores the given texts of the report's year (trimmed; an absent text keeps
 // the stored one), creating the year's row on its first save.

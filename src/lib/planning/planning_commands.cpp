@@ -72,6 +72,7 @@ const CommandRow kPlanningRows[] = {
                                     OptInt<"endEpoch">, State>},
     {"db_delete_calendar_slot", bind<db_delete_calendar_slot, Text<"slotId">, State>},
     {"db_get_annual_report", bind<db_get_annual_report, OptText<"schoolYear">, State>},
+    {"db_list_annual_reports", bind<db_list_annual_reports, State>},
     {"db_save_annual_report",
      bind<db_save_annual_report, Record<"report", AnnualReportInput>, State>},
     {"db_dashboard_l1", bind<db_dashboard_l1, State>},

@@ -4,6 +4,7 @@
 import React, { useCallback, useEffect, useMemo, useReducer, useRef } from 'react';
 import { uiText } from '../../common/edition.js';
 import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
+import { RecordGate } from '../../common/useStoredRecord.jsx';
 import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
 import { addWorkLogEntry, updateWorkLogEntry } from '../../common/cases/consultation/api.js';
 import { addWorkEntry } from '../../common/workload/api.js';
@@ -55,7 +56,7 @@ export default function ConsultationVisitForm({
 }) {
   const [state, dispatch] = useReducer(visitFormReducer, undefined, () => initialVisitFormState());
   const { form, status, saveOk, visitKey } = state;
-  const { visits, loading, reload } = useCaseVisits(caseId, onEntriesChange);
+  const { visits, loading, reload, gate } = useCaseVisits(caseId, onEntriesChange);
   const caseArtifacts = useCaseArtifacts(caseId, visits.length, expertRefreshKey);
   const { names: caseNames, context: caseContext } = useCaseContext(caseId);
   const formRef = useRef(form);
@@ -243,7 +244,13 @@ export default function ConsultationVisitForm({
     </div>
   );
 
-  if (embedded) return <div className="consultation-visit-form">{body}</div>;
+  // The form takes no input before the case's visits have answered.
+  const gated = (
+    <RecordGate of={gate} loadingText={uiText('Загрузка журнала…', 'Loading journal...')}>
+      {body}
+    </RecordGate>
+  );
+  if (embedded) return <div className="consultation-visit-form">{gated}</div>;
   const total = durationText(sumVisitMinutes(visits));
   return (
     <section className="card consultation-visit-form">
@@ -260,7 +267,7 @@ export default function ConsultationVisitForm({
       {!hideEntryList ? (
         <VisitJournalList visits={visits} total={total} activeId={form.savedEntryId} disabled={saving} onNew={startNew} onOpen={openVisit} />
       ) : null}
-      {body}
+      {gated}
     </section>
   );
 }

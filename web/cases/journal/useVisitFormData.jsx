@@ -2,6 +2,7 @@
 // each read), the case's artifacts, its AI context with the names it masks,
 // and the website request matched to the case's contact person.
 import { useEffect, useRef } from 'react';
+import { recordStatus } from '../../common/commandData.js';
 import { useCommand, useCommandList } from '../../common/useCommand.jsx';
 import { loadCaseArtifacts } from '../../common/cases/artifactsStore.js';
 import { listInboxLeads, listWorkLogEntries } from '../../common/cases/consultation/api.js';
@@ -18,19 +19,17 @@ export function useCaseVisits(caseId, onEntriesChange) {
     idOf: (v) => v.entry_id,
     initialData: NO_VISITS,
   });
-  const { items, setData } = query;
-  // Another case's visits are not shown while its own are read.
-  const firstCase = useRef(true);
-  useEffect(() => {
-    if (firstCase.current) firstCase.current = false;
-    else setData(NO_VISITS);
-  }, [caseId, setData]);
+  // Another case's visits are not shown while its own are read: the data
+  // hook shows a key's own answer only.
+  const { items } = query;
   const report = useRef(onEntriesChange);
   report.current = onEntriesChange;
   useEffect(() => {
     if (items !== NO_VISITS) report.current?.(items);
   }, [items]);
-  return { visits: items, loading: query.isLoading, reload: query.reload };
+  // The visit form stands on this read: no input before it has answered.
+  const gate = { status: recordStatus(query), error: query.error, retry: query.reload };
+  return { visits: items, loading: query.isLoading, reload: query.reload, gate };
 }
 
 export function useCaseArtifacts(caseId, visitCount, expertRefreshKey) {

@@ -9,7 +9,9 @@ import { AI_CHAT_GUARDED, AI_CHAT_PATH } from '../../common/ai/aiClient.js';
 import { postJsonRaw } from '../../common/ai/remoteApi.js';
 import { currentEdition, uiText } from '../../common/edition.js';
 import { errorText } from '../../common/invoke.js';
+import { recordStatus } from '../../common/commandData.js';
 import { invalidate, useCommand, useCommandList } from '../../common/useCommand.jsx';
+import { RecordGate } from '../../common/useStoredRecord.jsx';
 import { addSessionRecord, listSessionRecords } from '../../common/cases/api.js';
 import { loadCaseArtifacts, mergeCaseArtifacts } from '../../common/cases/artifactsStore.js';
 import { loadConsultationSummary, saveConsultationSummary } from './consultationSummary.js';
@@ -81,17 +83,21 @@ export default function ReceptionJournal({ caseId, embedded = false, primaryOnly
     },
     {
       idOf: (r) => r.record_id,
+      describeError: (e) => `Не удалось загрузить приёмы: ${errorText(e)}`,
       onSettled: (_rows, e) => dispatch(e ? { type: 'loadFailed', message: `Не удалось загрузить приёмы: ${errorText(e)}` } : { type: 'loaded' }),
     },
   );
   const records = recordList.items;
-  const { setData: setRecords } = recordList;
   const loading = recordList.isLoading;
+  // No card takes input or is saved before the case's records have answered:
+  // whether the next one is the primary card depends on them.
+  const gate = { status: recordStatus(recordList), error: recordList.error, retry: recordList.reload };
 
+  // Another case's records are not shown while its own are read (the data
+  // hook shows a key's own answer only); the card starts anew.
   useEffect(() => {
-    setRecords([]);
     dispatch({ type: 'caseChanged' });
-  }, [caseId, setRecords]);
+  }, [caseId]);
 
   const primary = primaryRecord(records);
   const nextIsPrimary = primary === null;
@@ -172,7 +178,7 @@ export default function ReceptionJournal({ caseId, embedded = false, primaryOnly
     );
 
   const save = async () => {
-    if (savingRef.current) return;
+    if (savingRef.current || gate.status !== 'ready') return;
     if (!hasIntakeContent(draft)) {
       dispatch({ type: 'failed', message: 'Заполните хотя бы одно поле перед сохранением приёма.' });
       return;
@@ -284,7 +290,9 @@ export default function ReceptionJournal({ caseId, embedded = false, primaryOnly
 
   return (
     <section className={embedded ? 'reception-journal embedded' : 'card reception-journal'}>
-      {body}
+      <RecordGate of={gate} loadingText={uiText('Загрузка приёмов…', 'Loading visits...')}>
+        {body}
+      </RecordGate>
       <ReceptionTools primaryOnly={primaryOnly} showAll={showAll} commercial={commercial} onToggleHistory={() => dispatch({ type: 'historyToggled' })} />
     </section>
   );

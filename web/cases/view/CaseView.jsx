@@ -56,9 +56,8 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
   const plans = useCommand(['casePlans', ...opened], () => listIprs(caseId).then(hasEntries, () => false), { initialData: false });
   const aliases = useCommand(['caseAliases', ...opened], () => listCaseAliases(caseId).catch(() => []), { initialData: [] });
   const context = useCommand(['caseContext', caseId, commercial], () => buildCaseContext(caseId, { commercial }), { initialData: '' });
-  const { setData: setContext } = context;
-  // Another case's context is not shown while this one's is read.
-  useEffect(() => setContext(''), [caseId, commercial, setContext]);
+  // Another case's context is not shown while this one's is read: the data
+  // hook shows a key's own answer only.
   useEffect(() => {
     const answer = stored.data;
     if (answer?.failure !== undefined) dispatch({ type: 'readFailed', text: answer.failure });

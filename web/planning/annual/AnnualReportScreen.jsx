@@ -3,7 +3,7 @@
 // The texts are read from the profile's database and saved there as they
 // are typed (annualDrafts); an AI answer that would replace text the user
 // wrote is asked about first, and a declined one stays on offer.
-import React, { useEffect, useReducer, useRef, useState } from 'react';
+import React, { useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { uiText } from '../../common/edition.js';
 import { onBeforeClose } from '../../common/beforeClose.js';
 import { errorText } from '../../common/invoke.js';
@@ -14,7 +14,8 @@ import { askAnnualReportAi } from './annualAi.js';
 import { annualDrafts, discardQuestion, savingText } from './annualDrafts.js';
 import { assemblyAnswer, draftsAnswer, initialScreen, offerSections, panelAnswer, replacement, screenReducer } from './annualModel.js';
 import { SECTIONS, assemblyMessage, failureStatus, panelContext, reportContext, stepButtonTexts } from './annualReport.js';
-import { readAnnualReport, readReportFigures } from './api.js';
+import { listAnnualReports, readAnnualReport, readReportFigures } from './api.js';
+import { earlierYearToOffer, schoolYearOf, yearChoices } from './schoolYears.js';
 import '../planning.css';
 
 const FIGURES_PART = ['статистика дашборда', 'dashboard statistics'];
@@ -67,9 +68,16 @@ export default function AnnualReportScreen({ terminalUserId }) {
   const [saving, setSaving] = useState(() => annualDrafts.state);
   useEffect(() => annualDrafts.subscribe(setSaving), []);
 
+  // The school year the screen holds: the current one by the local
+  // calendar, or an earlier one the user opened.
+  const current = useMemo(() => schoolYearOf(), []);
+  const [asked, setAsked] = useState(null);
+  const year = asked ?? current;
+  const years = useCommand(['annual-report', 'years', year], () => listAnnualReports(), { initialData: [] });
+
   // The stored report, or the texts not stored yet (annualDrafts.adopt).
-  const stored = useCommand(['annual-report'], async () => {
-    const shown = annualDrafts.adopt(await readAnnualReport());
+  const stored = useCommand(['annual-report', year], async () => {
+    const shown = annualDrafts.adopt(await readAnnualReport(year));
     if (shown.year === null) throw new Error(uiText('профиль не назвал учебный год', 'the profile gave no school year'));
     return shown;
   });
@@ -83,6 +91,15 @@ export default function AnnualReportScreen({ terminalUserId }) {
     dispatch({ type: 'loading' });
     stored.reload();
   };
+  // Another year: what waits of this one is stored first.
+  const openYear = async (next) => {
+    if (next === (latest.current.year ?? year)) return;
+    await annualDrafts.flush();
+    dispatch({ type: 'loading' });
+    setAsked(next === current ? null : next);
+  };
+  const choices = yearChoices(current, years.data);
+  const earlier = earlierYearToOffer({ current, held: screen.phase === 'ready' ? screen.year : null, texts: screen.texts, listed: years.data });
 
   // Every change of the texts goes to the keeper, which saves it.
   useEffect(() => {
@@ -171,7 +188,34 @@ export default function AnnualReportScreen({ terminalUserId }) {
             'A mixed method: AI drafts each section from your dashboard statistics, you finish the text by hand, and a final assembly aligns its style.',
           )}
         </p>
-        {screen.year ? <p className="muted annual-year">{uiText(`Учебный год ${screen.year}`, `School year ${screen.year}`)}</p> : null}
+        <div className="annual-year-row">
+          <label className="annual-year">
+            <span className="muted">{uiText('Учебный год', 'School year')}</span>{' '}
+            <select value={screen.year ?? year} disabled={busy || screen.phase === 'loading'} onChange={(e) => openYear(e.target.value)}>
+              {(choices.includes(screen.year ?? year) ? choices : [screen.year ?? year, ...choices]).map((y) => (
+                <option key={y} value={y}>
+                  {y}
+                </option>
+              ))}
+            </select>
+          </label>
+          {screen.phase === 'ready' && screen.year !== current ? (
+            <button type="button" className="btn-ghost" disabled={busy} onClick={() => openYear(current)}>
+              {uiText(`К текущему году ${current}`, `Back to the current year ${current}`)}
+            </button>
+          ) : null}
+        </div>
+        {earlier ? (
+          <p className="annual-earlier" role="status">
+            {uiText(
+              `В учебном году ${current} текстов отчёта пока нет. Есть отчёт за ${earlier}.`,
+              `The school year ${current} has no report texts yet. There is a report for ${earlier}.`,
+            )}{' '}
+            <button type="button" className="secondary" disabled={busy} onClick={() => openYear(earlier)}>
+              {uiText(`Открыть ${earlier}`, `Open ${earlier}`)}
+            </button>
+          </p>
+        ) : null}
       </section>
       <section className="card workspace-panel step">
         <h3>🤖 {uiText('Шаг 1: Автопилот (ИИ-Генерация)', 'Step 1: Autopilot (AI Generation)')}</h3>

@@ -14,6 +14,7 @@ import {
 import { assemblyInputs, createDraftKeeper, discardQuestion, discardedSections, savingText } from './annualDrafts.js';
 import { assemblyAnswer, draftsAnswer, initialScreen, offerSections, panelAnswer, replacement, screenReducer } from './annualModel.js';
 import { readAnnualReport, readReportFigures, saveAnnualReport } from './api.js';
+import { earlierYearToOffer, schoolYearOf, yearChoices } from './schoolYears.js';
 
 beforeEach(() => {
   globalThis.window = { location: { search: '?edition=ru' } };
@@ -177,10 +178,10 @@ describe('section texts kept in the profile', () => {
   it('reads and saves the report through the two commands', async () => {
     const calls = [];
     const call = async (cmd, args) => (calls.push([cmd, args]), RECORD);
-    expect(reportTexts(await readAnnualReport(call))).toEqual(TEXTS);
+    expect(reportTexts(await readAnnualReport('2025-2026', call))).toEqual(TEXTS);
     await saveAnnualReport('2025-2026', ['a', 'b', 'c', 'd'], call);
     expect(calls).toEqual([
-      ['db_get_annual_report', {}],
+      ['db_get_annual_report', { schoolYear: '2025-2026' }],
       [
         'db_save_annual_report',
         { report: { school_year: '2025-2026', students_text: 'a', teachers_parents_text: 'b', methodical_text: 'c', conclusions_text: 'd' } },
@@ -327,5 +328,37 @@ describe('the screen model', () => {
     expect(assemblyInputs(['a', 'b', 'c', 'd'], ['a', 'B', 'c', 'd'])).toEqual([true, false, true, true]);
     expect(discardQuestion([1, 3])).toBe('Заменить текст разделов 1, 3 ответом ИИ? Написанное там сейчас будет потеряно.');
     expect(discardQuestion([4])).toBe('Заменить текст раздела 4 ответом ИИ? Написанное там сейчас будет потеряно.');
+  });
+});
+
+describe('school years of the report', () => {
+  // Local dates: the tests hold in any time zone, for the year turns at
+  // local midnight of 1 September.
+  it.each([
+    [new Date(2025, 7, 31, 23, 59, 59), '2024-2025'],
+    [new Date(2025, 8, 1, 0, 0, 0), '2025-2026'],
+    [new Date(2026, 0, 1, 0, 0, 0), '2025-2026'],
+    [new Date(2026, 7, 31, 12, 0, 0), '2025-2026'],
+  ])('the school year of %s', (date, year) => expect(schoolYearOf(date)).toBe(year));
+
+  const listed = [
+    { school_year: '2024-2025', students_text: 'Консультации', conclusions_text: '' },
+    { school_year: '2022-2023', methodical_text: 'Семинар' },
+  ];
+  it('offers the current year and every year with texts, latest first', () => {
+    expect(yearChoices('2025-2026', listed)).toEqual(['2025-2026', '2024-2025', '2022-2023']);
+    expect(yearChoices('2025-2026', [{ school_year: '2025-2026' }])).toEqual(['2025-2026']);
+    expect(yearChoices('2025-2026', null)).toEqual(['2025-2026']);
+  });
+
+  it('points to the latest earlier year with texts only while the current one, held, has none', () => {
+    const cases = [
+      [{ current: '2025-2026', held: '2025-2026', texts: ['', ' ', '', ''], listed }, '2024-2025'],
+      [{ current: '2025-2026', held: '2025-2026', texts: ['', '', '', 'Выводы'], listed }, null],
+      [{ current: '2025-2026', held: '2024-2025', texts: ['', '', '', ''], listed }, null],
+      [{ current: '2025-2026', held: '2025-2026', texts: ['', '', '', ''], listed: [] }, null],
+      [{ current: '2025-2026', held: '2025-2026', texts: ['', '', '', ''], listed: [{ school_year: '2026-2027', students_text: 'x' }] }, null],
+    ];
+    for (const [input, year] of cases) expect(earlierYearToOffer(input), JSON.stringify(input)).toBe(year);
   });
 });

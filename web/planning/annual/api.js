@@ -11,9 +11,14 @@ export async function readReportFigures(call = invoke) {
   return { dashboard, entries, period };
 }
 
-// The stored report of the current school year (four empty texts when none).
-export function readAnnualReport(call = invoke) {
-  return call('db_get_annual_report', {});
+// The stored report of `schoolYear` ("2025-2026"; four empty texts when none).
+export function readAnnualReport(schoolYear, call = invoke) {
+  return call('db_get_annual_report', { schoolYear });
+}
+
+// The reports of every school year that has a text, the latest year first.
+export function listAnnualReports(call = invoke) {
+  return call('db_list_annual_reports', {});
 }
 
 export function saveAnnualReport(schoolYear, texts, call = invoke) {

@@ -7,6 +7,7 @@ import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { TabPanel, Tabs } from '../../common/Tabs.jsx';
 import { useCommandList } from '../../common/useCommand.jsx';
+import { RecordGate } from '../../common/useStoredRecord.jsx';
 import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
 import { isCommercial } from '../../common/cases/model/roles.js';
 import PlanRowsEditor from '../planrows/PlanRowsEditor.jsx';
@@ -115,17 +116,20 @@ export default function GroupWorkScreen({ terminalUserId, cfg }) {
     />
   );
 
+  // Nothing is opened or created before the plans have answered.
   if (!editorOpen) {
     return (
-      <GroupSessionList
-        sessions={sessions}
-        busy={busy}
-        error={error}
-        order={order}
-        onOrder={(next) => dispatch({ type: 'order', order: next })}
-        onNew={openNew}
-        onOpen={(record) => dispatch({ type: 'openRecord', record, headers })}
-      />
+      <RecordGate of={list} loadingText={uiText('Загрузка планов…', 'Loading plans...')}>
+        <GroupSessionList
+          sessions={sessions}
+          busy={busy}
+          error={error}
+          order={order}
+          onOrder={(next) => dispatch({ type: 'order', order: next })}
+          onNew={openNew}
+          onOpen={(record) => dispatch({ type: 'openRecord', record, headers })}
+        />
+      </RecordGate>
     );
   }
 

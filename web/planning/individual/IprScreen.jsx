@@ -13,6 +13,7 @@ import { isCommercial } from '../../common/cases/model/roles.js';
 import { pseudonymise } from '../../common/privacy/sanitize.js';
 import { errorText } from '../../common/invoke.js';
 import { useCommand } from '../../common/useCommand.jsx';
+import { RecordGate, gateOf } from '../../common/useStoredRecord.jsx';
 import { useWordExport } from '../../common/word/useWordExport.jsx';
 import { sectionsDocumentBytes } from '../../common/word/wordExport.js';
 import { ModuleSlot } from '../../common/moduleSlot.jsx';
@@ -205,52 +206,56 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
   }
 
   const editorOpen = state.editorOpen;
+  // The person's plans and their cards take no input before the plans have
+  // answered.
   return (
     <div className="ipr-screen">
-      {!editorOpen ? (
-        <IprJournal
-          fullName={String(profile?.full_name ?? '').trim()}
-          plans={state.plans}
-          sortedPlans={sortedPlans}
-          busy={busy}
-          order={state.planOrder}
-          onOrder={(value) => dispatch({ type: 'planOrder', value })}
-          showDemo={state.showDemo}
-          onToggleDemo={() => dispatch({ type: 'toggleDemo' })}
-          onBack={() => onRegistrySubjectSelect?.(null)}
-          onNewPlan={newPlan}
-          onOpenPlan={(planId) => {
-            dispatch({ type: 'open', planId });
-            word.clearError();
-          }}
-        />
-      ) : null}
+      <RecordGate of={gateOf(plans)} loadingText="Загрузка планов…">
+        {!editorOpen ? (
+          <IprJournal
+            fullName={String(profile?.full_name ?? '').trim()}
+            plans={state.plans}
+            sortedPlans={sortedPlans}
+            busy={busy}
+            order={state.planOrder}
+            onOrder={(value) => dispatch({ type: 'planOrder', value })}
+            showDemo={state.showDemo}
+            onToggleDemo={() => dispatch({ type: 'toggleDemo' })}
+            onBack={() => onRegistrySubjectSelect?.(null)}
+            onNewPlan={newPlan}
+            onOpenPlan={(planId) => {
+              dispatch({ type: 'open', planId });
+              word.clearError();
+            }}
+          />
+        ) : null}
 
-      {!editorOpen && state.showDemo ? <ModuleSlot id="ipr" caseId={subjectId} /> : null}
+        {!editorOpen && state.showDemo ? <ModuleSlot id="ipr" caseId={subjectId} /> : null}
 
-      {editorOpen && selectedPlan !== null ? (
-        <IprPlanView
-          plan={selectedPlan}
-          planCount={state.plans.length}
-          busy={busy}
-          card={state.working.card}
-          onCardChange={(card) => dispatch({ type: 'card', card })}
-          visits={visits}
-          caseArtifacts={caseArtifacts}
-          terminalUserId={terminalUserId}
-          sanitizeOutgoing={sanitizeOutgoing}
-          onBack={() => {
-            dispatch({ type: 'close' });
-            word.clearError();
-          }}
-          onStatus={changeStatus}
-          onSave={save}
-          onExport={exportWord}
-          word={word}
-          exported={state.exported}
-        />
-      ) : null}
-      {errorLine}
+        {editorOpen && selectedPlan !== null ? (
+          <IprPlanView
+            plan={selectedPlan}
+            planCount={state.plans.length}
+            busy={busy}
+            card={state.working.card}
+            onCardChange={(card) => dispatch({ type: 'card', card })}
+            visits={visits}
+            caseArtifacts={caseArtifacts}
+            terminalUserId={terminalUserId}
+            sanitizeOutgoing={sanitizeOutgoing}
+            onBack={() => {
+              dispatch({ type: 'close' });
+              word.clearError();
+            }}
+            onStatus={changeStatus}
+            onSave={save}
+            onExport={exportWord}
+            word={word}
+            exported={state.exported}
+          />
+        ) : null}
+      </RecordGate>
+      {plans.answered ? errorLine : null}
     </div>
   );
 }

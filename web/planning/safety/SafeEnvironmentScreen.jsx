@@ -6,6 +6,7 @@ import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
 import { useCommandList } from '../../common/useCommand.jsx';
+import { RecordGate } from '../../common/useStoredRecord.jsx';
 import { addOrganizationProgram, listOrganizationPrograms, newOrganizationProgramId, updateOrganizationProgram } from './api.js';
 import { SAFE_ENVIRONMENT_CATALOG } from './catalog.js';
 import {
@@ -110,33 +111,36 @@ export default function SafeEnvironmentScreen({ terminalUserId }) {
           <h2>Безопасная среда</h2>
           <p className="subtitle">Разработка, экспертиза и отчётность по комплексным профилактическим программам образовательных организаций.</p>
         </section>
-        <section className="card workspace-panel">
-          <div className="planning-list-head">
-            <h3>Журнал программ</h3>
-            <button type="button" className="primary" onClick={() => open(newProgramForm(newOrganizationProgramId()), null)}>
-              Новая программа
-            </button>
-          </div>
-          {busy && programs.length === 0 ? <p className="muted">Загрузка…</p> : null}
-          {!busy && programs.length === 0 ? <p className="muted">Пока нет сохранённых программ — нажмите «Новая программа».</p> : null}
-          <ul className="case-rows">
-            {programs.map((p) => (
-              <li key={p.program_id}>
-                <button type="button" className="program-row" onClick={() => open(programCard(p), p.program_id)}>
-                  <strong>{String(p.title ?? '') === '' ? '(Без названия)' : p.title}</strong>
-                  <small className="muted">{p.program_year}</small>
-                  {p.plan_text || p.report_text ? (
-                    <small className="muted">
-                      {p.plan_text ? 'План ✓ ' : ''}
-                      {p.report_text ? 'Отчёт ✓' : ''}
-                    </small>
-                  ) : null}
-                </button>
-              </li>
-            ))}
-          </ul>
-          <ErrorLine message={error} />
-        </section>
+        {/* Nothing is opened or created before the journal has answered. */}
+        <RecordGate of={list}>
+          <section className="card workspace-panel">
+            <div className="planning-list-head">
+              <h3>Журнал программ</h3>
+              <button type="button" className="primary" onClick={() => open(newProgramForm(newOrganizationProgramId()), null)}>
+                Новая программа
+              </button>
+            </div>
+            {busy && programs.length === 0 ? <p className="muted">Загрузка…</p> : null}
+            {!busy && programs.length === 0 ? <p className="muted">Пока нет сохранённых программ — нажмите «Новая программа».</p> : null}
+            <ul className="case-rows">
+              {programs.map((p) => (
+                <li key={p.program_id}>
+                  <button type="button" className="program-row" onClick={() => open(programCard(p), p.program_id)}>
+                    <strong>{String(p.title ?? '') === '' ? '(Без названия)' : p.title}</strong>
+                    <small className="muted">{p.program_year}</small>
+                    {p.plan_text || p.report_text ? (
+                      <small className="muted">
+                        {p.plan_text ? 'План ✓ ' : ''}
+                        {p.report_text ? 'Отчёт ✓' : ''}
+                      </small>
+                    ) : null}
+                  </button>
+                </li>
+              ))}
+            </ul>
+            <ErrorLine message={error} />
+          </section>
+        </RecordGate>
       </div>
     );
   }

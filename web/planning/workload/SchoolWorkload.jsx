@@ -117,8 +117,12 @@ export default function SchoolWorkload({ orgName, specialistName }) {
   const list = useCommandList(['workEntries', tab, month], () =>
     listWorkEntries({ activityKinds: formActivityKinds(tab), fromDate: month.from, toDate: month.to }),
   );
+  // Only the selected tab's own answered entries are shown, and only they are
+  // exported: during the read of another tab the list holds nothing of the
+  // tab left behind.
   const entries = list.items;
   const loading = list.isLoading;
+  const exportable = list.isFresh && entries.length > 0;
 
   const journal = tab === 'all' ? null : officialForm(tab);
   const clearMessages = () => {
@@ -181,6 +185,7 @@ export default function SchoolWorkload({ orgName, specialistName }) {
       setError('Выберите вкладку журнала 4А–Ж для экспорта бланка.');
       return;
     }
+    if (!exportable) return;
     setExportMsg('');
     setError('');
     const path = await word.run(() =>
@@ -219,10 +224,10 @@ export default function SchoolWorkload({ orgName, specialistName }) {
           {month.label} · {entries.length} записей · {sumWorkMinutes(entries)} мин
         </p>
         <div className="workload-actions">
-          <button type="button" className="secondary" onClick={openNew}>
+          <button type="button" className="secondary" disabled={!list.answered} onClick={openNew}>
             + Запись
           </button>
-          <button type="button" className="primary" title={EXPORT_HINT} disabled={!journal || entries.length === 0 || word.busy} onClick={exportJournal}>
+          <button type="button" className="primary" title={EXPORT_HINT} disabled={!journal || !exportable || word.busy} onClick={exportJournal}>
             {word.busy ? 'Экспорт…' : 'Экспорт DOCX'}
           </button>
         </div>

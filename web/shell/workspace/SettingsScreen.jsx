@@ -12,6 +12,7 @@ import SetupSection from '../setup/SetupSection.jsx';
 import { onboardingSteps } from '../setup/setupRules.js';
 import { useSetup } from '../setup/useSetup.jsx';
 import UpdatesPanel from '../../common/updates/UpdatesPanel.jsx';
+import { RecordGate } from '../../common/useStoredRecord.jsx';
 import { PANEL_SECTIONS, SETTINGS_LABELS, settingsSections } from './navLogic.js';
 
 export default function SettingsScreen({ terminalUserId, terminalConfig, requestedSection, onRequestedSectionHandled, onSaved, onTerminalConfigChange }) {
@@ -94,18 +95,19 @@ export default function SettingsScreen({ terminalUserId, terminalConfig, request
               ))}
             </nav>
             <div className="terminal-settings-content">
-              {body}
-              {panel ? null : (
+              {panel ? (
+                body
+              ) : setup.loadFailed ? (
+                // The stored records could not be read: no section takes input
+                // and nothing is saved over them, until they are read again.
+                <RecordGate of={{ status: 'failed', error: setup.error, retry: setup.reload }} retryLabel="Загрузить настройки снова" />
+              ) : (
                 <>
+                  {body}
                   {setup.error ? <p className="error">{setup.error}</p> : null}
                   <NetworkOutcome outcome={setup.network} />
                   <div className="workspace-actions terminal-settings-actions">
-                    {setup.loadFailed ? (
-                      <button type="button" className="secondary" onClick={setup.reload}>
-                        Загрузить настройки снова
-                      </button>
-                    ) : null}
-                    <button type="button" className="primary" disabled={setup.busy || setup.loadFailed} onClick={save}>
+                    <button type="button" className="primary" disabled={setup.busy} onClick={save}>
                       {setup.busy ? 'Сохраняем…' : 'Сохранить'}
                     </button>
                   </div>
