@@ -24,6 +24,22 @@ export default [
       'no-unused-vars': ['error', { varsIgnorePattern: '^(React|_)', argsIgnorePattern: '^_', caughtErrors: 'none' }],
     },
   },
+  // A read's key comes from the key maker beside the read (`sessionRecordsKey(caseId)`),
+  // never a literal at the call, so two screens reading one thing share its key
+  // and an invalidate of it reaches both.
+  {
+    files: ['web/**/*.{js,jsx}'],
+    ignores: ['web/**/*.test.js'],
+    rules: {
+      'no-restricted-syntax': [
+        'error',
+        {
+          selector: 'CallExpression[callee.name=/^(useCommand|useCommandList|useStoredRecord|invalidate)$/] > ArrayExpression.arguments',
+          message: 'Use the key maker exported beside the read (api.js), not a literal key.',
+        },
+      ],
+    },
+  },
   {
     files: ['web/build/**', 'web/**/*.test.js'],
     languageOptions: { globals: { ...globals.node } },

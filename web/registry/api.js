@@ -20,3 +20,6 @@ export const backupToFile = (targetPath, recoveryKey) => invoke(VAULT_COMMANDS.b
 export const verifyBackupFile = (sourcePath, recoveryKey) => invoke(VAULT_COMMANDS.verifyBackupFile, { sourcePath, recoveryKey });
 // {imported, skipped}
 export const restoreBackupFile = (sourcePath, recoveryKey) => invoke(VAULT_COMMANDS.restoreBackupFile, { sourcePath, recoveryKey });
+
+// The key of the registry list's read (useCommand).
+export const registrySubjectsKey = () => ['registry', 'subjects'];

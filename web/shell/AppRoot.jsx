@@ -18,6 +18,7 @@ import { educatorBootstrap } from './setup/educatorBootstrap.js';
 import { entryPreset } from './setup/entryPreset.js';
 import { warmWordExport } from '../common/word/wordExport.js';
 import { useCommand } from '../common/useCommand.jsx';
+import { installationKey, researchUploadKey, sharedCaseKey } from './api.js';
 
 // The set-up screens and the workspaces are evaluated only when first shown:
 // the build folds their code into the entry script as functions that run on
@@ -89,7 +90,7 @@ export default function AppRoot({ firstProfiles = null }) {
   const [authorized, setAuthorized] = useState(false);
   // The installation, opened once the gate lets the user in; a saved
   // configuration or an upload's new one replaces what it holds.
-  const opened = useCommand(['installation'], openInstallation, { enabled: authorized });
+  const opened = useCommand(installationKey(), openInstallation, { enabled: authorized });
   const load = authorized ? (opened.data ?? { kind: 'loading' }) : { kind: 'idle' };
   const { setData: setLoad } = opened;
   const firstScreen = useRef(null);
@@ -115,14 +116,14 @@ export default function AppRoot({ firstProfiles = null }) {
 
   // A case shared from the consumer app is imported once per link.
   const linkOn = Boolean(cfg) && cfg.enabled_modules?.consumer_app_link !== false;
-  const shared = useCommand(['sharedCase', cfg?.terminal_user_id, cfg?.child_invite_code], () => importSharedCase(cfg), { enabled: linkOn });
+  const shared = useCommand(sharedCaseKey(cfg?.terminal_user_id, cfg?.child_invite_code), () => importSharedCase(cfg), { enabled: linkOn });
   const deepLinkMsg = shared.error ?? (shared.data ? `Импорт из Mirtavo: заявка ${shared.data}` : null);
 
   // The monthly research upload; a new configuration it stored replaces the
   // one the workspace holds.
   const researchOn = cfg?.research_contribution_enabled === true;
   const upload = useCommand(
-    ['researchUpload', cfg?.research_contribution_last_period_key, cfg?.terminal_user_id],
+    researchUploadKey(cfg?.research_contribution_last_period_key, cfg?.terminal_user_id),
     () => runMonthlyResearchUpload({ cfg, meta: load.data.meta }),
     { enabled: researchOn },
   );

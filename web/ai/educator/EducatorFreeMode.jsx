@@ -5,12 +5,12 @@ import { invoke } from '../../common/invoke.js';
 import { LoadingCard } from '../../common/fields.jsx';
 import { useCommand } from '../../common/useCommand.jsx';
 import LazyAiWorkspace from '../LazyAiWorkspace.jsx';
-import { loadEducatorIds, noticeAfterError } from './educatorLogic.js';
+import { educatorIdsKey, loadEducatorIds, noticeAfterError } from './educatorLogic.js';
 
 const NO_IDS = Object.freeze({});
 
 export default function EducatorFreeMode() {
-  const ids = useCommand(['educatorIds'], () => loadEducatorIds(invoke), { initialData: NO_IDS }).data;
+  const ids = useCommand(educatorIdsKey(), () => loadEducatorIds(invoke), { initialData: NO_IDS }).data;
   const [notice, setNotice] = useState(null);
 
   return (

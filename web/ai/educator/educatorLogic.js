@@ -18,3 +18,6 @@ export async function loadEducatorIds(invoke) {
 export function noticeAfterError(current, message) {
   return message === EDUCATOR_RATE_LIMITED ? EDUCATOR_LIMIT_NOTICE : current;
 }
+
+// The key of the educator's ids read (useCommand).
+export const educatorIdsKey = () => ['educatorIds'];

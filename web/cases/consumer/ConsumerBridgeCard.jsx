@@ -1,22 +1,23 @@
 // The consumer-app card: the link to the app's web version and the import
 // of a shared case by its token into the local reception requests.
 import React, { useState } from 'react';
-import { fetchConsumerBridge } from '../../common/ai/aiClient.js';
+import { consumerBridgeKey, fetchConsumerBridge } from '../../common/ai/aiClient.js';
 import { useBusyAction } from '../../common/fields.jsx';
 import { errorText, invoke } from '../../common/invoke.js';
 import RemoteLink from '../../common/RemoteLink.jsx';
 import { useCommand } from '../../common/useCommand.jsx';
 import { consumerAppName, importHandoff } from './consumerHandoff.js';
+import { terminalConfigKey } from '../../common/api.js';
 
 export default function ConsumerBridgeCard({ terminalConfig }) {
   // Without a configuration from the host the card reads the terminal's own.
-  const readConfig = useCommand(['terminalConfig'], () => invoke('terminal_get_config'), { enabled: !terminalConfig }).data;
+  const readConfig = useCommand(terminalConfigKey(), () => invoke('terminal_get_config'), { enabled: !terminalConfig }).data;
   const cfg = terminalConfig ?? readConfig ?? {};
   const app = cfg.consumer_app ?? null;
   // The app's bridge, asked for again when the link changes; until it answers
   // (or when it fails) the card shows no link to the app.
   const bridgeRead = useCommand(
-    ['consumerBridge', app, cfg.child_invite_code ?? null, cfg.terminal_user_id ?? null],
+    consumerBridgeKey(app, cfg.child_invite_code ?? null, cfg.terminal_user_id ?? null),
     () => fetchConsumerBridge({ consumerApp: app, childInviteCode: cfg.child_invite_code, terminalUserId: cfg.terminal_user_id }),
     { enabled: app !== null },
   );

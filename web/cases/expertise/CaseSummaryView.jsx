@@ -14,6 +14,7 @@ import { emptyConsultationSummary } from '../reception/summary.js';
 import { loadConsultationSummary, saveConsultationSummary } from '../reception/consultationSummary.js';
 import { exportCaseDocx } from './caseDocExport.js';
 import { SUMMARY_FIELDS, reportStem, summaryWithReport } from './expertiseLogic.js';
+import { consultationSummaryKey } from '../../common/cases/api.js';
 
 export default function CaseSummaryView({ cfg, caseId }) {
   const commercial = isCommercial(cfg);
@@ -26,13 +27,13 @@ export default function CaseSummaryView({ cfg, caseId }) {
   // The stored summary is the form: no field takes input and nothing is
   // saved before it has been read, so a save never writes a blank summary
   // over the stored one.
-  const stored = useStoredRecord(['consultationSummary', caseId, 'form'], () => loadConsultationSummary(caseId));
-  const context = useCommand(['consultationSummary', caseId, 'context', commercial], () => buildCaseContext(caseId, { commercial }), { initialData: '' });
+  const stored = useStoredRecord(consultationSummaryKey(caseId, 'form'), () => loadConsultationSummary(caseId));
+  const context = useCommand(consultationSummaryKey(caseId, 'context', commercial), () => buildCaseContext(caseId, { commercial }), { initialData: '' });
   const summary = stored.record ?? emptyConsultationSummary();
   const latest = useRef(stored);
   latest.current = stored;
   // The summary here and the mark of its tab are read again after a save.
-  const reread = () => invalidate(['consultationSummary', caseId]);
+  const reread = () => invalidate(consultationSummaryKey(caseId));
 
   const edit = (key, value) => stored.update({ [key]: value });
 

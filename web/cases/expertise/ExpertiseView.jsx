@@ -17,6 +17,7 @@ import { exportCaseDocx } from './caseDocExport.js';
 import ExpertPanel from './ExpertPanel.jsx';
 import { expertDocumentContext, expertiseDocuments, expertiseProtocols, focusLabel, synthesisRequest, synthesisText } from './expertiseLogic.js';
 import { expertResultPatch, expertiseReducer, initialExpertise } from './expertiseModel.js';
+import { caseArtifactsKey, caseExpertiseKey } from '../../common/cases/api.js';
 
 const NO_CASE = { artifacts: {}, participants: [], context: '' };
 
@@ -28,7 +29,7 @@ export function CaseExpertisePanel({ cfg, caseId, onSaved }) {
   const synthGuard = useRef(false);
 
   const caseData = useCommand(
-    ['caseExpertise', caseId, commercial],
+    caseExpertiseKey(caseId, commercial),
     async () => {
       const [artifacts, participants, context] = await Promise.all([
         loadCaseArtifacts(caseId),
@@ -125,7 +126,7 @@ export function CaseExpertisePanel({ cfg, caseId, onSaved }) {
 }
 
 export default function ExpertiseView({ cfg, caseId }) {
-  const docs = useCommand(['expertiseDocs', caseId], async () => expertiseDocuments(await loadCaseArtifacts(caseId)), { initialData: [] });
+  const docs = useCommand(caseArtifactsKey(caseId, 'expertiseDocs'), async () => expertiseDocuments(await loadCaseArtifacts(caseId)), { initialData: [] });
   const docError = docs.error;
   const [opened, setOpened] = useState(null);
 

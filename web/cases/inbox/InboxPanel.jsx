@@ -6,7 +6,7 @@ import { useCommand } from '../../common/useCommand.jsx';
 import { loadCaseArtifacts } from '../../common/cases/artifactsStore.js';
 import { listCaseSummaries } from '../../common/cases/caseRecords.js';
 import { listInboxLeads } from '../../common/cases/consultation/api.js';
-import { inboxServerStatus, setLeadStatus } from './api.js';
+import { inboxKey, inboxServerStatus, setLeadStatus } from './api.js';
 import { findCasesForLeads, rememberLeadCase } from '../reception/leadCases.js';
 import { openConsultationCase } from './events.js';
 import { LEAD_STATUSES, REFRESH_MS, caseListSource, createCaseFromLead, receiptTime, splitLeads, statusLabel, widgetAttribute } from './inboxLogic.js';
@@ -39,7 +39,7 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
   const caseList = useRef(null);
   if (caseList.current === null) caseList.current = caseListSource(listCaseSummaries);
 
-  const inbox = useCommand(['inbox', centerId ?? null], (options) => readInbox(centerId, caseList.current, scanned.current, options), { enabled });
+  const inbox = useCommand(inboxKey(centerId), (options) => readInbox(centerId, caseList.current, scanned.current, options), { enabled });
   const { server, leads, map } = inbox.data ?? NO_INBOX;
   const loading = inbox.isLoading;
   const { reload, setData } = inbox;

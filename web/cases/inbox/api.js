@@ -15,3 +15,6 @@ export function inboxServerStatus() {
 export async function setLeadStatus(leadId, status) {
   await invoke(INBOX_COMMANDS.setLeadStatus, { leadId, status });
 }
+
+// The key of the inbox panel's read (useCommand).
+export const inboxKey = (centerId) => ['inbox', centerId ?? null];

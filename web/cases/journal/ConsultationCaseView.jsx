@@ -24,13 +24,14 @@ import { isCommercial } from '../../common/cases/model/roles.js';
 import ReceptionJournal from '../reception/ReceptionJournal.jsx';
 import ConsultationVisitForm from './ConsultationVisitForm.jsx';
 import { CollapsibleStep, ConsultationModeNav, VisitStrip } from './journalParts.jsx';
+import { caseArtifactsKey, consultationSummaryKey, sessionRecordsKey } from '../../common/cases/api.js';
 
 const NO_ARTIFACTS = Object.freeze({});
 
 // The case's primary reception card (null while it has none), or null until
 // it is first read. A save of the case's records reads it again.
 function usePrimaryCard(caseId, receptionOn) {
-  const read = useCommand(['session-records', caseId, 'primary'], async () => {
+  const read = useCommand(sessionRecordsKey(caseId, 'primary'), async () => {
     if (!receptionOn) return { record: null };
     try {
       const rows = await listSessionRecords(caseId);
@@ -53,11 +54,11 @@ export default function ConsultationCaseView({ cfg, caseId, onBack }) {
   const [newToken, setNewToken] = useState(0);
   const primary = usePrimaryCard(caseId, modules.reception);
   // The head waits for the case's record; a failed read shows an empty head.
-  const artifactsRead = useCommand(['caseArtifacts', caseId], () => loadCaseArtifacts(caseId));
+  const artifactsRead = useCommand(caseArtifactsKey(caseId), () => loadCaseArtifacts(caseId));
   const artifacts = artifactsRead.data ?? (artifactsRead.error !== null ? NO_ARTIFACTS : null);
   // Whether the summary has its results, for the mark on its tab; the summary's
   // save reads it again.
-  const filled = useCommand(['consultationSummary', caseId, 'filled'], () => loadConsultationSummary(caseId).then(summaryFilled, () => false), {
+  const filled = useCommand(consultationSummaryKey(caseId, 'filled'), () => loadConsultationSummary(caseId).then(summaryFilled, () => false), {
     initialData: false,
   }).data;
 

@@ -18,11 +18,12 @@ import { namesakeDetails, pickerSubjects } from '../../common/cases/pickers/regi
 import ConsultationCaseView from './ConsultationCaseView.jsx';
 import { createConsultationCase } from './consultationCases.js';
 import './journal.css';
+import { participantCardsKey } from '../../common/cases/api.js';
 
 // The client list, read while no case is open: on arrival and on each return
 // from a case.
 function useClientList(active) {
-  const list = useCommandList(['participantCards'], () => listParticipantCards(), { enabled: !active, initialData: null });
+  const list = useCommandList(participantCardsKey(), () => listParticipantCards(), { enabled: !active, initialData: null });
   const loaded = list.data !== null || list.error !== null;
   return { cards: list.items, loading: list.isLoading, loaded, error: list.error, reload: list.reload };
 }

@@ -9,13 +9,14 @@ import { listInboxLeads, listWorkLogEntries } from '../../common/cases/consultat
 import { consultationVisits } from './journal.js';
 import { matchLead } from './visitForm.js';
 import { caseAiContext, caseMarkerMap } from '../../common/cases/context/caseContext.js';
+import { consultationVisitsKey } from '../../common/cases/api.js';
 
 // The list before any read of a case: never reported to the host.
 const NO_VISITS = [];
 const NO_CONTEXT = { names: new Map(), context: '' };
 
 export function useCaseVisits(caseId, onEntriesChange) {
-  const query = useCommandList(['consultationVisits', caseId], async () => consultationVisits(await listWorkLogEntries(caseId)), {
+  const query = useCommandList(consultationVisitsKey(caseId), async () => consultationVisits(await listWorkLogEntries(caseId)), {
     idOf: (v) => v.entry_id,
     initialData: NO_VISITS,
   });
@@ -34,7 +35,7 @@ export function useCaseVisits(caseId, onEntriesChange) {
 
 export function useCaseArtifacts(caseId, visitCount, expertRefreshKey) {
   const query = useCommand(
-    ['consultationVisits', caseId, 'artifacts', visitCount, expertRefreshKey ?? null],
+    consultationVisitsKey(caseId, 'artifacts', visitCount, expertRefreshKey ?? null),
     async () => (await loadCaseArtifacts(caseId)) ?? {},
     {
       initialData: {},
@@ -45,7 +46,7 @@ export function useCaseArtifacts(caseId, visitCount, expertRefreshKey) {
 
 export function useCaseContext(caseId) {
   const query = useCommand(
-    ['consultationVisits', caseId, 'context'],
+    consultationVisitsKey(caseId, 'context'),
     async () => {
       const names = await caseMarkerMap(caseId).catch(() => new Map());
       return { names, context: await caseAiContext(caseId, { names }) };
@@ -56,7 +57,7 @@ export function useCaseContext(caseId) {
 }
 
 export function useMatchedLead(caseId, contactPerson) {
-  const query = useCommand(['consultationVisits', caseId, 'lead', contactPerson], () =>
+  const query = useCommand(consultationVisitsKey(caseId, 'lead', contactPerson), () =>
     listInboxLeads(null).then(
       (leads) => matchLead(leads, contactPerson),
       (err) => {

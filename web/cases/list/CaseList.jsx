@@ -10,6 +10,7 @@ import { useCommandList } from '../../common/useCommand.jsx';
 import CaseView from '../view/CaseView.jsx';
 import NewCaseForm from './NewCaseForm.jsx';
 import { caseListTexts } from './caseListLogic.js';
+import { situationCasesKey } from '../../common/cases/api.js';
 
 export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved, onNavigate }) {
   const commercial = isCommercial(cfg);
@@ -25,7 +26,7 @@ export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved,
 
   // The list is read anew each time a case is opened or closed; an open case
   // that the fresh list no longer holds is closed.
-  const list = useCommandList(['situation-cases', activeCaseId ?? null], listSituationCases, {
+  const list = useCommandList(situationCasesKey(activeCaseId), listSituationCases, {
     idOf: (r) => r.case_id,
     enabled: !skipRead,
     onSettled: (fresh) => {

@@ -7,6 +7,7 @@ import { useCommand } from '../../common/useCommand.jsx';
 import { listCaseParticipants } from '../../common/cases/caseRecords.js';
 import { markerFor, participantRoleLabel } from '../../common/cases/model/roles.js';
 import { CUSTOM_CHOICE, presetChoiceState, presetChoiceValue } from './intakeDraft.js';
+import { caseParticipantsKey } from '../../common/cases/api.js';
 
 export function PresetChoiceField({ label, hint, options, value, onChange, customPlaceholder, disabled }) {
   const shown = presetChoiceState(options, value);
@@ -57,7 +58,7 @@ export function ParticipantMarkerField({ caseId, commercial, ...choice }) {
   // The case's participants; none are offered while they are read or when
   // they cannot be.
   const hasCase = String(caseId ?? '').trim() !== '';
-  const read = useCommand(['caseParticipants', caseId], () => listCaseParticipants(caseId), { enabled: hasCase });
+  const read = useCommand(caseParticipantsKey(caseId), () => listCaseParticipants(caseId), { enabled: hasCase });
   const participants = hasCase && !read.isLoading && Array.isArray(read.data) && read.error === null ? read.data : NO_PARTICIPANTS;
   return (
     <div className="participant-marker-field">

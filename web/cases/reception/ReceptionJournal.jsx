@@ -12,7 +12,7 @@ import { errorText } from '../../common/invoke.js';
 import { recordStatus } from '../../common/commandData.js';
 import { invalidate, useCommand, useCommandList } from '../../common/useCommand.jsx';
 import { RecordGate } from '../../common/useStoredRecord.jsx';
-import { addSessionRecord, listSessionRecords } from '../../common/cases/api.js';
+import { addSessionRecord, listSessionRecords, receptionContextKey, sessionRecordsKey } from '../../common/cases/api.js';
 import { loadCaseArtifacts, mergeCaseArtifacts } from '../../common/cases/artifactsStore.js';
 import { loadConsultationSummary, saveConsultationSummary } from './consultationSummary.js';
 import { listInboxLeads } from '../../common/cases/consultation/api.js';
@@ -75,7 +75,7 @@ export default function ReceptionJournal({ caseId, embedded = false, primaryOnly
 
   // The records of the case; a read that another case overtook changes nothing.
   const recordList = useCommandList(
-    ['session-records', caseId],
+    sessionRecordsKey(caseId),
     async () => {
       dispatch({ type: 'loadStarted' });
       const rows = await listSessionRecords(caseId);
@@ -103,7 +103,7 @@ export default function ReceptionJournal({ caseId, embedded = false, primaryOnly
   const nextIsPrimary = primary === null;
 
   // The card works without its context: a failed read shows nothing.
-  const cardContext = useCommand(['reception-context', caseId, records.length], () => readCardContext(caseId), {
+  const cardContext = useCommand(receptionContextKey(caseId, records.length), () => readCardContext(caseId), {
     enabled: primaryOnly && commercial && String(caseId ?? '').trim() !== '',
   });
   useEffect(() => {
@@ -194,7 +194,7 @@ export default function ReceptionJournal({ caseId, embedded = false, primaryOnly
       return;
     }
     // The case's records, here and wherever they are shown, read again.
-    await invalidate(['session-records', caseId]);
+    await invalidate(sessionRecordsKey(caseId));
     dispatch({ type: 'saved' });
     savingRef.current = false;
     caseMarkerMap(caseId)

@@ -11,7 +11,7 @@ import { isModuleOn } from '../../common/catalogue/modules.js';
 import { DictationButton } from '../../common/dictation/DictationButton.jsx';
 import { exportAiDocument } from '../../common/word/wordExport.js';
 import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
-import { listIprs, listSessionRecords } from '../../common/cases/api.js';
+import { caseAliasesKey, caseArtifactsKey, caseContextKey, casePlansKey, listIprs, listSessionRecords, sessionRecordsKey } from '../../common/cases/api.js';
 import { createLatestValueMerge, loadCaseArtifacts, mergeCaseArtifacts } from '../../common/cases/artifactsStore.js';
 import { listCaseAliases } from '../../common/cases/caseRecords.js';
 import { appendDictated, buildCaseContext, outgoingCaseText } from '../../common/cases/context/caseContext.js';
@@ -44,18 +44,18 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
   const opened = [caseId, titleHint ?? null, kindHint ?? null];
   // The read answers with its failure as a value, so that every answer, a
   // failure as well, reaches the screen once (an overtaken one never does).
-  const stored = useCommand(['caseArtifacts', ...opened], () =>
+  const stored = useCommand(caseArtifactsKey(...opened), () =>
     loadCaseArtifacts(caseId).then(
       (read) => ({ artifacts: read }),
       (err) => ({ failure: errorText(err) }),
     ),
   );
-  const sessions = useCommand(['caseSessions', ...opened], () => listSessionRecords(caseId).then(hasEntries, () => false), {
+  const sessions = useCommand(sessionRecordsKey(...opened), () => listSessionRecords(caseId).then(hasEntries, () => false), {
     initialData: false,
   });
-  const plans = useCommand(['casePlans', ...opened], () => listIprs(caseId).then(hasEntries, () => false), { initialData: false });
-  const aliases = useCommand(['caseAliases', ...opened], () => listCaseAliases(caseId).catch(() => []), { initialData: [] });
-  const context = useCommand(['caseContext', caseId, commercial], () => buildCaseContext(caseId, { commercial }), { initialData: '' });
+  const plans = useCommand(casePlansKey(...opened), () => listIprs(caseId).then(hasEntries, () => false), { initialData: false });
+  const aliases = useCommand(caseAliasesKey(...opened), () => listCaseAliases(caseId).catch(() => []), { initialData: [] });
+  const context = useCommand(caseContextKey(caseId, commercial), () => buildCaseContext(caseId, { commercial }), { initialData: '' });
   // Another case's context is not shown while this one's is read: the data
   // hook shows a key's own answer only.
   useEffect(() => {

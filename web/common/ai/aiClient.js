@@ -151,3 +151,6 @@ export function aiErrorText(err) {
   }
   return message;
 }
+
+// The key of the consumer-app bridge read (useCommand).
+export const consumerBridgeKey = (...parts) => ['consumerBridge', ...parts];

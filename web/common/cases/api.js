@@ -127,3 +127,19 @@ export function addSessionRecord({ recordId, caseId, contentJson, isInitial }) {
 export function listIprs(caseId) {
   return invoke(CASE_COMMANDS.listIprs, { caseId });
 }
+
+// The keys under which the screens read case data (useCommand). A write of a
+// case's records invalidates the key of what it changed, and every screen
+// reading under it reads again.
+export const sessionRecordsKey = (caseId, ...parts) => ['sessionRecords', caseId, ...parts];
+export const caseArtifactsKey = (caseId, ...parts) => ['caseArtifacts', caseId, ...parts];
+export const caseParticipantsKey = (caseId) => ['caseParticipants', caseId];
+export const caseContextKey = (caseId, ...parts) => ['caseContext', caseId, ...parts];
+export const casePlansKey = (caseId, ...parts) => ['casePlans', caseId, ...parts];
+export const caseAliasesKey = (caseId, ...parts) => ['caseAliases', caseId, ...parts];
+export const caseExpertiseKey = (caseId, commercial) => ['caseExpertise', caseId, commercial];
+export const consultationSummaryKey = (caseId, ...parts) => ['consultationSummary', caseId, ...parts];
+export const consultationVisitsKey = (caseId, ...parts) => ['consultationVisits', caseId, ...parts];
+export const receptionContextKey = (caseId, recordCount) => ['receptionContext', caseId, recordCount];
+export const participantCardsKey = () => ['participantCards'];
+export const situationCasesKey = (activeCaseId) => ['situationCases', activeCaseId ?? null];

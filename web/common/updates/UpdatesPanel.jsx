@@ -3,7 +3,7 @@ import { uiText } from '../edition.js';
 import { invoke } from '../invoke.js';
 import RemoteLink from '../RemoteLink.jsx';
 import { useCommand } from '../useCommand.jsx';
-import { checkForTerminalUpdate, trustedDownloadUrl } from './updateCheck.js';
+import { appVersionKey, checkForTerminalUpdate, trustedDownloadUrl, updateCheckKey } from './updateCheck.js';
 import ProfileTransferHelp from './ProfileTransferHelp.jsx';
 
 function Result({ result }) {
@@ -53,10 +53,10 @@ function Result({ result }) {
 }
 
 export default function UpdatesPanel() {
-  const versionRead = useCommand(['appVersion'], () => invoke('app_version').then(String));
+  const versionRead = useCommand(appVersionKey(), () => invoke('app_version').then(String));
   const version = versionRead.data;
   // The check runs when asked for; its answer is dropped when the panel leaves.
-  const check = useCommand(['updateCheck'], () => checkForTerminalUpdate(version), { enabled: false });
+  const check = useCommand(updateCheckKey(), () => checkForTerminalUpdate(version), { enabled: false });
   const run = () => check.reload();
 
   const checking = check.isLoading;

@@ -95,3 +95,7 @@ export function trustedDownloadUrl(url, webHost = hosts.webHost) {
   if (u.protocol !== 'https:' || u.username !== '' || u.password !== '') return null;
   return h === host || h.endsWith(`.${host}`) ? u.href : null;
 }
+
+// The keys of the updates panel's reads (useCommand).
+export const appVersionKey = () => ['appVersion'];
+export const updateCheckKey = () => ['updateCheck'];

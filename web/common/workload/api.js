@@ -35,3 +35,7 @@ export function deleteWorkEntry(entryId, call = invoke) {
 export function getSpecialistProfile(call = invoke) {
   return call(WORKLOAD_COMMANDS.getSpecialistProfile, {});
 }
+
+// The keys of the workload screens' reads (useCommand).
+export const workEntriesKey = (tab, month) => ['workEntries', tab, month];
+export const payoutsKey = (part, month) => ['payouts', part, month];

@@ -14,7 +14,7 @@ import { askAnnualReportAi } from './annualAi.js';
 import { annualDrafts, discardQuestion, savingText } from './annualDrafts.js';
 import { assemblyAnswer, draftsAnswer, initialScreen, offerSections, panelAnswer, replacement, screenReducer } from './annualModel.js';
 import { SECTIONS, assemblyMessage, failureStatus, panelContext, reportContext, stepButtonTexts } from './annualReport.js';
-import { listAnnualReports, readAnnualReport, readReportFigures } from './api.js';
+import { annualReportKey, annualReportYearsKey, listAnnualReports, readAnnualReport, readReportFigures } from './api.js';
 import { earlierYearToOffer, schoolYearOf, yearChoices } from './schoolYears.js';
 import '../planning.css';
 
@@ -73,10 +73,10 @@ export default function AnnualReportScreen({ terminalUserId }) {
   const current = useMemo(() => schoolYearOf(), []);
   const [asked, setAsked] = useState(null);
   const year = asked ?? current;
-  const years = useCommand(['annual-report', 'years', year], () => listAnnualReports(), { initialData: [] });
+  const years = useCommand(annualReportYearsKey(year), () => listAnnualReports(), { initialData: [] });
 
   // The stored report, or the texts not stored yet (annualDrafts.adopt).
-  const stored = useCommand(['annual-report', year], async () => {
+  const stored = useCommand(annualReportKey(year), async () => {
     const shown = annualDrafts.adopt(await readAnnualReport(year));
     if (shown.year === null) throw new Error(uiText('профиль не назвал учебный год', 'the profile gave no school year'));
     return shown;

@@ -24,3 +24,7 @@ export function listAnnualReports(call = invoke) {
 export function saveAnnualReport(schoolYear, texts, call = invoke) {
   return call('db_save_annual_report', { report: reportPayload(schoolYear, texts) });
 }
+
+// The keys of the annual report's reads (useCommand).
+export const annualReportKey = (year) => ['annualReport', year];
+export const annualReportYearsKey = (year) => ['annualReport', 'years', year];

@@ -8,7 +8,7 @@ import { ErrorLine } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
 import { useCommand } from '../../common/useCommand.jsx';
 import { localDate } from '../../common/localDate.js';
-import { deleteCalendarSlot, listCalendarSlots, saveCalendarSlot } from './api.js';
+import { calendarKey, deleteCalendarSlot, listCalendarSlots, saveCalendarSlot } from './api.js';
 import {
   addDays,
   CALENDAR_STATUS_LABELS,
@@ -102,7 +102,7 @@ export default function CalendarScreen({ cfg, onCaseSelect, onNavigate }) {
   const [ref, setRef] = useState(() => new Date());
   const [dialog, setDialog] = useState(null); // {editing, fields, ids, error}
   const week = weekWindow(ref);
-  const read = useCommand(['calendar', week], async () => {
+  const read = useCommand(calendarKey(week), async () => {
     try {
       const summaries = await listCaseSummaries();
       const slots = await listCalendarSlots(week);

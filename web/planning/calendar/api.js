@@ -19,3 +19,6 @@ export function saveCalendarSlot(slot, call = invoke) {
 export function deleteCalendarSlot(slotId, call = invoke) {
   return call(CALENDAR_COMMANDS.deleteSlot, { slotId });
 }
+
+// The key of a week's calendar read (useCommand).
+export const calendarKey = (week) => ['calendar', week];

@@ -12,7 +12,7 @@ import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
 import { isCommercial } from '../../common/cases/model/roles.js';
 import PlanRowsEditor from '../planrows/PlanRowsEditor.jsx';
 import { groupPlanHeaders } from '../planrows/planTable.js';
-import { addGroupSession, listGroupSessions, newGroupSessionId, updateGroupSession } from './api.js';
+import { addGroupSession, groupSessionsKey, listGroupSessions, newGroupSessionId, updateGroupSession } from './api.js';
 import GroupPassport from './GroupPassport.jsx';
 import GroupReport from './GroupReport.jsx';
 import GroupSessionList from './GroupSessionList.jsx';
@@ -42,7 +42,7 @@ export default function GroupWorkScreen({ terminalUserId, cfg }) {
   const tabsId = useId();
   const [state, dispatch] = useReducer(groupWorkReducer, headers, initialGroupWorkState);
   const { order, editorOpen, tab, form, artifacts, table, savedId, info, error } = state;
-  const list = useCommandList(['groupSessions'], () => listGroupSessions(), { idOf: (s) => s.session_id });
+  const list = useCommandList(groupSessionsKey(), () => listGroupSessions(), { idOf: (s) => s.session_id });
   const sessions = list.items;
   const busy = state.saving || list.isLoading;
   const running = useRef(false);

@@ -38,3 +38,6 @@ export const updateGroupSession = commands.update;
 // The insert, then the texts the insert does not take; a failing follow-up
 // rejects with `stored` set: the session stands with its base fields.
 export const addGroupSession = (values, call) => commands.add({ ...values, duration_minutes: Number(values.duration_minutes) }, call);
+
+// The key of the group sessions' list (useCommand).
+export const groupSessionsKey = () => ['groupSessions'];

@@ -17,7 +17,7 @@ import { RecordGate, gateOf } from '../../common/useStoredRecord.jsx';
 import { useWordExport } from '../../common/word/useWordExport.jsx';
 import { sectionsDocumentBytes } from '../../common/word/wordExport.js';
 import { ModuleSlot } from '../../common/moduleSlot.jsx';
-import { createIpr, listConsultationVisits, listIprs, updateIpr } from './api.js';
+import { createIpr, iprKey, listConsultationVisits, listIprs, updateIpr } from './api.js';
 import { Introduction } from './IprIntro.jsx';
 import IprJournal from './IprJournal.jsx';
 import IprPersonChoice from './IprPersonChoice.jsx';
@@ -52,7 +52,7 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
 
   // The person list is read whenever the person choice shows: on arrival and
   // on each return from a person's journal.
-  const subjectList = useCommand(['ipr', 'subjects'], () => listRegistrySubjects(), { enabled: registryOn && !subjectId, initialData: [] });
+  const subjectList = useCommand(iprKey('subjects'), () => listRegistrySubjects(), { enabled: registryOn && !subjectId, initialData: [] });
   const subjects = subjectList.data ?? NO_SUBJECTS;
   // The person's profile, visits and case artifacts, read anew for each choice
   // of a person; until a read answers, the screen shows none of them.
@@ -60,12 +60,12 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
   selectionRef.current = nextSelection(selectionRef.current, subjectId);
   const selection = selectionRef.current.count;
   const withSubject = { enabled: subjectId !== null };
-  const profileRead = useCommand(['ipr', 'profile', subjectId, selection], () => taggedRead(selection, subjectId, loadRegistryProfile), withSubject);
-  const visitsRead = useCommand(['ipr', 'visits', subjectId, selection], () => taggedRead(selection, subjectId, listConsultationVisits), withSubject);
+  const profileRead = useCommand(iprKey('profile', subjectId, selection), () => taggedRead(selection, subjectId, loadRegistryProfile), withSubject);
+  const visitsRead = useCommand(iprKey('visits', subjectId, selection), () => taggedRead(selection, subjectId, listConsultationVisits), withSubject);
   const profile = answerFor(profileRead.data, selection, null);
   const visits = answerFor(visitsRead.data, selection, NO_VISITS);
   const artifactsRead = useCommand(
-    ['ipr', 'artifacts', subjectId, selection, visits.length],
+    iprKey('artifacts', subjectId, selection, visits.length),
     () => taggedRead(selection, subjectId, async (id) => (await loadCaseArtifacts(id)) ?? {}),
     withSubject,
   );
@@ -74,7 +74,7 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
   // The person's plans, read for each choice of a person and after each
   // action; the selected plan stays selected only while it is listed. The read
   // makes the screen busy and clears the error line; a failure shows there.
-  const plans = useCommand(['ipr', 'plans', subjectId], () => listIprs(subjectId), { enabled: subjectId !== null });
+  const plans = useCommand(iprKey('plans', subjectId), () => listIprs(subjectId), { enabled: subjectId !== null });
   const readPlans = plans.reload;
   useEffect(() => {
     dispatch({ type: 'subject' });

@@ -33,3 +33,6 @@ export async function listConsultationVisits(caseId) {
   const entries = await listWorkLogEntries(caseId);
   return (Array.isArray(entries) ? entries : []).filter((e) => e?.action_kind === 'consultation');
 }
+
+// The keys of the IPR screen's reads (useCommand).
+export const iprKey = (...parts) => ['ipr', ...parts];

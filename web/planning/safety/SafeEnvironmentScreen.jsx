@@ -7,7 +7,7 @@ import { errorText } from '../../common/invoke.js';
 import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
 import { useCommandList } from '../../common/useCommand.jsx';
 import { RecordGate } from '../../common/useStoredRecord.jsx';
-import { addOrganizationProgram, listOrganizationPrograms, newOrganizationProgramId, updateOrganizationProgram } from './api.js';
+import { addOrganizationProgram, listOrganizationPrograms, newOrganizationProgramId, organizationProgramsKey, updateOrganizationProgram } from './api.js';
 import { SAFE_ENVIRONMENT_CATALOG } from './catalog.js';
 import {
   actionsOf,
@@ -32,7 +32,7 @@ export default function SafeEnvironmentScreen({ terminalUserId }) {
   const [savedId, setSavedId] = useState(null);
   // The journal is read on arrival and on each return to it; a read clears
   // the error line and shows its own failure there.
-  const list = useCommandList(['organizationPrograms'], listOrganizationPrograms, { idOf: (p) => p.program_id });
+  const list = useCommandList(organizationProgramsKey(), listOrganizationPrograms, { idOf: (p) => p.program_id });
   const programs = list.items;
   const readList = list.reload;
   const [saving, setSaving] = useState(false);

@@ -27,3 +27,6 @@ export const newOrganizationProgramId = () => newRecordId('op-');
 export const listOrganizationPrograms = commands.list;
 export const updateOrganizationProgram = commands.update;
 export const addOrganizationProgram = commands.add;
+
+// The key of the programmes' list (useCommand).
+export const organizationProgramsKey = () => ['organizationPrograms'];

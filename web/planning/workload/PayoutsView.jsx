@@ -6,7 +6,7 @@ import { ErrorLine } from '../../common/fields.jsx';
 import { useCommand } from '../../common/useCommand.jsx';
 import { notesWithoutPrice } from '../calendar/calendarLogic.js';
 import { listCalendarSlots } from '../calendar/api.js';
-import { getSpecialistProfile } from '../../common/workload/api.js';
+import { getSpecialistProfile, payoutsKey } from '../../common/workload/api.js';
 import { computePayroll, monthLabel, monthWindow, rateLine, rateOf, shiftMonth, slotDateTimeText, statusLabel } from './payroll.js';
 
 const BADGE = { attended: 'payout-badge--ok', no_show_billed: 'payout-badge--warn' };
@@ -32,8 +32,8 @@ export default function PayoutsView() {
   const [ref, setRef] = useState(() => new Date());
   const month = monthWindow(ref);
   // The rate and the month's slots, each read again for each month shown.
-  const profileRead = useCommand(['payouts', 'profile', month], () => logged(getSpecialistProfile(), 'Load specialist profile failed:'));
-  const slotsRead = useCommand(['payouts', 'slots', month], () => logged(listCalendarSlots(month), 'Load calendar slots failed:'), { initialData: [] });
+  const profileRead = useCommand(payoutsKey('profile', month), () => logged(getSpecialistProfile(), 'Load specialist profile failed:'));
+  const slotsRead = useCommand(payoutsKey('slots', month), () => logged(listCalendarSlots(month), 'Load calendar slots failed:'), { initialData: [] });
   const profile = profileRead.data;
   const slots = slotsRead.data;
   const error = slotsRead.error

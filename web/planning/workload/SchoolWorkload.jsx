@@ -7,7 +7,7 @@ import { DateInput, ErrorLine, SelectField, TextField, useBusyAction } from '../
 import { errorText } from '../../common/invoke.js';
 import { TabPanel, Tabs } from '../../common/Tabs.jsx';
 import { useCommandList } from '../../common/useCommand.jsx';
-import { addWorkEntry, deleteWorkEntry, listWorkEntries, updateWorkEntry } from '../../common/workload/api.js';
+import { addWorkEntry, deleteWorkEntry, listWorkEntries, updateWorkEntry, workEntriesKey } from '../../common/workload/api.js';
 import { CANCELLED, exportJournalDocx } from './journalExport.js';
 import { currentMonthRange, WORKLOAD_TABS } from './journals.js';
 import { formActivityKinds, officialForm } from '../../common/workload/officialForms.js';
@@ -114,7 +114,7 @@ export default function SchoolWorkload({ orgName, specialistName }) {
   const [exportMsg, setExportMsg] = useState('');
   const word = useWordExport();
   // The month's entries of the journal under the selected tab.
-  const list = useCommandList(['workEntries', tab, month], () =>
+  const list = useCommandList(workEntriesKey(tab, month), () =>
     listWorkEntries({ activityKinds: formActivityKinds(tab), fromDate: month.from, toDate: month.to }),
   );
   // Only the selected tab's own answered entries are shown, and only they are

@@ -9,16 +9,14 @@ import ManagerAiAnalyst from './ManagerAiAnalyst.jsx';
 import CenterSummary from './CenterSummary.jsx';
 import PreventionLevels from './PreventionLevels.jsx';
 import SchoolSummary from './SchoolSummary.jsx';
-import { loadManagerDashboard } from './api.js';
+import { loadManagerDashboard, managerDashboardKey } from './api.js';
 import { lastMonths, loadLeadFunnel, managerSubtitle, managerTitle, managerView, networkHeading, networkText, shownOrgName } from './managerDashboard.js';
 import { LoadState } from './blocks.jsx';
 import './dashboards.css';
 
 export default function ManagerDashboardScreen({ terminalUserId, orgDisplayName, territorial = false, commercial = false }) {
   const months = useMemo(() => lastMonths(6), []);
-  const query = useCommand(['manager-dashboard', commercial], () =>
-    Promise.all([loadManagerDashboard(), commercial ? loadLeadFunnel() : Promise.resolve(null)]),
-  );
+  const query = useCommand(managerDashboardKey(commercial), () => Promise.all([loadManagerDashboard(), commercial ? loadLeadFunnel() : Promise.resolve(null)]));
   const { loading, error, dashboard, funnel, record } = managerView(query);
 
   const name = shownOrgName(dashboard, orgDisplayName);

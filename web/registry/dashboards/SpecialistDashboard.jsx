@@ -8,6 +8,7 @@ import { useCommand } from '../../common/useCommand.jsx';
 import { dashboardPeriods, loadDashboardStats } from './specialistStats.js';
 import { CountRows, LoadState, TierColumns } from './blocks.jsx';
 import './dashboards.css';
+import { dashboardStatsKey } from './api.js';
 
 const shown = (v) => (v === null || v === undefined ? '—' : String(v));
 
@@ -120,7 +121,7 @@ export default function SpecialistDashboardScreen({ cfg, deepLinkMsg, onNavigate
   const commercial = isCommercial(cfg);
   const [period, setPeriod] = useState('month');
   // The summary of the period chosen now; a failed read shows no summary.
-  const summary = useCommand(['dashboard-stats', period, commercial], () => loadDashboardStats({ period, commercial }));
+  const summary = useCommand(dashboardStatsKey(period, commercial), () => loadDashboardStats({ period, commercial }));
   const stats = summary.error ? null : summary.data;
   const { error, isLoading: loading } = summary;
 

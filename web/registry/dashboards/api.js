@@ -41,3 +41,7 @@ export function leadCounts(centerId) {
   const id = String(centerId ?? '').trim();
   return invoke(DASHBOARD_COMMANDS.leadCounts, { centerId: id === '' ? null : id });
 }
+
+// The keys of the dashboards' reads (useCommand).
+export const dashboardStatsKey = (period, commercial) => ['dashboardStats', period, commercial];
+export const managerDashboardKey = (commercial) => ['managerDashboard', commercial];

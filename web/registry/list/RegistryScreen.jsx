@@ -29,6 +29,7 @@ import RegistryEditor from './RegistryEditor.jsx';
 import { enableRegistry } from './registryList.js';
 import { initialRegistryScreen, registryScreenReducer, shownError } from './registryScreenModel.js';
 import '../registry.css';
+import { registrySubjectsKey } from '../api.js';
 
 function downloadRegistryCsv(subjects, fileName) {
   offerDownload(new Blob([`\uFEFF${buildRegistryCsv(subjects)}`], { type: 'text/csv;charset=utf-8' }), fileName);
@@ -73,7 +74,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
 
   // Every read of the list clears the list's error and notice lines.
   const list = useCommandList(
-    ['registry', 'subjects'],
+    registrySubjectsKey(),
     () => {
       dispatch({ type: 'listRead' });
       return listRegistrySubjects();

@@ -9,7 +9,7 @@ import { TextField } from '../../common/fields.jsx';
 import { useCommand } from '../../common/useCommand.jsx';
 import { buildLocalWidgets, fetchRuvoWidgets, inlineChatSnippet } from './embedSnippets.js';
 import { bookingModes, defaultSiteSetup, normalizeSiteOrigin, sitePageUrls } from './sitePaths.js';
-import { ensureSitePortal } from './sitePortal.js';
+import { ensureSitePortal, sitePortalKey, siteSnippetsKey } from './sitePortal.js';
 import { PRIVACY_MODES, chatLeadText, clampColumns, downloadLeadsCsv } from './siteWidgets.js';
 import { SAVE_FIRST, applyPatch, exportErrorText, initialSiteState, portalUpdateArgs, siteReducer, snippetParams } from './siteWidgetsModel.js';
 import SiteCodes from './SiteCodes.jsx';
@@ -40,13 +40,13 @@ export default function SiteWidgetsSection({ organizationName, isSchoolLike = fa
 
   // The record first: the form shows as soon as it is read. The snippets made
   // from it follow; an answer for a record since replaced is dropped.
-  const portal = useCommand(['site-portal', displayName, isSchoolLike, ruEdition], () => loadPortal(displayName));
+  const portal = useCommand(sitePortalKey(displayName, isSchoolLike, ruEdition), () => loadPortal(displayName));
   const portalData = portal.data;
   useEffect(() => {
     if (portalData) dispatch({ type: 'loaded', record: portalData.record, viewerUrl: portalData.viewerUrl, site: defaultSiteSetup() });
   }, [portalData]);
   const made = useCommand(
-    ['site-snippets', portalData, displayName, isSchoolLike],
+    siteSnippetsKey(portalData, displayName, isSchoolLike),
     () => refreshSnippets(portalData.record, portalData.viewerUrl, displayName, isSchoolLike),
     { enabled: portalData !== null },
   );

@@ -65,3 +65,7 @@ export function ensureSitePortal(organizationName) {
 export function getSitePortal() {
   return invoke('site_portal_get', {});
 }
+
+// The keys of the site section's reads (useCommand).
+export const sitePortalKey = (...parts) => ['sitePortal', ...parts];
+export const siteSnippetsKey = (...parts) => ['siteSnippets', ...parts];

@@ -5,11 +5,11 @@ import { BusyButton } from '../../common/fields.jsx';
 import { useCommand } from '../../common/useCommand.jsx';
 import { uploadWeeklyAggregate, weeklyPeriod } from '../rollup/network.js';
 import { failureText, rollupMetricLabel } from '../rollup/rollupView.js';
-import { AGGREGATE_KEYS, aggregateMetrics } from './aggregate.js';
+import { AGGREGATE_KEYS, aggregateMetrics, weeklyMetricsKey } from './aggregate.js';
 
 export default function ReportingPanel({ terminalUserId }) {
   const [period] = useState(() => weeklyPeriod());
-  const read = useCommand(['weeklyMetrics', period], () => aggregateMetrics(period), { describeError: failureText });
+  const read = useCommand(weeklyMetricsKey(period), () => aggregateMetrics(period), { describeError: failureText });
   const metrics = read.data;
   const [message, setMessage] = useState(null);
 

@@ -23,3 +23,6 @@ export async function aggregateMetrics({ periodStart, periodEnd }) {
   const reply = await invoke('db_aggregate_metrics', { periodStart, periodEnd });
   return Object.fromEntries(AGGREGATE_KEYS.map((k) => [k, Number(reply?.[k] ?? 0)]));
 }
+
+// The key of a period's figures read (useCommand).
+export const weeklyMetricsKey = (period) => ['weeklyMetrics', period];

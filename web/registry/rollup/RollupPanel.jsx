@@ -4,7 +4,7 @@
 import React, { useEffect, useState } from 'react';
 import { uiText } from '../../common/edition.js';
 import { useCommand } from '../../common/useCommand.jsx';
-import { approveChild, fetchPendingChildren, fetchRollup } from './network.js';
+import { approveChild, fetchPendingChildren, fetchRollup, rollupKey } from './network.js';
 import { failureText, kAnonymityValue, metricSections, otherMetrics, shownRecord, suppressionNote } from './rollupView.js';
 
 function Grid({ rows }) {
@@ -103,7 +103,7 @@ export default function RollupPanel({ terminalUserId, territorial = false, comme
   const [approveError, setApproveError] = useState(null);
   // The roll-up with the children awaiting approval (none when they cannot be read).
   const read = useCommand(
-    ['rollup', terminalUserId ?? null, territorial],
+    rollupKey(terminalUserId ?? null, territorial),
     async () => {
       const pendingCall = territorial ? fetchPendingChildren(terminalUserId).catch(() => []) : Promise.resolve([]);
       const [rollup, pending] = await Promise.all([fetchRollup(terminalUserId), pendingCall]);

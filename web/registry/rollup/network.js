@@ -204,3 +204,6 @@ export async function uploadWeeklyAggregate(terminalUserId, metrics, period = we
     remoteOptions(opts),
   );
 }
+
+// The key of the roll-up reads (useCommand).
+export const rollupKey = (...parts) => ['rollup', ...parts];

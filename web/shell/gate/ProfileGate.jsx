@@ -8,6 +8,7 @@ import { useCommand } from '../../common/useCommand.jsx';
 import ProfileTransferHelp from '../../common/updates/ProfileTransferHelp.jsx';
 import { DELETE_QUESTION, createCheck, gateFromList, unlockCheck, unlockFailureText } from './gateLogic.js';
 import { gateReducer, initialGateState } from './gateState.js';
+import { profileInitializedKey, profilesKey } from '../api.js';
 
 // The answer to the profile list as gateFromList takes it.
 export function listProfiles() {
@@ -35,14 +36,14 @@ export default function ProfileGate({ onAuthorized, onUnlocking = () => {}, firs
   const setField = (name) => (event) => dispatch({ type: 'field', name, value: event.target.value });
 
   // The profile list, unless the page brought it along.
-  const listed = useCommand(['profiles'], listProfiles, { enabled: !state.listed });
+  const listed = useCommand(profilesKey(), listProfiles, { enabled: !state.listed });
   useEffect(() => {
     if (listed.data) dispatch({ type: 'listed', shown: gateFromList(listed.data, hasBridge()) });
   }, [listed.data]);
 
   // The chosen profile's state, read anew for each choice; the answer of an
   // earlier choice is dropped.
-  const checked = useCommand(['profileInitialized', choice?.entry.slug ?? null, choice?.n ?? 0], () => readInitialized(choice.entry), {
+  const checked = useCommand(profileInitializedKey(choice?.entry.slug ?? null, choice?.n ?? 0), () => readInitialized(choice.entry), {
     enabled: choice !== null,
   });
   useEffect(() => {

@@ -26,6 +26,7 @@ import {
   validateSetup,
 } from './setupModel.js';
 import { networkOutcome } from './sectionsLogic.js';
+import { setupKey } from '../api.js';
 
 const resolve = (next, prev) => (typeof next === 'function' ? next(prev) : next);
 
@@ -55,7 +56,7 @@ export function useSetup({ settings = false } = {}) {
   // shows the form before its records.
   const [loadRound, setLoadRound] = useState(0);
   const [appliedRound, setAppliedRound] = useState(-1);
-  const records = useCommand(['setup', loadRound], readStoredRecords);
+  const records = useCommand(setupKey(loadRound), readStoredRecords);
   if (appliedRound !== loadRound && !records.isLoading && (records.data !== null || records.error !== null)) {
     setAppliedRound(loadRound);
     setLoadFailed(records.error !== null);
@@ -65,7 +66,7 @@ export function useSetup({ settings = false } = {}) {
   const loaded = appliedRound === loadRound;
 
   // The default place, asked for once the records are in; a save waits for it.
-  const location = useCommand(['setup', loadRound, 'defaultLocation'], () => (locationRef.current = defaultLocation()), { enabled: loaded });
+  const location = useCommand(setupKey(loadRound, 'defaultLocation'), () => (locationRef.current = defaultLocation()), { enabled: loaded });
   useEffect(() => {
     if (location.data) setState((s) => applyDefaultLocation(s, location.data));
   }, [location.data]);

@@ -9,6 +9,7 @@ import { WorkspaceProvider, useWorkspaceState } from './workspace.jsx';
 import { inboxNoticeText } from './inboxNotice.js';
 import { navItems, visibleSection } from './navLogic.js';
 import WorkspaceNav from './WorkspaceNav.jsx';
+import { inboxServerStatusKey } from '../api.js';
 
 export default function WorkspaceShell({ routes, meta, orgProfile, specialistProfile, terminalConfig, onConfigSaved, extras }) {
   const data = useMemo(() => ({ meta, orgProfile, specialistProfile, terminalConfig }), [meta, orgProfile, specialistProfile, terminalConfig]);
@@ -40,7 +41,7 @@ export default function WorkspaceShell({ routes, meta, orgProfile, specialistPro
   }, [opensCases, navigate, selectCase, requestSettingsSection]);
 
   // Once per workspace: whether the unlock could start the inbox server.
-  const inboxStatus = useCommand(['inboxServerStatus'], () => invoke('inbox_server_status')).data;
+  const inboxStatus = useCommand(inboxServerStatusKey(), () => invoke('inbox_server_status')).data;
   const inboxNotice = inboxNoticeText(inboxStatus, uiText);
 
   const route = routes.find((r) => r.id === shown);

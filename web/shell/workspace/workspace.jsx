@@ -4,6 +4,7 @@
 // WorkspaceProvider; a screen reads it with useWorkspace.
 import React, { createContext, useContext, useMemo, useState } from 'react';
 import { invalidate } from '../../common/useCommand.jsx';
+import { terminalConfigKey } from '../../common/api.js';
 
 const WorkspaceContext = createContext(null);
 
@@ -52,11 +53,11 @@ export function useWorkspaceState(data, onDataSaved, extras) {
       // Screens that read the configuration themselves read it again.
       saveData: (next) => {
         onDataSaved(next);
-        invalidate(['terminalConfig']);
+        invalidate(terminalConfigKey());
       },
       saveConfig: (config) => {
         onDataSaved({ meta, orgProfile, specialistProfile, terminalConfig: config });
-        invalidate(['terminalConfig']);
+        invalidate(terminalConfigKey());
       },
     }),
     [data, meta, orgProfile, specialistProfile, terminalConfig, section, activeCaseId, selectedSubjectId, requestedSettingsSection, onDataSaved, extras],
