@@ -1,0 +1,67 @@
+// The everyday forms of a first name: the forms of the oracle's table
+// (everyday-names.mjs) and the regular diminutives of the name and of each
+// of those forms, made by the suffixes Russian adds (Тася → Таська,
+// Тасенька, Тасечка, Тасюша; Тимур → Тимурка, Тимурчик; Айгуль → Айгулька).
+// Nominatives only: the caller declines each.
+import { EVERYDAY_TABLE, ORDINARY_FORMS } from './everyday-names.mjs';
+import { fold } from './declension.mjs';
+
+function readTable(text) {
+  const table = new Map();
+  for (const line of text.split('\n')) {
+    const [names, forms] = line.split(':');
+    if (!forms) continue;
+    for (const name of names.trim().split(/\s+/)) {
+      const key = fold(name);
+      table.set(key, [...new Set([...(table.get(key) ?? []), ...forms.trim().split(/\s+/)])]);
+    }
+  }
+  return table;
+}
+
+const TABLE = readTable(EVERYDAY_TABLE);
+
+const VOWELS = 'аеёиоуыэюя';
+const VELAR_OR_HUSHING = /[гкхжшчщц]$/;
+
+// The regular diminutives of one form, in the form's own letters.
+export function diminutives(form) {
+  const w = form.normalize('NFC');
+  const lower = w.toLowerCase();
+  const out = [];
+  const last = lower.at(-1);
+  const before = lower.at(-2) ?? '';
+  if (last === 'я' && !VOWELS.includes(before) && before !== 'ь') {
+    const stem = w.slice(0, -1);
+    out.push(`${stem}ька`, `${stem}енька`, `${stem}ечка`, `${stem}юша`, `${stem}юшка`, `${stem}юля`);
+  } else if (last === 'а' && !VOWELS.includes(before)) {
+    const stem = w.slice(0, -1);
+    if (!VELAR_OR_HUSHING.test(stem.toLowerCase())) out.push(`${stem}ка`, `${stem}очка`, `${stem}онька`);
+    out.push(`${stem}енька`, `${stem}ечка`, `${stem}уля`, `${stem}уся`, `${stem}ушка`);
+  } else if (last === 'ь') {
+    const stem = w.slice(0, -1);
+    out.push(`${stem}ька`, `${stem}ечка`, `${stem}юшка`);
+  } else if (last === 'й') {
+    out.push(`${w}ка`, `${w.slice(0, -1)}юшка`);
+  } else if (!VOWELS.includes(last) && /\p{Script=Cyrillic}/u.test(last)) {
+    out.push(`${w}ка`, `${w}чик`, `${w}ик`, `${w}ушка`);
+  }
+  return out;
+}
+
+// The everyday forms of a name word, without the word itself: [] for a word
+// the table does not hold as a first name.
+export function everydayForms(word) {
+  const forms = TABLE.get(fold(word));
+  if (!forms) return [];
+  const out = new Set();
+  for (const f of [word, ...forms]) {
+    if (f !== word) out.add(f);
+    for (const d of diminutives(f)) out.add(d);
+  }
+  return [...out];
+}
+
+export const isOrdinaryForm = (folded) => ORDINARY_FORMS.has(folded);
+export const knowsFirstName = (word) => TABLE.has(fold(word));
+export const tableSize = () => TABLE.size;
