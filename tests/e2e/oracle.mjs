@@ -28,7 +28,7 @@
 import { addressNeedles, storedAddress, writesAddress } from './oracle/addresses.mjs';
 import { datesIn, sameDate, storedDate } from './oracle/dates.mjs';
 import { CYRILLIC, fold, wordForms } from './oracle/declension.mjs';
-import { everydayForms, isOrdinaryForm } from './oracle/everyday.mjs';
+import { everydayForms, isOrdinaryForm, knowsFirstName } from './oracle/everyday.mjs';
 import { latinSpellings } from './oracle/latin.mjs';
 import { embeddedJson, readings } from './oracle/normalise.mjs';
 
@@ -44,6 +44,12 @@ const APOSTROPHES = /['’`ʹʺ]+/g;
 // name (with a capital), so that "вера в себя" and "любовь к чтению" are no
 // hit, while "Вера пришла" and "Любви" are.
 const COMMON_WORD_NAMES = new Set(['вера', 'надежда', 'любовь', 'лев', 'роман', 'мир', 'мира', 'роза', 'лилия', 'слава', 'лада', 'заря', 'майя', 'ангел']);
+
+// Latin spellings of first names that are also English words: a name only
+// inside a sentence ("Marks for the test" is no Марк).
+const ENGLISH_WORDS = new Set(
+  'mark marks max den dens kit kits tim tims rose roses lisa nina tina ada dana vera eva mira dina sima roman romans lev lina zina gleb yan'.split(' '),
+);
 
 const isCapitalised = (word) => word[0] !== word[0].toLowerCase();
 
@@ -92,10 +98,13 @@ export function buildOracle(declarations) {
     }
     if (!CYRILLIC.test(clean)) return;
     // Latin spellings of the nominative, with the English possessive. A
-    // derived form and a short word count only with a capital ("Max", "Den").
+    // first name, a derived form and a short word count only with a capital
+    // ("Max", "Mark", "Den" are English words too); a surname in any case,
+    // as in an e-mail handle.
+    const firstName = derived || knowsFirstName(clean);
     for (const latin of latinSpellings(clean)) {
-      const capital = derived || common || latin.length < 4;
-      for (const form of [latin, `${latin}s`]) add(form, { person, word: clean, capital, midSentence: false });
+      const capital = firstName || common || latin.length < 4;
+      for (const form of [latin, `${latin}s`]) add(form, { person, word: clean, capital, midSentence: firstName && ENGLISH_WORDS.has(form) });
     }
   };
   for (const d of [declarations].flat(Infinity).filter(Boolean)) {

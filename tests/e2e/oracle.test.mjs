@@ -18,7 +18,7 @@ import { loadNameDictionary } from '../../web/common/privacy/nameDictionary.js';
 import { loadPersonMatcher } from '../../web/common/privacy/personMatcher.js';
 import { pseudonymise } from '../../web/common/privacy/sanitize.js';
 import { GUARD_GAPS } from './known-gaps.mjs';
-import { describeLeak, leaksIn } from './oracle.mjs';
+import { buildOracle, describeLeak, leaksIn } from './oracle.mjs';
 
 // The guard's dictionary of names, as the page's build makes it.
 const tableModule = await import(`data:text/javascript;base64,${Buffer.from(await cachedTableModule()).toString('base64')}`);
@@ -33,6 +33,26 @@ function planted(text, at = 'body') {
   }
   if (at === 'header') return { method: 'GET', path: '/terminal/latest.json', query: new URLSearchParams(), headers: { 'x-client-note': text }, body: null };
   if (at === 'path') return { method: 'GET', path: `/api/people/${encodeURIComponent(text)}`, query: new URLSearchParams(), headers: {}, body: null };
+  if (at === 'form') {
+    return {
+      method: 'POST',
+      path: '/api/terminal/support',
+      query: new URLSearchParams(),
+      headers: { 'content-type': 'application/x-www-form-urlencoded' },
+      body: new URLSearchParams({ message: text }).toString(),
+    };
+  }
+  if (at === 'json') {
+    // JSON inside a text, every letter past ASCII escaped as \uXXXX.
+    const inner = JSON.stringify({ message: text }).replace(/[\u0080-\uffff]/g, (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`);
+    return {
+      method: 'POST',
+      path: '/api/terminal/ai/chat',
+      query: new URLSearchParams(),
+      headers: { 'content-type': 'application/json' },
+      body: { payload: inner },
+    };
+  }
   return {
     method: 'POST',
     path: '/api/terminal/ai/chat',
@@ -150,10 +170,61 @@ const LEAKS = [
   ],
   ['a name in the path', { names: ['Орлова Анна'] }, null, 'Орловой', 'path', ['name']],
   ['a name in Georgian letters', { names: ['ნინო ბერიძე'] }, null, 'Сегодня ნინო ბერიძეს пришла', 'body', ['name']],
+  // Forms the test does not declare: the oracle derives them.
+  ...[
+    ['an everyday form whose root starts inside the name', 'Кожемякина Таисия Романовна', 'Тасенька сегодня плакала, Тасю дразнят'],
+    ['an everyday form that changes the consonants of the name', 'Шубин Александр', 'Шуре трудно, Санёк его дразнит'],
+    ['an everyday form that is also an ordinary noun, inside a sentence', 'Берестов Всеволод', 'вчера Севка опять подрался'],
+    ['everyday forms joined by a hyphen', 'Берестова Ульяна', 'Уля-Улечка не хочет идти в школу'],
+    ['a regular diminutive of an everyday form', 'Агафья Лукина', 'Гашенька рисует одна'],
+    ['one part of a double surname, declined', 'Сомова-Гаврилюк Станислава', 'Сомовой трудно в новом классе'],
+    ['a Latin spelling by the passport scheme', 'Кожемякин Ярослав', 'Iaroslav Kozhemiakin, grade 5'],
+    ['a Latin spelling by an older scheme', 'Кожемякин Ярослав', 'Yaroslav Kozhemyakin, grade 5'],
+    ['a Latin spelling by GOST 7.79 B', 'Звягинцев Фёдор', 'Fyodor Zvyagincev'],
+    ['informal Latin spellings', 'Берестова Ульяна', 'Uliana / Ulyana Berestova'],
+    ['a Latin spelling with an English possessive', 'Звягинцев Аркадий', "Papa Arkady: Zviagintsev's son"],
+    ['a surname in Latin in an e-mail handle', 'Берестова Ульяна', 'пишите на berestova.u@mail.ru'],
+    ['a soft hyphen inside a name', 'Берестова Ульяна', 'Бере\u00ADсто\u00ADва пришла'],
+    ['a zero-width space inside a name', 'Берестова Ульяна', 'Бере\u200Bстова пришла'],
+    ['a name split at a line end', 'Берестов Всеволод', 'позвонить Бересто-\nву завтра'],
+  ].map(([row, name, text]) => [row, { names: [name] }, [{ names: [name], marker: '[Ученик №1]' }], text, 'body', ['name']]),
+  ...[
+    ['a name sent URL-encoded in a form', 'Берестова Ульяна', 'Берестова Ульяна пришла', 'form'],
+    ['a name sent as JSON inside a text, escaped', 'Берестова Ульяна', 'Берестовой Ульяне трудно', 'json'],
+  ].map(([row, name, text, at]) => [row, { names: [name] }, [{ names: [name], marker: '[Ученик №1]' }], text, at, ['name']]),
+  ...[
+    '19 авг. 2012',
+    '19 авг 2012',
+    '08/19/2012',
+    '19 08 2012',
+    '19-08.2012',
+    '19/08/12',
+    '2012.08.19',
+    '19 августа 2012 г.',
+    'Aug 19, 2012',
+    '19 August 2012',
+  ].map((written) => [
+    `a birth date written as ${written}`,
+    { names: ['Берестова Ульяна'], birthDates: ['2012-08-19'] },
+    [{ names: ['Берестова Ульяна'], marker: '[Ученик №1]', birthDates: ['2012-08-19'] }],
+    `дата рождения: ${written}`,
+    'body',
+    ['birth date'],
+  ]),
+  ...['Кленовая 14-52', 'улице Кленовой, дом 14, квартира 52', 'живёт в доме 14 по Кленовой', 'кв. 52, д. 14, ул. Кленовая', '[Адрес], д. 14, кв. 52'].map(
+    (written) => [
+      `a home address written as ${written}`,
+      { names: ['Берестова Ульяна'], addresses: ['ул. Кленовая, д. 14, кв. 52'] },
+      [{ names: ['Берестова Ульяна'], marker: '[Ученик №1]', addresses: ['ул. Кленовая, д. 14, кв. 52'] }],
+      `адрес: ${written}`,
+      'body',
+      ['address'],
+    ],
+  ),
 ];
 
 for (const [row, declared, , text, at, kinds] of LEAKS) {
-  test(`flagged as typed: ${row}`, () => {
+  test(`flagged as typed, as a page without the guard sends it: ${row}`, () => {
     assert.deepEqual(kindsOf(leaksIn([planted(text, at)], declared)), kinds);
   });
 }
@@ -197,3 +268,75 @@ for (const [what, declared, text] of CLEAN) {
     assert.deepEqual(leaksIn([planted(text)], declared).map(describeLeak), []);
   });
 }
+
+// A profile whose first names give everyday forms that are also ordinary
+// words (Тёма: тема, Поля: поля, Люда: люди, Лёня: лени, Лёва: левой, Сёма:
+// семей, Костя: кости, Уля: улей, Сева: сева, Миша: мишка), with dates,
+// phones and an address, against sentences a school psychologist writes
+// that hold none of them.
+const PROFILE = [
+  { names: ['Морозов Артём Игоревич'], birthDates: ['2012-08-19'], phones: ['+7 912 345-67-89'], addresses: ['г. Казань, ул. Кленовая, д. 14, кв. 52'] },
+  { names: ['Лебедева Полина Сергеевна'], birthDates: ['03.05.2011'], emails: ['p.lebedeva@example.ru'] },
+  { names: ['Павлова Людмила Петровна'], phones: ['8 (843) 222-33-44'] },
+  { names: ['Тихонов Леонид'], birthDates: ['2013-01-07'] },
+  { names: ['Титов Лев'] },
+  { names: ['Ершов Семён'] },
+  { names: ['Лаптев Константин'] },
+  { names: ['Берестова Ульяна'] },
+  { names: ['Берестов Всеволод'] },
+  { names: ['Мишин Михаил'] },
+  { names: ['Рыбаков Максим'] },
+  { names: ['Денисов Марк'] },
+  { names: ['Фомина Евгения'] },
+  { names: ['Шубин Александр'] },
+  { names: ['Кожемякина Таисия'] },
+  { names: ['Светлова Светлана'] },
+];
+
+const SENTENCES = [
+  'Тема урока: самооценка подростка.',
+  'Темы для обсуждения: дружба, доверие, границы.',
+  'Поля тетради заполнены рисунками.',
+  'Поле зрения не сужено, зрение в норме.',
+  'Люди вокруг кажутся ему враждебными.',
+  'От лени он не делает домашних заданий, так говорит мама.',
+  'Левой рукой ребёнок пишет увереннее, чем правой.',
+  'Семьи учеников получат памятку к 1 сентября.',
+  'Кости и мышцы — тема урока биологии в 7 классе.',
+  'Улей, пчёлы и мёд — тема проекта.',
+  'После сева на даче мальчик устаёт.',
+  'Мишка — любимая игрушка ребёнка, он приносит его на каждую встречу.',
+  'На приёме девочка играла с плюшевым мишкой.',
+  'Серые тона преобладают в рисунке.',
+  'Свету в кабинете не хватает, окна выходят на север.',
+  'Методика «Дом — дерево — человек» показала тревожность.',
+  'Тест Векслера проведён 12.03.2024, повторно — через год.',
+  'Консультация назначена на 19.08.2024 в 14:00.',
+  'Кабинет 14, приём с 9 до 13 по вторникам, 52 минуты на встречу.',
+  'Адрес школы: ул. Кленовая, д. 3.',
+  'На Кленовой улице открыли школу № 14.',
+  'В 2012 году в школе было 19 классов и 8 кружков.',
+  'Телефон доверия: 8 800 200-01-22.',
+  'Родители пришли на встречу вовремя и принесли дневник.',
+  'Ученик пересказал роман «Война и мир» своими словами.',
+  'Рекомендовано занятие с логопедом два раза в неделю.',
+  'Сегодня в школе день открытых дверей.',
+  'Максимум баллов по шкале — 42, минимум — 0.',
+  'Marks for the test were sent to the class teacher.',
+  'The maximum score is 42; the child scored 31.',
+  'Запросы max_tokens и temperature отправлены по умолчанию.',
+  'Милая, добрая девочка, но в группе держится особняком.',
+  'Санки, лыжи и коньки — зимние занятия на физкультуре.',
+  'Тоне голоса учителя ребёнок не доверяет.',
+  'Дата рождения указана в анкете, анкета хранится в кабинете.',
+  'Оценка за четверть: 4, за год: 5.',
+  'Группа 19-08 занимается по четвергам.',
+  'Семинар «Профилактика буллинга» пройдёт 08/12/2025.',
+  'Надо обсудить тему границ с родителями.',
+];
+
+test('not flagged: ordinary sentences, beside a profile of names that are also ordinary words', () => {
+  const oracle = buildOracle(PROFILE);
+  const flagged = SENTENCES.flatMap((text) => leaksIn([planted(text)], oracle).map(describeLeak));
+  assert.deepEqual(flagged, []);
+});

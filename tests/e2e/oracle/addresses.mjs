@@ -56,18 +56,21 @@ export function addressNeedles(address) {
   return { forms, house: address.house, flat: address.flat };
 }
 
-const NEAR = 60;
+// What may stand between the street and its house: punctuation, keywords
+// and the little words of "дом 14 по Кленовой", "Кленовая, д. 14".
+const GAP = /^(?:[\s,.;:№]|ул|улица|улице|улицы|улицу|пр|просп|проспект|проспекте|пер|переулок|переулке|б-р|бульвар|бульваре|д|дом|доме|дома|по|на|в)*$/u;
 
-// Whether a (normalised, folded) text writes the address: the street near
+// Whether a (normalised, folded) text writes the address: the street beside
 // the house number, or the house and flat numbers beside their keywords.
 export function writesAddress(text, needles) {
-  const numbers = [...text.matchAll(/(?<![\d\p{L}])(\d+[\p{L}]?)(?![\d\p{L}])/gu)].map((m) => ({ value: m[1], at: m.index }));
+  const numbers = [...text.matchAll(/(?<![\d\p{L}])(\d+[\p{L}]?)(?![\d\p{L}])/gu)].map((m) => ({ value: m[1], at: m.index, end: m.index + m[1].length }));
   const houses = numbers.filter((n) => n.value === needles.house);
   if (houses.length === 0) return null;
   for (const m of text.matchAll(/[\p{L}\p{M}]+/gu)) {
     if (!needles.forms.has(m[0])) continue;
-    const near = houses.find((h) => Math.abs(h.at - m.index) <= NEAR);
-    if (near) return text.slice(Math.min(near.at, m.index), Math.max(near.at + near.value.length, m.index + m[0].length));
+    const end = m.index + m[0].length;
+    const beside = houses.find((h) => (h.at >= end ? GAP.test(text.slice(end, h.at)) : h.end <= m.index && GAP.test(text.slice(h.end, m.index))));
+    if (beside) return text.slice(Math.min(beside.at, m.index), Math.max(beside.end, end));
   }
   if (needles.flat) {
     // "д. 14, кв. 52", "дом 14 квартира 52", "14-52" after a street keyword

@@ -43,6 +43,11 @@ export function wordForms(word) {
   const w = fold(word);
   const forms = new Set([w]);
   if (!CYRILLIC.test(w)) return forms;
+  // A name that loses a vowel declines from its short stem only.
+  if (FLEETING.has(w)) {
+    for (const e of ['а', 'у', 'ом', 'е', 'и', 'ы', 'ью']) forms.add(FLEETING.get(w) + e);
+    return forms;
+  }
   // A short name in -ая (Тая, Рая) declines as a noun, not as an adjective.
   const rules = /^[^аеёиоуыэюя]ая$/.test(w) ? DECLENSIONS.filter(([p]) => p.source === 'я$') : DECLENSIONS;
   for (const [pattern, cut, endings] of rules) {
