@@ -25,7 +25,7 @@
 // parameter, every header, and every key and text of the body, each text
 // decoded and freed of invisible characters and line-end splits first
 // (oracle/normalise.mjs).
-import { addressNeedles, storedAddress, writesAddress } from './oracle/addresses.mjs';
+import { addressNeedles, addressReading, storedAddress, writesAddress } from './oracle/addresses.mjs';
 import { datesIn, sameDate, storedDate } from './oracle/dates.mjs';
 import { CYRILLIC, fold, wordForms } from './oracle/declension.mjs';
 import { everydayForms, isOrdinaryForm, knowsFirstName } from './oracle/everyday.mjs';
@@ -183,9 +183,9 @@ function hitsInReading(oracle, text) {
     }
   }
   if (oracle.addresses.length > 0) {
-    const folded = fold(text);
+    const reading = addressReading(fold(text));
     for (const a of oracle.addresses) {
-      const found = writesAddress(folded, a.needles);
+      const found = writesAddress(reading, a.needles);
       if (found) hits.push({ kind: 'address', value: a.value, found });
     }
   }

@@ -60,17 +60,23 @@ export function addressNeedles(address) {
 // and the little words of "дом 14 по Кленовой", "Кленовая, д. 14".
 const GAP = /^(?:[\s,.;:№]|ул|улица|улице|улицы|улицу|пр|просп|проспект|проспекте|пер|переулок|переулке|б-р|бульвар|бульваре|д|дом|доме|дома|по|на|в)*$/u;
 
-// Whether a (normalised, folded) text writes the address: the street beside
-// the house number, or the house and flat numbers beside their keywords.
-export function writesAddress(text, needles) {
+// The numbers and words of a (normalised, folded) text, read once for all
+// the addresses looked for in it.
+export function addressReading(text) {
   const numbers = [...text.matchAll(/(?<![\d\p{L}])(\d+[\p{L}]?)(?![\d\p{L}])/gu)].map((m) => ({ value: m[1], at: m.index, end: m.index + m[1].length }));
+  const words = numbers.length === 0 ? [] : [...text.matchAll(/[\p{L}\p{M}]+/gu)].map((m) => ({ value: m[0], at: m.index, end: m.index + m[0].length }));
+  return { text, numbers, words };
+}
+
+// Whether a text (its addressReading) writes the address: the street beside
+// the house number, or the house and flat numbers beside their keywords.
+export function writesAddress({ text, numbers, words }, needles) {
   const houses = numbers.filter((n) => n.value === needles.house);
   if (houses.length === 0) return null;
-  for (const m of text.matchAll(/[\p{L}\p{M}]+/gu)) {
-    if (!needles.forms.has(m[0])) continue;
-    const end = m.index + m[0].length;
-    const beside = houses.find((h) => (h.at >= end ? GAP.test(text.slice(end, h.at)) : h.end <= m.index && GAP.test(text.slice(h.end, m.index))));
-    if (beside) return text.slice(Math.min(beside.at, m.index), Math.max(beside.end, end));
+  for (const w of words) {
+    if (!needles.forms.has(w.value)) continue;
+    const beside = houses.find((h) => (h.at >= w.end ? GAP.test(text.slice(w.end, h.at)) : h.end <= w.at && GAP.test(text.slice(h.end, w.at))));
+    if (beside) return text.slice(Math.min(beside.at, w.at), Math.max(beside.end, w.end));
   }
   if (needles.flat) {
     // "д. 14, кв. 52", "дом 14 квартира 52", "14-52" after a street keyword

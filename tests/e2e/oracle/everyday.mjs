@@ -22,7 +22,7 @@ function readTable(text) {
 const TABLE = readTable(EVERYDAY_TABLE);
 
 const VOWELS = 'аеёиоуыэюя';
-const VELAR_OR_HUSHING = /[гкхжшчщц]$/;
+const VELAR = /[гкхц]$/;
 
 // The regular diminutives of one form, in the form's own letters.
 export function diminutives(form) {
@@ -36,7 +36,7 @@ export function diminutives(form) {
     out.push(`${stem}ька`, `${stem}енька`, `${stem}ечка`, `${stem}юша`, `${stem}юшка`, `${stem}юля`);
   } else if (last === 'а' && !VOWELS.includes(before)) {
     const stem = w.slice(0, -1);
-    if (!VELAR_OR_HUSHING.test(stem.toLowerCase())) out.push(`${stem}ка`, `${stem}очка`, `${stem}онька`);
+    if (!VELAR.test(stem.toLowerCase())) out.push(`${stem}ка`, `${stem}очка`, `${stem}онька`);
     out.push(`${stem}енька`, `${stem}ечка`, `${stem}уля`, `${stem}уся`, `${stem}ушка`);
   } else if (last === 'ь') {
     const stem = w.slice(0, -1);
