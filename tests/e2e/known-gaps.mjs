@@ -52,7 +52,9 @@ export const KNOWN_GAPS = [
 // guard lets through, with what it misses. The rows must keep leaking until
 // the guard learns them; then their entries go.
 export const GUARD_GAPS = new Map([
-  ['an everyday form whose root starts inside the name', 'Тася, Тасенька of Таисия: the guard derives everyday forms from the start of the stem only'],
+  ['an everyday form whose root starts inside the name', 'Тасю of Таисия: the guard derives everyday forms from the start of the stem only'],
+  ['an affectionate form of an everyday form', 'Тасенька of Таисия'],
+  ['a rough form of an everyday form', 'Таську of Таисия'],
   ['an everyday form that is also an ordinary noun, inside a sentence', 'Севка of Всеволод: an everyday form that is also a noun'],
   ['everyday forms joined by a hyphen', 'Уля-Улечка of Ульяна'],
   ['a regular diminutive of an everyday form', 'Гашенька of Агафья'],

@@ -29,7 +29,7 @@ import { addressNeedles, addressReading, storedAddress, writesAddress } from './
 import { datesIn, sameDate, storedDate } from './oracle/dates.mjs';
 import { CYRILLIC, fold, wordForms } from './oracle/declension.mjs';
 import { everydayForms, isOrdinaryForm, knowsFirstName } from './oracle/everyday.mjs';
-import { latinSpellings } from './oracle/latin.mjs';
+import { cyrillicReadings, latinSpellings } from './oracle/latin.mjs';
 import { embeddedJson, readings } from './oracle/normalise.mjs';
 
 export { fold, wordForms };
@@ -39,6 +39,7 @@ export { fold, wordForms };
 // or a Georgian name is one word, never cut at its first unusual letter.
 const WORD = /[\p{L}\p{M}]+(?:['’`ʹʺ]+[\p{L}\p{M}]+)*/gu;
 const APOSTROPHES = /['’`ʹʺ]+/g;
+const LATIN = /^[\p{Script=Latin}\p{M}]+$/u;
 
 // First names that are also ordinary words: found only when written as a
 // name (with a capital), so that "вера в себя" and "любовь к чтению" are no
@@ -95,6 +96,14 @@ export function buildOracle(declarations) {
     for (const form of wordForms(clean)) {
       const ordinary = derived && isOrdinaryForm(form);
       add(form, { person, word: clean, capital: common || ordinary, midSentence: ordinary });
+    }
+    if (LATIN.test(clean)) {
+      // A name stored in Latin letters, read in Cyrillic (Marina → Марина,
+      // Марине), only with a capital: a reading may be an ordinary word.
+      if (letters >= 3)
+        for (const reading of cyrillicReadings(clean))
+          for (const form of wordForms(reading)) add(form, { person, word: clean, capital: true, midSentence: false });
+      return;
     }
     if (!CYRILLIC.test(clean)) return;
     // Latin spellings of the nominative, with the English possessive. A

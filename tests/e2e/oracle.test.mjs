@@ -172,7 +172,10 @@ const LEAKS = [
   ['a name in Georgian letters', { names: ['ნინო ბერიძე'] }, null, 'Сегодня ნინო ბერიძეს пришла', 'body', ['name']],
   // Forms the test does not declare: the oracle derives them.
   ...[
-    ['an everyday form whose root starts inside the name', 'Кожемякина Таисия Романовна', 'Тасенька сегодня плакала, Тасю дразнят'],
+    ['an everyday form whose root starts inside the name', 'Кожемякина Таисия Романовна', 'Тасю дразнят на переменах'],
+    ['an affectionate form of an everyday form', 'Кожемякина Таисия Романовна', 'Тасенька сегодня плакала'],
+    ['a rough form of an everyday form', 'Кожемякина Таисия Романовна', 'опять Таську не взяли в игру'],
+    ['an everyday form of a name the table lacks', 'Бердиев Даврон', 'Даврончик сегодня весёлый'],
     ['an everyday form that changes the consonants of the name', 'Шубин Александр', 'Шуре трудно, Санёк его дразнит'],
     ['an everyday form that is also an ordinary noun, inside a sentence', 'Берестов Всеволод', 'вчера Севка опять подрался'],
     ['everyday forms joined by a hyphen', 'Берестова Ульяна', 'Уля-Улечка не хочет идти в школу'],
@@ -183,6 +186,7 @@ const LEAKS = [
     ['a Latin spelling by GOST 7.79 B', 'Звягинцев Фёдор', 'Fyodor Zvyagincev'],
     ['informal Latin spellings', 'Берестова Ульяна', 'Uliana / Ulyana Berestova'],
     ['a Latin spelling with an English possessive', 'Звягинцев Аркадий', "Papa Arkady: Zviagintsev's son"],
+    ['a name stored in Latin letters, written in Cyrillic', 'Соколова Marina', 'звонила мама, Марине неудобно днём'],
     ['a surname in Latin in an e-mail handle', 'Берестова Ульяна', 'пишите на berestova.u@mail.ru'],
     ['a soft hyphen inside a name', 'Берестова Ульяна', 'Бере\u00ADсто\u00ADва пришла'],
     ['a zero-width space inside a name', 'Берестова Ульяна', 'Бере\u200Bстова пришла'],

@@ -22,6 +22,8 @@ function readTable(text) {
 const TABLE = readTable(EVERYDAY_TABLE);
 
 const VOWELS = 'аеёиоуыэюя';
+// A form that is a diminutive already gets no more suffixes.
+const DIMINUTIVE = /([^аеёиоуыэюя]ка|чик|ик|ок|ек|ёк|уля|юля|уся|юся|юша)$/;
 const VELAR = /[гкхц]$/;
 
 // The regular diminutives of one form, in the form's own letters.
@@ -49,15 +51,22 @@ export function diminutives(form) {
   return out;
 }
 
-// The everyday forms of a name word, without the word itself: [] for a word
-// the table does not hold as a first name.
+// Endings of surnames and patronymics: a word of a name that has none of
+// them and that the table lacks is taken for a first name, and gets the
+// regular diminutives (Алсу, Даврон → Даврончик, Давронка).
+const NOT_A_FIRST_NAME =
+  /(ов|ова|ев|ева|ёв|ёва|ин|ина|ын|ына|ский|ская|цкий|цкая|ской|ых|их|енко|ко|ук|юк|чук|ич|вич|вна|чна|шна|ична|инична|оглы|кызы|улы|уулу|швили|дзе|ян|янц|уни|ия)$/;
+
+// The everyday forms of a name word, without the word itself: the table's
+// forms and the regular diminutives of each, or, for a word the table lacks
+// that reads as a first name, its own regular diminutives.
 export function everydayForms(word) {
   const forms = TABLE.get(fold(word));
-  if (!forms) return [];
+  if (!forms) return /^\p{Lu}/u.test(word) && !NOT_A_FIRST_NAME.test(fold(word)) && [...word].length >= 3 ? diminutives(word) : [];
   const out = new Set();
   for (const f of [word, ...forms]) {
     if (f !== word) out.add(f);
-    for (const d of diminutives(f)) out.add(d);
+    if ([...f].length <= 4 || !DIMINUTIVE.test(fold(f))) for (const d of diminutives(f)) out.add(d);
   }
   return [...out];
 }

@@ -86,3 +86,98 @@ export function latinSpellings(word) {
   if (![...w].every((c) => LETTERS[c])) return [];
   return from(0).filter((s) => s.length >= 2);
 }
+
+// Cyrillic readings of a name stored in Latin letters (Marina → Марина,
+// Ayşe → Айше, Ondřej → Ондржей), the longest spellings read first; up to
+// a bound. [] for a word with a letter the table lacks.
+const READINGS = [
+  ['shch', ['щ']],
+  ['sch', ['щ', 'ш']],
+  ['zh', ['ж']],
+  ['kh', ['х']],
+  ['ts', ['ц', 'тс']],
+  ['tz', ['ц']],
+  ['ch', ['ч', 'х']],
+  ['sh', ['ш']],
+  ['yu', ['ю']],
+  ['iu', ['ю', 'иу']],
+  ['ju', ['ю', 'джу']],
+  ['ya', ['я', 'йа']],
+  ['ia', ['ия', 'я']],
+  ['ja', ['я', 'джа']],
+  ['yo', ['ё', 'йо']],
+  ['jo', ['ё', 'джо']],
+  ['ye', ['е', 'йе']],
+  ['ey', ['ей']],
+  ['ay', ['ай']],
+  ['oy', ['ой']],
+  ['iy', ['ий']],
+  ['ph', ['ф']],
+  ['th', ['т']],
+  ['ck', ['к']],
+  ['a', ['а']],
+  ['b', ['б']],
+  ['c', ['к', 'ц']],
+  ['d', ['д']],
+  ['e', ['е', 'э']],
+  ['f', ['ф']],
+  ['g', ['г']],
+  ['h', ['х']],
+  ['i', ['и', 'й']],
+  ['j', ['дж', 'й']],
+  ['k', ['к']],
+  ['l', ['л']],
+  ['m', ['м']],
+  ['n', ['н']],
+  ['o', ['о']],
+  ['p', ['п']],
+  ['q', ['к']],
+  ['r', ['р']],
+  ['s', ['с']],
+  ['t', ['т']],
+  ['u', ['у']],
+  ['v', ['в']],
+  ['w', ['в']],
+  ['x', ['кс']],
+  ['y', ['ы', 'й', 'и']],
+  ['z', ['з']],
+  ['ş', ['ш']],
+  ['ç', ['ч']],
+  ['ğ', ['г']],
+  ['ı', ['ы']],
+  ['ö', ['ё']],
+  ['ü', ['ю']],
+  ['ä', ['э']],
+  ['é', ['е']],
+  ['á', ['а']],
+  ['í', ['и']],
+  ['ý', ['ы']],
+  ['ř', ['рж']],
+  ['š', ['ш']],
+  ['č', ['ч']],
+  ['ž', ['ж']],
+  ['ě', ['е']],
+  ['ů', ['у']],
+  ['ť', ['ть']],
+  ['ď', ['дь']],
+  ['ň', ['нь']],
+  ['ə', ['э', 'а']],
+];
+
+export function cyrillicReadings(word) {
+  const w = word.normalize('NFC').toLowerCase();
+  const memo = new Map();
+  const from = (i) => {
+    if (i === w.length) return [''];
+    if (memo.has(i)) return memo.get(i);
+    const out = new Set();
+    for (const [latin, cyrillic] of READINGS) {
+      if (!w.startsWith(latin, i)) continue;
+      for (const rest of from(i + latin.length)) for (const c of cyrillic) if (out.size < 64) out.add(c + rest);
+    }
+    const list = [...out];
+    memo.set(i, list);
+    return list;
+  };
+  return from(0);
+}
