@@ -93,9 +93,10 @@ export function buildOracle(declarations) {
     const letters = [...clean].length;
     if (letters < 2) return;
     const common = letters < 3 || COMMON_WORD_NAMES.has(fold(clean));
+    const firstName = derived || knowsFirstName(clean);
     for (const form of wordForms(clean)) {
       const ordinary = derived && isOrdinaryForm(form);
-      add(form, { person, word: clean, capital: common || ordinary, midSentence: ordinary });
+      add(form, { person, word: clean, capital: common || ordinary, midSentence: ordinary, firstName });
     }
     if (LATIN.test(clean)) {
       // A name stored in Latin letters, read in Cyrillic (Marina → Марина,
@@ -110,7 +111,6 @@ export function buildOracle(declarations) {
     // first name, a derived form and a short word count only with a capital
     // ("Max", "Mark", "Den" are English words too); a surname in any case,
     // as in an e-mail handle.
-    const firstName = derived || knowsFirstName(clean);
     for (const latin of latinSpellings(clean)) {
       const capital = firstName || common || latin.length < 4;
       for (const form of [latin, `${latin}s`]) add(form, { person, word: clean, capital, midSentence: firstName && ENGLISH_WORDS.has(form) });
@@ -157,6 +157,20 @@ function lookups(word) {
   return out;
 }
 
+// A surname or a patronymic by its ending, in any case (Выготского,
+// Толстого, Николаевича, Прекрасная).
+const SURNAME_OR_PATRONYMIC =
+  /((ов|ев|ин|ын)(а|у|ым|ой|е|ых)?|ого|ому|ая|ую|ий|ый|ской|ским|енко|ук|юк|ян|швили|дзе|(ов|ев)ич(а|у|ем|е)?|(овн|евн|ичн)(а|ы|е|у|ой))$/;
+
+// Whether a first name found at [start, end) stands beside a surname or a
+// patronymic that no declared person has: the name is then another
+// person's ("Льва Выготского", "Роман Толстого", "Василиса Прекрасная").
+function besideAnotherName(oracle, text, start, end) {
+  const after = /^\s+([\p{L}\p{M}]+)/u.exec(text.slice(end))?.[1];
+  const before = /([\p{L}\p{M}]+)\s+$/u.exec(text.slice(Math.max(0, start - 40), start))?.[1];
+  return [after, before].some((w) => w && isCapitalised(w) && CYRILLIC.test(w) && !oracle.words.has(fold(w)) && SURNAME_OR_PATRONYMIC.test(fold(w)));
+}
+
 function nameHits(oracle, text) {
   const hits = [];
   for (const m of text.matchAll(WORD)) {
@@ -165,6 +179,7 @@ function nameHits(oracle, text) {
       if (!known) continue;
       if (known.capital && !isCapitalised(m[0])) continue;
       if (known.midSentence && atSentenceStart(text, m.index)) continue;
+      if (known.firstName && besideAnotherName(oracle, text, m.index, m.index + m[0].length)) continue;
       hits.push({ kind: 'name', value: known.person, found: m[0] });
       break;
     }

@@ -186,6 +186,7 @@ const LEAKS = [
     ['a Latin spelling by GOST 7.79 B', 'Звягинцев Фёдор', 'Fyodor Zvyagincev'],
     ['informal Latin spellings', 'Берестова Ульяна', 'Uliana / Ulyana Berestova'],
     ['a Latin spelling with an English possessive', 'Звягинцев Аркадий', "Papa Arkady: Zviagintsev's son"],
+    ['a first name beside the surname of the same person', 'Титов Лев', 'Льва Титова перевели в 5Б'],
     ['a name stored in Latin letters, written in Cyrillic', 'Соколова Marina', 'звонила мама, Марине неудобно днём'],
     ['a surname in Latin in an e-mail handle', 'Берестова Ульяна', 'пишите на berestova.u@mail.ru'],
     ['a soft hyphen inside a name', 'Берестова Ульяна', 'Бере\u00ADсто\u00ADва пришла'],
@@ -295,6 +296,8 @@ const PROFILE = [
   { names: ['Шубин Александр'] },
   { names: ['Кожемякина Таисия'] },
   { names: ['Светлова Светлана'] },
+  { names: ['Жуков Роман'] },
+  { names: ['Голубева Василиса'] },
 ];
 
 const SENTENCES = [
@@ -337,6 +340,11 @@ const SENTENCES = [
   'Группа 19-08 занимается по четвергам.',
   'Семинар «Профилактика буллинга» пройдёт 08/12/2025.',
   'Надо обсудить тему границ с родителями.',
+  'По Льву Выготскому, обучение ведёт за собой развитие.',
+  'Теория Льва Выготского о зоне ближайшего развития.',
+  'Лев Николаевич писал и для детей.',
+  'Роман Толстого «Война и мир» проходят в 10 классе.',
+  'Сказка «Василиса Прекрасная» понравилась группе.',
 ];
 
 test('not flagged: ordinary sentences, beside a profile of names that are also ordinary words', () => {
