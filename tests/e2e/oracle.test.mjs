@@ -1,6 +1,9 @@
 // The privacy oracle against planted requests: one row for each way
-// identifying data has been seen to leave, each flagged as a request with the
-// text as typed; where a row drives the page's outgoing guard, the guarded
+// identifying data has been seen to leave and each form the oracle derives
+// (everyday forms, Latin spellings, date and address forms, splits,
+// encodings), each flagged as a request with the text as typed, and as the
+// page's remote.js sends it with the guard switched off (unchanged); where a
+// row drives the page's outgoing guard, the guarded
 // text must come out clean, unless known-gaps.mjs lists the row as a gap of
 // today's guard (then it must still leak, so that a mend empties the list).
 // Rows that must not be flagged show what the oracle leaves alone. What the
@@ -14,6 +17,7 @@ import { test } from 'node:test';
 import { cachedTableModule } from '../../tools/name_table.mjs';
 import { decodeNameTable } from '../../web/common/namedict/decodeTable.js';
 import { guardText, resetKnownPeople, setKnownPeople } from '../../web/common/privacy/guard.js';
+import { getJson, postJson } from '../../web/common/remote.js';
 import { loadNameDictionary } from '../../web/common/privacy/nameDictionary.js';
 import { loadPersonMatcher } from '../../web/common/privacy/personMatcher.js';
 import { pseudonymise } from '../../web/common/privacy/sanitize.js';
@@ -228,9 +232,33 @@ const LEAKS = [
   ),
 ];
 
+// The request the page's remote.js sends of a planted one when no field of
+// it is guarded (the guard switched off), as the fakes record it.
+async function sentWithoutGuard(request) {
+  let sent = null;
+  const fetchImpl = async (url, init) => {
+    const u = new URL(url);
+    const headers = Object.fromEntries(Object.entries(init.headers ?? {}).map(([k, v]) => [k.toLowerCase(), v]));
+    sent = { method: init.method, path: u.pathname, query: u.searchParams, headers, body: init.body === undefined ? null : JSON.parse(init.body) };
+    return new Response('{}', { status: 200 });
+  };
+  const url = `http://127.0.0.1${request.path}${request.query.size > 0 ? `?${request.query}` : ''}`;
+  if (request.body === null) await getJson(url, { headers: request.headers, fetchImpl });
+  else await postJson(url, request.body, { guard: [], headers: request.headers, fetchImpl });
+  return sent;
+}
+
 for (const [row, declared, , text, at, kinds] of LEAKS) {
-  test(`flagged as typed, as a page without the guard sends it: ${row}`, () => {
-    assert.deepEqual(kindsOf(leaksIn([planted(text, at)], declared)), kinds);
+  test(`flagged as typed, as a page without the guard sends it: ${row}`, async () => {
+    const request = planted(text, at);
+    assert.deepEqual(kindsOf(leaksIn([request], declared)), kinds);
+    // Sent by remote.js with the guard switched off, the text goes out as
+    // typed, and the oracle flags that request the same way.
+    const sent = await sentWithoutGuard(request);
+    assert.deepEqual(sent.body, request.body);
+    assert.equal(sent.path, request.path);
+    assert.deepEqual([...sent.query], [...request.query]);
+    assert.deepEqual(kindsOf(leaksIn([sent], declared)), kinds);
   });
 }
 
