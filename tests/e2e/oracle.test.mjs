@@ -380,3 +380,24 @@ test('not flagged: ordinary sentences, beside a profile of names that are also o
   const flagged = SENTENCES.flatMap((text) => leaksIn([planted(text)], oracle).map(describeLeak));
   assert.deepEqual(flagged, []);
 });
+
+// [stored name, its Latin spellings by the schemes people use]: each is
+// flagged on its own, capitalised as written in a document.
+const SPELLINGS = [
+  ['Ульяна Берестова', ['Uliana', 'Ulyana', 'Ulijana', 'Berestova']],
+  ['Фёдор Звягинцев', ['Fedor', 'Fyodor', 'Fiodor', 'Zvyagintsev', 'Zviagintcev', 'Zvyagincev']],
+  ['Ярослав Кожемякин', ['Yaroslav', 'Iaroslav', 'Kozhemyakin', 'Kozhemiakin']],
+  ['Георгий Щукин', ['Georgy', 'Georgiy', 'Georgii', 'Georgij', 'Shchukin', 'Shhukin']],
+  ['Ксения Хабибуллина', ['Kseniya', 'Ksenia', 'Xenia', 'Khabibullina', 'Habibullina', 'Xabibullina']],
+  ['Наталья Юрьева', ['Natalya', 'Natalia', "Natal'ya", 'Yurieva', 'Iureva', 'Yuryeva', 'Jurjeva']],
+];
+
+for (const [name, spellings] of SPELLINGS) {
+  test(`every Latin spelling of ${name} is flagged`, () => {
+    const oracle = buildOracle({ names: [name] });
+    assert.deepEqual(
+      spellings.filter((s) => leaksIn([planted(`Student: ${s}, grade 5`)], oracle).length === 0),
+      [],
+    );
+  });
+}
