@@ -89,7 +89,7 @@ async function openSphere(page, title) {
 }
 
 export async function anIprWithItsCardAndRiskSpheresToWordAndBack({ page, baseURL, invoke, queueDialogs, dataDir, screenshot, declarePeople }) {
-  declarePeople(FIXTURE, { birthDates: [CARD_PII.birthDate] });
+  declarePeople(FIXTURE, { birthDates: [CARD_PII.birthDate], addresses: [CARD_PII.registrationAddress] });
   remote.reset();
   await setUpRegistryPerson(invoke);
   await routeApiToFake(page, remote);

@@ -173,7 +173,7 @@ export async function aCardsUnsavedParentsAreKnownToItsOwnRequest({ page, baseUR
 export async function namesInEveryFormLeaveAsMarkersAndTheAnswerStillReads({ page, baseURL, invoke, screenshot, declarePeople }) {
   declarePeople(
     { names: ['Гөлназ Сабирова', 'Ərəstun Əliyev'] },
-    { names: ['Любовь Гайнутдинова'], forms: ['Люба', 'Любаша', 'Любочка', 'Любви'] },
+    { names: ['Любовь Гайнутдинова'] },
     { names: ['Вера Пахомова'] },
     { names: ['Гульсум'], birthDates: ['2014-11-03'] },
   );

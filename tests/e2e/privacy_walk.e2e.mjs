@@ -64,7 +64,7 @@ async function runPanel(panel, request) {
 }
 
 const STORED_WHILE_OPEN = [
-  { names: ['Нурмухаметова Айгуль Ринатовна'], forms: ['Айгулька'], birthDates: ['07.09.2012'], phones: ['8 (347) 291-63-05'] },
+  { names: ['Нурмухаметова Айгуль Ринатовна'], birthDates: ['07.09.2012'], phones: ['8 (347) 291-63-05'] },
   { names: ['Жумабаева Әсел'], phones: ['+7 701 455-28-19'] },
   { names: ['Бердиев Даврон'], phones: ['8 (912) 430-77-16'] },
 ];
@@ -143,7 +143,7 @@ export async function peopleStoredWhileTheProfileIsOpenLeaveAsMarkersOfTheirOwn(
 // card names the applicant in "Кто обратился" before it is saved, with a
 // kinship word before the name that stays a word.
 export async function aPseudonymCardAndItsUnsavedReceptionCardSendMarkersOnly({ page, baseURL, invoke, screenshot, declarePeople }) {
-  declarePeople({ names: ['Шайхутдинова'] }, { names: ['Эльмира Габдулхаковна Сафиуллина'], forms: ['Эльмирочка'], phones: ['8 904 662-18-07'] });
+  declarePeople({ names: ['Шайхутдинова'] }, { names: ['Эльмира Габдулхаковна Сафиуллина'], phones: ['8 904 662-18-07'] });
   remote.reset();
   // A private practice: its reception card asks who came, by choice or in the user's own words.
   await setUp(invoke, { org_type: 'commercial' });
@@ -178,7 +178,7 @@ export async function aPseudonymCardAndItsUnsavedReceptionCardSendMarkersOnly({ 
 // saved (a Georgian surname, a kinship word first) is known to the card's
 // own request, and the child's everyday forms are hers.
 export async function anIndividualPlansUnsavedParentsLineIsKnownToItsRequest({ page, baseURL, invoke, screenshot, declarePeople }) {
-  declarePeople({ names: ['Бекмухамбетова Дана Ерлановна'], forms: ['Данечка'] }, { names: ['Гвасалия Нана Зурабовна'], phones: ['+7 928 517-39-64'] });
+  declarePeople({ names: ['Бекмухамбетова Дана Ерлановна'] }, { names: ['Гвасалия Нана Зурабовна'], phones: ['+7 928 517-39-64'] });
   remote.reset();
   await setUp(invoke);
   const caseId = '5b0c3e00-0000-4000-a000-000000003131';
@@ -214,10 +214,10 @@ export async function anIndividualPlansUnsavedParentsLineIsKnownToItsRequest({ p
 }
 
 const CASE_PEOPLE = [
-  { names: ['Тимофей Кругликов'], forms: ['Тимоша', 'Тимошка'] },
-  { names: ['Ксения Лаптева'], forms: ['Ксюша', 'Ксюшка'] },
-  { names: ['Степан Огородников'], forms: ['Стёпка', 'Степашка'] },
-  { names: ['Надежда Кирилкина'], forms: ['Надя'] },
+  { names: ['Тимофей Кругликов'] },
+  { names: ['Ксения Лаптева'] },
+  { names: ['Степан Огородников'] },
+  { names: ['Надежда Кирилкина'] },
   { names: ['ნინო ბერიძე'] },
   { names: ['Ondřej Šťastný'] },
   // Relatives the profile does not know, and birth dates it does not store.

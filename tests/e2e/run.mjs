@@ -26,7 +26,8 @@
 // After each test, every request the remote fakes received during it (path,
 // query, headers, body) is checked by the privacy oracle (oracle.mjs) against
 // the people the test declared with declarePeople({names, forms, phones,
-// emails, birthDates}, …); a hit fails the test, unless known-gaps.mjs lists
+// emails, birthDates, addresses}, …), each in every form the oracle derives
+// of it; a hit fails the test, unless known-gaps.mjs lists
 // it. A test whose data folders store a name it did not declare fails too.
 // A screenshot of every test lands in test-results/e2e/. The last line reads
 // "e2e: N passed, M failed"; the exit status is non-zero when a test failed.
@@ -143,7 +144,7 @@ async function privacyCheck(label, requests, declared, invokes, gapsSeen) {
     if (missing.length > 0) {
       problems.push(
         `the test stores people it does not declare to the privacy oracle: ${missing.map((n) => JSON.stringify(n)).join(', ')}` +
-          ' (pass them to declarePeople({names, forms, phones, emails, birthDates}))',
+          ' (pass them to declarePeople({names, phones, emails, birthDates, addresses}))',
       );
     }
     if (unreadable && requests.length > 0 && declared.length === 0) {
