@@ -1,6 +1,6 @@
 // A screen's data from the back end, asked for by key:
 //
-//   const cases = useCommand(['cases'], () => listCaseSummaries());
+//   const cases = useCommand(caseListKey(), () => listCaseSummaries());
 //   cases.data, cases.error, cases.isLoading, cases.reload(), cases.setData(fn)
 //
 // The read runs when the screen mounts and whenever its key changes (a key

@@ -1,6 +1,6 @@
 // A form that edits one stored record, over the data hook:
 //
-//   const summary = useStoredRecord(['consultationSummary', caseId], () => loadConsultationSummary(caseId));
+//   const summary = useStoredRecord(consultationSummaryKey(caseId), () => loadConsultationSummary(caseId));
 //   <RecordGate of={summary}>…fields of summary.record, summary.update(patch)…</RecordGate>
 //   await save(summary.record); summary.saved(summary.record);
 //
