@@ -444,10 +444,14 @@ export function wordKeys(clean) {
     if (!isCyrillic(w)) continue;
     const stem = stemOf(w);
     if (stem) keys.add(`s:${stem}`);
+    const dictionary = nameDictionary();
     if (!SURNAME_LIKE.test(w)) {
-      const { own, inner } = nameRoots(w, nameDictionary());
+      const { own, inner } = nameRoots(w, dictionary);
       for (const root of [...own, ...inner]) keys.add(`r:${root}`);
     }
+    // The table's everyday forms by their nominatives, which a text's word
+    // of them is read as (lookupKeys).
+    for (const lemma of dictionary?.everydayLemmasOf(w) ?? []) keys.add(lemma);
   }
   return [...keys];
 }
@@ -503,8 +507,10 @@ function knownParts(m, norm, capital) {
   if (!parts && declineLazyOf(m, norm)) parts = m.forms.get(norm);
   if (parts) return parts;
   if (norm.includes('-')) {
+    // Each part of a hyphenated word ("Уля-Улечка"), an everyday form too
+    // when the word is written with a capital.
     for (const piece of norm.split('-')) {
-      const hit = m.forms.get(piece) ?? m.compoundParts.get(piece);
+      const hit = m.forms.get(piece) ?? m.compoundParts.get(piece) ?? (capital ? m.capitalForms.get(piece) : undefined);
       if (hit) return hit;
     }
   }

@@ -195,6 +195,49 @@ describe('everyday forms of known first names', () => {
   });
 });
 
+describe('everyday forms from the table of names', () => {
+  const m = buildPersonMatcher([
+    { names: ['Таисия Бурмистрова'], marker: '[Ученик №1]' },
+    { names: ['Агафья Лыкова'], marker: '[Ученик №2]' },
+    { names: ['Ульяна Прохорова'], marker: '[Ученик №3]' },
+    { names: ['Всеволод Ермаков'], marker: '[Ученик №4]' },
+    { names: ['Милослава Данилюк'], marker: '[Ученик №5]' },
+    { names: ['Анастасия Карпенко'], marker: '[Ученик №6]' },
+    { names: ['Иннокентий Шустов'], marker: '[Ученик №7]' },
+    { names: ['Георгий Абашидзе'], marker: '[Ученик №8]' },
+    { names: ['Евгений Рябов'], marker: '[Ученик №9]' },
+    { names: ['Айгуль Хасанова'], marker: '[Ученик №10]' },
+  ]);
+  it.each([
+    // Forms whose root starts inside the name or changes its letters, declined.
+    ['Тасеньке, Таськой; с Таей', '[Ученик №1], [Ученик №1]; с [Ученик №1]'],
+    // Тася is a form of Таисия and of Анастасия: it stands for neither.
+    ['Тася пришла', '[Имя] пришла'],
+    ['Гаша и Агашей', '[Ученик №2] и [Ученик №2]'],
+    ['Уля, Улечке, Уленьку, Ульяшей', '[Ученик №3], [Ученик №3], [Ученик №3], [Ученик №3]'],
+    ['Сева, Севке, Севушкой', '[Ученик №4], [Ученик №4], [Ученик №4]'],
+    ['с Милашей', 'с [Ученик №5]'],
+    ['Стася, Асе и Насте', '[Ученик №6], [Ученик №6] и [Ученик №6]'],
+    ['Кеша, Гоше, Жене, с Гулей', '[Ученик №7], [Ученик №8], [Ученик №9], с [Ученик №10]'],
+    // A hyphenated word: each of its parts.
+    ['сказала, что Уля-Улечка плачет', 'сказала, что [Ученик №3] плачет'],
+    // Written in lower case, a form that is also an ordinary word stays one.
+    ['милаша и севка', 'милаша и севка'],
+  ])('%s', (input, expected) => {
+    expect(redactNames(m, input).text).toBe(expected);
+  });
+
+  it("holds the common children's names of Russia and of its republics", async () => {
+    const { EVERYDAY_NAMES } = await import('../namedict/everydayNames.js');
+    const lines = EVERYDAY_NAMES.trim().split('\n');
+    expect(lines.length).toBeGreaterThanOrEqual(300);
+    for (const line of lines) expect(line, line).toMatch(/^[а-я]+\*? [mf](?: [а-я]+\*?)*$/);
+    for (const name of ['таисия', 'гордей', 'айгуль', 'ильдар', 'ерлан', 'айсен', 'магомед', 'аминат', 'сардана']) {
+      expect(lines.some((l) => l.startsWith(`${name} `))).toBe(true);
+    }
+  });
+});
+
 describe('a first name that is also an ordinary word', () => {
   const profiles = {
     child: buildPersonMatcher([
