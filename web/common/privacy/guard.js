@@ -345,18 +345,20 @@ const wordsOf = (phrase) =>
     .filter(Boolean);
 
 // The words of a phrase source's names that count alone: those the
-// dictionary holds as a first name, patronymic or surname, and, except for a
-// website lead's, those shaped like a surname or a patronymic (a card titled
-// "Миннахметова, 4В" names her; "Тревожность, 7А" names nobody).
+// dictionary holds as a first name, patronymic or surname, and those shaped
+// like a surname or a patronymic (a card titled "Миннахметова, 4В" names
+// her; "Тревожность, 7А" names nobody); a website lead's only beside a first
+// name of the dictionary ("Сверчкова Ирина": "Сверчковой" is her alone).
 function phraseNameWords(names, lead) {
   const dictionary = nameDictionary();
   if (!dictionary) return [];
   const { hasNameShape } = personMatcher();
   const out = [];
   for (const name of names) {
-    for (const word of name.split(/[\s,.]+/)) {
-      const w = fold(word.replace(/^[^\p{L}\p{M}]+|[^\p{L}\p{M}]+$/gu, ''));
-      if (w.length >= 2 && (dictionary.parse(w).length > 0 || (!lead && hasNameShape(w)))) out.push(word);
+    const words = name.split(/[\s,.]+/).map((word) => [word, fold(word.replace(/^[^\p{L}\p{M}]+|[^\p{L}\p{M}]+$/gu, ''))]);
+    const shapes = !lead || words.some(([, w]) => dictionary.parse(w).some((r) => r.kind === 'given' && r.lemma === w));
+    for (const [word, w] of words) {
+      if (w.length >= 2 && (dictionary.parse(w).length > 0 || (shapes && hasNameShape(w)))) out.push(word);
     }
   }
   return out.length > 0 ? [out.join(' ')] : [];

@@ -195,7 +195,7 @@ describe('people learned as changes', () => {
     }
   });
 
-  it('lets no lead steer masking: a lead is a name as its whole phrase and by its dictionary names only', async () => {
+  it('lets no lead steer masking: a lead is a name as its whole phrase, by its dictionary names and by its surname beside one', async () => {
     setKnownPeople([]);
     applyPeopleChanges([
       { key: 'lead:1', names: ['У'], source: 'lead' },
@@ -205,8 +205,12 @@ describe('people learned as changes', () => {
     ]);
     expect(await send('У Пети и в школе мир, а мир дружба не бывает.')).toBe('У [Имя №1] и в школе мир, а мир дружба не бывает.');
     expect(await send('Пришла Мир Дружба.')).toBe('Пришла [Имя №1].');
-    // The dictionary's name of the lead alone; its other word only with it.
-    expect(await send('Дарина пришла. Зюзякина Дарина пришла. Зюзякина ушла.')).toBe('[Имя №1] пришла. [Имя №1] пришла. Зюзякина ушла.');
+    // The dictionary's name of the lead alone, and beside it the lead's
+    // surname alone in any case; a lead's surname-shaped word with no first
+    // name beside it counts only as its phrase (below).
+    expect(await send('Дарина пришла. Зюзякина Дарина пришла. Зюзякина ушла, Зюзякиной звонили.')).toBe(
+      '[Имя №1] пришла. [Имя №1] пришла. [Имя №1] ушла, [Имя №1] звонили.',
+    );
   });
 
   it('takes a title or a label by its phrase, its dictionary names and its surname shapes only', async () => {

@@ -187,10 +187,12 @@ function partsOfWord(m, clean) {
     pieces.forEach((piece, i) => {
       if (piece.length < 2) return;
       const { forms: pieceForms } = formsOfNameWord(piece, dictionary);
-      // The last part of a double surname is often written alone.
-      const alone = i === pieces.length - 1 && cyrillic;
-      for (const form of pieceForms) register(m, part, alone ? m.forms : m.compoundParts, form);
-      if (alone) {
+      // Each part of a double surname is written alone too ("Сомовой" of
+      // Сомова-Гаврилюк): the last in any letter case, the others (often
+      // adjectives: Римская-Корсакова) only with a capital.
+      const last = i === pieces.length - 1;
+      for (const form of pieceForms) register(m, part, !cyrillic ? m.compoundParts : last ? m.forms : m.capitalForms, form);
+      if (cyrillic) {
         const stem = stemOf(fold(piece));
         if (stem) register(m, part, m.stems, stem);
       }

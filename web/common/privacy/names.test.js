@@ -238,6 +238,21 @@ describe('everyday forms from the table of names', () => {
   });
 });
 
+describe('the parts of a double surname', () => {
+  const m = buildPersonMatcher([
+    { names: ['Сомова-Гаврилюк Станислава'], marker: '[Ученик №1]' },
+    { names: ['Римская-Корсакова Анна'], marker: '[Родитель №1]' },
+  ]);
+  it.each([
+    ['Сомовой не было, Сомову вызвали, с Гаврилюк говорили', '[Ученик №1] не было, [Ученик №1] вызвали, с [Ученик №1] говорили'],
+    ['Римской звонили; Корсаковой тоже', '[Родитель №1] звонили; [Родитель №1] тоже'],
+    // A first part that is an ordinary adjective counts only with a capital.
+    ['история римской империи', 'история римской империи'],
+  ])('%s', (input, expected) => {
+    expect(redactNames(m, input).text).toBe(expected);
+  });
+});
+
 describe('a first name that is also an ordinary word', () => {
   const profiles = {
     child: buildPersonMatcher([
