@@ -249,6 +249,12 @@ describe('people entered when a text names them', () => {
     { names: ['Соколов Игорь Петрович'], marker: '[Родитель №2]' },
     { names: ['Шевченко Арсений'], marker: '[Ученик №7]', birthDates: ['2013-03-05'] },
     { names: ['Ли Ян'] },
+    // Everyday forms of the table, a double surname, other spellings.
+    { names: ['Таисия Бурмистрова'], marker: '[Ученик №8]' },
+    { names: ['Агафья Лыкова', 'Всеволод Лыков'], marker: '[Ученик №9]' },
+    { names: ['Берестова Ульяна'], marker: '[Ученик №10]' },
+    { names: ['Сомова-Гаврилюк Станислава'], marker: '[Ученик №11]' },
+    { names: ['Oksana Shevchuk'], marker: '[Родитель №3]' },
   ];
   const texts = [
     'Любаша опять плакала, Любочке не хватает Любви. Вера пришла рано.',
@@ -257,6 +263,8 @@ describe('people entered when a text names them', () => {
     'Анна опоздала. Анне Соколовой и соколовой анне, Журавлевой и Соколову Игорю Петровичу написали.',
     'Сеня Шевченко, 05.03.2013, и Сенька с Арсюшей; Ли и Ян, знает ли он.',
     'Растут вера в себя и любовь к чтению; Петров из 7Б толкнул Васю.',
+    'Тасенька и Гаша, Севка с Сомовой; Уля-Улечка плачет.',
+    "Ulyana Berestova's and Uliana's; Оксане Шевчук написали; ulyana2012@yandex.ru, https://vk.com/berestova_u",
   ];
 
   it('masks every text as a matcher that knew them all from the start', async () => {
@@ -268,6 +276,8 @@ describe('people entered when a text names them', () => {
     }
     // And again, with the people entered by the texts before.
     for (const text of [...texts].reverse()) expect(await send(text), text).toBe(redactNames(full, text, { birthDateWords: true, addresses: true }).text);
+    expect(await send(texts.at(-2))).not.toMatch(/Тас|Гаш|Севк|Сомов|Ул/);
+    expect(await send(texts.at(-1))).not.toMatch(/Ul|Шевчук|berestova|@/);
   });
 
   // The words of people learned while the list is read are filed later: in

@@ -44,11 +44,12 @@
 import { ADDRESS_MARKER, addressSpans } from './addresses.js';
 import { birthWordsAt, isoDates, writtenDates } from './dates.js';
 import { capitalAt, cleanWord, fold, isCyrillic, isLetterAt, isRussian, wordEnd } from './letters.js';
-import { BIRTH_DATE_MARKER, NAME_MARKER } from './markers.js';
+import { BIRTH_DATE_MARKER, EMAIL_MARKER, NAME_MARKER } from './markers.js';
 import { nameDictionary, nameDictionaryGeneration } from './nameDictionary.js';
 import { nameRoots } from './everydayForms.js';
 import { MIN_STEM, PATRONYMIC, SURNAME_LIKE, formsOfNameWord, kindOfNameWord, stemOf } from './nameForms.js';
 import { createNumbering } from './numbering.js';
+import { cyrillicSpellings, latinKey, latinSpellings } from './latinNames.js';
 import { isOrdinaryNameWord } from './ordinaryNames.js';
 
 export { BIRTH_DATE_MARKER, NAME_MARKER };
@@ -168,6 +169,7 @@ function partsOfWord(m, clean) {
     part.words = new Set([word]);
     part.lazy = [];
     enterUndeclined(m, part, clean, word);
+    enterOtherSpellings(m, part, word, dictionary);
     return [part];
   }
   const { kind, forms, everyday } = formsOfNameWord(clean, dictionary);
@@ -177,6 +179,7 @@ function partsOfWord(m, clean) {
   const target = clean.length <= 2 ? m.capitalForms : m.forms;
   for (const form of forms) register(m, part, target, form);
   for (const form of everyday) register(m, part, m.capitalForms, form);
+  enterOtherSpellings(m, part, word, dictionary);
   const cyrillic = isCyrillic(clean);
   if (cyrillic) {
     const stem = stemOf(word);
@@ -199,6 +202,20 @@ function partsOfWord(m, clean) {
     });
   }
   return [part];
+}
+
+// A Cyrillic word of a name in its Latin spellings (Ulyana, Uliana), a
+// Latin one in its Cyrillic readings, declined (Ульяной): written with a
+// capital, as names in the other alphabet are.
+function enterOtherSpellings(m, part, word, dictionary) {
+  if (word.includes('-')) return;
+  if (isRussian(word)) {
+    for (const form of latinSpellings(word)) if (form.length >= 3) register(m, part, m.capitalForms, form);
+    return;
+  }
+  for (const reading of cyrillicSpellings(word)) {
+    for (const form of formsOfNameWord(reading, dictionary).forms) register(m, part, m.capitalForms, form);
+  }
 }
 
 // Whether a word is a surname and nothing else: a regular family's (no first
@@ -272,6 +289,7 @@ function surnameFamily(word) {
 function addSurnameWord(m, part, clean) {
   const word = fold(clean);
   part.words.add(word);
+  enterOtherSpellings(m, part, word, nameDictionary());
   if (part.lazy) {
     enterUndeclined(m, part, clean, word);
     return;
@@ -437,12 +455,22 @@ export function wordsChanged(m) {
 // looked like one of those would only enter a few people more. A person entered
 // once one of these keys meets is matched as if they had been entered from
 // the start: every person a word of the text may name is entered by then.
+function otherSpellingKeys(word) {
+  if (!isRussian(word) && !/^[\p{Script=Latin}]+$/u.test(word)) return [];
+  const key = latinKey(word);
+  if (key.length >= 2) return [`l:${key}`];
+  return isRussian(word) ? [...latinSpellings(word)] : cyrillicSpellings(word);
+}
+
 export function wordKeys(clean) {
   const word = fold(clean);
   const keys = new Set([word]);
   const pieces = word.includes('-') ? word.split('-').filter((p) => p.length >= 2) : [];
   for (const w of [word, ...pieces]) {
     keys.add(w);
+    // The key its spellings in the other alphabet share (a short one by
+    // those spellings themselves).
+    if (!w.includes('-')) for (const k of otherSpellingKeys(w)) keys.add(k);
     if (!isCyrillic(w)) continue;
     const stem = stemOf(w);
     if (stem) keys.add(`s:${stem}`);
@@ -474,6 +502,10 @@ export function lookupKeys(norm, capital) {
         if (stem) keys.push(`s:${stem}`);
       }
     }
+  }
+  if (capital && !norm.includes('-') && (isRussian(norm) || /^[\p{Script=Latin}]+$/u.test(norm))) {
+    const key = latinKey(norm);
+    if (key.length >= 2) keys.push(`l:${key}`);
   }
   if (capital && isRussian(norm)) {
     for (let k = 3; k <= Math.min(5, norm.length - 1); k += 1) keys.push(`r:${norm.slice(0, k)}`);
@@ -857,6 +889,57 @@ function dateSpans(m, text, birthDateWords) {
   return spans;
 }
 
+// E-mail addresses in any form ("ulyana.b@mail.ru", "Ульяна@почта.рф",
+// "berestova (at) mail.ru"), links and @handles: whichever holds a known
+// person's name part of four letters or more, in any spelling and letter
+// case, goes whole: an address as "[Email]", a link or a handle as the
+// person's marker.
+const CONTACT =
+  /(?<![\p{L}\p{M}0-9._%+-])[\p{L}\p{M}0-9._%+-]+(?:@|\s?[([]\s?(?:at|собака)\s?[)\]]\s?|\s(?:at|собака)\s)[\p{L}\p{M}0-9-]+(?:(?:\.|\s?[([]\s?(?:dot|точка)\s?[)\]]\s?|\s(?:dot|точка)\s)[\p{L}\p{M}0-9-]+)+|(?:https?:\/\/|www\.)[^\s<>"«»]+|(?<![\p{L}\p{M}0-9._%+-])@[\p{L}\p{M}0-9_.]{3,}/giu;
+const CONTACT_HINT = /@|https?:|www\.|\sat\s|[([]\s?at\s?[)\]]|собака/iu;
+const MIN_CONTACT_PART = 4;
+
+// The known parts a run of letters of a contact holds: itself, or two
+// pieces it may be glued from (ulyanaberestova).
+function contactParts(m, run) {
+  const norm = fold(run);
+  if (norm.length < MIN_CONTACT_PART) return null;
+  const whole = knownParts(m, norm, true);
+  if (whole?.length) return whole;
+  for (let i = MIN_CONTACT_PART; i <= norm.length - MIN_CONTACT_PART; i += 1) {
+    const hit = knownParts(m, norm.slice(0, i), true) ?? knownParts(m, norm.slice(i), true);
+    if (hit?.length) return hit;
+  }
+  return null;
+}
+
+function contactSpans(m, text, numbering, keepOwn) {
+  if (!CONTACT_HINT.test(text)) return [];
+  const spans = [];
+  for (const match of text.matchAll(CONTACT)) {
+    let value = match[0].replace(/[.,;:!?)\]]+$/u, '');
+    const isLink = /^(?:https?:|www\.)/i.test(value);
+    const isHandle = value.startsWith('@');
+    // A link's host names the site; its path and query may name a person.
+    const hold = isLink
+      ? value.replace(/^(?:https?:\/\/)?(?:www\.)?[^/?#]*/i, '')
+      : isHandle
+        ? value
+        : value.split(/@|\s?[([]\s?(?:at|собака)|\s(?:at|собака)\s/iu)[0];
+    let parts = null;
+    for (const run of hold.match(/[\p{L}\p{M}]+/gu) ?? []) {
+      parts = contactParts(m, run);
+      if (parts) break;
+    }
+    if (!parts) continue;
+    const ids = union(parts);
+    if (ids.length === 0) continue;
+    const marker = isLink || isHandle ? groupMarker(m, { ids, tokens: [] }, numbering, keepOwn) : EMAIL_MARKER;
+    spans.push({ start: match.index, end: match.index + value.length, marker });
+  }
+  return spans;
+}
+
 function applySpans(text, spans) {
   let out = '';
   let last = 0;
@@ -890,6 +973,11 @@ export function redactNames(matcher, text, options = {}) {
   const dictionary = m.unknownNames ? nameDictionary() : null;
   let source = cleanSource(text);
   let hits = 0;
+  const contacts = options.only === 'unknown' || (m.persons.size === 0 && !m.onWord) ? [] : contactSpans(m, source, numbering, options.keepOwnMarkers);
+  if (contacts.length > 0) {
+    source = applySpans(source, contacts);
+    hits += contacts.length;
+  }
   const dates = options.only === 'unknown' ? [] : dateSpans(m, source, options.birthDateWords);
   if (dates.length > 0) {
     source = applySpans(source, dates);

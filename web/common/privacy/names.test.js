@@ -253,6 +253,30 @@ describe('the parts of a double surname', () => {
   });
 });
 
+describe('names in the other alphabet', () => {
+  const m = buildPersonMatcher([
+    { names: ['Берестова Ульяна'], marker: '[Ученик №1]' },
+    { names: ['Звягинцев Федор Аркадьевич'], marker: '[Ученик №2]' },
+    { names: ['Кожемякин Ярослав'], marker: '[Ученик №3]' },
+    { names: ['Oksana Shevchuk'], marker: '[Родитель №1]' },
+  ]);
+  it.each([
+    // The passport schemes of 2013 and before, BGN/PCGN, GOST 7.79 B, the informal ones.
+    ['Yaroslav Kozhemyakin, Uliana and Ulyana Berestova', '[Ученик №3], [Ученик №1] and [Ученик №1]'],
+    ["Ulijana's drawing; Kozhemiakin was absent", "[Ученик №1]'s drawing; [Ученик №3] was absent"],
+    ["Fedor and Fyodor Zvyagintsev's father", "[Ученик №2] and [Ученик №2]'s father"],
+    // A name stored in Latin, written in Cyrillic and declined.
+    ['позвонили Оксане Шевчук', 'позвонили [Родитель №1]'],
+    // A contact that holds a name part: an address whole, a link or a handle whole.
+    ['ulyana2012@yandex.ru, Ulyana.Berestova@Mail.ru, berestova (at) mail.ru, ульяна.б@почта.рф', '[Email], [Email], [Email], [Email]'],
+    ['пишет @kozhemyakin_yar, страница https://vk.com/ulyanaberestova.', 'пишет [Ученик №3], страница [Ученик №1].'],
+    // Contacts that name nobody of the profile are the contact rules' (sanitize.js).
+    ['olga@mail.ru, https://vk.com/id12345, @school_news', 'olga@mail.ru, https://vk.com/id12345, @school_news'],
+  ])('%s', (input, expected) => {
+    expect(redactNames(m, input).text).toBe(expected);
+  });
+});
+
 describe('a first name that is also an ordinary word', () => {
   const profiles = {
     child: buildPersonMatcher([
