@@ -696,6 +696,8 @@ function candidates(m, text, dictionary, skip) {
       norm = fold(cyrillic);
       capital = capitalAt(cyrillic, 0);
     }
+    // "ИИ" and "AI" (the assistant) are never a name.
+    if ((norm === 'ии' || norm === 'ai') && allCapsAt(text, start, end)) continue;
     const parts = knownParts(m, norm, capital);
     if (!capital && !parts) continue;
     const follows = beforeNorm !== null && beforeN === n - 1;
@@ -723,6 +725,7 @@ function candidates(m, text, dictionary, skip) {
       dictionary && kind !== KIN ? (dictionary.famousPeopleOf(lemma) ?? dictionary.famousPeopleOf(dictionary.famousSurnameOfForm(norm) ?? '')) : null;
     found.push({ start, end, n, kind, ids: null, capital, norm, lemma, famous, place: afterPlace, afterKin, text, dictionary });
   }
+  for (const t of found) t.found = found;
   return found;
 }
 
@@ -732,6 +735,7 @@ function sharesPerson(a, b) {
   return a.kind === KNOWN && b.kind === KNOWN && intersect(a.ids, b.ids).length > 0;
 }
 
+const allCapsAt = (text, start, end) => text.slice(start, end) === text.slice(start, end).toUpperCase();
 const allCaps = (t) => t.end - t.start > 1 && capitalAt(t.text, t.start + 1) && t.text[t.start + 1] !== t.text[t.start + 1].toLowerCase();
 
 // Whether a token is a name by itself, without a neighbour to support it.
@@ -749,11 +753,37 @@ function strongAlone(m, t) {
     else if (t.afterKin) strong = true;
     else if (!atSentenceStart(t.text, t.start)) strong = true;
     // At a sentence's start a known surname is a name; a known first name
-    // that is also an ordinary word only when it is a child's.
-    else strong = t.kind === KNOWN && (t.parts.every((p) => p.kind === 'surname') || t.ids.some((id) => m.byId[id]?.child));
+    // that is also an ordinary word only when it is a child's and the text
+    // reads as that child's ("Вера пришла", not "Вера в себя растёт").
+    else strong = t.kind === KNOWN && (t.parts.every((p) => p.kind === 'surname') || (t.ids.some((id) => m.byId[id]?.child) && readsAsPerson(t)));
   }
   t.strong = strong;
   return strong;
+}
+
+// Whether the words around a word at a sentence's start read as a person's:
+// a verb of the past agreeing with a name, or one of the present, right
+// after it (the next word, or the one after a short word: "Лев сегодня
+// пришёл"); a class in its sentence ("6А", "в 3 классе"); or the same
+// person named elsewhere in the text by another form of the word (Льва,
+// Лёвой) or mid-sentence.
+const PAST_VERB = /(?:ал|ел|ил|ыл|ул|ял|ел|ла|лся|лась)$/;
+const PRESENT_VERB = /(?:ет|ит|ут|ют|ат|ят|ется|ится)$/;
+const CLASS_MENTION = /(?:^|[^\p{L}\p{N}])(?:\d{1,2}\s?[А-Яа-яA-Za-z](?![\p{L}\p{N}])|\d{1,2}[-\s]?(?:й|м|го)?\s?класс|класс)/u;
+function readsAsPerson(t) {
+  const { text } = t;
+  const stop = text.slice(t.end).search(/[.!?…\n]/);
+  const sentence = text.slice(t.end, stop < 0 ? text.length : t.end + stop);
+  const words = sentence.match(/[\p{L}\p{M}]+/gu) ?? [];
+  const first = fold(words[0] ?? '');
+  const second = fold(words[1] ?? '');
+  if (PAST_VERB.test(first) || PRESENT_VERB.test(first)) return true;
+  if (first.length <= 7 && (PAST_VERB.test(second) || PRESENT_VERB.test(second)) && !/^(?:и|а|но|на|в|во|к|о|об|от|до|за|из|с|со|у|по|для)$/.test(first))
+    return true;
+  if (CLASS_MENTION.test(sentence)) return true;
+  return (t.found ?? []).some(
+    (o) => o !== t && o.kind === KNOWN && o.capital && intersect(o.ids, t.ids).length > 0 && (o.norm !== t.norm || !atSentenceStart(text, o.start)),
+  );
 }
 
 // A word that is a name only with a neighbour counts when a neighbour is a
@@ -798,15 +828,63 @@ const surnameStem = (norm) => norm.replace(/(?:а|у|ым|ом|е|ой|ы|ых|�
 
 // A run of unknown words that names a well-known author or theorist: their
 // surname, alone or with their own first name, patronymic or initials.
+// Their first name may be a known person's too ("Лев Выготский" beside a
+// known Лев), and a first name that is also a noun an author's name
+// follows is that noun ("Роман Толстого", "Слава Пушкина").
+const NOUNS_BEFORE_AUTHORS = new Set(
+  'роман романа роману романом романе слава славы славе славу славой вера веры любовь любви надежда надежды мир мира'.split(' '),
+);
 function famousRun(tokens) {
-  const surname = tokens.find((t) => t.famous);
+  const surname = tokens.find((t) => t.famous && t.kind !== KNOWN);
   if (!surname) return false;
   const fits = surname.dictionary.fitsFamous;
+  // Any reading of the word as a first name or patronymic (Карла: Карл).
+  const fitsName = (t) =>
+    (t.lemma && fits(surname.famous, t.lemma, false)) ||
+    surname.dictionary.parse(t.norm).some((r) => (r.kind === 'given' || r.kind === 'patronymic') && fits(surname.famous, r.lemma, false));
   return tokens.every(
     (t) =>
       t === surname ||
-      (t.kind === INITIAL ? fits(surname.famous, t.norm, true) : (t.kind === GIVEN || t.kind === PATR) && fits(surname.famous, t.lemma, false)),
+      (t.kind === INITIAL
+        ? fits(surname.famous, t.norm, true)
+        : t.kind === KNOWN
+          ? t.parts.every((p) => p.kind === 'given') && fitsName(t)
+          : (t.kind === GIVEN || t.kind === PATR) && (fitsName(t) || NOUNS_BEFORE_AUTHORS.has(t.norm))),
   );
+}
+
+// Quoted titles of books, tales, films, programmes ("сказка «Морозко»",
+// «Денискины рассказы» Драгунского): a quote after a title word or before a
+// famous author's surname. Quoted speech (after a colon, or before a dash)
+// is no title.
+const TITLE_WORDS =
+  /(?:книг|сказк|рассказ|роман|повест|фильм|мультфильм|мультик|спектакл|стихотворени|песн|произведени|пьес|поэм|басн|журнал|программ|методик|тест|игр|фонд|центр|проект|акци|клуб|кружк|кружок|студи|конкурс|сборник|цикл|сериал|опер|балет|театр)[\p{L}]*[\s\p{P}]*$/iu;
+const QUOTES = /«([^«»\n]{1,120})»|“([^“”\n]{1,120})”|"([^"\n]{1,120})"/g;
+function titleSpans(text, dictionary) {
+  if (!/[«“"]/.test(text)) return null;
+  const spans = [];
+  for (const q of text.matchAll(QUOTES)) {
+    const start = q.index;
+    const end = start + q[0].length;
+    const before = text.slice(Math.max(0, start - 40), start);
+    if (/:\s*$/.test(before) || /^\s*[,]?\s*[—–-]/.test(text.slice(end, end + 4))) continue;
+    const after = /^\s+([\p{L}\p{M}]+)/u.exec(text.slice(end, end + 40));
+    const byAuthor = after && dictionary && dictionary.famousSurnameOfForm(fold(after[1]));
+    const lastWords = before.split(/\s+/).slice(-3).join(' ');
+    if (byAuthor || TITLE_WORDS.test(lastWords) || TITLE_WORDS.test(before.split(/\s+/).slice(-2).join(' '))) spans.push({ start, end });
+  }
+  return spans.length > 0 ? spans : null;
+}
+
+// A run inside a title passes unless it names a known person by a surname
+// or by more than a first name.
+function titleRun(group, titles) {
+  if (!titles) return false;
+  const first = group.tokens[0];
+  const last = group.tokens[group.tokens.length - 1];
+  if (!titles.some((s) => s.start <= first.start && last.end <= s.end)) return false;
+  const known = group.tokens.filter((t) => t.kind === KNOWN);
+  return known.length <= 1 && group.tokens.length <= 2 && known.every((t) => t.parts.every((p) => p.kind === 'given'));
 }
 
 // Unknown people by what their words share: a first name's lemma or a
@@ -836,7 +914,7 @@ function groupMarker(m, group, numbering, keepOwn) {
 }
 
 // The spans to replace, in text order.
-function replacements(m, text, found, { numbering, keepOwn, only }) {
+function replacements(m, text, found, { numbering, keepOwn, only, titles }) {
   const tokens = found.filter((_, i) => accepted(m, text, found, i));
   const spans = [];
   const learned = new Set();
@@ -851,7 +929,7 @@ function replacements(m, text, found, { numbering, keepOwn, only }) {
       const isKnown = kinds.has(KNOWN);
       const named = isKnown || kinds.has(GIVEN) || kinds.has(KIN) || kinds.has(SURNAME) || (kinds.has(SHAPE) && (kinds.has(INITIAL) || kinds.has(PATR)));
       if (!named) continue;
-      if (!isKnown && famousRun(group.tokens)) continue;
+      if (famousRun(group.tokens) || titleRun(group, titles)) continue;
       if ((only === 'known' && !isKnown) || (only === 'unknown' && isKnown)) continue;
       // A known surname beside a first name that is none of its people's
       // ("Игорь Петрович Соколов" beside a known Кирилл Соколов) is someone else.
@@ -996,7 +1074,8 @@ export function redactNames(matcher, text, options = {}) {
     }
   }
   const found = candidates(m, source, dictionary, skip);
-  const spans = found.length > 0 ? replacements(m, source, found, { numbering, keepOwn: options.keepOwnMarkers, only: options.only }) : [];
+  const titles = found.length > 0 ? titleSpans(source, dictionary) : null;
+  const spans = found.length > 0 ? replacements(m, source, found, { numbering, keepOwn: options.keepOwnMarkers, only: options.only, titles }) : [];
   if (spans.length > 0) {
     source = applySpans(source, spans);
     hits += spans.length;

@@ -287,7 +287,14 @@ describe('a first name that is also an ordinary word', () => {
     nobody: buildPersonMatcher([]),
   };
   it.each([
-    ['child', 'Вера пришла. Мир и дружба.', '[Ученик №1] пришла. [Ученик №2] и дружба.'],
+    // At a sentence's start, only where the text reads as the child's: a
+    // verb agreeing with the name, a class, another form of the name.
+    ['child', 'Вера пришла. Мир и дружба.', '[Ученик №1] пришла. Мир и дружба.'],
+    [
+      'child',
+      'Мир сегодня опоздал. Вера, 5Б. Мир и дружба — тема недели; Миру скучно.',
+      '[Ученик №2] сегодня опоздал. [Ученик №1], 5Б. [Ученик №2] и дружба — тема недели; [Ученик №2] скучно.',
+    ],
     ['child', 'вера в себя, мир и дружба', 'вера в себя, мир и дружба'],
     ['adult', 'Вера пришла.', 'Вера пришла.'],
     ['nobody', 'Вера пришла. Мир и дружба. Любовь к чтению.', 'Вера пришла. Мир и дружба. Любовь к чтению.'],
@@ -336,6 +343,31 @@ describe('what is plainly no person', () => {
     ['Маша Пушкина пришла.', '[Имя №1] пришла.'],
   ])('%s', (input, expected) => {
     expect(guarded(nobody, input)).toBe(expected);
+  });
+
+  // Theorists by first name and surname in any case, tests named after
+  // people, quoted titles, literary heroes, the assistant: with nobody known
+  // and with children named Лев, Надежда and Василиса.
+  const namesakes = buildPersonMatcher([
+    { names: ['Лев Сафонов'], marker: '[Ученик №1]' },
+    { names: ['Надежда Крылова'], marker: '[Ученик №2]' },
+    { names: ['Василиса Ким'], marker: '[Ученик №3]' },
+  ]);
+  it.each([
+    'Карла Роджерса читали; по Карлу Роджерсу; периодизация Даниила Эльконина; о Льве Выготском.',
+    'Тест Векслера, тест Люшера, шкала Спилбергера — Ханина, таблицы Шульте.',
+    'Роман Толстого «Война и мир». Сказка «Василиса Прекрасная». Фонд «Надежда» помог.',
+    'Дети любят «Денискины рассказы» Драгунского; мультфильм «Маша и Медведь».',
+    'Герой романа Лермонтова — Печорин; о Василисе Прекрасной и Иване Царевиче.',
+    'Лев и собачка — рассказ Толстого. Надежда на лучшее помогает. Слава богу, всё прошло.',
+    'ИИ помог составить план. Спросите ИИ; AI ответил.',
+  ])('%s', (input) => {
+    expect(guarded(nobody, input)).toBe(input);
+    expect(guarded(namesakes, input)).toBe(input);
+  });
+
+  it('masks a namesake child where the text reads as that child', () => {
+    expect(guarded(namesakes, 'Лев пришёл. Надежда плакала. Василиса, 4Б.')).toBe('[Ученик №1] пришёл. [Ученик №2] плакала. [Ученик №3], 4Б.');
   });
 
   it('masks an author whom the profile holds', () => {
