@@ -173,16 +173,48 @@ export function cyrillicSpellings(word) {
   return readings.filter((r) => r.length >= 2);
 }
 
-// The key every spelling of a word shares.
+// The key every spelling of a word shares: Cyrillic letters by a table of
+// their own (no transliteration on this path: the guard asks it of every
+// capitalised word of a text), Latin letter groups folded to the same.
+const CYRILLIC_KEY = {
+  б: 'b',
+  в: 'v',
+  г: 'g',
+  д: 'd',
+  ж: 'Z',
+  з: 'z',
+  к: 'k',
+  л: 'l',
+  м: 'm',
+  н: 'n',
+  п: 'p',
+  р: 'r',
+  с: 's',
+  т: 't',
+  ф: 'f',
+  х: 'h',
+  ц: 'c',
+  ч: 'C',
+  ш: 'S',
+  щ: 'W',
+};
 export function latinKey(word) {
-  const latin = /[а-яё]/.test(word) ? translate(word, ICAO_DOC_9303).toLowerCase() : stripDiacritics(word.toLowerCase());
-  return latin
+  let key = '';
+  if (/[а-яё]/.test(word)) {
+    for (const ch of word) {
+      const k = CYRILLIC_KEY[ch];
+      if (k && !key.endsWith(k)) key += k;
+    }
+    return key;
+  }
+  return stripDiacritics(word.toLowerCase())
     .replace(/shch|sch|shh/g, 'W')
     .replace(/kh|x/g, 'h')
     .replace(/zh/g, 'Z')
     .replace(/ch/g, 'C')
     .replace(/sh/g, 'S')
     .replace(/ts|tz/g, 'c')
-    .replace(/[aeiouyj'`ʹʺ’]/g, '')
+    .replace(/w/g, 'v')
+    .replace(/[^bcdfghklmnpqrstvzCSWZ]/g, '')
     .replace(/(.)\1+/g, '$1');
 }

@@ -725,7 +725,10 @@ function candidates(m, text, dictionary, skip) {
       dictionary && kind !== KIN ? (dictionary.famousPeopleOf(lemma) ?? dictionary.famousPeopleOf(dictionary.famousSurnameOfForm(norm) ?? '')) : null;
     found.push({ start, end, n, kind, ids: null, capital, norm, lemma, famous, place: afterPlace, afterKin, text, dictionary });
   }
-  for (const t of found) t.found = found;
+  found.forEach((t, i) => {
+    t.found = found;
+    t.at = i;
+  });
   return found;
 }
 
@@ -765,8 +768,8 @@ function strongAlone(m, t) {
 // a verb of the past agreeing with a name, or one of the present, right
 // after it (the next word, or the one after a short word: "Лев сегодня
 // пришёл"); a class in its sentence ("6А", "в 3 классе"); or the same
-// person named elsewhere in the text by another form of the word (Льва,
-// Лёвой) or mid-sentence.
+// person named nearby by another form of the word (Льва, Лёвой) or
+// mid-sentence.
 const PAST_VERB = /(?:ал|ел|ил|ыл|ул|ял|ел|ла|лся|лась)$/;
 const PRESENT_VERB = /(?:ет|ит|ут|ют|ат|ят|ется|ится)$/;
 const CLASS_MENTION = /(?:^|[^\p{L}\p{N}])(?:\d{1,2}\s?[А-Яа-яA-Za-z](?![\p{L}\p{N}])|\d{1,2}[-\s]?(?:й|м|го)?\s?класс|класс)/u;
@@ -781,10 +784,15 @@ function readsAsPerson(t) {
   if (first.length <= 7 && (PAST_VERB.test(second) || PRESENT_VERB.test(second)) && !/^(?:и|а|но|на|в|во|к|о|об|от|до|за|из|с|со|у|по|для)$/.test(first))
     return true;
   if (CLASS_MENTION.test(sentence)) return true;
-  return (t.found ?? []).some(
-    (o) => o !== t && o.kind === KNOWN && o.capital && intersect(o.ids, t.ids).length > 0 && (o.norm !== t.norm || !atSentenceStart(text, o.start)),
-  );
+  // Among the name-like words nearby (a note's few sentences).
+  const found = t.found ?? [];
+  for (let i = Math.max(0, t.at - NEARBY); i < Math.min(found.length, t.at + NEARBY); i += 1) {
+    const o = found[i];
+    if (o !== t && o.kind === KNOWN && o.capital && intersect(o.ids, t.ids).length > 0 && (o.norm !== t.norm || !atSentenceStart(text, o.start))) return true;
+  }
+  return false;
 }
+const NEARBY = 40;
 
 // A word that is a name only with a neighbour counts when a neighbour is a
 // name for sure; written in lower case, only when that is a part of the same
@@ -971,11 +979,57 @@ function dateSpans(m, text, birthDateWords) {
 // "berestova (at) mail.ru"), links and @handles: whichever holds a known
 // person's name part of four letters or more, in any spelling and letter
 // case, goes whole: an address as "[Email]", a link or a handle as the
-// person's marker.
-const CONTACT =
-  /(?<![\p{L}\p{M}0-9._%+-])[\p{L}\p{M}0-9._%+-]+(?:@|\s?[([]\s?(?:at|собака)\s?[)\]]\s?|\s(?:at|собака)\s)[\p{L}\p{M}0-9-]+(?:(?:\.|\s?[([]\s?(?:dot|точка)\s?[)\]]\s?|\s(?:dot|точка)\s)[\p{L}\p{M}0-9-]+)+|(?:https?:\/\/|www\.)[^\s<>"«»]+|(?<![\p{L}\p{M}0-9._%+-])@[\p{L}\p{M}0-9_.]{3,}/giu;
+// person's marker. They are found from their anchors ("@", an "at" word,
+// "http", "www.") and read outwards, not by one pattern over the text.
 const CONTACT_HINT = /@|https?:|www\.|\sat\s|[([]\s?at\s?[)\]]|собака/iu;
+const AT_WORD = /\s?[([]\s?(?:at|собака)\s?[)\]]\s?|\s(?:at|собака)\s/giu;
+const LINK_START = /https?:\/\/|www\./giu;
+const LOCAL_CHAR = /[\p{L}\p{M}0-9._%+-]/u;
+const DOMAIN_CHAR = /[\p{L}\p{M}0-9.-]/u;
+const LINK_CHAR = /[^\s<>"«»]/u;
 const MIN_CONTACT_PART = 4;
+
+const runLeft = (text, at, re) => {
+  let i = at;
+  while (i > 0 && re.test(text[i - 1])) i -= 1;
+  return i;
+};
+const runRight = (text, at, re) => {
+  let i = at;
+  while (i < text.length && re.test(text[i])) i += 1;
+  return i;
+};
+const trimEnd = (text, start, end) => {
+  let e = end;
+  while (e > start && /[.,;:!?)\]-]/.test(text[e - 1])) e -= 1;
+  return e;
+};
+
+// The contacts of a text: {start, end, kind ("email", "link", "handle"), hold}
+// where `hold` is the part that may name a person.
+function contactsIn(text) {
+  const out = [];
+  for (let at = text.indexOf('@'); at >= 0; at = text.indexOf('@', at + 1)) {
+    const start = runLeft(text, at, LOCAL_CHAR);
+    const end = trimEnd(text, at, runRight(text, at + 1, at > start ? DOMAIN_CHAR : /[\p{L}\p{M}0-9_.]/u));
+    if (at > start && text.slice(at + 1, end).includes('.')) out.push({ start, end, kind: 'email', hold: text.slice(start, at) });
+    else if (at === start && end - at > 3) out.push({ start, end, kind: 'handle', hold: text.slice(at + 1, end) });
+  }
+  for (const m of text.matchAll(AT_WORD)) {
+    const start = runLeft(text, m.index, LOCAL_CHAR);
+    const rest = text
+      .slice(m.index + m[0].length)
+      .match(/^[\p{L}\p{M}0-9-]+(?:(?:\.|\s?[([]\s?(?:dot|точка)\s?[)\]]\s?|\s(?:dot|точка)\s)[\p{L}\p{M}0-9-]+)+/iu);
+    if (start < m.index && rest) out.push({ start, end: m.index + m[0].length + rest[0].length, kind: 'email', hold: text.slice(start, m.index) });
+  }
+  for (const m of text.matchAll(LINK_START)) {
+    const end = trimEnd(text, m.index, runRight(text, m.index, LINK_CHAR));
+    const link = text.slice(m.index, end);
+    // A link's host names the site; its path and query may name a person.
+    out.push({ start: m.index, end, kind: 'link', hold: link.replace(/^(?:https?:\/\/)?(?:www\.)?[^/?#]*/i, '') });
+  }
+  return out.sort((a, b) => a.start - b.start);
+}
 
 // The known parts a run of letters of a contact holds: itself, or two
 // pieces it may be glued from (ulyanaberestova).
@@ -994,26 +1048,19 @@ function contactParts(m, run) {
 function contactSpans(m, text, numbering, keepOwn) {
   if (!CONTACT_HINT.test(text)) return [];
   const spans = [];
-  for (const match of text.matchAll(CONTACT)) {
-    let value = match[0].replace(/[.,;:!?)\]]+$/u, '');
-    const isLink = /^(?:https?:|www\.)/i.test(value);
-    const isHandle = value.startsWith('@');
-    // A link's host names the site; its path and query may name a person.
-    const hold = isLink
-      ? value.replace(/^(?:https?:\/\/)?(?:www\.)?[^/?#]*/i, '')
-      : isHandle
-        ? value
-        : value.split(/@|\s?[([]\s?(?:at|собака)|\s(?:at|собака)\s/iu)[0];
+  let last = 0;
+  for (const c of contactsIn(text)) {
+    if (c.start < last) continue;
     let parts = null;
-    for (const run of hold.match(/[\p{L}\p{M}]+/gu) ?? []) {
+    for (const run of c.hold.match(/[\p{L}\p{M}]+/gu) ?? []) {
       parts = contactParts(m, run);
       if (parts) break;
     }
-    if (!parts) continue;
-    const ids = union(parts);
+    const ids = parts ? union(parts) : [];
     if (ids.length === 0) continue;
-    const marker = isLink || isHandle ? groupMarker(m, { ids, tokens: [] }, numbering, keepOwn) : EMAIL_MARKER;
-    spans.push({ start: match.index, end: match.index + value.length, marker });
+    const marker = c.kind === 'email' ? EMAIL_MARKER : groupMarker(m, { ids, tokens: [] }, numbering, keepOwn);
+    spans.push({ start: c.start, end: c.end, marker });
+    last = c.end;
   }
   return spans;
 }
