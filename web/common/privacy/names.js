@@ -110,6 +110,7 @@ export function createPersonMatcher(options = {}) {
     wordParts: new Map(), // a word as written -> its part (null: no name's word)
     nameParts: new Map(), // a name as written -> the parts of its words
     compoundParts: new Map(), // parts of hyphenated names -> parts
+    latinPending: [], // part, word, …: Latin spellings not made yet
     birthDates: options.birthDates ?? new Map(), // ISO date -> count (or the caller's)
     onWord: options.onWord ?? null, // told of each word looked up (see wordKeys)
     asked: new Set(), // words onWord was told of
@@ -207,14 +208,27 @@ function partsOfWord(m, clean) {
 // A Cyrillic word of a name in its Latin spellings (Ulyana, Uliana), a
 // Latin one in its Cyrillic readings, declined (Ульяной): written with a
 // capital, as names in the other alphabet are.
+// The Latin spellings are made when a text first holds a Latin word: most
+// texts hold none, and spelling every surname of a profile would cost most
+// of learning it.
 function enterOtherSpellings(m, part, word, dictionary) {
   if (word.includes('-')) return;
   if (isRussian(word)) {
-    for (const form of latinSpellings(word)) if (form.length >= 3) register(m, part, m.capitalForms, form);
+    m.latinPending.push(part, word);
     return;
   }
   for (const reading of cyrillicSpellings(word)) {
     for (const form of formsOfNameWord(reading, dictionary).forms) register(m, part, m.capitalForms, form);
+  }
+}
+
+function enterLatinSpellings(m) {
+  const pending = m.latinPending;
+  m.latinPending = [];
+  for (let i = 0; i < pending.length; i += 2) {
+    const part = pending[i];
+    if (m.parts.get(part.key) !== part) continue;
+    for (const form of latinSpellings(pending[i + 1])) if (form.length >= 3) register(m, part, m.capitalForms, form);
   }
 }
 
@@ -537,6 +551,7 @@ function declineLazyOf(m, norm) {
 
 function knownParts(m, norm, capital) {
   if (m.onWord) askFor(m, norm, capital);
+  if (m.latinPending.length > 0 && norm.charCodeAt(0) < 128) enterLatinSpellings(m);
   let parts = m.forms.get(norm);
   if (!parts && declineLazyOf(m, norm)) parts = m.forms.get(norm);
   if (parts) return parts;
@@ -775,8 +790,9 @@ const PRESENT_VERB = /(?:ет|ит|ут|ют|ат|ят|ется|ится)$/;
 const CLASS_MENTION = /(?:^|[^\p{L}\p{N}])(?:\d{1,2}\s?[А-Яа-яA-Za-z](?![\p{L}\p{N}])|\d{1,2}[-\s]?(?:й|м|го)?\s?класс|класс)/u;
 function readsAsPerson(t) {
   const { text } = t;
-  const stop = text.slice(t.end).search(/[.!?…\n]/);
-  const sentence = text.slice(t.end, stop < 0 ? text.length : t.end + stop);
+  const ahead = text.slice(t.end, t.end + SENTENCE_AHEAD);
+  const stop = ahead.search(/[.!?…\n]/);
+  const sentence = stop < 0 ? ahead : ahead.slice(0, stop);
   const words = sentence.match(/[\p{L}\p{M}]+/gu) ?? [];
   const first = fold(words[0] ?? '');
   const second = fold(words[1] ?? '');
@@ -788,11 +804,14 @@ function readsAsPerson(t) {
   const found = t.found ?? [];
   for (let i = Math.max(0, t.at - NEARBY); i < Math.min(found.length, t.at + NEARBY); i += 1) {
     const o = found[i];
-    if (o !== t && o.kind === KNOWN && o.capital && intersect(o.ids, t.ids).length > 0 && (o.norm !== t.norm || !atSentenceStart(text, o.start))) return true;
+    if (o === t || o.kind !== KNOWN || !o.capital || (o.norm === t.norm && atSentenceStart(text, o.start))) continue;
+    // Another form of the same word of a name (Льва of Лев, Верочка of Вера).
+    if (o.parts.some((p) => t.parts.includes(p))) return true;
   }
   return false;
 }
 const NEARBY = 40;
+const SENTENCE_AHEAD = 300;
 
 // A word that is a name only with a neighbour counts when a neighbour is a
 // name for sure; written in lower case, only when that is a part of the same
