@@ -207,7 +207,7 @@ export function latinKey(word) {
     }
     return key;
   }
-  return stripDiacritics(word.toLowerCase())
+  return stripDiacritics(word.toLowerCase().replace(/[žʐ]/g, 'zh').replace(/[šŝ]/g, 'sh').replace(/č/g, 'ch'))
     .replace(/shch|sch|shh/g, 'W')
     .replace(/kh|x/g, 'h')
     .replace(/zh/g, 'Z')

@@ -110,7 +110,7 @@ export function createPersonMatcher(options = {}) {
     wordParts: new Map(), // a word as written -> its part (null: no name's word)
     nameParts: new Map(), // a name as written -> the parts of its words
     compoundParts: new Map(), // parts of hyphenated names -> parts
-    latinPending: [], // part, word, …: Latin spellings not made yet
+    latinPending: new Map(), // spelling key -> [part, word, …] whose Latin spellings are not made yet
     birthDates: options.birthDates ?? new Map(), // ISO date -> count (or the caller's)
     onWord: options.onWord ?? null, // told of each word looked up (see wordKeys)
     asked: new Set(), // words onWord was told of
@@ -208,13 +208,16 @@ function partsOfWord(m, clean) {
 // A Cyrillic word of a name in its Latin spellings (Ulyana, Uliana), a
 // Latin one in its Cyrillic readings, declined (Ульяной): written with a
 // capital, as names in the other alphabet are.
-// The Latin spellings are made when a text first holds a Latin word: most
-// texts hold none, and spelling every surname of a profile would cost most
-// of learning it.
+// The Latin spellings are made when a text first holds a Latin word of the
+// same spelling key (latinNames.js): most texts hold none, and spelling
+// every surname of a profile would cost most of learning it.
 function enterOtherSpellings(m, part, word, dictionary) {
   if (word.includes('-')) return;
   if (isRussian(word)) {
-    m.latinPending.push(part, word);
+    const key = latinKey(word);
+    const bucket = m.latinPending.get(key);
+    if (bucket) bucket.push(part, word);
+    else m.latinPending.set(key, [part, word]);
     return;
   }
   for (const reading of cyrillicSpellings(word)) {
@@ -222,9 +225,11 @@ function enterOtherSpellings(m, part, word, dictionary) {
   }
 }
 
-function enterLatinSpellings(m) {
-  const pending = m.latinPending;
-  m.latinPending = [];
+function enterLatinSpellings(m, norm) {
+  const key = latinKey(norm);
+  const pending = m.latinPending.get(key);
+  if (!pending) return;
+  m.latinPending.delete(key);
   for (let i = 0; i < pending.length; i += 2) {
     const part = pending[i];
     if (m.parts.get(part.key) !== part) continue;
@@ -551,7 +556,7 @@ function declineLazyOf(m, norm) {
 
 function knownParts(m, norm, capital) {
   if (m.onWord) askFor(m, norm, capital);
-  if (m.latinPending.length > 0 && norm.charCodeAt(0) < 128) enterLatinSpellings(m);
+  if (m.latinPending.size > 0 && norm.charCodeAt(0) < 128) enterLatinSpellings(m, norm);
   let parts = m.forms.get(norm);
   if (!parts && declineLazyOf(m, norm)) parts = m.forms.get(norm);
   if (parts) return parts;
