@@ -793,18 +793,31 @@ function strongAlone(m, t) {
 const PAST_VERB = /(?:ал|ел|ил|ыл|ул|ял|ел|ла|лся|лась)$/;
 const PRESENT_VERB = /(?:ет|ит|ут|ют|ат|ят|ется|ится)$/;
 const CLASS_MENTION = /(?:^|[^\p{L}\p{N}])(?:\d{1,2}\s?[А-Яа-яA-Za-z](?![\p{L}\p{N}])|\d{1,2}[-\s]?(?:й|м|го)?\s?класс|класс)/u;
+// The first two words of a text, folded.
+function firstWords(text) {
+  const out = [];
+  for (let i = 0; i < text.length && out.length < 2;) {
+    if (!isLetterAt(text, i)) {
+      i += 1;
+      continue;
+    }
+    const end = wordEnd(text, i);
+    out.push(fold(text.slice(i, end)));
+    i = end;
+  }
+  return out;
+}
+
 function readsAsPerson(t) {
   const { text } = t;
   const ahead = text.slice(t.end, t.end + SENTENCE_AHEAD);
   const stop = ahead.search(/[.!?…\n]/);
   const sentence = stop < 0 ? ahead : ahead.slice(0, stop);
-  const words = sentence.match(/[\p{L}\p{M}]+/gu) ?? [];
-  const first = fold(words[0] ?? '');
-  const second = fold(words[1] ?? '');
+  const [first = '', second = ''] = firstWords(sentence);
   if (PAST_VERB.test(first) || PRESENT_VERB.test(first)) return true;
   if (first.length <= 7 && (PAST_VERB.test(second) || PRESENT_VERB.test(second)) && !/^(?:и|а|но|на|в|во|к|о|об|от|до|за|из|с|со|у|по|для)$/.test(first))
     return true;
-  if (CLASS_MENTION.test(sentence)) return true;
+  if ((/\d/.test(sentence) || sentence.includes('класс')) && CLASS_MENTION.test(sentence)) return true;
   // Among the name-like words nearby (a note's few sentences).
   const found = t.found ?? [];
   for (let i = Math.max(0, t.at - NEARBY); i < Math.min(found.length, t.at + NEARBY); i += 1) {
@@ -1005,7 +1018,8 @@ function dateSpans(m, text, birthDateWords) {
 // case, goes whole: an address as "[Email]", a link or a handle as the
 // person's marker. They are found from their anchors ("@", an "at" word,
 // "http", "www.") and read outwards, not by one pattern over the text.
-const CONTACT_HINT = /@|https?:|www\.|\sat\s|[([]\s?at\s?[)\]]|собака/iu;
+const AT_HINT = / at |\(at\)|\[at\]| AT |собака/;
+const hasContactHint = (text) => text.includes('@') || text.includes('http') || text.includes('www.') || AT_HINT.test(text);
 const AT_WORD = /\s?[([]\s?(?:at|собака)\s?[)\]]\s?|\s(?:at|собака)\s/giu;
 const LINK_START = /https?:\/\/|www\./giu;
 const LOCAL_CHAR = /[\p{L}\p{M}0-9._%+-]/u;
@@ -1070,7 +1084,7 @@ function contactParts(m, run) {
 }
 
 function contactSpans(m, text, numbering, keepOwn) {
-  if (!CONTACT_HINT.test(text)) return [];
+  if (!hasContactHint(text)) return [];
   const spans = [];
   let last = 0;
   for (const c of contactsIn(text)) {
