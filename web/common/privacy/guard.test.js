@@ -264,7 +264,7 @@ describe('people entered when a text names them', () => {
     'Сеня Шевченко, 05.03.2013, и Сенька с Арсюшей; Ли и Ян, знает ли он.',
     'Растут вера в себя и любовь к чтению; Петров из 7Б толкнул Васю.',
     'Тасенька и Гаша, Севка с Сомовой; Уля-Улечка плачет.',
-    "Ulyana Berestova's and Uliana's; Оксане Шевчук написали; ulyana2012@yandex.ru, https://vk.com/berestova_u",
+    "Ulyana Berestova's and Uliana's; Оксане Шевчук написали; ulyana2012@yandex.ru, https://vk.com/berestova_u; Somova-Gavrilyuk, Gavriliuk",
   ];
 
   it('masks every text as a matcher that knew them all from the start', async () => {
@@ -277,7 +277,7 @@ describe('people entered when a text names them', () => {
     // And again, with the people entered by the texts before.
     for (const text of [...texts].reverse()) expect(await send(text), text).toBe(redactNames(full, text, { birthDateWords: true, addresses: true }).text);
     expect(await send(texts.at(-2))).not.toMatch(/Тас|Гаш|Севк|Сомов|Ул/);
-    expect(await send(texts.at(-1))).not.toMatch(/Ul|Шевчук|berestova|@/);
+    expect(await send(texts.at(-1))).not.toMatch(/Ul|Шевчук|berestova|@|Somova|Gavr/);
   });
 
   // The words of people learned while the list is read are filed later: in

@@ -212,7 +212,11 @@ function partsOfWord(m, clean) {
 // same spelling key (latinNames.js): most texts hold none, and spelling
 // every surname of a profile would cost most of learning it.
 function enterOtherSpellings(m, part, word, dictionary) {
-  if (word.includes('-')) return;
+  if (word.includes('-')) {
+    // Each part of a double name in the other alphabet (Somova, Gavrilyuk).
+    for (const piece of word.split('-')) if (piece.length >= 2) enterOtherSpellings(m, part, piece, dictionary);
+    return;
+  }
   if (isRussian(word)) {
     const key = latinKey(word);
     const bucket = m.latinPending.get(key);
@@ -522,9 +526,12 @@ export function lookupKeys(norm, capital) {
       }
     }
   }
-  if (capital && !norm.includes('-') && (isRussian(norm) || /^[\p{Script=Latin}]+$/u.test(norm))) {
-    const key = latinKey(norm);
-    if (key.length >= 2) keys.push(`l:${key}`);
+  if (capital) {
+    for (const w of norm.includes('-') ? norm.split('-') : [norm]) {
+      if (!isRussian(w) && !/^[\p{Script=Latin}]+$/u.test(w)) continue;
+      const key = latinKey(w);
+      if (key.length >= 2) keys.push(`l:${key}`);
+    }
   }
   if (capital && isRussian(norm)) {
     for (let k = 3; k <= Math.min(5, norm.length - 1); k += 1) keys.push(`r:${norm.slice(0, k)}`);
@@ -556,7 +563,10 @@ function declineLazyOf(m, norm) {
 
 function knownParts(m, norm, capital) {
   if (m.onWord) askFor(m, norm, capital);
-  if (m.latinPending.size > 0 && norm.charCodeAt(0) < 128) enterLatinSpellings(m, norm);
+  if (m.latinPending.size > 0 && norm.charCodeAt(0) < 128) {
+    if (norm.includes('-')) for (const piece of norm.split('-')) enterLatinSpellings(m, piece);
+    else enterLatinSpellings(m, norm);
+  }
   let parts = m.forms.get(norm);
   if (!parts && declineLazyOf(m, norm)) parts = m.forms.get(norm);
   if (parts) return parts;

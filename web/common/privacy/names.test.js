@@ -258,6 +258,7 @@ describe('names in the other alphabet', () => {
     { names: ['Берестова Ульяна'], marker: '[Ученик №1]' },
     { names: ['Звягинцев Федор Аркадьевич'], marker: '[Ученик №2]' },
     { names: ['Кожемякин Ярослав'], marker: '[Ученик №3]' },
+    { names: ['Сомова-Гаврилюк Станислава'], marker: '[Ученик №4]' },
     { names: ['Oksana Shevchuk'], marker: '[Родитель №1]' },
   ]);
   it.each([
@@ -265,6 +266,8 @@ describe('names in the other alphabet', () => {
     ['Yaroslav Kozhemyakin, Uliana and Ulyana Berestova', '[Ученик №3], [Ученик №1] and [Ученик №1]'],
     ["Ulijana's drawing; Kozhemiakin was absent", "[Ученик №1]'s drawing; [Ученик №3] was absent"],
     ["Fedor and Fyodor Zvyagintsev's father", "[Ученик №2] and [Ученик №2]'s father"],
+    // Each part of a double surname.
+    ['Stanislava Somova-Gavrilyuk, Somova, Gavriliuk', '[Ученик №4], [Ученик №4], [Ученик №4]'],
     // A name stored in Latin, written in Cyrillic and declined.
     ['позвонили Оксане Шевчук', 'позвонили [Родитель №1]'],
     // A contact that holds a name part: an address whole, a link or a handle whole.
