@@ -61,6 +61,8 @@ describe('chunk rule by folder', () => {
     ['/r/node_modules/lvovich/lib/index.js', 'mod-privacy'],
     ['/r/web/common/privacy/names.js', 'mod-privacy'],
     ['/r/web/common/privacy/nameForms.js', 'mod-privacy'],
+    ['/r/web/common/privacy/latinNames.js', 'mod-privacy'],
+    ['/r/node_modules/iuliia/dist/esm/index.js', 'mod-privacy'],
     ['/r/web/common/privacy/guard.js', 'mod-ai'],
     ['/r/web/common/privacy/sanitize.js', 'mod-ai'],
     ['/r/node_modules/leaflet/dist/leaflet-src.js', null],
