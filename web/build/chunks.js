@@ -49,6 +49,8 @@ export const chunkFolders = Object.freeze([
   ['common/privacy/everydayForms.js', 'mod-privacy'],
   ['common/privacy/ordinaryNames.js', 'mod-privacy'],
   ['common/privacy/latinNames.js', 'mod-privacy'],
+  ['common/privacy/nameContacts.js', 'mod-privacy'],
+  ['common/privacy/plainText.js', 'mod-privacy'],
 ]);
 
 // Packages bundled into a chunk rather than the entry script.

@@ -50,7 +50,9 @@ import { nameRoots } from './everydayForms.js';
 import { MIN_STEM, PATRONYMIC, SURNAME_LIKE, formsOfNameWord, kindOfNameWord, stemOf } from './nameForms.js';
 import { createNumbering } from './numbering.js';
 import { cyrillicSpellings, latinKey, latinSpellings } from './latinNames.js';
+import { contactsIn, hasContactHint } from './nameContacts.js';
 import { isOrdinaryNameWord } from './ordinaryNames.js';
+import { readsAsPersonAfter, titleSpans } from './plainText.js';
 
 export { BIRTH_DATE_MARKER, NAME_MARKER };
 
@@ -800,34 +802,9 @@ function strongAlone(m, t) {
 // пришёл"); a class in its sentence ("6А", "в 3 классе"); or the same
 // person named nearby by another form of the word (Льва, Лёвой) or
 // mid-sentence.
-const PAST_VERB = /(?:ал|ел|ил|ыл|ул|ял|ел|ла|лся|лась)$/;
-const PRESENT_VERB = /(?:ет|ит|ут|ют|ат|ят|ется|ится)$/;
-const CLASS_MENTION = /(?:^|[^\p{L}\p{N}])(?:\d{1,2}\s?[А-Яа-яA-Za-z](?![\p{L}\p{N}])|\d{1,2}[-\s]?(?:й|м|го)?\s?класс|класс)/u;
-// The first two words of a text, folded.
-function firstWords(text) {
-  const out = [];
-  for (let i = 0; i < text.length && out.length < 2;) {
-    if (!isLetterAt(text, i)) {
-      i += 1;
-      continue;
-    }
-    const end = wordEnd(text, i);
-    out.push(fold(text.slice(i, end)));
-    i = end;
-  }
-  return out;
-}
-
 function readsAsPerson(t) {
   const { text } = t;
-  const ahead = text.slice(t.end, t.end + SENTENCE_AHEAD);
-  const stop = ahead.search(/[.!?…\n]/);
-  const sentence = stop < 0 ? ahead : ahead.slice(0, stop);
-  const [first = '', second = ''] = firstWords(sentence);
-  if (PAST_VERB.test(first) || PRESENT_VERB.test(first)) return true;
-  if (first.length <= 7 && (PAST_VERB.test(second) || PRESENT_VERB.test(second)) && !/^(?:и|а|но|на|в|во|к|о|об|от|до|за|из|с|со|у|по|для)$/.test(first))
-    return true;
-  if ((/\d/.test(sentence) || sentence.includes('класс')) && CLASS_MENTION.test(sentence)) return true;
+  if (readsAsPersonAfter(text, t.end)) return true;
   // Among the name-like words nearby (a note's few sentences).
   const found = t.found ?? [];
   for (let i = Math.max(0, t.at - NEARBY); i < Math.min(found.length, t.at + NEARBY); i += 1) {
@@ -839,7 +816,6 @@ function readsAsPerson(t) {
   return false;
 }
 const NEARBY = 40;
-const SENTENCE_AHEAD = 300;
 
 // A word that is a name only with a neighbour counts when a neighbour is a
 // name for sure; written in lower case, only when that is a part of the same
@@ -906,29 +882,6 @@ function famousRun(tokens) {
           ? t.parts.every((p) => p.kind === 'given') && fitsName(t)
           : (t.kind === GIVEN || t.kind === PATR) && (fitsName(t) || NOUNS_BEFORE_AUTHORS.has(t.norm))),
   );
-}
-
-// Quoted titles of books, tales, films, programmes ("сказка «Морозко»",
-// «Денискины рассказы» Драгунского): a quote after a title word or before a
-// famous author's surname. Quoted speech (after a colon, or before a dash)
-// is no title.
-const TITLE_WORDS =
-  /(?:книг|сказк|рассказ|роман|повест|фильм|мультфильм|мультик|спектакл|стихотворени|песн|произведени|пьес|поэм|басн|журнал|программ|методик|тест|игр|фонд|центр|проект|акци|клуб|кружк|кружок|студи|конкурс|сборник|цикл|сериал|опер|балет|театр)[\p{L}]*[\s\p{P}]*$/iu;
-const QUOTES = /«([^«»\n]{1,120})»|“([^“”\n]{1,120})”|"([^"\n]{1,120})"/g;
-function titleSpans(text, dictionary) {
-  if (!/[«“"]/.test(text)) return null;
-  const spans = [];
-  for (const q of text.matchAll(QUOTES)) {
-    const start = q.index;
-    const end = start + q[0].length;
-    const before = text.slice(Math.max(0, start - 40), start);
-    if (/:\s*$/.test(before) || /^\s*[,]?\s*[—–-]/.test(text.slice(end, end + 4))) continue;
-    const after = /^\s+([\p{L}\p{M}]+)/u.exec(text.slice(end, end + 40));
-    const byAuthor = after && dictionary && dictionary.famousSurnameOfForm(fold(after[1]));
-    const lastWords = before.split(/\s+/).slice(-3).join(' ');
-    if (byAuthor || TITLE_WORDS.test(lastWords) || TITLE_WORDS.test(before.split(/\s+/).slice(-2).join(' '))) spans.push({ start, end });
-  }
-  return spans.length > 0 ? spans : null;
 }
 
 // A run inside a title passes unless it names a known person by a surname
@@ -1022,62 +975,11 @@ function dateSpans(m, text, birthDateWords) {
   return spans;
 }
 
-// E-mail addresses in any form ("ulyana.b@mail.ru", "Ульяна@почта.рф",
-// "berestova (at) mail.ru"), links and @handles: whichever holds a known
+// E-mail addresses, links and @handles (nameContacts.js) that hold a known
 // person's name part of four letters or more, in any spelling and letter
-// case, goes whole: an address as "[Email]", a link or a handle as the
-// person's marker. They are found from their anchors ("@", an "at" word,
-// "http", "www.") and read outwards, not by one pattern over the text.
-const AT_HINT = / at |\(at\)|\[at\]| AT |собака/;
-const hasContactHint = (text) => text.includes('@') || text.includes('http') || text.includes('www.') || AT_HINT.test(text);
-const AT_WORD = /\s?[([]\s?(?:at|собака)\s?[)\]]\s?|\s(?:at|собака)\s/giu;
-const LINK_START = /https?:\/\/|www\./giu;
-const LOCAL_CHAR = /[\p{L}\p{M}0-9._%+-]/u;
-const DOMAIN_CHAR = /[\p{L}\p{M}0-9.-]/u;
-const LINK_CHAR = /[^\s<>"«»]/u;
+// case, go whole: an address as "[Email]", a link or a handle as the
+// person's marker.
 const MIN_CONTACT_PART = 4;
-
-const runLeft = (text, at, re) => {
-  let i = at;
-  while (i > 0 && re.test(text[i - 1])) i -= 1;
-  return i;
-};
-const runRight = (text, at, re) => {
-  let i = at;
-  while (i < text.length && re.test(text[i])) i += 1;
-  return i;
-};
-const trimEnd = (text, start, end) => {
-  let e = end;
-  while (e > start && /[.,;:!?)\]-]/.test(text[e - 1])) e -= 1;
-  return e;
-};
-
-// The contacts of a text: {start, end, kind ("email", "link", "handle"), hold}
-// where `hold` is the part that may name a person.
-function contactsIn(text) {
-  const out = [];
-  for (let at = text.indexOf('@'); at >= 0; at = text.indexOf('@', at + 1)) {
-    const start = runLeft(text, at, LOCAL_CHAR);
-    const end = trimEnd(text, at, runRight(text, at + 1, at > start ? DOMAIN_CHAR : /[\p{L}\p{M}0-9_.]/u));
-    if (at > start && text.slice(at + 1, end).includes('.')) out.push({ start, end, kind: 'email', hold: text.slice(start, at) });
-    else if (at === start && end - at > 3) out.push({ start, end, kind: 'handle', hold: text.slice(at + 1, end) });
-  }
-  for (const m of text.matchAll(AT_WORD)) {
-    const start = runLeft(text, m.index, LOCAL_CHAR);
-    const rest = text
-      .slice(m.index + m[0].length)
-      .match(/^[\p{L}\p{M}0-9-]+(?:(?:\.|\s?[([]\s?(?:dot|точка)\s?[)\]]\s?|\s(?:dot|точка)\s)[\p{L}\p{M}0-9-]+)+/iu);
-    if (start < m.index && rest) out.push({ start, end: m.index + m[0].length + rest[0].length, kind: 'email', hold: text.slice(start, m.index) });
-  }
-  for (const m of text.matchAll(LINK_START)) {
-    const end = trimEnd(text, m.index, runRight(text, m.index, LINK_CHAR));
-    const link = text.slice(m.index, end);
-    // A link's host names the site; its path and query may name a person.
-    out.push({ start: m.index, end, kind: 'link', hold: link.replace(/^(?:https?:\/\/)?(?:www\.)?[^/?#]*/i, '') });
-  }
-  return out.sort((a, b) => a.start - b.start);
-}
 
 // The known parts a run of letters of a contact holds: itself, or two
 // pieces it may be glued from (ulyanaberestova).
