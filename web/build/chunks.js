@@ -50,6 +50,7 @@ export const chunkFolders = Object.freeze([
   ['common/privacy/ordinaryNames.js', 'mod-privacy'],
   ['common/privacy/latinNames.js', 'mod-privacy'],
   ['common/privacy/nameContacts.js', 'mod-privacy'],
+  ['common/privacy/knownNames.js', 'mod-privacy'],
   ['common/privacy/plainText.js', 'mod-privacy'],
 ]);
 

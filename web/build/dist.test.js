@@ -63,6 +63,7 @@ describe('chunk rule by folder', () => {
     ['/r/web/common/privacy/nameForms.js', 'mod-privacy'],
     ['/r/web/common/privacy/latinNames.js', 'mod-privacy'],
     ['/r/web/common/privacy/plainText.js', 'mod-privacy'],
+    ['/r/web/common/privacy/knownNames.js', 'mod-privacy'],
     ['/r/node_modules/iuliia/dist/esm/index.js', 'mod-privacy'],
     ['/r/web/common/privacy/guard.js', 'mod-ai'],
     ['/r/web/common/privacy/sanitize.js', 'mod-ai'],
