@@ -19,7 +19,8 @@
 //   web/common/reader/      mod-reader      on first use (mammoth and pdf.js too)
 //   web/common/namedict/    mod-names       after unlock (the dictionary of names)
 //   the person matcher      mod-privacy     after unlock (web/common/privacy/names.js
-//                                           and the files only it uses; lvovich too)
+//                                           and the files only it uses; lvovich and
+//                                           iuliia too)
 //   the rest that the entry mod-workspaces  on first use (the workspaces, the set-up
 //   loads with import()                     screens, the map library: the files of
 //                                           the entry script that nothing before the
@@ -47,12 +48,16 @@ export const chunkFolders = Object.freeze([
   ['common/privacy/nameForms.js', 'mod-privacy'],
   ['common/privacy/everydayForms.js', 'mod-privacy'],
   ['common/privacy/ordinaryNames.js', 'mod-privacy'],
+  ['common/privacy/latinNames.js', 'mod-privacy'],
+  ['common/privacy/nameContacts.js', 'mod-privacy'],
+  ['common/privacy/knownNames.js', 'mod-privacy'],
+  ['common/privacy/plainText.js', 'mod-privacy'],
 ]);
 
 // Packages bundled into a chunk rather than the entry script.
 export const chunkPackages = Object.freeze([
   ['mod-ai', ['react', 'react-dom', 'scheduler']],
-  ['mod-privacy', ['lvovich']],
+  ['mod-privacy', ['lvovich', 'iuliia']],
   ['mod-documents', ['docx']],
   ['mod-reader', ['mammoth', 'pdfjs-dist']],
 ]);

@@ -11,8 +11,10 @@
 // gender).
 import { isKinshipWord, isPlaceWord } from './contextWords.js';
 import { famousPeopleOf, famousSurnameOfForm, fitsFamous } from './famousPeople.js';
+import { EVERYDAY_NAMES } from './everydayNames.js';
 import { irregularRoots } from './irregularNames.js';
 
+const NO_FORMS = Object.freeze(new Set());
 const KINDS = { n: 'given', p: 'patronymic', s: 'surname' };
 const CODES = { given: 'n', patronymic: 'p', surname: 's' };
 // Endings an everyday form is made with, longest first: a form minus one of
@@ -20,6 +22,7 @@ const CODES = { given: 'n', patronymic: 'p', surname: 's' };
 const EVERYDAY_ENDINGS = 'очка ечка енька онька ушка юшка ашка очек ечек уша юша аша уля уня уся юся юня ька чик ка ша ня ся ля ик ек а я'.split(' ');
 
 function decode({ PARADIGMS, STEMS, COMMON, NOUN_FORMS }) {
+  const everydayTable = decodeEveryday();
   const paradigms = PARADIGMS.split('\n').map((line) => {
     const entries = line.split(' ').map((entry) => {
       const at = entry.lastIndexOf(':');
@@ -45,7 +48,7 @@ function decode({ PARADIGMS, STEMS, COMMON, NOUN_FORMS }) {
         return [lemma, forms.split(',')];
       }),
   );
-  return { paradigms, longest, stems, common: new Set(COMMON.split(' ')), nouns };
+  return { paradigms, longest, stems, common: new Set(COMMON.split(' ')), nouns, everydayTable };
 }
 
 // Every reading of a folded word as a person's name: [{kind, gender, lemma}].
@@ -66,18 +69,39 @@ function parseWith(t, word) {
       }
     }
   }
+  // The everyday table's readings the dictionary lacks.
+  for (const r of t.everydayTable.readings.get(word) ?? []) {
+    if (!out.some((x) => x.kind === 'given' && x.lemma === r.lemma)) out.push(r);
+  }
   return out;
+}
+
+function everydayLemmas(t, name) {
+  const out = [];
+  for (const form of t.everydayTable.formsOf.get(name) ?? NO_FORMS) {
+    for (const r of t.everydayTable.readings.get(form) ?? []) if (r.lemma === form) out.push(form);
+  }
+  return out;
+}
+
+// Whether a folded person form is also an ordinary word: the dictionary's
+// such forms, but for the table's names that are nothing else (Гордей and
+// Мирон are also untagged nouns there), and the table's starred forms.
+function isCommonWith(t, word) {
+  const { ordinary, plain } = t.everydayTable;
+  return ordinary.has(word) || (t.common.has(word) && !plain.has(word));
 }
 
 function formsWith(t, word, kind) {
   const forms = new Set();
   for (const reading of parseWith(t, word)) {
-    if (reading.kind !== kind || reading.lemma !== word) continue;
+    if (reading.kind !== kind || reading.lemma !== word || reading.paradigm < 0) continue;
     for (const [suffix, code] of t.paradigms[reading.paradigm].forms) {
       if (code.includes(CODES[kind])) forms.add(reading.stem + suffix);
     }
   }
   for (const form of t.nouns.get(word) ?? []) forms.add(form);
+  if (kind === 'given') for (const form of t.everydayTable.cases.get(word) ?? []) forms.add(form);
   return forms;
 }
 
@@ -97,6 +121,66 @@ function everydayWith(t, root) {
   return out;
 }
 
+// The case forms of a folded nominative of the everyday table, by its
+// ending (Уля: Уле, Улю, Улей; Санёк: Санька; Толик: Толику; Айгуль:
+// Айгулью); a word ending in another vowel does not decline (Нино, Алсу).
+function declineEveryday(word, gender) {
+  const out = [word];
+  const add = (stem, endings) => {
+    for (const e of endings) out.push(stem + e);
+  };
+  if (word.endsWith('ия')) add(word.slice(0, -2), ['ии', 'ию', 'ией', 'иею']);
+  else if (word.endsWith('я')) add(word.slice(0, -1), ['и', 'е', 'ю', 'ей', 'ею']);
+  else if (word.endsWith('а')) {
+    const stem = word.slice(0, -1);
+    add(stem, [/[гкхжшчщ]$/.test(stem) ? 'и' : 'ы', 'е', 'у', 'ой', 'ою']);
+    if (/[жшчщц]$/.test(stem)) add(stem, ['ей', 'ею']);
+  } else if (/[аеиоуыэю]$/.test(word)) return out;
+  else if (word.endsWith('ь')) add(word.slice(0, -1), gender === 'f' ? ['и', 'ью'] : ['я', 'ю', 'ем', 'е']);
+  else if (word.endsWith('й')) add(word.slice(0, -1), ['я', 'ю', 'ем', 'е', 'и']);
+  else if (gender === 'f') return out;
+  else if (/[^жшчщц]ек$/.test(word) && word.length > 4) add(`${word.slice(0, -2)}ьк`, ['а', 'у', 'ом', 'е']);
+  else if (/[жшчщц]ек$/.test(word) && word.length > 4) add(`${word.slice(0, -2)}к`, ['а', 'у', 'ом', 'е']);
+  else add(word, [/[жшчщц]$/.test(word) ? 'ем' : 'ом', 'а', 'у', 'е']);
+  return out;
+}
+
+// The everyday table (everydayNames.js) read into its lookups: each name's
+// everyday forms with their case forms; every form (and every name) as a
+// first name's reading; the forms that are also ordinary words; the table's
+// nominatives that are names and nothing else.
+function decodeEveryday() {
+  const formsOf = new Map(); // name -> its everyday forms, every case
+  const cases = new Map(); // a nominative of the table -> its case forms
+  const readings = new Map(); // a case form -> [{kind, gender, lemma}]
+  const ordinary = new Set();
+  const plain = new Set();
+  const read = (word, gender, starred) => {
+    const forms = declineEveryday(word, gender);
+    for (const form of forms) {
+      const list = readings.get(form) ?? [];
+      if (!list.some((r) => r.lemma === word)) list.push({ kind: 'given', gender, lemma: word, stem: null, paradigm: -1 });
+      readings.set(form, list);
+      if (starred) ordinary.add(form);
+    }
+    if (!starred) plain.add(word);
+    cases.set(word, forms);
+    return forms;
+  };
+  for (const line of EVERYDAY_NAMES.split('\n')) {
+    const [nameWord, gender, ...formWords] = line.trim().split(/\s+/);
+    if (!nameWord || !gender) continue;
+    const name = nameWord.replace('*', '');
+    read(name, gender, nameWord.endsWith('*'));
+    const all = formsOf.get(name) ?? new Set();
+    for (const w of formWords) for (const form of read(w.replace('*', ''), gender, w.endsWith('*'))) all.add(form);
+    all.delete(name);
+    formsOf.set(name, all);
+  }
+  for (const word of ordinary) plain.delete(word);
+  return { formsOf, readings, ordinary, plain, cases };
+}
+
 // The table's lookups are made from its texts at the first word looked up,
 // not when the chunk arrives: the page loads the dictionary beside its read
 // of the profile's people after unlock, and the decoding (most of it the
@@ -109,7 +193,7 @@ export function decodeNameTable(data) {
     // Every reading of a folded word as a name, surname or patronymic.
     parse: (word) => parseWith(t(), word),
     // Whether a folded person form is also an ordinary word or a place.
-    isCommon: (word) => t().common.has(word),
+    isCommon: (word) => isCommonWith(t(), word),
     // The folded forms of a lemma of the given kind ("given", "patronymic",
     // "surname"), with the case forms of an ordinary noun it also is.
     formsOf: (lemma, kind) => formsWith(t(), lemma, kind),
@@ -117,6 +201,11 @@ export function decodeNameTable(data) {
     everydayOf: (root) => everydayWith(t(), root),
     // The roots of a first name's everyday forms that change its letters.
     irregularRoots,
+    // The everyday table's forms of a folded first name, every case (an
+    // empty set for a name it lacks).
+    everydayFormsOf: (name) => t().everydayTable.formsOf.get(name) ?? NO_FORMS,
+    // The table's nominative forms of a name (the guard files people by them).
+    everydayLemmasOf: (name) => everydayLemmas(t(), name),
     // Kinship words ("мама", "с братом"), street words and "имени".
     isKinshipWord,
     isPlaceWord,

@@ -1,14 +1,17 @@
 // The everyday forms of a known person's first name (Любовь: Люба, Любаша,
 // Любочка, Любка; Арсений: Сеня, Сенька, Арсюша), each in every case.
 //
-// The name's roots are the beginnings of its stem ("люб", "арс") and, with
-// one to three letters dropped from its start, the roots of shortened forms
-// ("сен" of Арсений, "кат" of Екатерина, "мит" of Дмитрий); a few names whose
-// everyday forms change their consonants (Саша, Маша, Серёжа) list their
-// roots in the dictionary's chunk (namedict/irregularNames.js). The everyday first names of the dictionary made from a root
-// (Сеня, Сенька, Сенечка) are taken with all their forms; every root also
-// takes the everyday endings by rule (Ниночка, Тимурчик, Арсюша), which
-// covers names the dictionary does not know.
+// Forms come first from the table of everyday names in the dictionary's
+// chunk (namedict/everydayNames.js: Таисия: Тася, Тая; Агафья: Гаша;
+// Всеволод: Сева, Севка), which holds the forms no rule derives. The rules
+// stay for the names the table lacks: the name's roots are the beginnings of
+// its stem ("люб", "арс") and, with one to three letters dropped from its
+// start, the roots of shortened forms ("сен" of Арсений, "кат" of
+// Екатерина); a few names whose everyday forms change their consonants list
+// their roots in namedict/irregularNames.js. The everyday first names of the
+// dictionary made from a root (Сеня, Сенька, Сенечка) are taken with all
+// their forms; every root also takes the everyday endings by rule (Ниночка,
+// Тимурчик, Арсюша).
 
 const VOWELS = /^[аеиоуыэюяё]/;
 // Endings of an everyday form, declined like Любочка or like Тимурчик.
@@ -85,6 +88,9 @@ export function everydayForms(name, gender, dictionary) {
     declineFeminine(`${root}а`, forms);
     declineFeminine(`${root}я`, forms);
   }
+  // The forms the table of everyday names gives (Тася of Таисия, Гаша of
+  // Агафья, Севка of Всеволод), declined.
+  for (const form of dictionary?.everydayFormsOf(name) ?? []) forms.add(form);
   forms.delete(name);
   return forms;
 }

@@ -195,7 +195,7 @@ describe('people learned as changes', () => {
     }
   });
 
-  it('lets no lead steer masking: a lead is a name as its whole phrase and by its dictionary names only', async () => {
+  it('lets no lead steer masking: a lead is a name as its whole phrase, by its dictionary names and by its surname beside one', async () => {
     setKnownPeople([]);
     applyPeopleChanges([
       { key: 'lead:1', names: ['У'], source: 'lead' },
@@ -205,8 +205,12 @@ describe('people learned as changes', () => {
     ]);
     expect(await send('У Пети и в школе мир, а мир дружба не бывает.')).toBe('У [Имя №1] и в школе мир, а мир дружба не бывает.');
     expect(await send('Пришла Мир Дружба.')).toBe('Пришла [Имя №1].');
-    // The dictionary's name of the lead alone; its other word only with it.
-    expect(await send('Дарина пришла. Зюзякина Дарина пришла. Зюзякина ушла.')).toBe('[Имя №1] пришла. [Имя №1] пришла. Зюзякина ушла.');
+    // The dictionary's name of the lead alone, and beside it the lead's
+    // surname alone in any case; a lead's surname-shaped word with no first
+    // name beside it counts only as its phrase (below).
+    expect(await send('Дарина пришла. Зюзякина Дарина пришла. Зюзякина ушла, Зюзякиной звонили.')).toBe(
+      '[Имя №1] пришла. [Имя №1] пришла. [Имя №1] ушла, [Имя №1] звонили.',
+    );
   });
 
   it('takes a title or a label by its phrase, its dictionary names and its surname shapes only', async () => {
@@ -245,6 +249,12 @@ describe('people entered when a text names them', () => {
     { names: ['Соколов Игорь Петрович'], marker: '[Родитель №2]' },
     { names: ['Шевченко Арсений'], marker: '[Ученик №7]', birthDates: ['2013-03-05'] },
     { names: ['Ли Ян'] },
+    // Everyday forms of the table, a double surname, other spellings.
+    { names: ['Таисия Бурмистрова'], marker: '[Ученик №8]' },
+    { names: ['Агафья Лыкова', 'Всеволод Лыков'], marker: '[Ученик №9]' },
+    { names: ['Берестова Ульяна'], marker: '[Ученик №10]' },
+    { names: ['Сомова-Гаврилюк Станислава'], marker: '[Ученик №11]' },
+    { names: ['Oksana Shevchuk'], marker: '[Родитель №3]' },
   ];
   const texts = [
     'Любаша опять плакала, Любочке не хватает Любви. Вера пришла рано.',
@@ -253,6 +263,8 @@ describe('people entered when a text names them', () => {
     'Анна опоздала. Анне Соколовой и соколовой анне, Журавлевой и Соколову Игорю Петровичу написали.',
     'Сеня Шевченко, 05.03.2013, и Сенька с Арсюшей; Ли и Ян, знает ли он.',
     'Растут вера в себя и любовь к чтению; Петров из 7Б толкнул Васю.',
+    'Тасенька и Гаша, Севка с Сомовой; Уля-Улечка плачет.',
+    "Ulyana Berestova's and Uliana's; Оксане Шевчук написали; ulyana2012@yandex.ru, https://vk.com/berestova_u; Somova-Gavrilyuk, Gavriliuk",
   ];
 
   it('masks every text as a matcher that knew them all from the start', async () => {
@@ -264,6 +276,8 @@ describe('people entered when a text names them', () => {
     }
     // And again, with the people entered by the texts before.
     for (const text of [...texts].reverse()) expect(await send(text), text).toBe(redactNames(full, text, { birthDateWords: true, addresses: true }).text);
+    expect(await send(texts.at(-2))).not.toMatch(/Тас|Гаш|Севк|Сомов|Ул/);
+    expect(await send(texts.at(-1))).not.toMatch(/Ul|Шевчук|berestova|@|Somova|Gavr/);
   });
 
   // The words of people learned while the list is read are filed later: in

@@ -1,4 +1,9 @@
-// Finds people's names in free text and replaces them with markers.
+// Finds people's names in free text and replaces them with markers: the
+// people the matcher knows (knownNames.js: their names' forms and the
+// lookups among them), contacts that hold a known name (nameContacts.js),
+// what the words around a name say of it (plainText.js), and here the
+// reading of a text's words: which are names, whose, and which marker each
+// run of them gets.
 //
 //   const matcher = createPersonMatcher();
 //   addPerson(matcher, key, { names, marker, birthDates, child });
@@ -42,15 +47,18 @@
 // belongs to), `addresses` (addresses become "[Адрес]" before names are
 // looked for in them), `unknownNames` (default true).
 import { ADDRESS_MARKER, addressSpans } from './addresses.js';
-import { birthWordsAt, isoDates, writtenDates } from './dates.js';
-import { capitalAt, cleanWord, fold, isCyrillic, isLetterAt, isRussian, wordEnd } from './letters.js';
-import { BIRTH_DATE_MARKER, NAME_MARKER } from './markers.js';
+import { birthWordsAt, writtenDates } from './dates.js';
+import { emptyMatcher, knownParts, union } from './knownNames.js';
+import { capitalAt, fold, isCyrillic, isLetterAt, isRussian, wordEnd } from './letters.js';
+import { BIRTH_DATE_MARKER, EMAIL_MARKER, NAME_MARKER } from './markers.js';
 import { nameDictionary, nameDictionaryGeneration } from './nameDictionary.js';
-import { nameRoots } from './everydayForms.js';
-import { MIN_STEM, PATRONYMIC, SURNAME_LIKE, formsOfNameWord, kindOfNameWord, stemOf } from './nameForms.js';
+import { PATRONYMIC, SURNAME_LIKE } from './nameForms.js';
 import { createNumbering } from './numbering.js';
+import { contactsIn, hasContactHint } from './nameContacts.js';
 import { isOrdinaryNameWord } from './ordinaryNames.js';
+import { readsAsPersonAfter, titleSpans } from './plainText.js';
 
+export { addPerson, buildPersonMatcher, createPersonMatcher, emptyMatcher, lookupKeys, removePerson, wordKeys, wordsChanged } from './knownNames.js';
 export { BIRTH_DATE_MARKER, NAME_MARKER };
 
 // Whether a word is shaped like a surname or a patronymic (Миннахметова,
@@ -63,10 +71,6 @@ export const SURNAME_MARKER = '[Фамилия]';
 
 // Capitalised words of surname shapes that are no surnames.
 const NOT_SURNAMES = new Set('русский русская русского русскому русским русском русскую русские русских'.split(' '));
-// Case endings cut from a capitalised word before its stem is looked up.
-const CASE_ENDINGS = new Set('а я ы и е у ю о ой ей ом ем ым им ою ею ого его ому ему ых их ыми ими ами ями ах ях ью ую юю ая яя ое ее ие ые'.split(' '));
-// Particles of names that name nobody alone.
-const NAME_PARTICLES = new Set('фон де ди да дель ван дер ибн бен бин оглы оглу кызы гызы ла ле дю аль эль'.split(' '));
 // Latin letters that look like Cyrillic ones, for words typed in a mix of both.
 const LOOKALIKE_LATIN = 'AaBCcEeHKkMmOoPpTXxYy';
 const LOOKALIKE_CYRILLIC = 'АаВСсЕеНКкМмОоРрТХхУу';
@@ -89,273 +93,6 @@ const INVISIBLE = /[\u00ad\u200b-\u200d\u2060\ufeff]/;
 const INVISIBLE_ALL = /[\u00ad\u200b-\u200d\u2060\ufeff]/g;
 const GAP = /^[ \t\u00a0]*$/;
 const PLACE_GAP = /^[ \t\u00a0.]*$/;
-// Role labels of the people written about as children.
-const CHILD_LABELS = /^\[(?:Ученик|Клиент) №\d+\]$/;
-
-// ---------------------------------------------------------------- the matcher
-
-// A matcher that changes person by person: each word of a name is a "part"
-// shared by everyone whose name holds it, with its forms entered once.
-export function createPersonMatcher(options = {}) {
-  return {
-    persons: new Map(), // key -> person
-    byId: [], // id -> person
-    parts: new Map(), // part key -> part
-    forms: new Map(), // folded form -> parts (any letter case)
-    capitalForms: new Map(), // folded form -> parts (written with a capital)
-    stems: new Map(), // folded stem -> parts
-    lazyStems: new Map(), // folded stem -> parts whose forms are not made yet
-    lazyMissed: new Set(), // words no surname of lazyStems may be a form of
-    wordParts: new Map(), // a word as written -> its part (null: no name's word)
-    nameParts: new Map(), // a name as written -> the parts of its words
-    compoundParts: new Map(), // parts of hyphenated names -> parts
-    birthDates: options.birthDates ?? new Map(), // ISO date -> count (or the caller's)
-    onWord: options.onWord ?? null, // told of each word looked up (see wordKeys)
-    asked: new Set(), // words onWord was told of
-    markerTexts: new Map([
-      [NAME_MARKER, 1],
-      [BIRTH_DATE_MARKER, 1],
-    ]),
-    defaultMarker: options.defaultMarker ?? NAME_MARKER,
-    unknownNames: options.unknownNames !== false,
-    generation: nameDictionaryGeneration(),
-  };
-}
-
-function enter(map, form, part) {
-  const list = map.get(form);
-  if (!list) map.set(form, [part]);
-  else if (!list.includes(part)) list.push(part);
-}
-
-function leave(map, form, part) {
-  const list = map.get(form);
-  if (!list) return;
-  const i = list.indexOf(part);
-  if (i >= 0) list.splice(i, 1);
-  if (list.length === 0) map.delete(form);
-}
-
-function newPart(m, key, kind) {
-  const part = { key, kind, ids: [], entries: [] };
-  m.parts.set(key, part);
-  return part;
-}
-
-function register(m, part, map, form) {
-  enter(map, form, part);
-  part.entries.push([map, form]);
-}
-
-// The parts of one word of a name (its forms, its everyday forms, the parts
-// of a hyphenated word), created on first use. A surname (Соколов,
-// Соколова, Шевченко) is entered by its own form and stem only, and its
-// case forms are made the first time a text holds a word of that stem: a
-// profile's surnames are mostly its own, one per family, and declining each
-// of them when the list is read would cost most of the read.
-function partsOfWord(m, clean) {
-  const word = fold(clean);
-  const family = surnameFamily(word);
-  const key = family ? `s:${family}` : word;
-  const have = m.parts.get(key);
-  if (have) {
-    if (family && !have.words.has(word)) addSurnameWord(m, have, clean);
-    return [have];
-  }
-  const dictionary = nameDictionary();
-  if (isCyrillic(word) && !word.includes('-') && surnameAlone(word, family, dictionary)) {
-    const part = newPart(m, key, 'surname');
-    part.words = new Set([word]);
-    part.lazy = [];
-    enterUndeclined(m, part, clean, word);
-    return [part];
-  }
-  const { kind, forms, everyday } = formsOfNameWord(clean, dictionary);
-  const part = newPart(m, key, kind);
-  part.words = new Set([word]);
-  // Two-letter names (Ли, Ян) are words too: they count only with a capital.
-  const target = clean.length <= 2 ? m.capitalForms : m.forms;
-  for (const form of forms) register(m, part, target, form);
-  for (const form of everyday) register(m, part, m.capitalForms, form);
-  const cyrillic = isCyrillic(clean);
-  if (cyrillic) {
-    const stem = stemOf(word);
-    if (stem) register(m, part, m.stems, stem);
-  }
-  if (clean.includes('-')) {
-    const pieces = clean.split('-');
-    pieces.forEach((piece, i) => {
-      if (piece.length < 2) return;
-      const { forms: pieceForms } = formsOfNameWord(piece, dictionary);
-      // The last part of a double surname is often written alone.
-      const alone = i === pieces.length - 1 && cyrillic;
-      for (const form of pieceForms) register(m, part, alone ? m.forms : m.compoundParts, form);
-      if (alone) {
-        const stem = stemOf(fold(piece));
-        if (stem) register(m, part, m.stems, stem);
-      }
-    });
-  }
-  return [part];
-}
-
-// Whether a word is a surname and nothing else: a regular family's (no first
-// name ends so but in "-ина": Алина, Марина) or the dictionary's.
-function surnameAlone(word, family, dictionary) {
-  if (family && !/[иы]на$/.test(word)) return true;
-  return kindOfNameWord(word, dictionary).kind === 'surname';
-}
-
-// A surname's word entered by its own form and stem, to be declined later.
-function enterUndeclined(m, part, clean, word) {
-  part.lazy.push(clean);
-  register(m, part, m.forms, word);
-  const stem = stemOf(word);
-  if (stem) {
-    register(m, part, m.stems, stem);
-    register(m, part, m.lazyStems, stem);
-    m.lazyMissed.clear();
-  }
-}
-
-// The case forms of a surname entered by its own form only.
-function declinePart(m, part) {
-  const words = part.lazy;
-  part.lazy = null;
-  for (const [map, form] of part.entries.filter(([map]) => map === m.lazyStems)) leave(map, form, part);
-  part.entries = part.entries.filter(([map]) => map !== m.lazyStems);
-  for (const clean of words) for (const form of formsOfNameWord(clean, nameDictionary()).forms) register(m, part, m.forms, form);
-}
-
-// The parts of a name's words, read once for every person of that name.
-function partsOfName(m, name) {
-  const had = m.nameParts.get(name);
-  if (had) return had;
-  const parts = [];
-  for (const word of name.split(/[\s,.]+/)) {
-    const part = partOfWord(m, word);
-    if (part !== null && !parts.includes(part)) parts.push(part);
-  }
-  m.nameParts.set(name, parts);
-  for (const part of parts) (part.inNames ??= []).push(name);
-  return parts;
-}
-
-// The part of one word as written, or null for a word that is no name's
-// (initials, stray letters, "оглы"); people share most of their words, so a
-// word is read once.
-function partOfWord(m, word) {
-  const had = m.wordParts.get(word);
-  if (had !== undefined) return had;
-  const clean = cleanWord(word);
-  const part = clean.length < 2 || NAME_PARTICLES.has(fold(clean)) ? null : partsOfWord(m, clean)[0];
-  m.wordParts.set(word, part);
-  if (part) (part.written ??= []).push(word);
-  return part;
-}
-
-// The masculine form of a surname with a gendered ending (Соколова and
-// Соколов are one family: one part, so that a surname two known people
-// share stands for neither).
-function surnameFamily(word) {
-  if (!isRussian(word) || word.includes('-')) return null;
-  let m = /^(.{2,}(?:ов|ев|ин|ын))а$/.exec(word);
-  if (m) return m[1];
-  m = /^(.{2,}(?:ск|цк))ая$/.exec(word);
-  if (m) return `${m[1]}ий`;
-  return /^.{2,}(?:ов|ев|ин|ын|ский|цкий)$/.test(word) ? word : null;
-}
-
-// Another gender's form of a family's surname joins its part.
-function addSurnameWord(m, part, clean) {
-  const word = fold(clean);
-  part.words.add(word);
-  if (part.lazy) {
-    enterUndeclined(m, part, clean, word);
-    return;
-  }
-  const { forms } = formsOfNameWord(clean, nameDictionary());
-  for (const form of forms) register(m, part, m.forms, form);
-  const stem = stemOf(fold(clean));
-  if (stem) register(m, part, m.stems, stem);
-}
-
-function dropPart(m, part) {
-  for (const [map, form] of part.entries) leave(map, form, part);
-  for (const word of part.written ?? []) m.wordParts.delete(word);
-  for (const name of part.inNames ?? []) m.nameParts.delete(name);
-  m.parts.delete(part.key);
-}
-
-const countUp = (map, key) => map.set(key, (map.get(key) ?? 0) + 1);
-function countDown(map, key) {
-  const n = (map.get(key) ?? 0) - 1;
-  if (n > 0) map.set(key, n);
-  else map.delete(key);
-}
-
-const markerOfPerson = (m, p) => (typeof p?.marker === 'string' && p.marker.trim() ? p.marker.trim() : m.defaultMarker);
-
-// Adds the person of `key`, or replaces the one it names.
-export function addPerson(m, key, person) {
-  if (m.persons.has(key)) removePerson(m, key);
-  const id = m.byId.length;
-  const marker = markerOfPerson(m, person);
-  const entry = {
-    id,
-    key,
-    marker,
-    generic: marker === NAME_MARKER || marker === m.defaultMarker,
-    child: person?.child ?? CHILD_LABELS.test(marker),
-    parts: [],
-    dates: [],
-  };
-  m.byId.push(entry);
-  m.persons.set(key, entry);
-  countUp(m.markerTexts, marker);
-  const names = typeof person?.names === 'string' ? [person.names] : (person?.names ?? []);
-  for (const name of names) {
-    for (const part of partsOfName(m, String(name ?? ''))) {
-      if (entry.parts.includes(part)) continue;
-      part.ids.push(id);
-      entry.parts.push(part);
-    }
-  }
-  for (const date of person?.birthDates ?? []) {
-    for (const iso of isoDates(date)) {
-      if (entry.dates.includes(iso)) continue;
-      entry.dates.push(iso);
-      countUp(m.birthDates, iso);
-    }
-  }
-  return entry;
-}
-
-export function removePerson(m, key) {
-  const entry = m.persons.get(key);
-  if (!entry) return false;
-  m.persons.delete(key);
-  m.byId[entry.id] = null;
-  countDown(m.markerTexts, entry.marker);
-  if (!m.markerTexts.has(NAME_MARKER)) m.markerTexts.set(NAME_MARKER, 1);
-  for (const part of entry.parts) {
-    const i = part.ids.indexOf(entry.id);
-    if (i >= 0) part.ids.splice(i, 1);
-    if (part.ids.length === 0) dropPart(m, part);
-  }
-  for (const iso of entry.dates) countDown(m.birthDates, iso);
-  return true;
-}
-
-// A matcher of a list: each entry its own person (key = its place).
-export function buildPersonMatcher(people, options = {}) {
-  const m = createPersonMatcher(options);
-  (people ?? []).forEach((p, i) => addPerson(m, p?.key ?? i, p));
-  return m;
-}
-
-// A matcher that knows nobody: it still masks unknown people's names.
-export const emptyMatcher = createPersonMatcher();
 
 // ------------------------------------------------------------------ scanning
 
@@ -375,13 +112,6 @@ function intersect(a, b) {
   return out;
 }
 
-function union(parts) {
-  if (parts.length === 1) return parts[0].ids;
-  const all = new Set();
-  for (const p of parts) for (const id of p.ids) all.add(id);
-  return [...all].sort((a, b) => a - b);
-}
-
 function atSentenceStart(text, at) {
   let j = at - 1;
   while (j >= 0 && OPENERS.has(text[j])) j -= 1;
@@ -396,129 +126,6 @@ const SURNAME = 4; // a surname of the dictionary
 const SHAPE = 5; // a capitalised word shaped like a surname
 const INITIAL = 6; // "В."
 const KIN = 7; // a capitalised word after a kinship word
-
-// The known parts of a capitalised word's stem, itself or with a case ending cut.
-function knownStem(m, norm) {
-  if (norm.length < MIN_STEM + 1) return null;
-  const direct = m.stems.get(norm);
-  if (direct) return direct;
-  for (let k = 1; k <= 3 && norm.length - k >= MIN_STEM; k += 1) {
-    if (CASE_ENDINGS.has(norm.slice(-k))) {
-      const parts = m.stems.get(norm.slice(0, -k));
-      if (parts) return parts;
-    }
-  }
-  return null;
-}
-
-// Tells the matcher's caller of a word looked up, once (until wordsChanged).
-function askFor(m, norm, capital) {
-  const ask = capital ? norm : `\u0001${norm}`;
-  if (m.asked.has(ask)) return;
-  if (m.asked.size > READINGS_KEPT) m.asked.clear();
-  m.asked.add(ask);
-  m.onWord(norm, capital);
-}
-
-// The caller's people changed: every word is told of again.
-export function wordsChanged(m) {
-  m.asked.clear();
-}
-
-// People known to a caller but not entered in a matcher yet are found by
-// their words' keys: wordKeys gives the keys of a word of a known name (its
-// folded form, its stem, the roots of its everyday forms, and those of the
-// parts of a hyphenated word), lookupKeys those under which a word of a text
-// may find such a word (itself, its stem with a case ending cut, the roots it
-// may start with, the lemmas the dictionary reads it as). A word's own key
-// is the word itself, the others carry a kind ("s:", "r:"); a word that
-// looked like one of those would only enter a few people more. A person entered
-// once one of these keys meets is matched as if they had been entered from
-// the start: every person a word of the text may name is entered by then.
-export function wordKeys(clean) {
-  const word = fold(clean);
-  const keys = new Set([word]);
-  const pieces = word.includes('-') ? word.split('-').filter((p) => p.length >= 2) : [];
-  for (const w of [word, ...pieces]) {
-    keys.add(w);
-    if (!isCyrillic(w)) continue;
-    const stem = stemOf(w);
-    if (stem) keys.add(`s:${stem}`);
-    if (!SURNAME_LIKE.test(w)) {
-      const { own, inner } = nameRoots(w, nameDictionary());
-      for (const root of [...own, ...inner]) keys.add(`r:${root}`);
-    }
-  }
-  return [...keys];
-}
-
-export function lookupKeys(norm, capital) {
-  const keys = [norm];
-  const pieces = norm.includes('-') ? norm.split('-').filter((p) => p.length >= 2) : [];
-  for (const w of [norm, ...pieces]) {
-    if (w !== norm) keys.push(w);
-    if (isRussian(w)) {
-      for (let k = 0; k <= 3 && w.length - k >= MIN_STEM; k += 1) keys.push(`s:${k === 0 ? w : w.slice(0, -k)}`);
-      const stem = stemOf(w);
-      if (stem) keys.push(`s:${stem}`);
-    } else {
-      for (let k = 1; k <= 4 && w.length - k >= 4; k += 1) keys.push(w.slice(0, -k));
-      if (isCyrillic(w)) {
-        const stem = stemOf(w);
-        if (stem) keys.push(`s:${stem}`);
-      }
-    }
-  }
-  if (capital && isRussian(norm)) {
-    for (let k = 3; k <= Math.min(5, norm.length - 1); k += 1) keys.push(`r:${norm.slice(0, k)}`);
-    const dictionary = nameDictionary();
-    if (dictionary) for (const r of dictionary.parse(norm)) keys.push(r.lemma);
-  }
-  return keys;
-}
-
-// Makes the case forms of the surnames not declined yet whose stem the word
-// may be a form of; whether any were made.
-function declineLazyOf(m, norm) {
-  if (m.lazyStems.size === 0 || norm.length < MIN_STEM + 1 || m.lazyMissed.has(norm)) return false;
-  let made = false;
-  for (let k = 0; k <= 3 && norm.length - k >= MIN_STEM; k += 1) {
-    const parts = m.lazyStems.get(k === 0 ? norm : norm.slice(0, -k));
-    if (!parts) continue;
-    for (const part of [...parts]) {
-      declinePart(m, part);
-      made = true;
-    }
-  }
-  if (!made) {
-    if (m.lazyMissed.size > READINGS_KEPT) m.lazyMissed.clear();
-    m.lazyMissed.add(norm);
-  }
-  return made;
-}
-
-function knownParts(m, norm, capital) {
-  if (m.onWord) askFor(m, norm, capital);
-  let parts = m.forms.get(norm);
-  if (!parts && declineLazyOf(m, norm)) parts = m.forms.get(norm);
-  if (parts) return parts;
-  if (norm.includes('-')) {
-    for (const piece of norm.split('-')) {
-      const hit = m.forms.get(piece) ?? m.compoundParts.get(piece);
-      if (hit) return hit;
-    }
-  }
-  if (!capital) return null;
-  const hit = m.capitalForms.get(norm) ?? (norm.includes('-') ? null : knownStem(m, norm));
-  if (hit || isRussian(norm) || /^[a-z-]+$/.test(norm)) return hit;
-  // A name of another language with that language's ending (Айгүлге,
-  // Әлфиягә, ნინოს, Łukaszem); not in plain Latin (John is no Johnson).
-  for (let k = 1; k <= 4 && norm.length - k >= 4; k += 1) {
-    const parts = m.forms.get(norm.slice(0, -k));
-    if (parts) return parts;
-  }
-  return null;
-}
 
 // Readings of the capitalised words seen lately: notes repeat their words.
 const READINGS_KEPT = 20000;
@@ -656,6 +263,8 @@ function candidates(m, text, dictionary, skip) {
       norm = fold(cyrillic);
       capital = capitalAt(cyrillic, 0);
     }
+    // "ИИ" and "AI" (the assistant) are never a name.
+    if ((norm === 'ии' || norm === 'ai') && allCapsAt(text, start, end)) continue;
     const parts = knownParts(m, norm, capital);
     if (!capital && !parts) continue;
     const follows = beforeNorm !== null && beforeN === n - 1;
@@ -683,6 +292,10 @@ function candidates(m, text, dictionary, skip) {
       dictionary && kind !== KIN ? (dictionary.famousPeopleOf(lemma) ?? dictionary.famousPeopleOf(dictionary.famousSurnameOfForm(norm) ?? '')) : null;
     found.push({ start, end, n, kind, ids: null, capital, norm, lemma, famous, place: afterPlace, afterKin, text, dictionary });
   }
+  found.forEach((t, i) => {
+    t.found = found;
+    t.at = i;
+  });
   return found;
 }
 
@@ -692,6 +305,7 @@ function sharesPerson(a, b) {
   return a.kind === KNOWN && b.kind === KNOWN && intersect(a.ids, b.ids).length > 0;
 }
 
+const allCapsAt = (text, start, end) => text.slice(start, end) === text.slice(start, end).toUpperCase();
 const allCaps = (t) => t.end - t.start > 1 && capitalAt(t.text, t.start + 1) && t.text[t.start + 1] !== t.text[t.start + 1].toLowerCase();
 
 // Whether a token is a name by itself, without a neighbour to support it.
@@ -709,12 +323,34 @@ function strongAlone(m, t) {
     else if (t.afterKin) strong = true;
     else if (!atSentenceStart(t.text, t.start)) strong = true;
     // At a sentence's start a known surname is a name; a known first name
-    // that is also an ordinary word only when it is a child's.
-    else strong = t.kind === KNOWN && (t.parts.every((p) => p.kind === 'surname') || t.ids.some((id) => m.byId[id]?.child));
+    // that is also an ordinary word only when it is a child's and the text
+    // reads as that child's ("Вера пришла", not "Вера в себя растёт").
+    else strong = t.kind === KNOWN && (t.parts.every((p) => p.kind === 'surname') || (t.ids.some((id) => m.byId[id]?.child) && readsAsPerson(t)));
   }
   t.strong = strong;
   return strong;
 }
+
+// Whether the words around a word at a sentence's start read as a person's:
+// a verb of the past agreeing with a name, or one of the present, right
+// after it (the next word, or the one after a short word: "Лев сегодня
+// пришёл"); a class in its sentence ("6А", "в 3 классе"); or the same
+// person named nearby by another form of the word (Льва, Лёвой) or
+// mid-sentence.
+function readsAsPerson(t) {
+  const { text } = t;
+  if (readsAsPersonAfter(text, t.end)) return true;
+  // Among the name-like words nearby (a note's few sentences).
+  const found = t.found ?? [];
+  for (let i = Math.max(0, t.at - NEARBY); i < Math.min(found.length, t.at + NEARBY); i += 1) {
+    const o = found[i];
+    if (o === t || o.kind !== KNOWN || !o.capital || (o.norm === t.norm && atSentenceStart(text, o.start))) continue;
+    // Another form of the same word of a name (Льва of Лев, Верочка of Вера).
+    if (o.parts.some((p) => t.parts.includes(p))) return true;
+  }
+  return false;
+}
+const NEARBY = 40;
 
 // A word that is a name only with a neighbour counts when a neighbour is a
 // name for sure; written in lower case, only when that is a part of the same
@@ -758,15 +394,40 @@ const surnameStem = (norm) => norm.replace(/(?:а|у|ым|ом|е|ой|ы|ых|�
 
 // A run of unknown words that names a well-known author or theorist: their
 // surname, alone or with their own first name, patronymic or initials.
+// Their first name may be a known person's too ("Лев Выготский" beside a
+// known Лев), and a first name that is also a noun an author's name
+// follows is that noun ("Роман Толстого", "Слава Пушкина").
+const NOUNS_BEFORE_AUTHORS = new Set(
+  'роман романа роману романом романе слава славы славе славу славой вера веры любовь любви надежда надежды мир мира'.split(' '),
+);
 function famousRun(tokens) {
-  const surname = tokens.find((t) => t.famous);
+  const surname = tokens.find((t) => t.famous && t.kind !== KNOWN);
   if (!surname) return false;
   const fits = surname.dictionary.fitsFamous;
+  // Any reading of the word as a first name or patronymic (Карла: Карл).
+  const fitsName = (t) =>
+    (t.lemma && fits(surname.famous, t.lemma, false)) ||
+    surname.dictionary.parse(t.norm).some((r) => (r.kind === 'given' || r.kind === 'patronymic') && fits(surname.famous, r.lemma, false));
   return tokens.every(
     (t) =>
       t === surname ||
-      (t.kind === INITIAL ? fits(surname.famous, t.norm, true) : (t.kind === GIVEN || t.kind === PATR) && fits(surname.famous, t.lemma, false)),
+      (t.kind === INITIAL
+        ? fits(surname.famous, t.norm, true)
+        : t.kind === KNOWN
+          ? t.parts.every((p) => p.kind === 'given') && fitsName(t)
+          : (t.kind === GIVEN || t.kind === PATR) && (fitsName(t) || NOUNS_BEFORE_AUTHORS.has(t.norm))),
   );
+}
+
+// A run inside a title passes unless it names a known person by a surname
+// or by more than a first name.
+function titleRun(group, titles) {
+  if (!titles) return false;
+  const first = group.tokens[0];
+  const last = group.tokens[group.tokens.length - 1];
+  if (!titles.some((s) => s.start <= first.start && last.end <= s.end)) return false;
+  const known = group.tokens.filter((t) => t.kind === KNOWN);
+  return known.length <= 1 && group.tokens.length <= 2 && known.every((t) => t.parts.every((p) => p.kind === 'given'));
 }
 
 // Unknown people by what their words share: a first name's lemma or a
@@ -796,7 +457,7 @@ function groupMarker(m, group, numbering, keepOwn) {
 }
 
 // The spans to replace, in text order.
-function replacements(m, text, found, { numbering, keepOwn, only }) {
+function replacements(m, text, found, { numbering, keepOwn, only, titles }) {
   const tokens = found.filter((_, i) => accepted(m, text, found, i));
   const spans = [];
   const learned = new Set();
@@ -811,7 +472,7 @@ function replacements(m, text, found, { numbering, keepOwn, only }) {
       const isKnown = kinds.has(KNOWN);
       const named = isKnown || kinds.has(GIVEN) || kinds.has(KIN) || kinds.has(SURNAME) || (kinds.has(SHAPE) && (kinds.has(INITIAL) || kinds.has(PATR)));
       if (!named) continue;
-      if (!isKnown && famousRun(group.tokens)) continue;
+      if (famousRun(group.tokens) || titleRun(group, titles)) continue;
       if ((only === 'known' && !isKnown) || (only === 'unknown' && isKnown)) continue;
       // A known surname beside a first name that is none of its people's
       // ("Игорь Петрович Соколов" beside a known Кирилл Соколов) is someone else.
@@ -849,6 +510,46 @@ function dateSpans(m, text, birthDateWords) {
   return spans;
 }
 
+// E-mail addresses, links and @handles (nameContacts.js) that hold a known
+// person's name part of four letters or more, in any spelling and letter
+// case, go whole: an address as "[Email]", a link or a handle as the
+// person's marker.
+const MIN_CONTACT_PART = 4;
+
+// The known parts a run of letters of a contact holds: itself, or two
+// pieces it may be glued from (ulyanaberestova).
+function contactParts(m, run) {
+  const norm = fold(run);
+  if (norm.length < MIN_CONTACT_PART) return null;
+  const whole = knownParts(m, norm, true);
+  if (whole?.length) return whole;
+  for (let i = MIN_CONTACT_PART; i <= norm.length - MIN_CONTACT_PART; i += 1) {
+    const hit = knownParts(m, norm.slice(0, i), true) ?? knownParts(m, norm.slice(i), true);
+    if (hit?.length) return hit;
+  }
+  return null;
+}
+
+function contactSpans(m, text, numbering, keepOwn) {
+  if (!hasContactHint(text)) return [];
+  const spans = [];
+  let last = 0;
+  for (const c of contactsIn(text)) {
+    if (c.start < last) continue;
+    let parts = null;
+    for (const run of c.hold.match(/[\p{L}\p{M}]+/gu) ?? []) {
+      parts = contactParts(m, run);
+      if (parts) break;
+    }
+    const ids = parts ? union(parts) : [];
+    if (ids.length === 0) continue;
+    const marker = c.kind === 'email' ? EMAIL_MARKER : groupMarker(m, { ids, tokens: [] }, numbering, keepOwn);
+    spans.push({ start: c.start, end: c.end, marker });
+    last = c.end;
+  }
+  return spans;
+}
+
 function applySpans(text, spans) {
   let out = '';
   let last = 0;
@@ -882,6 +583,11 @@ export function redactNames(matcher, text, options = {}) {
   const dictionary = m.unknownNames ? nameDictionary() : null;
   let source = cleanSource(text);
   let hits = 0;
+  const contacts = options.only === 'unknown' || (m.persons.size === 0 && !m.onWord) ? [] : contactSpans(m, source, numbering, options.keepOwnMarkers);
+  if (contacts.length > 0) {
+    source = applySpans(source, contacts);
+    hits += contacts.length;
+  }
   const dates = options.only === 'unknown' ? [] : dateSpans(m, source, options.birthDateWords);
   if (dates.length > 0) {
     source = applySpans(source, dates);
@@ -900,7 +606,8 @@ export function redactNames(matcher, text, options = {}) {
     }
   }
   const found = candidates(m, source, dictionary, skip);
-  const spans = found.length > 0 ? replacements(m, source, found, { numbering, keepOwn: options.keepOwnMarkers, only: options.only }) : [];
+  const titles = found.length > 0 ? titleSpans(source, dictionary) : null;
+  const spans = found.length > 0 ? replacements(m, source, found, { numbering, keepOwn: options.keepOwnMarkers, only: options.only, titles }) : [];
   if (spans.length > 0) {
     source = applySpans(source, spans);
     hits += spans.length;

@@ -195,6 +195,91 @@ describe('everyday forms of known first names', () => {
   });
 });
 
+describe('everyday forms from the table of names', () => {
+  const m = buildPersonMatcher([
+    { names: ['Таисия Бурмистрова'], marker: '[Ученик №1]' },
+    { names: ['Агафья Лыкова'], marker: '[Ученик №2]' },
+    { names: ['Ульяна Прохорова'], marker: '[Ученик №3]' },
+    { names: ['Всеволод Ермаков'], marker: '[Ученик №4]' },
+    { names: ['Милослава Данилюк'], marker: '[Ученик №5]' },
+    { names: ['Анастасия Карпенко'], marker: '[Ученик №6]' },
+    { names: ['Иннокентий Шустов'], marker: '[Ученик №7]' },
+    { names: ['Георгий Абашидзе'], marker: '[Ученик №8]' },
+    { names: ['Евгений Рябов'], marker: '[Ученик №9]' },
+    { names: ['Айгуль Хасанова'], marker: '[Ученик №10]' },
+  ]);
+  it.each([
+    // Forms whose root starts inside the name or changes its letters, declined.
+    ['Тасеньке, Таськой; с Таей', '[Ученик №1], [Ученик №1]; с [Ученик №1]'],
+    // Тася is a form of Таисия and of Анастасия: it stands for neither.
+    ['Тася пришла', '[Имя] пришла'],
+    ['Гаша и Агашей', '[Ученик №2] и [Ученик №2]'],
+    ['Уля, Улечке, Уленьку, Ульяшей', '[Ученик №3], [Ученик №3], [Ученик №3], [Ученик №3]'],
+    ['Сева, Севке, Севушкой', '[Ученик №4], [Ученик №4], [Ученик №4]'],
+    ['с Милашей', 'с [Ученик №5]'],
+    ['Стася, Асе и Насте', '[Ученик №6], [Ученик №6] и [Ученик №6]'],
+    ['Кеша, Гоше, Жене, с Гулей', '[Ученик №7], [Ученик №8], [Ученик №9], с [Ученик №10]'],
+    // A hyphenated word: each of its parts.
+    ['сказала, что Уля-Улечка плачет', 'сказала, что [Ученик №3] плачет'],
+    // Written in lower case, a form that is also an ordinary word stays one.
+    ['милаша и севка', 'милаша и севка'],
+  ])('%s', (input, expected) => {
+    expect(redactNames(m, input).text).toBe(expected);
+  });
+
+  it("holds the common children's names of Russia and of its republics", async () => {
+    const { EVERYDAY_NAMES } = await import('../namedict/everydayNames.js');
+    const lines = EVERYDAY_NAMES.trim().split('\n');
+    expect(lines.length).toBeGreaterThanOrEqual(300);
+    for (const line of lines) expect(line, line).toMatch(/^[а-я]+\*? [mf](?: [а-я]+\*?)*$/);
+    for (const name of ['таисия', 'гордей', 'айгуль', 'ильдар', 'ерлан', 'айсен', 'магомед', 'аминат', 'сардана']) {
+      expect(lines.some((l) => l.startsWith(`${name} `))).toBe(true);
+    }
+  });
+});
+
+describe('the parts of a double surname', () => {
+  const m = buildPersonMatcher([
+    { names: ['Сомова-Гаврилюк Станислава'], marker: '[Ученик №1]' },
+    { names: ['Римская-Корсакова Анна'], marker: '[Родитель №1]' },
+  ]);
+  it.each([
+    ['Сомовой не было, Сомову вызвали, с Гаврилюк говорили', '[Ученик №1] не было, [Ученик №1] вызвали, с [Ученик №1] говорили'],
+    ['Римской звонили; Корсаковой тоже', '[Родитель №1] звонили; [Родитель №1] тоже'],
+    // A first part that is an ordinary adjective counts only with a capital.
+    ['история римской империи', 'история римской империи'],
+  ])('%s', (input, expected) => {
+    expect(redactNames(m, input).text).toBe(expected);
+  });
+});
+
+describe('names in the other alphabet', () => {
+  const m = buildPersonMatcher([
+    { names: ['Берестова Ульяна'], marker: '[Ученик №1]' },
+    { names: ['Звягинцев Федор Аркадьевич'], marker: '[Ученик №2]' },
+    { names: ['Кожемякин Ярослав'], marker: '[Ученик №3]' },
+    { names: ['Сомова-Гаврилюк Станислава'], marker: '[Ученик №4]' },
+    { names: ['Oksana Shevchuk'], marker: '[Родитель №1]' },
+  ]);
+  it.each([
+    // The passport schemes of 2013 and before, BGN/PCGN, GOST 7.79 B, the informal ones.
+    ['Yaroslav Kozhemyakin, Uliana and Ulyana Berestova', '[Ученик №3], [Ученик №1] and [Ученик №1]'],
+    ["Ulijana's drawing; Kozhemiakin was absent", "[Ученик №1]'s drawing; [Ученик №3] was absent"],
+    ["Fedor and Fyodor Zvyagintsev's father", "[Ученик №2] and [Ученик №2]'s father"],
+    // Each part of a double surname.
+    ['Stanislava Somova-Gavrilyuk, Somova, Gavriliuk', '[Ученик №4], [Ученик №4], [Ученик №4]'],
+    // A name stored in Latin, written in Cyrillic and declined.
+    ['позвонили Оксане Шевчук', 'позвонили [Родитель №1]'],
+    // A contact that holds a name part: an address whole, a link or a handle whole.
+    ['ulyana2012@yandex.ru, Ulyana.Berestova@Mail.ru, berestova (at) mail.ru, ульяна.б@почта.рф', '[Email], [Email], [Email], [Email]'],
+    ['пишет @kozhemyakin_yar, страница https://vk.com/ulyanaberestova.', 'пишет [Ученик №3], страница [Ученик №1].'],
+    // Contacts that name nobody of the profile are the contact rules' (sanitize.js).
+    ['olga@mail.ru, https://vk.com/id12345, @school_news', 'olga@mail.ru, https://vk.com/id12345, @school_news'],
+  ])('%s', (input, expected) => {
+    expect(redactNames(m, input).text).toBe(expected);
+  });
+});
+
 describe('a first name that is also an ordinary word', () => {
   const profiles = {
     child: buildPersonMatcher([
@@ -205,7 +290,14 @@ describe('a first name that is also an ordinary word', () => {
     nobody: buildPersonMatcher([]),
   };
   it.each([
-    ['child', 'Вера пришла. Мир и дружба.', '[Ученик №1] пришла. [Ученик №2] и дружба.'],
+    // At a sentence's start, only where the text reads as the child's: a
+    // verb agreeing with the name, a class, another form of the name.
+    ['child', 'Вера пришла. Мир и дружба.', '[Ученик №1] пришла. Мир и дружба.'],
+    [
+      'child',
+      'Мир сегодня опоздал. Вера, 5Б. Мир и дружба — тема недели; Миру скучно.',
+      '[Ученик №2] сегодня опоздал. [Ученик №1], 5Б. [Ученик №2] и дружба — тема недели; [Ученик №2] скучно.',
+    ],
     ['child', 'вера в себя, мир и дружба', 'вера в себя, мир и дружба'],
     ['adult', 'Вера пришла.', 'Вера пришла.'],
     ['nobody', 'Вера пришла. Мир и дружба. Любовь к чтению.', 'Вера пришла. Мир и дружба. Любовь к чтению.'],
@@ -228,6 +320,10 @@ describe('people the profile does not know', () => {
     // One person, one marker: the same name again, a surname learned beside a first name.
     ['Петя толкнул Васю, потом Петя извинился.', '[Имя №1] толкнул [Имя №2], потом [Имя №1] извинился.'],
     ['Маша Кривицкая пришла. Кривицкой плохо.', '[Имя №1] пришла. [Имя №1] плохо.'],
+    // At a sentence's start, a word the dictionary holds only as a first name;
+    // one that is also an ordinary word stays (Лев и собачка).
+    ['Гордей родился в 2011 году. Мирон, 11.06.2011, 6А. Тася плакала.', '[Имя №1] родился в 2011 году. [Имя №2], 11.06.2011, 6А. [Имя №3] плакала.'],
+    ['Лев и собачка. Надежда на лучшее.', 'Лев и собачка. Надежда на лучшее.'],
     // A class letter before a stop is no initial of the name after it.
     ['Учится в 3В. Тимофей общителен.', 'Учится в 3В. [Имя №1] общителен.'],
     ['Нодар Гвасалия, Нино Церетели и Гиорги Джапаридзе пришли; История и География.', '[Имя №1], [Имя №2] и [Имя №3] пришли; История и География.'],
@@ -250,6 +346,31 @@ describe('what is plainly no person', () => {
     ['Маша Пушкина пришла.', '[Имя №1] пришла.'],
   ])('%s', (input, expected) => {
     expect(guarded(nobody, input)).toBe(expected);
+  });
+
+  // Theorists by first name and surname in any case, tests named after
+  // people, quoted titles, literary heroes, the assistant: with nobody known
+  // and with children named Лев, Надежда and Василиса.
+  const namesakes = buildPersonMatcher([
+    { names: ['Лев Сафонов'], marker: '[Ученик №1]' },
+    { names: ['Надежда Крылова'], marker: '[Ученик №2]' },
+    { names: ['Василиса Ким'], marker: '[Ученик №3]' },
+  ]);
+  it.each([
+    'Карла Роджерса читали; по Карлу Роджерсу; периодизация Даниила Эльконина; о Льве Выготском.',
+    'Тест Векслера, тест Люшера, шкала Спилбергера — Ханина, таблицы Шульте.',
+    'Роман Толстого «Война и мир». Сказка «Василиса Прекрасная». Фонд «Надежда» помог.',
+    'Дети любят «Денискины рассказы» Драгунского; мультфильм «Маша и Медведь».',
+    'Герой романа Лермонтова — Печорин; о Василисе Прекрасной и Иване Царевиче.',
+    'Лев и собачка — рассказ Толстого. Надежда на лучшее помогает. Слава богу, всё прошло.',
+    'ИИ помог составить план. Спросите ИИ; AI ответил.',
+  ])('%s', (input) => {
+    expect(guarded(nobody, input)).toBe(input);
+    expect(guarded(namesakes, input)).toBe(input);
+  });
+
+  it('masks a namesake child where the text reads as that child', () => {
+    expect(guarded(namesakes, 'Лев пришёл. Надежда плакала. Василиса, 4Б.')).toBe('[Ученик №1] пришёл. [Ученик №2] плакала. [Ученик №3], 4Б.');
   });
 
   it('masks an author whom the profile holds', () => {

@@ -1,0 +1,611 @@
+// The guard's index of the open profile's people (guard.js guards the texts
+// with it): each row of the back end's list of people (or of a caller's own
+// form) filed by its key, the rows that tell the matcher the same person as
+// one group, the groups' words filed under their keys (wordKeys of names.js)
+// so that a text enters in the matcher only the people it may name, the
+// leads' whole phrases, and the birth dates, phones' last seven digits and
+// e-mail addresses counted by the rows that hold them.
+//
+// The people arrive as changes (applyPeopleChanges): each row has a stable
+// `key`, and either `removed: true` or what identifies the person (`names`,
+// `phones`, `emails`, `birthDates`, `marker`, `source`); a row adds, replaces
+// or removes that one person, so learning someone new costs only their own
+// forms. Texts that name things as well as people (a website lead, whose
+// "name" anyone can post; a card's or a slot's title; the person fields of a
+// reception card and of the workload journal, which also hold labels such as
+// "Родитель") count as a name only as their whole phrase and by those of
+// their words the dictionary holds as names and those shaped like a surname
+// (a lead's only beside a first name of the dictionary): an ordinary word
+// never becomes a name because it was written there.
+import { isoDates } from './dates.js';
+import { capitalAt, fold, isLetterAt, wordEnd } from './letters.js';
+import { EMAIL_MARKER, PHONE_MARKER } from './markers.js';
+import { nameDictionary } from './nameDictionary.js';
+import { personMatcher } from './personMatcher.js';
+
+// The kinds of record whose texts name things as well as people.
+const PHRASE_SOURCES = new Set(['lead', 'title', 'reception', 'calendar', 'journal']);
+
+// The people are filed by their words' keys (wordKeys of names.js) and
+// entered in the matcher only when a text holds a word that meets one of
+// them: a profile's whole list is read in the time of filing it, and a
+// request enters the few people its text may name (a first name shared by
+// many enters all of them, so the matcher decides as if it knew everyone).
+//
+// Rows that tell the matcher the same person (a family's parent named on a
+// card, as a contact and as a participant; the same executor on every plan)
+// are one group: its words are filed once, and a row of a group already
+// known costs a count. A large profile's list is mostly such rows, so the
+// filing keeps little per row: its group, and for a row with its own
+// phones, e-mail addresses or birth dates only what they are counted by.
+const newState = () => ({
+  rows: new KeptRows(), // key -> its group, or a Row when the row holds more than names
+  matcher: null, // made with the first person (the matcher's chunk is loaded by then)
+  groups: new Map(), // marker -> names (joined) -> group
+  groupCount: 0, // groups made (their ids)
+  wordGroups: new Map(), // a word of a name as written -> the group, or the groups, whose names hold it
+  keyWords: new Map(), // word key -> the word, or the words, filed under it
+  dates: new Map(), // ISO birth date -> count (the matcher's own)
+  phones: new Map(), // a phone's last seven digits, as a number -> count
+  emails: new Map(), // address -> count
+  phrases: new Map(), // first folded word -> [{words, key, group}]
+  unfiled: [], // groups made whose words are not filed yet (from unfiledAt on)
+  unfiledAt: 0,
+});
+
+// One person as the matcher is told of them: the names (a phrase source's
+// are those of its words that count alone), the marker, and how many rows
+// name them; `id` is the matcher's key, `entered` whether it has them yet.
+class Group {
+  constructor(id, names, marker) {
+    this.id = id;
+    this.names = names;
+    this.marker = marker;
+    this.count = 0;
+    this.entered = false;
+    this.filed = false;
+  }
+}
+
+// A row that holds more than its group's names: what its contacts are
+// counted by (ISO birth dates, phones' last digits, addresses in small
+// letters), and for a phrase source its names as written, its source and
+// its phrases.
+class Row {
+  constructor(group, dates, tails, emails, phrases = NONE, written = null) {
+    this.group = group;
+    this.dates = dates;
+    this.tails = tails;
+    this.emails = emails;
+    this.phrases = phrases;
+    this.written = written;
+  }
+
+  // The person as it was learned (its contacts in the forms they are counted by).
+  person() {
+    const { names, source } = this.written ?? { names: this.group.names, source: undefined };
+    const phones = this.tails.map((t) => String(t).padStart(TAIL, '0'));
+    return { names, source, marker: this.group.marker, birthDates: this.dates, phones, emails: this.emails };
+  }
+}
+
+// The rows by key. The back end's keys are its row ids, small whole numbers:
+// those index a plain list, far more compact than a map's entries for a
+// large profile; any other key (the page's own people) is a map's.
+const MAX_LISTED_ID = 2 ** 24;
+class KeptRows {
+  constructor() {
+    this.listed = [];
+    this.other = new Map();
+    this.size = 0;
+  }
+
+  static listedKey(key) {
+    return Number.isInteger(key) && key >= 0 && key < MAX_LISTED_ID;
+  }
+
+  get(key) {
+    return KeptRows.listedKey(key) ? this.listed[key] : this.other.get(key);
+  }
+
+  set(key, kept) {
+    if (this.get(key) === undefined) this.size += 1;
+    if (KeptRows.listedKey(key)) {
+      // Ids come mostly in order; a far jump only makes the list sparse.
+      this.listed[key] = kept;
+    } else this.other.set(key, kept);
+  }
+
+  delete(key) {
+    if (this.get(key) === undefined) return;
+    this.size -= 1;
+    if (KeptRows.listedKey(key)) this.listed[key] = undefined;
+    else this.other.delete(key);
+  }
+
+  *entries() {
+    for (let key = 0; key < this.listed.length; key += 1) if (this.listed[key] !== undefined) yield [key, this.listed[key]];
+    yield* this.other.entries();
+  }
+
+  keys() {
+    return [...this.entries()].map(([key]) => key);
+  }
+}
+
+const groupOf = (kept) => (kept instanceof Row ? kept.group : kept);
+
+let state = newState();
+
+// One value or a list of them: most words name one group, most keys hold
+// one word. A value is never added twice (a group files each of its words
+// once, when it is made; a word its keys once, when it is first filed).
+function addTo(map, key, value) {
+  const had = map.get(key);
+  if (had === undefined) map.set(key, value);
+  else if (Array.isArray(had)) had.push(value);
+  else map.set(key, [had, value]);
+}
+
+function dropFrom(map, key, value) {
+  const had = map.get(key);
+  if (had === value) map.delete(key);
+  else if (Array.isArray(had)) {
+    const i = had.indexOf(value);
+    if (i >= 0) had.splice(i, 1);
+    if (had.length === 1) map.set(key, had[0]);
+  }
+}
+
+const eachOf = (v) => (v === undefined ? NONE : Array.isArray(v) ? v : [v]);
+
+export function matcherOfState() {
+  state.matcher ??= personMatcher().createPersonMatcher({ birthDates: state.dates, onWord: enterPeopleOf });
+  return state.matcher;
+}
+
+// Enters in the matcher every person filed under a key the word may meet.
+function enterPeopleOf(norm, capital) {
+  const { addPerson, lookupKeys } = personMatcher();
+  for (const k of lookupKeys(norm, capital)) {
+    for (const word of eachOf(state.keyWords.get(k))) {
+      for (const group of eachOf(state.wordGroups.get(word))) {
+        if (group.entered) continue;
+        group.entered = true;
+        addPerson(state.matcher, group.id, { names: group.names, marker: group.marker });
+      }
+    }
+  }
+}
+
+// The words of a group's names, each once.
+function wordsOfNames(names) {
+  if (names.length === 0) return NONE;
+  if (names.length === 1 && !/[\s,.]/.test(names[0])) return names[0].length >= 2 ? names : NONE;
+  const out = [];
+  for (const name of names) for (const w of name.split(/[\s,.]+/)) if (w.length >= 2 && !out.includes(w)) out.push(w);
+  return out;
+}
+
+function fileWords(group) {
+  group.filed = true;
+  for (const word of wordsOfNames(group.names)) {
+    const known = state.wordGroups.has(word);
+    addTo(state.wordGroups, word, group);
+    if (known) continue;
+    for (const k of personMatcher().wordKeys(word)) addTo(state.keyWords, k, word);
+  }
+}
+
+function unfileWords(group) {
+  for (const word of wordsOfNames(group.names)) {
+    dropFrom(state.wordGroups, word, group);
+    if (state.wordGroups.has(word)) continue;
+    for (const k of personMatcher().wordKeys(word)) dropFrom(state.keyWords, k, word);
+  }
+}
+
+const clean = (v) => (typeof v === 'string' ? v.trim() : '');
+const NONE = Object.freeze([]);
+function isClean(v) {
+  if (!Array.isArray(v)) return false;
+  for (let i = 0; i < v.length; i += 1) {
+    const s = v[i];
+    if (typeof s !== 'string' || s === '' || s.trim() !== s) return false;
+  }
+  return true;
+}
+// A list of trimmed texts; one that is already so is taken as it is.
+function list(v) {
+  if (isClean(v)) return v.length === 0 ? NONE : v;
+  return (Array.isArray(v) ? v : v === undefined || v === null ? [] : [v]).map(clean).filter((s) => s !== '');
+}
+
+// One person as the guard keeps it: {names, marker?, birthDates, phones,
+// emails, source?}; blank entries dropped, null when nothing identifying is left.
+export function normalPerson(p) {
+  // A person whose lists are clean already (the back end's rows) is kept as it is.
+  if (
+    isClean(p?.names) &&
+    isClean(p.birthDates) &&
+    isClean(p.phones) &&
+    isClean(p.emails) &&
+    (p.marker === undefined || (typeof p.marker === 'string' && p.marker !== '')) &&
+    typeof (p.source ?? '') === 'string'
+  ) {
+    return p.names.length + p.birthDates.length + p.phones.length + p.emails.length > 0 ? p : null;
+  }
+  const person = { names: list(p?.names), birthDates: list(p?.birthDates), phones: list(p?.phones), emails: list(p?.emails) };
+  if (typeof p?.marker === 'string' && p.marker !== '') person.marker = p.marker;
+  if (typeof p?.source === 'string' && p.source !== '') person.source = p.source;
+  const some = person.names.length + person.birthDates.length + person.phones.length + person.emails.length > 0;
+  return some ? person : null;
+}
+
+const digitsOf = (s) => s.replace(/\D+/g, '');
+
+// A known phone is found by its last seven digits (a local number; a
+// number written with its code ends in them too), whatever stands between
+// them (spaces, dashes, brackets, dots): each run of digits and separators in
+// a text is looked up, so the time follows the text, not the number of
+// people. A seven-digit run that is no known person's number stays. The
+// seven digits are kept as a number: a profile's thousands of phones cost no
+// strings.
+const DIGIT_RUN = /\+?\d[\d\s\-().]{5,}\d/g;
+const TAIL = 7;
+
+// The last seven digits of a phone, whatever stands between them, as a
+// number; -1 when it has fewer.
+function phoneTail(phone) {
+  let tail = 0;
+  let scale = 1;
+  let n = 0;
+  for (let i = phone.length - 1; i >= 0 && n < TAIL; i -= 1) {
+    const digit = phone.charCodeAt(i) - 48;
+    if (digit < 0 || digit > 9) continue;
+    tail += digit * scale;
+    scale *= 10;
+    n += 1;
+  }
+  return n === TAIL ? tail : -1;
+}
+
+function phoneTails(phones) {
+  if (phones.length === 0) return NONE;
+  const tails = [];
+  for (const phone of phones) {
+    const tail = phoneTail(phone);
+    if (tail >= 0 && !tails.includes(tail)) tails.push(tail);
+  }
+  return tails;
+}
+
+function runHoldsKnownPhone(run, tails) {
+  const d = digitsOf(run);
+  for (let i = 0; i + TAIL <= d.length; i += 1) if (tails.has(Number(d.slice(i, i + TAIL)))) return true;
+  return false;
+}
+
+const ID_CHAR = /[\p{L}\p{M}0-9_]/u;
+
+// A run glued to letters is part of an id, not a phone number.
+function maskKnownPhones(text, tails) {
+  if (tails.size === 0) return text;
+  return text.replace(DIGIT_RUN, (run, at) => {
+    const glued = ID_CHAR.test(text[at - 1] ?? '') || ID_CHAR.test(text[at + run.length] ?? '');
+    return !glued && runHoldsKnownPhone(run, tails) ? PHONE_MARKER : run;
+  });
+}
+
+// Known addresses, looked up whole among the address-shaped words of a text
+// (every other address is masked by the e-mail rule after this).
+// A word starts where its run of address characters starts (no rescan of a
+// long run from each of its characters).
+const EMAIL_WORD = /(?<![A-Za-z0-9._%+-])[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+/g;
+
+function maskKnownEmails(text, emails) {
+  if (emails.size === 0) return text;
+  return text.replace(EMAIL_WORD, (word) => (emails.has(word.toLowerCase()) || emails.has(word.toLowerCase().replace(/\.+$/, '')) ? EMAIL_MARKER : word));
+}
+
+const countUp = (map, key) => map.set(key, (map.get(key) ?? 0) + 1);
+function countDown(map, key) {
+  const n = (map.get(key) ?? 0) - 1;
+  if (n > 0) map.set(key, n);
+  else map.delete(key);
+}
+
+const wordsOf = (phrase) =>
+  fold(phrase)
+    .split(/[^\p{L}\p{M}]+/u)
+    .filter(Boolean);
+
+// The words of a phrase source's names that count alone: those the
+// dictionary holds as a first name, patronymic or surname, and those shaped
+// like a surname or a patronymic (a card titled "Миннахметова, 4В" names
+// her; "Тревожность, 7А" names nobody); a website lead's only beside a first
+// name of the dictionary ("Сверчкова Ирина": "Сверчковой" is her alone).
+function phraseNameWords(names, lead) {
+  const dictionary = nameDictionary();
+  if (!dictionary) return [];
+  const { hasNameShape } = personMatcher();
+  const out = [];
+  for (const name of names) {
+    const words = name.split(/[\s,.]+/).map((word) => [word, fold(word.replace(/^[^\p{L}\p{M}]+|[^\p{L}\p{M}]+$/gu, ''))]);
+    const shapes = !lead || words.some(([, w]) => dictionary.parse(w).some((r) => r.kind === 'given' && r.lemma === w));
+    for (const [word, w] of words) {
+      if (w.length >= 2 && (dictionary.parse(w).length > 0 || (shapes && hasNameShape(w)))) out.push(word);
+    }
+  }
+  return out.length > 0 ? [out.join(' ')] : [];
+}
+
+const joinedNames = (names) => (names.length === 1 ? names[0] : names.join('\u0002'));
+
+// The group of a row's names (joined, and as a list where the row has one)
+// and marker, made and filed when it is new.
+function groupFor(joined, marker, names = null) {
+  let byName = state.groups.get(marker);
+  if (!byName) {
+    byName = new Map();
+    state.groups.set(marker, byName);
+  }
+  let group = byName.get(joined);
+  if (!group) {
+    state.groupCount += 1;
+    group = new Group(state.groupCount, names ?? [joined], marker);
+    byName.set(joined, group);
+    state.unfiled.push(group);
+  }
+  group.count += 1;
+  return group;
+}
+
+function dropGroup(group) {
+  group.count -= 1;
+  if (group.count > 0) return;
+  const byName = state.groups.get(group.marker);
+  byName.delete(joinedNames(group.names));
+  if (byName.size === 0) state.groups.delete(group.marker);
+  if (group.filed) unfileWords(group);
+  if (group.entered) personMatcher().removePerson(matcherOfState(), group.id);
+}
+
+// A group's words are filed when a text is to be guarded, or in the page's
+// idle time after the list is read (fileWordsWhenIdle), not while the list
+// is read: the words' keys are most of the filing's time, and no text is
+// guarded before they are all filed. A group forgotten before its words were
+// filed is passed over. Files up to `limit` groups; whether any are left.
+export function fileSomeWords(limit = Infinity) {
+  const { unfiled } = state;
+  const end = Math.min(unfiled.length, state.unfiledAt + limit);
+  let filed = false;
+  for (let i = state.unfiledAt; i < end; i += 1) {
+    const group = unfiled[i];
+    unfiled[i] = undefined;
+    if (group.count > 0 && !group.filed) {
+      fileWords(group);
+      filed = true;
+    }
+  }
+  state.unfiledAt = end;
+  if (end === unfiled.length) {
+    state.unfiled = [];
+    state.unfiledAt = 0;
+  }
+  if (filed && state.matcher) personMatcher().wordsChanged(state.matcher);
+  return state.unfiled.length > 0;
+}
+
+// Groups filed in one turn of the page's idle filing (a few milliseconds).
+const IDLE_FILING_GROUPS = 1500;
+
+// Files the words of the groups learned so far in small turns, each after
+// the page's other work (a text to guard files the rest at once). `later`
+// runs a turn.
+export function fileWordsWhenIdle(later = (turn) => setTimeout(turn, 0), groupsPerTurn = IDLE_FILING_GROUPS) {
+  const filing = state;
+  const turn = () => {
+    if (state === filing && fileSomeWords(groupsPerTurn)) later(turn);
+  };
+  if (state.unfiled.length > 0) later(turn);
+}
+
+// Birth dates repeat across a profile (a registry's placeholder, a class's
+// year): each stored form is read once.
+const readDates = new Map();
+function isoOf(date) {
+  let found = readDates.get(date);
+  if (found === undefined) {
+    if (readDates.size > 5000) readDates.clear();
+    found = isoDates(date);
+    readDates.set(date, found);
+  }
+  return found;
+}
+
+function isoDatesOf(dates) {
+  if (dates.length === 0) return NONE;
+  if (dates.length === 1) return isoOf(dates[0]);
+  return [...new Set(dates.flatMap(isoOf))];
+}
+
+function emailKeysOf(emails) {
+  if (emails.length === 0) return NONE;
+  if (emails.length === 1) {
+    const email = emails[0].toLowerCase();
+    return email === emails[0] ? emails : [email];
+  }
+  return [...new Set(emails.map((e) => e.toLowerCase()))];
+}
+
+// Counts up (or down) what a row identifies besides names.
+function countContacts(row, step) {
+  for (const iso of row.dates) step(state.dates, iso);
+  for (const tail of row.tails) step(state.phones, tail);
+  for (const email of row.emails) step(state.emails, email);
+}
+
+const hasContacts = (person) => person.birthDates.length + person.phones.length + person.emails.length > 0;
+
+function forget(key) {
+  const had = state.rows.get(key);
+  if (!had) return;
+  state.rows.delete(key);
+  dropGroup(groupOf(had));
+  if (!(had instanceof Row)) return;
+  countContacts(had, countDown);
+  for (const { words } of had.phrases) {
+    const listed = state.phrases.get(words[0]);
+    if (!listed) continue;
+    const i = listed.findIndex((p) => p.key === key);
+    if (i >= 0) listed.splice(i, 1);
+    if (listed.length === 0) state.phrases.delete(words[0]);
+  }
+}
+
+// Files one row. A row of names alone keeps only its group; one with
+// contacts, or of a phrase source, keeps what learning it counted (a Row),
+// so that forgetting it takes that back.
+function learn(key, person) {
+  const lead = PHRASE_SOURCES.has(person.source);
+  const names = lead ? phraseNameWords(person.names, person.source === 'lead') : person.names;
+  const group = groupFor(joinedNames(names), person.marker, names);
+  const phrases = lead
+    ? person.names
+        .map(wordsOf)
+        .filter((w) => w.length >= 2)
+        .map((words) => ({ words, key, group }))
+    : NONE;
+  for (const phrase of phrases) {
+    const listed = state.phrases.get(phrase.words[0]);
+    if (listed) listed.push(phrase);
+    else state.phrases.set(phrase.words[0], [phrase]);
+  }
+  if (!lead && !hasContacts(person)) {
+    state.rows.set(key, group);
+    return;
+  }
+  const written = lead ? { names: person.names, source: person.source } : null;
+  const row = new Row(group, isoDatesOf(person.birthDates), phoneTails(person.phones), emailKeysOf(person.emails), phrases, written);
+  countContacts(row, countUp);
+  state.rows.set(key, row);
+}
+
+// Adds, replaces or removes the person of one row's key; whether it had one.
+function applyPersonChange(row) {
+  const key = row?.key;
+  if (key === undefined || key === null) return false;
+  forget(key);
+  if (row.removed) return true;
+  const person = normalPerson(row);
+  if (person) learn(key, person);
+  return true;
+}
+
+// The matcher hears of the people added, replaced or removed since it last
+// did.
+export function peopleChanged() {
+  if (state.matcher) personMatcher().wordsChanged(state.matcher);
+}
+
+// Adds, replaces or removes the person of each row's key.
+export function applyPeopleChanges(rows) {
+  let changed = false;
+  for (const row of rows ?? []) if (applyPersonChange(row)) changed = true;
+  if (changed) peopleChanged();
+}
+
+// Rows of the back end's list, one at a time (peopleChanged once they are
+// all in): `applyListedRow` takes one as applyPeopleChanges does;
+// `learnListedRow` one whose names, phones, e-mail addresses and birth
+// dates are each one trimmed text or none (''), the most of a large
+// profile's rows, with no record made of it on the way.
+export const applyListedRow = applyPersonChange;
+
+const listOfOne = (text) => (text === '' ? NONE : [text]);
+
+export function learnListedRow(key, source, marker, name, phone, email, birthDate) {
+  forget(key);
+  if (name === '' && phone === '' && email === '' && birthDate === '') return;
+  if (PHRASE_SOURCES.has(source)) {
+    learn(key, { names: listOfOne(name), source, marker, birthDates: listOfOne(birthDate), phones: listOfOne(phone), emails: listOfOne(email) });
+    return;
+  }
+  const group = groupFor(name, marker, name === '' ? NONE : null);
+  if (phone === '' && email === '' && birthDate === '') {
+    state.rows.set(key, group);
+    return;
+  }
+  const tail = phone === '' ? -1 : phoneTail(phone);
+  const row = new Row(group, birthDate === '' ? NONE : isoOf(birthDate), tail < 0 ? NONE : [tail], email === '' ? NONE : [email.toLowerCase()]);
+  countContacts(row, countUp);
+  state.rows.set(key, row);
+}
+
+// The rows as they were learned, learned again: once, when the dictionary
+// of names arrives after people were taken without it.
+function relearn() {
+  const kept = [...state.rows.entries()].map(([key, row]) =>
+    row instanceof Row ? [key, row.person()] : [key, { names: row.names, marker: row.marker, birthDates: NONE, phones: NONE, emails: NONE }],
+  );
+  state = newState();
+  for (const [key, person] of kept) learn(key, person);
+}
+
+// The leads' names as whole phrases of two words or more ("Анна-Мария
+// Ким"), whatever their words are, where each is written with a capital:
+// words in lower case never become a name because someone posted them.
+export function maskPhrases(text, numbering) {
+  if (state.phrases.size === 0) return text;
+  const words = [];
+  for (let i = 0; i < text.length;) {
+    if (!isLetterAt(text, i)) {
+      i += 1;
+      continue;
+    }
+    const end = wordEnd(text, i);
+    words.push({ start: i, end, norm: fold(text.slice(i, end)), capital: capitalAt(text, i) });
+    i = end;
+  }
+  let out = '';
+  let last = 0;
+  for (let w = 0; w < words.length; w += 1) {
+    const candidates = state.phrases.get(words[w].norm);
+    if (!candidates || words[w].start < last) continue;
+    const hit = candidates.find((p) =>
+      p.words.every(
+        (word, k) =>
+          words[w + k]?.norm === word && words[w + k].capital && (k === 0 || /^[\s,.-]*$/.test(text.slice(words[w + k - 1].end, words[w + k].start))),
+      ),
+    );
+    if (!hit) continue;
+    const endWord = words[w + hit.words.length - 1];
+    out += text.slice(last, words[w].start) + numbering.markerOf(`k:${hit.group.id}`, null);
+    last = endWord.end;
+  }
+  return last === 0 ? text : out + text.slice(last);
+}
+
+export function ensureFresh() {
+  if (state.matcher && personMatcher().isStale(state.matcher)) relearn();
+}
+
+// Known e-mail addresses and phones of the profile, by their markers.
+export function maskKnownContacts(text) {
+  return maskKnownPhones(maskKnownEmails(text, state.emails), state.phones);
+}
+
+// The rows of a whole list (keys "list:N") replaced by these people.
+export function replaceListedPeople(people) {
+  for (const key of state.rows.keys()) if (String(key).startsWith('list:')) forget(key);
+  applyPeopleChanges((people ?? []).map((p, i) => ({ ...p, key: `list:${i}` })));
+}
+
+// How many rows are known.
+export const knownRowCount = () => state.rows.size;
+
+// Nobody is known any more.
+export function resetPeopleIndex() {
+  state = newState();
+}
