@@ -6,30 +6,6 @@
 export const KNOWN_GAPS = [
   {
     test: 'privacy_forms.e2e.mjs › storedPeopleTypedInTheirEverydayFormsLeaveNothing',
-    kind: 'name',
-    value: 'Карпова Ульяна Денисовна',
-    why: '"Уля-Улечка": everyday forms of Ульяна, joined by a hyphen',
-  },
-  {
-    test: 'privacy_forms.e2e.mjs › storedPeopleTypedInTheirEverydayFormsLeaveNothing',
-    kind: 'name',
-    value: 'Кожевникова Таисия',
-    why: '"Тасенька": an everyday form of Таисия whose root starts inside the name',
-  },
-  {
-    test: 'privacy_forms.e2e.mjs › storedPeopleTypedInTheirEverydayFormsLeaveNothing',
-    kind: 'name',
-    value: 'Рябов Всеволод',
-    why: '"Севка": an everyday form of Всеволод that is also an ordinary noun',
-  },
-  {
-    test: 'privacy_forms.e2e.mjs › storedPeopleTypedInTheirEverydayFormsLeaveNothing',
-    kind: 'name',
-    value: 'Звонарёв Фёдор',
-    why: '"Fyodor Zvonaryov": Latin spellings of a stored Cyrillic name',
-  },
-  {
-    test: 'privacy_forms.e2e.mjs › storedPeopleTypedInTheirEverydayFormsLeaveNothing',
     kind: 'birth date',
     value: '2016-08-19',
     why: '"19 авг. 2016" and "08/19/2016": an abbreviated month name, month first',
@@ -52,18 +28,6 @@ export const KNOWN_GAPS = [
 // guard lets through, with what it misses. The rows must keep leaking until
 // the guard learns them; then their entries go.
 export const GUARD_GAPS = new Map([
-  ['an everyday form whose root starts inside the name', 'Тасю of Таисия: the guard derives everyday forms from the start of the stem only'],
-  ['an affectionate form of an everyday form', 'Тасенька of Таисия'],
-  ['a rough form of an everyday form', 'Таську of Таисия'],
-  ['an everyday form that is also an ordinary noun, inside a sentence', 'Севка of Всеволод: an everyday form that is also a noun'],
-  ['everyday forms joined by a hyphen', 'Уля-Улечка of Ульяна'],
-  ['a regular diminutive of an everyday form', 'Гашенька of Агафья'],
-  ['one part of a double surname, declined', 'Сомовой of Сомова-Гаврилюк'],
-  ['a Latin spelling by the passport scheme', 'Iaroslav Kozhemiakin: no Latin spellings of Cyrillic names'],
-  ['a Latin spelling by an older scheme', 'Yaroslav Kozhemyakin'],
-  ['a Latin spelling by GOST 7.79 B', 'Fyodor Zvyagincev'],
-  ['informal Latin spellings', 'Uliana / Ulyana Berestova'],
-  ['a Latin spelling with an English possessive', "Arkady, Zviagintsev's"],
   ['a name split at a line end', '"Бересто-\\nву": a hyphen and a line end inside a name'],
   ['a birth date written as 19 авг. 2012', 'abbreviated month names'],
   ['a birth date written as 19 авг 2012', 'abbreviated month names without a dot'],
