@@ -28,6 +28,7 @@
 // is refused too. The person matcher and the dictionary of names are loaded
 // with the people; while either cannot be, guarded requests are refused.
 import { isoDates } from './dates.js';
+import { forgetAddresses, learnAddresses, maskKnownAddresses, resetKnownAddresses } from './knownAddresses.js';
 import { capitalAt, fold, isLetterAt, wordEnd } from './letters.js';
 import { EMAIL_MARKER, PHONE_MARKER } from './markers.js';
 import { loadNameDictionary, nameDictionary } from './nameDictionary.js';
@@ -471,6 +472,7 @@ function countContacts(row, step) {
 const hasContacts = (person) => person.birthDates.length + person.phones.length + person.emails.length > 0;
 
 function forget(key) {
+  forgetAddresses(key);
   const had = state.rows.get(key);
   if (!had) return;
   state.rows.delete(key);
@@ -522,6 +524,7 @@ function applyPersonChange(row) {
   if (row.removed) return true;
   const person = normalPerson(row);
   if (person) learn(key, person);
+  learnAddresses(key, row.addresses);
   return true;
 }
 
@@ -547,8 +550,9 @@ export const applyListedRow = applyPersonChange;
 
 const listOfOne = (text) => (text === '' ? NONE : [text]);
 
-export function learnListedRow(key, source, marker, name, phone, email, birthDate) {
+export function learnListedRow(key, source, marker, name, phone, email, birthDate, address = '') {
   forget(key);
+  if (address !== '') learnAddresses(key, address);
   if (name === '' && phone === '' && email === '' && birthDate === '') return;
   if (PHRASE_SOURCES.has(source)) {
     learn(key, { names: listOfOne(name), source, marker, birthDates: listOfOne(birthDate), phones: listOfOne(phone), emails: listOfOne(email) });
@@ -625,6 +629,7 @@ export function peopleRefresh() {
 // The profile was closed: nobody is known any more.
 export function resetKnownPeople() {
   state = newState();
+  resetKnownAddresses();
 }
 
 export function guardStatus() {
@@ -685,7 +690,7 @@ export function guardTextNow(text, numbering = null) {
   ensureFresh();
   fileSomeWords();
   const marks = numbering ?? createNumbering([text]);
-  let out = maskPhrases(text, marks);
+  let out = maskKnownAddresses(maskPhrases(text, marks));
   out = matcher.redactNames(matcherOfState(), out, { numbering: marks, birthDateWords: true, addresses: true }).text;
   out = maskKnownEmails(out, state.emails);
   out = maskKnownPhones(out, state.phones);
