@@ -36,8 +36,8 @@ inline constexpr int64_t kPeopleChangesMaxLimit = 5000;
 // other values "" and 0). Each of names, phones, emails, birth_dates and
 // addresses (home addresses as stored) is "" when the row has none, the text
 // itself when it has one, and a list of texts when it has several; the role
-// is "" and its number 0 for everyone but participants. With no more rows, next_after_change is the newest
-// change number of the table.
+// is "" and its number 0 for everyone but participants. With no more rows,
+// next_after_change is the newest change number of the table.
 //
 // `after_id` and `through_id` keep the answer to the rows of ids above the
 // one and up to the other (ids are given in order and kept by a person's
