@@ -30,49 +30,58 @@ const HOUSE = `[\\s,]*(?:(?:${HOUSE_WORD})\\s*)?${NUMBER}(?:\\s*[/-]\\s*${NUMBER
 // Flats, blocks and buildings, each with its number.
 const FLATS = `(?:[\\s,]*(?:${FLAT_WORD})\\s*${NUMBER})*`;
 
-// The alternatives' groups: 1 a town's name; 2 a plain keyword's name; 3 a
-// declined keyword's name.
-const ADDRESS = new RegExp(
-  [
-    `(?:${TOWN})\\s+(${NAME})`,
-    `(?:${PLAIN})\\s+(${NAME})(?:${HOUSE})?${FLATS}`,
-    `(?:${DECLINED})\\s+(${NAME})${HOUSE}${FLATS}`,
-    `(?:${HOUSE_WORD})\\s*${NUMBER}(?:\\s*[/-]\\s*${NUMBER})?${FLATS}`,
-    `(?:кв\\.|квартир(?:а|е|у|ы|ой))\\s*${NUMBER}${FLATS}`,
-  ].join('|'),
-  'g',
-);
+// The rules, each looked for by a pattern of its own (one pattern of them
+// all scans a long text in twice the time); group 1 is the name after the
+// keyword, where the rule has one.
+const RULES = [
+  { source: `(?:${TOWN})\\s+(${NAME})` },
+  { source: `(?:${PLAIN})\\s+(${NAME})(?:${HOUSE})?${FLATS}` },
+  { source: `(?:${DECLINED})\\s+(${NAME})${HOUSE}${FLATS}`, capitalName: true },
+  { source: `(?:${HOUSE_WORD})\\s*${NUMBER}(?:\\s*[/-]\\s*${NUMBER})?${FLATS}`, streetAfter: true },
+  { source: `(?:кв\\.|квартир(?:а|е|у|ы|ой))\\s*${NUMBER}${FLATS}`, streetAfter: true },
+];
 const WORD_CHAR = /[\p{L}\p{M}\d_]/u;
 // "… доме 14 по Кленовой": the street after a house.
 const STREET_AFTER = /[ \u00a0]+по[ \u00a0]+(?:(?:улице|ул\.|проспекту|пр\.|переулку|пер\.|бульвару)[ \u00a0]+)?[А-ЯЁ][а-яё-]+/y;
 
 const isCapital = (c) => c !== undefined && ((c >= 'А' && c <= 'Я') || c === 'Ё' || (c >= '0' && c <= '9'));
 
-// Every address of a text: [{start, end}]. A match whose keyword ends a
-// longer word, or whose declined keyword has no capitalised name, is tried
-// again one character on.
+// Every address of a text: [{start, end}], in order, none overlapping. A
+// match whose keyword ends a longer word, or whose declined keyword has no
+// capitalised name, is tried again one character on.
 export function addressSpans(text) {
-  const out = [];
+  const found = [];
   // Looked for in small letters (one pass without case folding), where that
   // keeps every character's place.
   const lowered = text.toLowerCase();
   const same = lowered.length === text.length;
   const source = same ? lowered : text;
-  const re = new RegExp(ADDRESS.source, same ? 'g' : 'gi');
-  let m;
-  while ((m = re.exec(source)) !== null) {
-    const declinedName = m[3] === undefined ? -1 : m.index + m[0].indexOf(m[3]);
-    if ((m.index > 0 && WORD_CHAR.test(source[m.index - 1])) || (declinedName >= 0 && !isCapital(text[declinedName]))) {
-      re.lastIndex = m.index + 1;
-      continue;
+  for (const rule of RULES) {
+    const re = new RegExp(rule.source, same ? 'g' : 'gi');
+    let m;
+    while ((m = re.exec(source)) !== null) {
+      const nameAt = rule.capitalName ? m.index + m[0].indexOf(m[1]) : -1;
+      if ((m.index > 0 && WORD_CHAR.test(source[m.index - 1])) || (nameAt >= 0 && !isCapital(text[nameAt]))) {
+        re.lastIndex = m.index + 1;
+        continue;
+      }
+      let end = m.index + m[0].length;
+      if (rule.streetAfter) {
+        STREET_AFTER.lastIndex = end;
+        if (STREET_AFTER.test(text)) end = STREET_AFTER.lastIndex;
+        re.lastIndex = end;
+      }
+      found.push({ start: m.index, end });
     }
-    let end = m.index + m[0].length;
-    if (m[1] === undefined && m[2] === undefined && m[3] === undefined) {
-      STREET_AFTER.lastIndex = end;
-      if (STREET_AFTER.test(text)) end = STREET_AFTER.lastIndex;
-      re.lastIndex = end;
-    }
-    out.push({ start: m.index, end });
+  }
+  if (found.length <= 1) return found;
+  // The earliest of overlapping matches, and of those starting together the longest.
+  found.sort((x, y) => x.start - y.start || y.end - x.end);
+  const out = [];
+  for (const span of found) {
+    const last = out[out.length - 1];
+    if (last && span.start < last.end) continue;
+    out.push(span);
   }
   return out;
 }
