@@ -101,6 +101,13 @@ describe('a known address in any order, case and separator', () => {
     expect(guardTextNow(input)).toBe(input);
   });
 
+  it("knows a form's own address, not stored yet, for its own request only", async () => {
+    markPeopleReady();
+    const people = [{ names: [], addresses: ['Липовая 3-7'] }];
+    expect(await guardText('живёт: Липовая, 3, кв. 7', { people })).toBe(`живёт: ${A}`);
+    expect(await guardText('живёт: Липовая, 3, кв. 7')).toBe(`живёт: Липовая, 3, ${A}`);
+  });
+
   it('forgets an address with its row', () => {
     know();
     applyPeopleChanges([{ key: 2, removed: true }]);
