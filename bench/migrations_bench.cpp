@@ -1,7 +1,9 @@
 // Cost of the schema runner on a keyed SQLCipher file: a fresh database (all
 // migrations), the up-to-date check that every unlock pays, and the first
 // unlock after an upgrade of a large profile, where migration 37 enters the
-// label rows of every case stored before (10,000 cases with 20 KB artifacts).
+// label rows of every case stored before (10,000 cases with 20 KB artifacts),
+// and where migration 44 makes the people table's triggers anew and rewrites
+// the rows of 10,000 registry subjects with their addresses.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -64,6 +66,40 @@ void BM_Migration37Over10kCases(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Migration37Over10kCases)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Migration44Over10kRegistrySubjects(benchmark::State& state) {
+  testing::TempDir dir;
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto conn = testing::open_application_test_database(dir / ("db" + std::to_string(n++)), false);
+    if (!db::migrate_to(conn, schema_functions(), 43)) std::abort();
+    if (!conn.exec("BEGIN")) std::abort();
+    auto ins = conn.prepare(
+                       "INSERT INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, "
+                       "executor_role, org_scale, created_at, updated_at, case_artifacts_json) "
+                       "VALUES (?1, ?1, 'X1', 'Y1', '[]', 'psychologist', 'Individual', '1', '1', "
+                       "?2)")
+                   .value();
+    for (int i = 0; i < 10000; ++i) {
+      const std::string no = std::to_string(i);
+      ins.reset();
+      ins.bind(1, "case-" + no)
+          .bind(2,
+                "{\"record_kind\":\"registry_subject\",\"registry_profile\":{\"full_name\":"
+                "\"Сафина Айгуль " +
+                    no + "\",\"birth_date\":\"29.02.2012\",\"phone\":\"8 843 555-" + no +
+                    "\",\"contact_person\":\"Сафин Ринат, отец\",\"address\":"
+                    "\"ул. Кленовая, д. " +
+                    no + ", кв. 52\"}}");
+      if (!ins.exec()) std::abort();
+    }
+    if (!conn.exec("COMMIT")) std::abort();
+    state.ResumeTiming();
+    if (!db::migrate(conn, schema_functions())) std::abort();
+  }
+}
+BENCHMARK(BM_Migration44Over10kRegistrySubjects)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace kovrel

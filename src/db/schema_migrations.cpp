@@ -1,13 +1,27 @@
 #include "db/schema_migrations.h"
 
 #include <array>
+#include <string>
+
+#include "db/people_sources.h"
 
 namespace kovrel::db {
 namespace {
 
+// Migration 44: the people table keeps every stored home address too, and
+// its triggers are made from the one list of the places that store a person
+// (db/people_sources.h) instead of by hand; the rows are refreshed, so the
+// people stored before learn their addresses.
+const char* people_sources_migration() {
+  static const std::string sql =
+      "ALTER TABLE people ADD COLUMN addresses TEXT;\n" + people_triggers_sql(44) +
+      "UPDATE app_config SET schema_version = 44 WHERE id = 1 AND schema_version < 44;\n";
+  return sql.c_str();
+}
+
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-constexpr std::array<Migration, 43> kMigrations{{
+const std::array<Migration, 44> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -1402,6 +1416,8 @@ DROP INDEX IF EXISTS idx_case_files_status;
 CREATE INDEX IF NOT EXISTS idx_cases_updated ON cases(updated_at DESC);
 UPDATE app_config SET schema_version = 43 WHERE id = 1 AND schema_version < 43;
 )sql"},
+
+    {44, "people addresses and triggers from the sources list", people_sources_migration()},
 }};
 
 }  // namespace

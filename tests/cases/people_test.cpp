@@ -352,6 +352,61 @@ TEST(PeopleList, EveryRoadEntersAndRemovesItsPeople) {
   }
 }
 
+// The addresses of the page's answer for `owner`'s rows, in the order of
+// their ids, each as the answer gives it ("" for none, the one text, or the
+// list of several).
+Json addresses_of(TestDb& t, const std::string& owner) {
+  const Json page = t.ok("db_list_people_changes");
+  EXPECT_EQ(page.at("addresses").size(), page.at("ids").size());
+  Json out = Json::array();
+  for (int64_t id : ids_of(t, owner)) {
+    for (size_t i = 0; i < page["ids"].size(); ++i)
+      if (page["ids"][i] == id) out.push_back(page["addresses"][i]);
+  }
+  return out;
+}
+
+// Every stored home address is its person's, as stored: a registry
+// profile's, a plan card's registration and actual address, a case file's
+// list; a value that numbers no house ("Совпадает") is none.
+TEST(PeopleList, HomeAddressesAreKeptWithTheirPeople) {
+  TestDb t;
+  Json profile = kRegistryProfile;
+  profile["address"] = "  г. Казань, ул. Кленовая, д. 14, кв. 52 ";
+  t.ok("db_insert_registry_subjects",
+       {{"taxonomyPassportJson", kPassport},
+        {"subjects",
+         {{{"case_id", "r1"},
+           {"case_artifacts_json",
+            Json({{"record_kind", "registry_subject"}, {"registry_profile", profile}}).dump()}}}}});
+  EXPECT_EQ(addresses_of(t, "case:r1"), Json({"г. Казань, ул. Кленовая, д. 14, кв. 52", ""}));
+
+  insert_case(t, "p1");
+  std::string plan = create_ipr(t, "p1");
+  const auto card = [](const std::string& actual) {
+    return Json({{"contact_sed",
+                  {{"demographics",
+                    {{"registrationAddress", "Липовая 3-7"}, {"actualAddress", actual}}}}}})
+        .dump();
+  };
+  t.ok("db_update_ipr", {{"iprId", plan}, {"payload", {{"artifacts_json", card("Совпадает")}}}});
+  EXPECT_EQ(addresses_of(t, "plan:" + plan), Json({"Липовая 3-7"}));
+  t.ok("db_update_ipr",
+       {{"iprId", plan}, {"payload", {{"artifacts_json", card("пр. Победы, 7, кв. 3")}}}});
+  EXPECT_EQ(addresses_of(t, "plan:" + plan),
+            Json::array({Json::array({"Липовая 3-7", "пр. Победы, 7, кв. 3"})}));
+
+  t.exec(R"sql(
+INSERT INTO case_files (id, opened_at) VALUES ('f1', '1');
+INSERT INTO case_pii (case_id, child_full_name_enc, addresses, parents) VALUES
+  ('f1', 'Егор Титов', '["Садовая 5", {"home": "Садовая 5, кв. 9"}, "нет"]', '["Титова Мария"]');
+)sql");
+  EXPECT_EQ(addresses_of(t, "file:f1"),
+            Json::array({Json::array({"Садовая 5", "Садовая 5, кв. 9"}), ""}));
+  t.exec("UPDATE case_pii SET addresses = '[]' WHERE case_id = 'f1'");
+  EXPECT_EQ(addresses_of(t, "file:f1"), Json({"", ""}));
+}
+
 // The fixture of free lines and stored dates, read by the page's reader too.
 TEST(PeopleList, LinesAndDatesReadAsTheFixtureSays) {
   std::ifstream in(std::filesystem::path(KOVREL_TEST_SOURCE_DIR) / "../fixtures/person-lines.json");
@@ -526,6 +581,7 @@ TEST(PeopleList, ArgumentsAndLockedProfile) {
                                                   {"phones", Json::array()},
                                                   {"emails", Json::array()},
                                                   {"birth_dates", Json::array()},
+                                                  {"addresses", Json::array()},
                                                   {"roles", Json::array()},
                                                   {"role_nos", Json::array()},
                                                   {"next_after_change", 0},

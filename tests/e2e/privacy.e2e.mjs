@@ -291,6 +291,35 @@ export async function nothingIsSentWhileThePeopleCannotBeRead({ page, baseURL, i
   assert.deepEqual(remote.received(CHAT), []);
 }
 
+// A request whose people never arrive waits no longer than its own limit
+// (a support ticket: 5 s), the workspace saying meanwhile that the profile's
+// people are being loaded, and is then refused; nothing is sent.
+export async function aRequestWaitingForThePeopleSaysWhyAndGivesUpAtItsLimit({ page, baseURL, invoke, declarePeople, screenshot }) {
+  declarePeople(PEOPLE);
+  remote.reset();
+  await setUp(invoke);
+  await seedPeople(invoke);
+  await routeApiToFake(page);
+  await page.route('**/__invoke', async (route) => {
+    // The list of people is read and never answered.
+    if (route.request().postDataJSON()?.cmd === 'db_list_people_changes') return;
+    await route.continue();
+  });
+  await signIn(page, baseURL);
+  await page.evaluate(() => window.dispatchEvent(new CustomEvent('terminal:open-feedback')));
+  const form = page.locator('.support-feedback-section');
+  await form.getByLabel('Сообщение').fill('Не открывается карточка Василисы Журавлёвой');
+  const sent = Date.now();
+  await form.getByRole('button', { name: 'Отправить', exact: true }).click();
+  await page.getByRole('status').filter({ hasText: 'Загружаем людей профиля, чтобы скрыть их имена' }).waitFor();
+  await screenshot('people-loading-notice');
+  await form.getByText(/Запрос не отправлен: не удалось загрузить список людей профиля/).waitFor({ timeout: 15_000 });
+  const waited = Date.now() - sent;
+  assert.ok(waited >= 4500 && waited < 12_000, `waited ${waited} ms`);
+  await page.getByRole('status').filter({ hasText: 'Загружаем людей профиля' }).waitFor({ state: 'detached' });
+  assert.deepEqual(remote.received('/api/support/ticket'), []);
+}
+
 // The annual report: a section the specialist wrote names children; its
 // AI panel sends the section as context and the typed request, both masked.
 export async function theAnnualReportsPanelMasksItsSectionsAndRequest({ page, baseURL, invoke, declarePeople }) {

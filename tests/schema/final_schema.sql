@@ -61,7 +61,8 @@ CREATE INDEX idx_audit_log_table_record ON audit_log(table_name, record_id, occu
 -- trigger people_calendar_slots_delete
 CREATE TRIGGER people_calendar_slots_delete AFTER DELETE ON calendar_slots BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'slot:' || OLD.slot_id AND source IS NOT NULL;
 END;
 
@@ -69,24 +70,27 @@ END;
 CREATE TRIGGER people_calendar_slots_insert AFTER INSERT ON calendar_slots
 WHEN NEW.slot_id IS NOT NULL BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'slot:' || NEW.slot_id AND source IS NOT NULL AND person_key NOT IN
     (SELECT 'slot:' || NEW.slot_id || '/' || key
       FROM json_each(people_of('calendar', NEW.client_name)));
   INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
-    emails, birth_dates)
+    emails, birth_dates, addresses)
   SELECT 'slot:' || NEW.slot_id || '/' || p.key, 'slot:' || NEW.slot_id,
     (SELECT ifnull(max(change_no), 0) + 1 FROM people),
     p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
-    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates', p.value ->> 'addresses'
   FROM json_each(people_of('calendar', NEW.client_name)) AS p
   WHERE NEW.slot_id IS NOT NULL
-  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
-    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
-    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
-  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
-    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
-    excluded.phones, excluded.emails, excluded.birth_dates);
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no,
+    source = excluded.source, role = excluded.role, role_no = excluded.role_no,
+    names = excluded.names, phones = excluded.phones, emails = excluded.emails,
+    birth_dates = excluded.birth_dates, addresses = excluded.addresses
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones,
+    people.emails, people.birth_dates, people.addresses) IS NOT (excluded.source,
+    excluded.role, excluded.role_no, excluded.names, excluded.phones, excluded.emails,
+    excluded.birth_dates, excluded.addresses);
 END;
 
 -- trigger people_calendar_slots_update
@@ -94,24 +98,28 @@ CREATE TRIGGER people_calendar_slots_update
 AFTER UPDATE OF slot_id, client_name ON calendar_slots
 BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'slot:' || OLD.slot_id AND source IS NOT NULL AND (NEW.slot_id IS NULL OR
-    person_key NOT IN (SELECT 'slot:' || NEW.slot_id || '/' || key
+    person_key NOT IN
+    (SELECT 'slot:' || NEW.slot_id || '/' || key
       FROM json_each(people_of('calendar', NEW.client_name))));
   INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
-    emails, birth_dates)
+    emails, birth_dates, addresses)
   SELECT 'slot:' || NEW.slot_id || '/' || p.key, 'slot:' || NEW.slot_id,
     (SELECT ifnull(max(change_no), 0) + 1 FROM people),
     p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
-    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates', p.value ->> 'addresses'
   FROM json_each(people_of('calendar', NEW.client_name)) AS p
   WHERE NEW.slot_id IS NOT NULL
-  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
-    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
-    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
-  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
-    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
-    excluded.phones, excluded.emails, excluded.birth_dates);
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no,
+    source = excluded.source, role = excluded.role, role_no = excluded.role_no,
+    names = excluded.names, phones = excluded.phones, emails = excluded.emails,
+    birth_dates = excluded.birth_dates, addresses = excluded.addresses
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones,
+    people.emails, people.birth_dates, people.addresses) IS NOT (excluded.source,
+    excluded.role, excluded.role_no, excluded.names, excluded.phones, excluded.emails,
+    excluded.birth_dates, excluded.addresses);
 END;
 
 -- table calendar_slots
@@ -185,7 +193,8 @@ CREATE INDEX idx_case_labels_order
 -- trigger people_case_pii_delete
 CREATE TRIGGER people_case_pii_delete AFTER DELETE ON case_pii BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'file:' || OLD.case_id AND source IS NOT NULL;
 END;
 
@@ -193,53 +202,56 @@ END;
 CREATE TRIGGER people_case_pii_insert AFTER INSERT ON case_pii
 WHEN NEW.case_id IS NOT NULL BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'file:' || NEW.case_id AND source IS NOT NULL AND person_key NOT IN
     (SELECT 'file:' || NEW.case_id || '/' || key
-      FROM json_each(people_of('request', NEW.child_full_name_enc,
-    NEW.child_dob, NEW.contacts, NEW.parents)));
+      FROM json_each(people_of('request', NEW.child_full_name_enc, NEW.child_dob, NEW.contacts, NEW.parents, NEW.addresses)));
   INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
-    emails, birth_dates)
+    emails, birth_dates, addresses)
   SELECT 'file:' || NEW.case_id || '/' || p.key, 'file:' || NEW.case_id,
     (SELECT ifnull(max(change_no), 0) + 1 FROM people),
     p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
-    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
-  FROM json_each(people_of('request', NEW.child_full_name_enc,
-    NEW.child_dob, NEW.contacts, NEW.parents)) AS p
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates', p.value ->> 'addresses'
+  FROM json_each(people_of('request', NEW.child_full_name_enc, NEW.child_dob, NEW.contacts, NEW.parents, NEW.addresses)) AS p
   WHERE NEW.case_id IS NOT NULL
-  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
-    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
-    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
-  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
-    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
-    excluded.phones, excluded.emails, excluded.birth_dates);
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no,
+    source = excluded.source, role = excluded.role, role_no = excluded.role_no,
+    names = excluded.names, phones = excluded.phones, emails = excluded.emails,
+    birth_dates = excluded.birth_dates, addresses = excluded.addresses
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones,
+    people.emails, people.birth_dates, people.addresses) IS NOT (excluded.source,
+    excluded.role, excluded.role_no, excluded.names, excluded.phones, excluded.emails,
+    excluded.birth_dates, excluded.addresses);
 END;
 
 -- trigger people_case_pii_update
 CREATE TRIGGER people_case_pii_update
-AFTER UPDATE OF case_id, child_full_name_enc, child_dob, contacts, parents ON case_pii
+AFTER UPDATE OF case_id, child_full_name_enc, child_dob, contacts, parents, addresses ON case_pii
 BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'file:' || OLD.case_id AND source IS NOT NULL AND (NEW.case_id IS NULL OR
-    person_key NOT IN (SELECT 'file:' || NEW.case_id || '/' || key
-      FROM json_each(people_of('request', NEW.child_full_name_enc,
-    NEW.child_dob, NEW.contacts, NEW.parents))));
+    person_key NOT IN
+    (SELECT 'file:' || NEW.case_id || '/' || key
+      FROM json_each(people_of('request', NEW.child_full_name_enc, NEW.child_dob, NEW.contacts, NEW.parents, NEW.addresses))));
   INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
-    emails, birth_dates)
+    emails, birth_dates, addresses)
   SELECT 'file:' || NEW.case_id || '/' || p.key, 'file:' || NEW.case_id,
     (SELECT ifnull(max(change_no), 0) + 1 FROM people),
     p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
-    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
-  FROM json_each(people_of('request', NEW.child_full_name_enc,
-    NEW.child_dob, NEW.contacts, NEW.parents)) AS p
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates', p.value ->> 'addresses'
+  FROM json_each(people_of('request', NEW.child_full_name_enc, NEW.child_dob, NEW.contacts, NEW.parents, NEW.addresses)) AS p
   WHERE NEW.case_id IS NOT NULL
-  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
-    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
-    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
-  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
-    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
-    excluded.phones, excluded.emails, excluded.birth_dates);
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no,
+    source = excluded.source, role = excluded.role, role_no = excluded.role_no,
+    names = excluded.names, phones = excluded.phones, emails = excluded.emails,
+    birth_dates = excluded.birth_dates, addresses = excluded.addresses
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones,
+    people.emails, people.birth_dates, people.addresses) IS NOT (excluded.source,
+    excluded.role, excluded.role_no, excluded.names, excluded.phones, excluded.emails,
+    excluded.birth_dates, excluded.addresses);
 END;
 
 -- table case_pii
@@ -376,7 +388,8 @@ END;
 -- trigger people_cases_delete
 CREATE TRIGGER people_cases_delete AFTER DELETE ON cases BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'case:' || OLD.case_id AND source IS NOT NULL;
 END;
 
@@ -384,24 +397,27 @@ END;
 CREATE TRIGGER people_cases_insert AFTER INSERT ON cases
 WHEN NEW.case_id IS NOT NULL BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'case:' || NEW.case_id AND source IS NOT NULL AND person_key NOT IN
     (SELECT 'case:' || NEW.case_id || '/' || key
       FROM json_each(people_of('case', NEW.case_artifacts_json)));
   INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
-    emails, birth_dates)
+    emails, birth_dates, addresses)
   SELECT 'case:' || NEW.case_id || '/' || p.key, 'case:' || NEW.case_id,
     (SELECT ifnull(max(change_no), 0) + 1 FROM people),
     p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
-    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates', p.value ->> 'addresses'
   FROM json_each(people_of('case', NEW.case_artifacts_json)) AS p
   WHERE NEW.case_id IS NOT NULL
-  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
-    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
-    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
-  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
-    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
-    excluded.phones, excluded.emails, excluded.birth_dates);
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no,
+    source = excluded.source, role = excluded.role, role_no = excluded.role_no,
+    names = excluded.names, phones = excluded.phones, emails = excluded.emails,
+    birth_dates = excluded.birth_dates, addresses = excluded.addresses
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones,
+    people.emails, people.birth_dates, people.addresses) IS NOT (excluded.source,
+    excluded.role, excluded.role_no, excluded.names, excluded.phones, excluded.emails,
+    excluded.birth_dates, excluded.addresses);
 END;
 
 -- trigger people_cases_update
@@ -409,24 +425,28 @@ CREATE TRIGGER people_cases_update
 AFTER UPDATE OF case_id, case_artifacts_json ON cases
 BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'case:' || OLD.case_id AND source IS NOT NULL AND (NEW.case_id IS NULL OR
-    person_key NOT IN (SELECT 'case:' || NEW.case_id || '/' || key
+    person_key NOT IN
+    (SELECT 'case:' || NEW.case_id || '/' || key
       FROM json_each(people_of('case', NEW.case_artifacts_json))));
   INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
-    emails, birth_dates)
+    emails, birth_dates, addresses)
   SELECT 'case:' || NEW.case_id || '/' || p.key, 'case:' || NEW.case_id,
     (SELECT ifnull(max(change_no), 0) + 1 FROM people),
     p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
-    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates', p.value ->> 'addresses'
   FROM json_each(people_of('case', NEW.case_artifacts_json)) AS p
   WHERE NEW.case_id IS NOT NULL
-  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
-    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
-    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
-  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
-    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
-    excluded.phones, excluded.emails, excluded.birth_dates);
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no,
+    source = excluded.source, role = excluded.role, role_no = excluded.role_no,
+    names = excluded.names, phones = excluded.phones, emails = excluded.emails,
+    birth_dates = excluded.birth_dates, addresses = excluded.addresses
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones,
+    people.emails, people.birth_dates, people.addresses) IS NOT (excluded.source,
+    excluded.role, excluded.role_no, excluded.names, excluded.phones, excluded.emails,
+    excluded.birth_dates, excluded.addresses);
 END;
 
 -- table cases
@@ -482,7 +502,8 @@ CREATE INDEX idx_ipr_steps_ipr ON ipr_steps(ipr_id, order_no);
 -- trigger people_iprs_delete
 CREATE TRIGGER people_iprs_delete AFTER DELETE ON iprs BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'plan:' || OLD.id AND source IS NOT NULL;
 END;
 
@@ -490,48 +511,56 @@ END;
 CREATE TRIGGER people_iprs_insert AFTER INSERT ON iprs
 WHEN NEW.id IS NOT NULL BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'plan:' || NEW.id AND source IS NOT NULL AND person_key NOT IN
     (SELECT 'plan:' || NEW.id || '/' || key
       FROM json_each(people_of('plan', NEW.artifacts_json)));
   INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
-    emails, birth_dates)
+    emails, birth_dates, addresses)
   SELECT 'plan:' || NEW.id || '/' || p.key, 'plan:' || NEW.id,
     (SELECT ifnull(max(change_no), 0) + 1 FROM people),
     p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
-    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates', p.value ->> 'addresses'
   FROM json_each(people_of('plan', NEW.artifacts_json)) AS p
   WHERE NEW.id IS NOT NULL
-  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
-    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
-    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
-  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
-    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
-    excluded.phones, excluded.emails, excluded.birth_dates);
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no,
+    source = excluded.source, role = excluded.role, role_no = excluded.role_no,
+    names = excluded.names, phones = excluded.phones, emails = excluded.emails,
+    birth_dates = excluded.birth_dates, addresses = excluded.addresses
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones,
+    people.emails, people.birth_dates, people.addresses) IS NOT (excluded.source,
+    excluded.role, excluded.role_no, excluded.names, excluded.phones, excluded.emails,
+    excluded.birth_dates, excluded.addresses);
 END;
 
 -- trigger people_iprs_update
-CREATE TRIGGER people_iprs_update AFTER UPDATE OF id, artifacts_json ON iprs
+CREATE TRIGGER people_iprs_update
+AFTER UPDATE OF id, artifacts_json ON iprs
 BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'plan:' || OLD.id AND source IS NOT NULL AND (NEW.id IS NULL OR
-    person_key NOT IN (SELECT 'plan:' || NEW.id || '/' || key
+    person_key NOT IN
+    (SELECT 'plan:' || NEW.id || '/' || key
       FROM json_each(people_of('plan', NEW.artifacts_json))));
   INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
-    emails, birth_dates)
+    emails, birth_dates, addresses)
   SELECT 'plan:' || NEW.id || '/' || p.key, 'plan:' || NEW.id,
     (SELECT ifnull(max(change_no), 0) + 1 FROM people),
     p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
-    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates', p.value ->> 'addresses'
   FROM json_each(people_of('plan', NEW.artifacts_json)) AS p
   WHERE NEW.id IS NOT NULL
-  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
-    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
-    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
-  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
-    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
-    excluded.phones, excluded.emails, excluded.birth_dates);
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no,
+    source = excluded.source, role = excluded.role, role_no = excluded.role_no,
+    names = excluded.names, phones = excluded.phones, emails = excluded.emails,
+    birth_dates = excluded.birth_dates, addresses = excluded.addresses
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones,
+    people.emails, people.birth_dates, people.addresses) IS NOT (excluded.source,
+    excluded.role, excluded.role_no, excluded.names, excluded.phones, excluded.emails,
+    excluded.birth_dates, excluded.addresses);
 END;
 
 -- table iprs
@@ -579,7 +608,8 @@ END;
 -- trigger people_leads_delete
 CREATE TRIGGER people_leads_delete AFTER DELETE ON leads BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'lead:' || OLD.id AND source IS NOT NULL;
 END;
 
@@ -587,48 +617,56 @@ END;
 CREATE TRIGGER people_leads_insert AFTER INSERT ON leads
 WHEN NEW.id IS NOT NULL BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'lead:' || NEW.id AND source IS NOT NULL AND person_key NOT IN
     (SELECT 'lead:' || NEW.id || '/' || key
       FROM json_each(people_of('lead', NEW.name, NEW.contact)));
   INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
-    emails, birth_dates)
+    emails, birth_dates, addresses)
   SELECT 'lead:' || NEW.id || '/' || p.key, 'lead:' || NEW.id,
     (SELECT ifnull(max(change_no), 0) + 1 FROM people),
     p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
-    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates', p.value ->> 'addresses'
   FROM json_each(people_of('lead', NEW.name, NEW.contact)) AS p
   WHERE NEW.id IS NOT NULL
-  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
-    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
-    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
-  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
-    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
-    excluded.phones, excluded.emails, excluded.birth_dates);
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no,
+    source = excluded.source, role = excluded.role, role_no = excluded.role_no,
+    names = excluded.names, phones = excluded.phones, emails = excluded.emails,
+    birth_dates = excluded.birth_dates, addresses = excluded.addresses
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones,
+    people.emails, people.birth_dates, people.addresses) IS NOT (excluded.source,
+    excluded.role, excluded.role_no, excluded.names, excluded.phones, excluded.emails,
+    excluded.birth_dates, excluded.addresses);
 END;
 
 -- trigger people_leads_update
-CREATE TRIGGER people_leads_update AFTER UPDATE OF id, name, contact ON leads
+CREATE TRIGGER people_leads_update
+AFTER UPDATE OF id, name, contact ON leads
 BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'lead:' || OLD.id AND source IS NOT NULL AND (NEW.id IS NULL OR
-    person_key NOT IN (SELECT 'lead:' || NEW.id || '/' || key
+    person_key NOT IN
+    (SELECT 'lead:' || NEW.id || '/' || key
       FROM json_each(people_of('lead', NEW.name, NEW.contact))));
   INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
-    emails, birth_dates)
+    emails, birth_dates, addresses)
   SELECT 'lead:' || NEW.id || '/' || p.key, 'lead:' || NEW.id,
     (SELECT ifnull(max(change_no), 0) + 1 FROM people),
     p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
-    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates', p.value ->> 'addresses'
   FROM json_each(people_of('lead', NEW.name, NEW.contact)) AS p
   WHERE NEW.id IS NOT NULL
-  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
-    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
-    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
-  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
-    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
-    excluded.phones, excluded.emails, excluded.birth_dates);
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no,
+    source = excluded.source, role = excluded.role, role_no = excluded.role_no,
+    names = excluded.names, phones = excluded.phones, emails = excluded.emails,
+    birth_dates = excluded.birth_dates, addresses = excluded.addresses
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones,
+    people.emails, people.birth_dates, people.addresses) IS NOT (excluded.source,
+    excluded.role, excluded.role_no, excluded.names, excluded.phones, excluded.emails,
+    excluded.birth_dates, excluded.addresses);
 END;
 
 -- table leads
@@ -683,7 +721,8 @@ CREATE INDEX idx_organization_programs_year ON organization_programs(program_yea
 -- trigger people_pd_aliases_delete
 CREATE TRIGGER people_pd_aliases_delete AFTER DELETE ON pd_aliases BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'alias:' || OLD.alias_id AND source IS NOT NULL;
 END;
 
@@ -691,24 +730,27 @@ END;
 CREATE TRIGGER people_pd_aliases_insert AFTER INSERT ON pd_aliases
 WHEN NEW.alias_id IS NOT NULL BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'alias:' || NEW.alias_id AND source IS NOT NULL AND person_key NOT IN
     (SELECT 'alias:' || NEW.alias_id || '/' || key
       FROM json_each(people_of('participant', NEW.role, NEW.role_no, NEW.real_name)));
   INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
-    emails, birth_dates)
+    emails, birth_dates, addresses)
   SELECT 'alias:' || NEW.alias_id || '/' || p.key, 'alias:' || NEW.alias_id,
     (SELECT ifnull(max(change_no), 0) + 1 FROM people),
     p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
-    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates', p.value ->> 'addresses'
   FROM json_each(people_of('participant', NEW.role, NEW.role_no, NEW.real_name)) AS p
   WHERE NEW.alias_id IS NOT NULL
-  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
-    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
-    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
-  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
-    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
-    excluded.phones, excluded.emails, excluded.birth_dates);
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no,
+    source = excluded.source, role = excluded.role, role_no = excluded.role_no,
+    names = excluded.names, phones = excluded.phones, emails = excluded.emails,
+    birth_dates = excluded.birth_dates, addresses = excluded.addresses
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones,
+    people.emails, people.birth_dates, people.addresses) IS NOT (excluded.source,
+    excluded.role, excluded.role_no, excluded.names, excluded.phones, excluded.emails,
+    excluded.birth_dates, excluded.addresses);
 END;
 
 -- trigger people_pd_aliases_update
@@ -716,24 +758,28 @@ CREATE TRIGGER people_pd_aliases_update
 AFTER UPDATE OF alias_id, role, role_no, real_name ON pd_aliases
 BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'alias:' || OLD.alias_id AND source IS NOT NULL AND (NEW.alias_id IS NULL OR
-    person_key NOT IN (SELECT 'alias:' || NEW.alias_id || '/' || key
+    person_key NOT IN
+    (SELECT 'alias:' || NEW.alias_id || '/' || key
       FROM json_each(people_of('participant', NEW.role, NEW.role_no, NEW.real_name))));
   INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
-    emails, birth_dates)
+    emails, birth_dates, addresses)
   SELECT 'alias:' || NEW.alias_id || '/' || p.key, 'alias:' || NEW.alias_id,
     (SELECT ifnull(max(change_no), 0) + 1 FROM people),
     p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
-    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates', p.value ->> 'addresses'
   FROM json_each(people_of('participant', NEW.role, NEW.role_no, NEW.real_name)) AS p
   WHERE NEW.alias_id IS NOT NULL
-  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
-    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
-    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
-  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
-    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
-    excluded.phones, excluded.emails, excluded.birth_dates);
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no,
+    source = excluded.source, role = excluded.role, role_no = excluded.role_no,
+    names = excluded.names, phones = excluded.phones, emails = excluded.emails,
+    birth_dates = excluded.birth_dates, addresses = excluded.addresses
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones,
+    people.emails, people.birth_dates, people.addresses) IS NOT (excluded.source,
+    excluded.role, excluded.role_no, excluded.names, excluded.phones, excluded.emails,
+    excluded.birth_dates, excluded.addresses);
 END;
 
 -- table pd_aliases
@@ -763,7 +809,7 @@ CREATE TABLE people (
   phones TEXT,
   emails TEXT,
   birth_dates TEXT
-);
+, addresses TEXT);
 
 -- index idx_people_change
 CREATE INDEX idx_people_change ON people(change_no);
@@ -843,7 +889,8 @@ CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, applied_at TEXT NOT
 -- trigger people_session_records_delete
 CREATE TRIGGER people_session_records_delete AFTER DELETE ON session_records BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'record:' || OLD.record_id AND source IS NOT NULL;
 END;
 
@@ -851,24 +898,27 @@ END;
 CREATE TRIGGER people_session_records_insert AFTER INSERT ON session_records
 WHEN NEW.record_id IS NOT NULL BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'record:' || NEW.record_id AND source IS NOT NULL AND person_key NOT IN
     (SELECT 'record:' || NEW.record_id || '/' || key
       FROM json_each(people_of('record', NEW.content_json)));
   INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
-    emails, birth_dates)
+    emails, birth_dates, addresses)
   SELECT 'record:' || NEW.record_id || '/' || p.key, 'record:' || NEW.record_id,
     (SELECT ifnull(max(change_no), 0) + 1 FROM people),
     p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
-    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates', p.value ->> 'addresses'
   FROM json_each(people_of('record', NEW.content_json)) AS p
   WHERE NEW.record_id IS NOT NULL
-  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
-    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
-    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
-  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
-    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
-    excluded.phones, excluded.emails, excluded.birth_dates);
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no,
+    source = excluded.source, role = excluded.role, role_no = excluded.role_no,
+    names = excluded.names, phones = excluded.phones, emails = excluded.emails,
+    birth_dates = excluded.birth_dates, addresses = excluded.addresses
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones,
+    people.emails, people.birth_dates, people.addresses) IS NOT (excluded.source,
+    excluded.role, excluded.role_no, excluded.names, excluded.phones, excluded.emails,
+    excluded.birth_dates, excluded.addresses);
 END;
 
 -- trigger people_session_records_update
@@ -876,24 +926,28 @@ CREATE TRIGGER people_session_records_update
 AFTER UPDATE OF record_id, content_json ON session_records
 BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'record:' || OLD.record_id AND source IS NOT NULL AND (NEW.record_id IS NULL OR
-    person_key NOT IN (SELECT 'record:' || NEW.record_id || '/' || key
+    person_key NOT IN
+    (SELECT 'record:' || NEW.record_id || '/' || key
       FROM json_each(people_of('record', NEW.content_json))));
   INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
-    emails, birth_dates)
+    emails, birth_dates, addresses)
   SELECT 'record:' || NEW.record_id || '/' || p.key, 'record:' || NEW.record_id,
     (SELECT ifnull(max(change_no), 0) + 1 FROM people),
     p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
-    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates', p.value ->> 'addresses'
   FROM json_each(people_of('record', NEW.content_json)) AS p
   WHERE NEW.record_id IS NOT NULL
-  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
-    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
-    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
-  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
-    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
-    excluded.phones, excluded.emails, excluded.birth_dates);
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no,
+    source = excluded.source, role = excluded.role, role_no = excluded.role_no,
+    names = excluded.names, phones = excluded.phones, emails = excluded.emails,
+    birth_dates = excluded.birth_dates, addresses = excluded.addresses
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones,
+    people.emails, people.birth_dates, people.addresses) IS NOT (excluded.source,
+    excluded.role, excluded.role_no, excluded.names, excluded.phones, excluded.emails,
+    excluded.birth_dates, excluded.addresses);
 END;
 
 -- table session_records
@@ -931,7 +985,8 @@ CREATE TABLE specialist_profile (
 -- trigger people_work_entries_delete
 CREATE TRIGGER people_work_entries_delete AFTER DELETE ON work_entries BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'entry:' || OLD.entry_id AND source IS NOT NULL;
 END;
 
@@ -939,26 +994,27 @@ END;
 CREATE TRIGGER people_work_entries_insert AFTER INSERT ON work_entries
 WHEN NEW.entry_id IS NOT NULL BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'entry:' || NEW.entry_id AND source IS NOT NULL AND person_key NOT IN
     (SELECT 'entry:' || NEW.entry_id || '/' || key
-      FROM json_each(people_of('journal', NEW.subject_label,
-    NEW.referrer, NEW.co_executors_text)));
+      FROM json_each(people_of('journal', NEW.subject_label, NEW.referrer, NEW.co_executors_text)));
   INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
-    emails, birth_dates)
+    emails, birth_dates, addresses)
   SELECT 'entry:' || NEW.entry_id || '/' || p.key, 'entry:' || NEW.entry_id,
     (SELECT ifnull(max(change_no), 0) + 1 FROM people),
     p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
-    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
-  FROM json_each(people_of('journal', NEW.subject_label,
-    NEW.referrer, NEW.co_executors_text)) AS p
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates', p.value ->> 'addresses'
+  FROM json_each(people_of('journal', NEW.subject_label, NEW.referrer, NEW.co_executors_text)) AS p
   WHERE NEW.entry_id IS NOT NULL
-  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
-    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
-    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
-  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
-    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
-    excluded.phones, excluded.emails, excluded.birth_dates);
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no,
+    source = excluded.source, role = excluded.role, role_no = excluded.role_no,
+    names = excluded.names, phones = excluded.phones, emails = excluded.emails,
+    birth_dates = excluded.birth_dates, addresses = excluded.addresses
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones,
+    people.emails, people.birth_dates, people.addresses) IS NOT (excluded.source,
+    excluded.role, excluded.role_no, excluded.names, excluded.phones, excluded.emails,
+    excluded.birth_dates, excluded.addresses);
 END;
 
 -- trigger people_work_entries_update
@@ -966,26 +1022,28 @@ CREATE TRIGGER people_work_entries_update
 AFTER UPDATE OF entry_id, subject_label, referrer, co_executors_text ON work_entries
 BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'entry:' || OLD.entry_id AND source IS NOT NULL AND (NEW.entry_id IS NULL OR
-    person_key NOT IN (SELECT 'entry:' || NEW.entry_id || '/' || key
-      FROM json_each(people_of('journal', NEW.subject_label,
-    NEW.referrer, NEW.co_executors_text))));
+    person_key NOT IN
+    (SELECT 'entry:' || NEW.entry_id || '/' || key
+      FROM json_each(people_of('journal', NEW.subject_label, NEW.referrer, NEW.co_executors_text))));
   INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
-    emails, birth_dates)
+    emails, birth_dates, addresses)
   SELECT 'entry:' || NEW.entry_id || '/' || p.key, 'entry:' || NEW.entry_id,
     (SELECT ifnull(max(change_no), 0) + 1 FROM people),
     p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
-    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
-  FROM json_each(people_of('journal', NEW.subject_label,
-    NEW.referrer, NEW.co_executors_text)) AS p
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates', p.value ->> 'addresses'
+  FROM json_each(people_of('journal', NEW.subject_label, NEW.referrer, NEW.co_executors_text)) AS p
   WHERE NEW.entry_id IS NOT NULL
-  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
-    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
-    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
-  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
-    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
-    excluded.phones, excluded.emails, excluded.birth_dates);
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no,
+    source = excluded.source, role = excluded.role, role_no = excluded.role_no,
+    names = excluded.names, phones = excluded.phones, emails = excluded.emails,
+    birth_dates = excluded.birth_dates, addresses = excluded.addresses
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones,
+    people.emails, people.birth_dates, people.addresses) IS NOT (excluded.source,
+    excluded.role, excluded.role_no, excluded.names, excluded.phones, excluded.emails,
+    excluded.birth_dates, excluded.addresses);
 END;
 
 -- table work_entries
@@ -1027,7 +1085,8 @@ CREATE INDEX idx_work_entries_kind_date ON work_entries(activity_kind, work_date
 -- trigger people_work_log_entries_delete
 CREATE TRIGGER people_work_log_entries_delete AFTER DELETE ON work_log_entries BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'visit:' || OLD.entry_id AND source IS NOT NULL;
 END;
 
@@ -1035,24 +1094,27 @@ END;
 CREATE TRIGGER people_work_log_entries_insert AFTER INSERT ON work_log_entries
 WHEN NEW.entry_id IS NOT NULL BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'visit:' || NEW.entry_id AND source IS NOT NULL AND person_key NOT IN
     (SELECT 'visit:' || NEW.entry_id || '/' || key
       FROM json_each(people_of('visit', NEW.note)));
   INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
-    emails, birth_dates)
+    emails, birth_dates, addresses)
   SELECT 'visit:' || NEW.entry_id || '/' || p.key, 'visit:' || NEW.entry_id,
     (SELECT ifnull(max(change_no), 0) + 1 FROM people),
     p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
-    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates', p.value ->> 'addresses'
   FROM json_each(people_of('visit', NEW.note)) AS p
   WHERE NEW.entry_id IS NOT NULL
-  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
-    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
-    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
-  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
-    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
-    excluded.phones, excluded.emails, excluded.birth_dates);
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no,
+    source = excluded.source, role = excluded.role, role_no = excluded.role_no,
+    names = excluded.names, phones = excluded.phones, emails = excluded.emails,
+    birth_dates = excluded.birth_dates, addresses = excluded.addresses
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones,
+    people.emails, people.birth_dates, people.addresses) IS NOT (excluded.source,
+    excluded.role, excluded.role_no, excluded.names, excluded.phones, excluded.emails,
+    excluded.birth_dates, excluded.addresses);
 END;
 
 -- trigger people_work_log_entries_update
@@ -1060,24 +1122,28 @@ CREATE TRIGGER people_work_log_entries_update
 AFTER UPDATE OF entry_id, note ON work_log_entries
 BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
-    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL, birth_dates = NULL
+    role = NULL, role_no = NULL, names = NULL, phones = NULL, emails = NULL,
+    birth_dates = NULL, addresses = NULL
   WHERE owner = 'visit:' || OLD.entry_id AND source IS NOT NULL AND (NEW.entry_id IS NULL OR
-    person_key NOT IN (SELECT 'visit:' || NEW.entry_id || '/' || key
+    person_key NOT IN
+    (SELECT 'visit:' || NEW.entry_id || '/' || key
       FROM json_each(people_of('visit', NEW.note))));
   INSERT INTO people (person_key, owner, change_no, source, role, role_no, names, phones,
-    emails, birth_dates)
+    emails, birth_dates, addresses)
   SELECT 'visit:' || NEW.entry_id || '/' || p.key, 'visit:' || NEW.entry_id,
     (SELECT ifnull(max(change_no), 0) + 1 FROM people),
     p.value ->> 'source', p.value ->> 'role', p.value ->> 'role_no', p.value ->> 'names',
-    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates'
+    p.value ->> 'phones', p.value ->> 'emails', p.value ->> 'birth_dates', p.value ->> 'addresses'
   FROM json_each(people_of('visit', NEW.note)) AS p
   WHERE NEW.entry_id IS NOT NULL
-  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no, source = excluded.source,
-    role = excluded.role, role_no = excluded.role_no, names = excluded.names,
-    phones = excluded.phones, emails = excluded.emails, birth_dates = excluded.birth_dates
-  WHERE (people.source, people.role, people.role_no, people.names, people.phones, people.emails,
-    people.birth_dates) IS NOT (excluded.source, excluded.role, excluded.role_no, excluded.names,
-    excluded.phones, excluded.emails, excluded.birth_dates);
+  ON CONFLICT (person_key) DO UPDATE SET change_no = excluded.change_no,
+    source = excluded.source, role = excluded.role, role_no = excluded.role_no,
+    names = excluded.names, phones = excluded.phones, emails = excluded.emails,
+    birth_dates = excluded.birth_dates, addresses = excluded.addresses
+  WHERE (people.source, people.role, people.role_no, people.names, people.phones,
+    people.emails, people.birth_dates, people.addresses) IS NOT (excluded.source,
+    excluded.role, excluded.role_no, excluded.names, excluded.phones, excluded.emails,
+    excluded.birth_dates, excluded.addresses);
 END;
 
 -- trigger work_log_totals_delete

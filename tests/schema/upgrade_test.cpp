@@ -2,6 +2,7 @@
 // to an older version, seeded with rows, and migrated further.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -340,7 +341,7 @@ INSERT INTO case_pii (case_id, child_full_name_enc, child_dob, parents) VALUES
 TEST_F(OldDatabase, Migration39EntersThePeopleStoredBefore) {
   build_at(38);
   exec_ok(conn, kPeopleRecords);
-  upgrade();
+  upgrade(39);
   const std::string people =
       "SELECT person_key || '|' || source || '|' || role || '|' || role_no || '|' || names || "
       "'|' || phones || '|' || emails || '|' || birth_dates FROM people ORDER BY person_key";
@@ -369,6 +370,54 @@ TEST_F(OldDatabase, Migration39EntersThePeopleStoredBefore) {
             "13|1|13");
   exec_ok(conn, "UPDATE pd_aliases SET real_name = 'Орлова Алла' WHERE alias_id = 'a1'");
   EXPECT_EQ(scalar(conn, "SELECT change_no FROM people WHERE person_key = 'alias:a1/0'"), "14");
+}
+
+// The people stored before the list kept addresses learn them: the
+// migration makes the triggers from the list of sources and rewrites the
+// rows whose people changed, each with a number above every earlier one, as
+// a profile written at the newest version holds them.
+TEST_F(OldDatabase, Migration44GivesThePeopleStoredBeforeTheirAddresses) {
+  build_at(43);
+  exec_ok(conn, kPeopleRecords);
+  const char* const kAddresses = R"sql(
+UPDATE cases SET case_artifacts_json = '{"record_kind":"registry_subject",
+  "registry_profile":{"full_name":"Сафина Айгуль","address":"ул. Кленовая, д. 14, кв. 52"}}'
+  WHERE case_id = 'r1';
+UPDATE case_pii SET addresses = '["Казань, пр. Победы, 7-3"]' WHERE case_id = 'f1';
+INSERT INTO iprs (id, case_id, created_at, updated_at, artifacts_json) VALUES
+  ('p2', 'r1', '1', '1', '{"contact_sed":{"demographics":{"registrationAddress":"Липовая 3",
+   "actualAddress":"Совпадает"}}}');
+)sql";
+  exec_ok(conn, kAddresses);
+  const int64_t before = std::stoll(scalar(conn, "SELECT max(change_no) FROM people"));
+  upgrade();
+  const std::string people =
+      "SELECT person_key || '|' || source || '|' || names || '|' || addresses FROM people "
+      "WHERE source IS NOT NULL ORDER BY person_key";
+  const Rows filled = column(conn, people);
+  testing::TempDir fresh_dir;
+  Connection fresh = testing::open_test_database(fresh_dir / "cases.sqlite");
+  exec_ok(fresh, kPeopleRecords);
+  exec_ok(fresh, kAddresses);
+  EXPECT_EQ(filled, column(fresh, people));
+  const auto has = [&](const std::string& row) {
+    return std::find(filled.begin(), filled.end(), row) != filled.end();
+  };
+  EXPECT_TRUE(has(R"(case:r1/0|registry|["Сафина Айгуль"]|["ул. Кленовая, д. 14, кв. 52"])"));
+  EXPECT_TRUE(has(R"(file:f1/0|request|["Егор Титов"]|["Казань, пр. Победы, 7-3"])"));
+  EXPECT_TRUE(has(R"(plan:p2/0|plan|[]|["Липовая 3"])"));
+  EXPECT_EQ(
+      scalar(conn, "SELECT count(*) FROM people WHERE source IS NOT NULL AND addresses IS NULL"),
+      "0");
+  // Each rewritten row has a number of its own, above the numbers before.
+  EXPECT_EQ(scalar(conn, "SELECT count(*) = count(DISTINCT change_no) AND min(change_no) > " +
+                             std::to_string(before) + " FROM people WHERE source IS NOT NULL"),
+            "1");
+  const std::string newest = scalar(conn, "SELECT max(change_no) FROM people");
+  exec_ok(conn, "UPDATE case_pii SET addresses = '[]' WHERE case_id = 'f1'");
+  EXPECT_EQ(scalar(conn, "SELECT addresses || '|' || (change_no > " + newest +
+                             ") FROM people WHERE person_key = 'file:f1/0'"),
+            "[]|1");
 }
 
 // The work log's counts by kind are entered for the entries stored before,

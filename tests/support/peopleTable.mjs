@@ -17,7 +17,7 @@
 const field = (list) => (list.length === 0 ? '' : list.length === 1 ? list[0] : list);
 
 // A page of rows ([id, source, names, phones, emails, birth dates, role?,
-// role number?], or [id] for a removal) as the back end gives it: columns,
+// role number?, home addresses?], or [id] for a removal) as the back end gives it: columns,
 // a row's values at one index of each; `rest` the paging's keys.
 export function pageOf(rows, rest = {}) {
   const column = (k, none) => rows.map((row) => (row.length === 1 ? none : (row[k] ?? none)));
@@ -30,6 +30,7 @@ export function pageOf(rows, rest = {}) {
     birth_dates: column(5, ''),
     roles: column(6, ''),
     role_nos: column(7, 0),
+    addresses: column(8, ''),
     ...rest,
   };
 }
@@ -43,11 +44,9 @@ export function peopleTable() {
     for (const [key, p] of Object.entries(people)) {
       if (!ids.has(key)) ids.set(key, ids.size + 1);
       const id = ids.get(key);
-      const q = { source: 'participant', role: '', role_no: 0, names: [], phones: [], emails: [], birth_dates: [], ...p };
-      const row =
-        p === null
-          ? [id]
-          : [id, q.source, field(q.names), field(q.phones), field(q.emails), field(q.birth_dates), ...(q.role === '' ? [] : [q.role, q.role_no])];
+      const q = { source: 'participant', role: '', role_no: 0, names: [], phones: [], emails: [], birth_dates: [], addresses: [], ...p };
+      const tail = q.addresses.length > 0 ? [q.role, q.role_no, field(q.addresses)] : q.role === '' ? [] : [q.role, q.role_no];
+      const row = p === null ? [id] : [id, q.source, field(q.names), field(q.phones), field(q.emails), field(q.birth_dates), ...tail];
       rows.delete(key);
       rows.set(key, { change: newest, row, removed: p === null });
     }

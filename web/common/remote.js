@@ -11,8 +11,11 @@
 // them too (`people`: {names, phones, emails, birthDates}), so that its own
 // request knows them. While the profile's names cannot be read, a request
 // with guarded fields is refused with a "privacy" failure and nothing is
-// sent.
+// sent. A request waits for the profile's people at most its own time limit
+// (and then has that limit for its answer); a longer wait is refused the same
+// way, and while it lasts the workspace says why (privacy/guardWait.js).
 import { PrivacyGuardUnavailable, guardBody } from './privacy/guard.js';
+import { beginGuardWait } from './privacy/guardWait.js';
 
 export const NETWORK_TIMEOUT_MS = 5000;
 
@@ -61,7 +64,7 @@ async function readJson(res) {
 async function remoteCall(url, { method = 'GET', body, guard, people, headers = {}, fetchImpl = globalThis.fetch, timeoutMs = NETWORK_TIMEOUT_MS }, read) {
   if (body !== undefined && !Array.isArray(guard)) throw new TypeError(`remote request to ${url} does not name its guarded fields`);
   if (typeof fetchImpl !== 'function') throw new RemoteFailure('network', 'fetch is not available in this environment');
-  const outgoing = body === undefined ? undefined : await guarded(body, guard, people);
+  const outgoing = body === undefined ? undefined : await guarded(body, guard, people, timeoutMs);
   return withTimeLimit(async (signal) => {
     const init = { method, headers, signal };
     if (outgoing !== undefined) init.body = JSON.stringify(outgoing);
@@ -77,12 +80,22 @@ async function remoteCall(url, { method = 'GET', body, guard, people, headers = 
   }, timeoutMs);
 }
 
-async function guarded(body, fields, people) {
+// The body as it may leave, once the guard knows the profile's people: a
+// "privacy" failure when it cannot know them, or not within `timeoutMs`.
+async function guarded(body, fields, people, timeoutMs) {
+  const endWait = beginGuardWait();
+  let timer;
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new PrivacyGuardUnavailable(`the list of the profile's people was not read within ${timeoutMs} ms`)), timeoutMs);
+  });
   try {
-    return await guardBody(body, fields, { people });
+    return await Promise.race([guardBody(body, fields, { people }), limit]);
   } catch (e) {
     if (e instanceof PrivacyGuardUnavailable) throw new RemoteFailure('privacy', e.message, { name: e.name });
     throw e;
+  } finally {
+    clearTimeout(timer);
+    endWait();
   }
 }
 

@@ -1,4 +1,7 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
+import { peopleTable } from '../../tests/support/peopleTable.mjs';
+import { guardWaiting } from './privacy/guardWait.js';
+import { startKnownPeople, stopKnownPeople } from './privacy/knownPeople.js';
 import { RemoteFailure, getJson, postJson, remoteFailureText, requireAccepted } from './remote.js';
 
 const answering = (status, body) => async () => ({ status, json: async () => (body instanceof Error ? Promise.reject(body) : body) });
@@ -57,5 +60,53 @@ describe('remote calls', () => {
   it('lets the caller choose the language', () => {
     const english = (_ru, en) => en;
     expect(remoteFailureText(new RemoteFailure('network', 'Failed to fetch'), english)).toBe('No connection to the server (Failed to fetch)');
+  });
+});
+
+describe('a guarded request while the people are not read', () => {
+  afterEach(() => stopKnownPeople());
+  const never = () => new Promise(() => {});
+
+  // The whole list after unlock never answers; or it is read, and the changes
+  // read before the request never answer.
+  it.each([
+    ['the list after unlock', (table) => table.backend({ db_list_people_changes: never }), false],
+    [
+      'the changes before the request',
+      (table) => {
+        let reads = 0;
+        return table.backend({ db_list_people_changes: (args) => (reads++ < 4 ? table.changes(args) : never()) });
+      },
+      true,
+    ],
+  ])('waits at most its own time limit when %s never answers, saying why, and sends nothing', async (_, backend, listRead) => {
+    const table = peopleTable();
+    table.write({ 'alias:a1/0': { names: ['Берестова Ульяна'], role: 'student', role_no: 1 } });
+    const started = startKnownPeople(backend(table));
+    if (listRead) await started;
+    const sent = [];
+    const fetchImpl = async (url, init) => {
+      sent.push(init.body);
+      return { status: 200, json: async () => ({ ok: true }) };
+    };
+    const before = Date.now();
+    const request = postJson('https://api.test/x', { message: 'Ульяна' }, { fetchImpl, guard: ['message'], timeoutMs: 600 });
+    await new Promise((resolve) => setTimeout(resolve, 450));
+    expect(guardWaiting()).toBe(true);
+    const err = await request.catch((e) => e);
+    expect(Date.now() - before).toBeLessThan(2000);
+    expect(err).toBeInstanceOf(RemoteFailure);
+    expect(err.kind).toBe('privacy');
+    expect(remoteFailureText(err)).toMatch(/^Запрос не отправлен: не удалось загрузить список людей профиля/);
+    expect(sent).toEqual([]);
+    expect(guardWaiting()).toBe(false);
+  });
+
+  it('shows no wait for a request the guard lets through at once', async () => {
+    const table = peopleTable();
+    await startKnownPeople(table.backend());
+    const fetchImpl = async () => ({ status: 200, json: async () => ({ ok: true }) });
+    await postJson('https://api.test/x', { message: 'текст' }, { fetchImpl, guard: ['message'] });
+    expect(guardWaiting()).toBe(false);
   });
 });

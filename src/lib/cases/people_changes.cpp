@@ -10,11 +10,11 @@ namespace kovrel {
 namespace {
 
 constexpr std::string_view kChangesSql =
-    "SELECT id, change_no, source, role, role_no, names, phones, emails, birth_dates "
+    "SELECT id, change_no, source, role, role_no, names, phones, emails, birth_dates, addresses "
     "FROM people WHERE change_no > ?1 AND (?1 > 0 OR source IS NOT NULL) ORDER BY change_no";
 // A range of ids is found by the table's own key, not by the change index.
 constexpr std::string_view kRangeSql =
-    "SELECT id, change_no, source, role, role_no, names, phones, emails, birth_dates "
+    "SELECT id, change_no, source, role, role_no, names, phones, emails, birth_dates, addresses "
     "FROM people NOT INDEXED WHERE id > ?2 AND id <= ?3 AND change_no > ?1 "
     "AND (?1 > 0 OR source IS NOT NULL) ORDER BY change_no";
 // Each maximum by itself, so that each is one look at the end of its index.
@@ -95,13 +95,15 @@ std::expected<json_writer::JsonText, std::string> db_list_people_changes(
         kPhones,
         kEmails,
         kBirthDates,
+        kAddresses,
         kRoles,
         kRoleNos,
         kColumns
       };
       static constexpr std::string_view kColumnKeys[kColumns] = {
-          "{\"ids\":[",     "],\"sources\":[",     "],\"names\":[", "],\"phones\":[",
-          "],\"emails\":[", "],\"birth_dates\":[", "],\"roles\":[", "],\"role_nos\":["};
+          "{\"ids\":[",        "],\"sources\":[", "],\"names\":[",
+          "],\"phones\":[",    "],\"emails\":[",  "],\"birth_dates\":[",
+          "],\"addresses\":[", "],\"roles\":[",   "],\"role_nos\":["};
       std::string columns[kColumns];
       columns[kNames].reserve(static_cast<size_t>(page) * 48);
       int64_t n = 0;
@@ -131,8 +133,9 @@ std::expected<json_writer::JsonText, std::string> db_list_people_changes(
           continue;
         }
         json_writer::put_string(columns[kSources], r.text_view(2));
-        for (int k = 5; k < 9; ++k) {
-          std::string_view list = r.text_view(k);
+        for (int k = 5; k < 10; ++k) {
+          // A row written before the table kept addresses holds none.
+          std::string_view list = k == 9 && rows->is_null(9) ? "[]" : r.text_view(k);
           if (!r.error && !json_list(list)) r.error = "a stored list is no JSON list";
           put_list(columns[kNames + (k - 5)], list);
         }

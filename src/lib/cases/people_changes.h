@@ -24,7 +24,7 @@ inline constexpr int64_t kPeopleChangesMaxLimit = 5000;
 // one page), read in one read transaction:
 //
 //   {"ids":[…], "sources":[…], "names":[…], "phones":[…], "emails":[…],
-//    "birth_dates":[…], "roles":[…], "role_nos":[…],
+//    "birth_dates":[…], "addresses":[…], "roles":[…], "role_nos":[…],
 //    "next_after_change": the number to ask after next time,
 //    "more": whether rows past this page were changed,
 //    "last_id": the highest id of the table}
@@ -33,11 +33,11 @@ inline constexpr int64_t kPeopleChangesMaxLimit = 5000;
 // come as columns, a row's values at one index of each, not as an object or
 // a list each. `id` names one person of one stored record; a later row of
 // the same id replaces it, and one whose source is null removes it (its
-// other values "" and 0). Each of names, phones, emails and birth_dates is ""
-// when the row has none, the text itself when it has one, and a list of
-// texts when it has several; the role is "" and its number 0 for everyone
-// but participants. With no more rows, next_after_change is the newest
-// change number of the table.
+// other values "" and 0). Each of names, phones, emails, birth_dates and
+// addresses (home addresses as stored) is "" when the row has none, the text
+// itself when it has one, and a list of texts when it has several; the role
+// is "" and its number 0 for everyone but participants. With no more rows,
+// next_after_change is the newest change number of the table.
 //
 // `after_id` and `through_id` keep the answer to the rows of ids above the
 // one and up to the other (ids are given in order and kept by a person's

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -19,7 +20,8 @@ namespace {
 using People = std::vector<StoredPerson>;
 
 bool names_someone(const StoredPerson& p) {
-  return !p.names.empty() || !p.phones.empty() || !p.emails.empty() || !p.birth_dates.empty();
+  return !p.names.empty() || !p.phones.empty() || !p.emails.empty() || !p.birth_dates.empty() ||
+         !p.addresses.empty();
 }
 
 void add(People& out, StoredPerson p) {
@@ -40,6 +42,19 @@ void add_line(People& out, std::string_view source, std::string_view line) {
 
 void append(std::vector<std::string>& to, std::vector<std::string> more) {
   for (auto& s : more) to.push_back(std::move(s));
+}
+
+// A stored home address as it is kept: trimmed, and only where it holds a
+// number and a letter (a house is numbered; "Совпадает", "г. Казань" name no
+// home).
+void add_address(std::vector<std::string>& to, std::string_view value) {
+  std::string_view v = trim_ws(value);
+  bool digit = false, letter = false;
+  for (unsigned char c : v) {
+    digit = digit || (c >= '0' && c <= '9');
+    letter = letter || c >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  }
+  if (digit && letter) to.emplace_back(v);
 }
 
 // The text of a member that is a string; empty for anything else.
@@ -86,13 +101,17 @@ void add_cards(People& out, const Json& root) {
     auto d = card->find("demographics");
     if (d != card->end() && d->is_object()) {
       LinePeople contact = people_in_line(string_member(*d, "phone"));
-      add(out, {"plan",
-                "",
-                0,
-                {},
-                std::move(contact.phones),
-                std::move(contact.emails),
-                iso_birth_dates(string_member(*d, "birthDate"))});
+      StoredPerson child{"plan",
+                         "",
+                         0,
+                         {},
+                         std::move(contact.phones),
+                         std::move(contact.emails),
+                         iso_birth_dates(string_member(*d, "birthDate")),
+                         {}};
+      add_address(child.addresses, string_member(*d, "registrationAddress"));
+      add_address(child.addresses, string_member(*d, "actualAddress"));
+      add(out, std::move(child));
       std::string_view parents = string_member(*d, "parents");
       for (size_t start = 0; start <= parents.size();) {
         size_t end = parents.find('\n', start);
@@ -122,7 +141,7 @@ void add_members(People& out, std::string_view source, const Json& root, std::st
 // A website lead: the name given as one name, and the contact's names,
 // phone and address.
 StoredPerson lead_person(std::string_view name, std::string_view contact) {
-  StoredPerson p{"lead", "", 0, {}, {}, {}, {}};
+  StoredPerson p{"lead", "", 0, {}, {}, {}, {}, {}};
   std::string_view own = trim_ws(name);
   if (!own.empty()) p.names.emplace_back(own);
   LinePeople c = people_in_line(contact);
@@ -169,7 +188,7 @@ People people_of_case(std::string_view artifacts_json) {
   if (!registry.empty()) {
     Json profile = parsed(registry);
     if (profile.is_object()) {
-      StoredPerson p{"registry", "", 0, {}, {}, {}, {}};
+      StoredPerson p{"registry", "", 0, {}, {}, {}, {}, {}};
       std::string_view name = trim_ws(string_member(profile, "full_name"));
       if (!name.empty()) p.names.emplace_back(name);
       p.birth_dates = iso_birth_dates(string_member(profile, "birth_date"));
@@ -177,6 +196,7 @@ People people_of_case(std::string_view artifacts_json) {
       p.phones = std::move(phone.phones);
       p.emails = email_field(string_member(profile, "email"));
       append(p.emails, std::move(phone.emails));
+      add_address(p.addresses, string_member(profile, "address"));
       add(out, std::move(p));
       add_line(out, "contact", string_member(profile, "contact_person"));
     }
@@ -258,23 +278,31 @@ People people_of_journal_entry(std::string_view subject_label, std::string_view 
 }
 
 People people_of_request_file(std::string_view child_name, std::string_view child_dob,
-                              std::string_view contacts_json, std::string_view parents_json) {
+                              std::string_view contacts_json, std::string_view parents_json,
+                              std::string_view addresses_json) {
   People out;
-  StoredPerson child{"request", "", 0, {}, {}, {}, iso_birth_dates(child_dob)};
+  StoredPerson child{"request", "", 0, {}, {}, {}, iso_birth_dates(child_dob), {}};
   std::string_view name = trim_ws(child_name);
   if (!name.empty()) child.names.emplace_back(name);
-  add(out, std::move(child));
-  for (std::string_view list : {contacts_json, parents_json}) {
+  // Every text of a stored list, wherever it stands in it, in order.
+  auto each_text = [](std::string_view list, auto&& visit) {
     Json lines = parsed(list);
     std::vector<const Json*> todo{&lines};
     while (!todo.empty()) {
       const Json* v = todo.back();
       todo.pop_back();
-      if (v->is_string()) add_line(out, "request", v->get_ref<const std::string&>());
-      if (v->is_structured())
-        for (const auto& item : *v) todo.push_back(&item);
+      if (v->is_string()) visit(v->get_ref<const std::string&>());
+      if (!v->is_structured()) continue;
+      const size_t at = todo.size();
+      for (const auto& item : *v) todo.push_back(&item);
+      std::reverse(todo.begin() + static_cast<std::ptrdiff_t>(at), todo.end());
     }
-  }
+  };
+  // The child's home, as the file keeps it.
+  each_text(addresses_json, [&](const std::string& text) { add_address(child.addresses, text); });
+  add(out, std::move(child));
+  for (std::string_view list : {contacts_json, parents_json})
+    each_text(list, [&](const std::string& text) { add_line(out, "request", text); });
   return out;
 }
 
@@ -302,6 +330,7 @@ std::string people_json(const People& people) {
     put_list("phones", p.phones);
     put_list("emails", p.emails);
     put_list("birth_dates", p.birth_dates);
+    put_list("addresses", p.addresses);
     out.push_back('}');
   }
   out.push_back(']');
@@ -322,7 +351,10 @@ std::optional<People> people_by_kind(std::string_view kind, int argc, sqlite3_va
   if (kind == "lead" && argc == 3) return people_of_lead(arg(1), arg(2));
   if (kind == "calendar" && argc == 2) return people_of_calendar_slot(arg(1));
   if (kind == "journal" && argc == 4) return people_of_journal_entry(arg(1), arg(2), arg(3));
+  // Migration 39's triggers give no addresses; 44's do.
   if (kind == "request" && argc == 5) return people_of_request_file(arg(1), arg(2), arg(3), arg(4));
+  if (kind == "request" && argc == 6)
+    return people_of_request_file(arg(1), arg(2), arg(3), arg(4), arg(5));
   return std::nullopt;
 }
 

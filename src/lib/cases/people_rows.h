@@ -1,5 +1,5 @@
 // The people each stored record names, as the table `people` keeps them
-// (schema migration 39): the triggers of every table that stores a person
+// (schema migrations 39 and 44): the triggers of every table that stores a person
 // (cases and their artifacts, participants, plans, session records, visits,
 // website leads, calendar slots, journal entries, case files made from a
 // request) take them through the SQL function below and keep the table in
@@ -31,6 +31,8 @@ struct StoredPerson {
   std::string role;
   int64_t role_no = 0;
   std::vector<std::string> names, phones, emails, birth_dates;
+  // Home addresses as stored ("ул. Кленовая, д. 14, кв. 52"), trimmed.
+  std::vector<std::string> addresses;
 };
 
 // The people of each kind of record, read from its stored columns. Texts
@@ -49,10 +51,11 @@ std::vector<StoredPerson> people_of_journal_entry(std::string_view subject_label
 std::vector<StoredPerson> people_of_request_file(std::string_view child_name,
                                                  std::string_view child_dob,
                                                  std::string_view contacts_json,
-                                                 std::string_view parents_json);
+                                                 std::string_view parents_json,
+                                                 std::string_view addresses_json = "[]");
 
 // The list as a compact JSON array of objects {"source", "role", "role_no",
-// "names", "phones", "emails", "birth_dates"}, in order.
+// "names", "phones", "emails", "birth_dates", "addresses"}, in order.
 std::string people_json(const std::vector<StoredPerson>& people);
 
 // people_of(kind, columns...) for SQL: the JSON array of people_json for one
@@ -60,7 +63,8 @@ std::string people_json(const std::vector<StoredPerson>& people);
 // real_name), "plan" (artifacts), "record" (content), "visit" (note),
 // "lead" (name, contact), "calendar" (client_name), "journal" (subject,
 // referrer, co-executors) or "request" (child name, birth date, contacts,
-// parents). The schema runner installs it (lib/cases/schema_functions.h).
+// parents, and from migration 44 on the addresses). The schema runner installs it
+// (lib/cases/schema_functions.h).
 SqlFunction people_of_function();
 
 }  // namespace kovrel

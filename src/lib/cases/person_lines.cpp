@@ -365,9 +365,42 @@ std::vector<std::string> names_in(std::string_view s) {
 
 // ------------------------------------------------------------------ dates
 
-constexpr std::array<std::string_view, 12> kMonths = {"января",   "февраля", "марта",  "апреля",
-                                                      "мая",      "июня",    "июля",   "августа",
-                                                      "сентября", "октября", "ноября", "декабря"};
+// The months by their written names, full or cut short, in every case, in
+// Russian and English (the page's dates.js reads the same names).
+struct MonthName {
+  std::string_view name;
+  int month;
+};
+constexpr MonthName kMonthNames[] = {
+    {"январь", 1},    {"января", 1},   {"январю", 1},    {"январём", 1},   {"январем", 1},
+    {"январе", 1},    {"янв", 1},      {"january", 1},   {"jan", 1},       {"февраль", 2},
+    {"февраля", 2},   {"февралю", 2},  {"февралём", 2},  {"февралем", 2},  {"феврале", 2},
+    {"фев", 2},       {"февр", 2},     {"february", 2},  {"feb", 2},       {"март", 3},
+    {"марта", 3},     {"марту", 3},    {"мартом", 3},    {"марте", 3},     {"мар", 3},
+    {"march", 3},     {"mar", 3},      {"апрель", 4},    {"апреля", 4},    {"апрелю", 4},
+    {"апрелем", 4},   {"апреле", 4},   {"апр", 4},       {"april", 4},     {"apr", 4},
+    {"май", 5},       {"мая", 5},      {"маю", 5},       {"маем", 5},      {"мае", 5},
+    {"may", 5},       {"июнь", 6},     {"июня", 6},      {"июню", 6},      {"июнем", 6},
+    {"июне", 6},      {"июн", 6},      {"june", 6},      {"jun", 6},       {"июль", 7},
+    {"июля", 7},      {"июлю", 7},     {"июлем", 7},     {"июле", 7},      {"июл", 7},
+    {"july", 7},      {"jul", 7},      {"август", 8},    {"августа", 8},   {"августу", 8},
+    {"августом", 8},  {"августе", 8},  {"авг", 8},       {"august", 8},    {"aug", 8},
+    {"сентябрь", 9},  {"сентября", 9}, {"сентябрю", 9},  {"сентябрём", 9}, {"сентябрем", 9},
+    {"сентябре", 9},  {"сен", 9},      {"сент", 9},      {"september", 9}, {"sept", 9},
+    {"sep", 9},       {"октябрь", 10}, {"октября", 10},  {"октябрю", 10},  {"октябрём", 10},
+    {"октябрем", 10}, {"октябре", 10}, {"окт", 10},      {"october", 10},  {"oct", 10},
+    {"ноябрь", 11},   {"ноября", 11},  {"ноябрю", 11},   {"ноябрём", 11},  {"ноябрем", 11},
+    {"ноябре", 11},   {"ноя", 11},     {"нояб", 11},     {"november", 11}, {"nov", 11},
+    {"декабрь", 12},  {"декабря", 12}, {"декабрю", 12},  {"декабрём", 12}, {"декабрем", 12},
+    {"декабре", 12},  {"дек", 12},     {"december", 12}, {"dec", 12},
+};
+
+// The month of a written name in small letters; 0 for a word that is none.
+int month_of(std::string_view word) {
+  for (const MonthName& m : kMonthNames)
+    if (m.name == word) return m.month;
+  return 0;
+}
 
 bool valid_date(int y, int m, int d) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -382,35 +415,63 @@ void push_iso(std::vector<std::string>& out, int y, int m, int d) {
   if (!valid_date(y, m, d)) return;
   std::string year = std::to_string(y);
   while (year.size() < 4) year.insert(year.begin(), '0');
-  out.push_back(year + "-" + two_digits(m) + "-" + two_digits(d));
+  std::string iso = year + "-" + two_digits(m) + "-" + two_digits(d);
+  for (const std::string& had : out)
+    if (had == iso) return;
+  out.push_back(std::move(iso));
 }
 
-// A run of 1 to `max` digits at s[i]: its value, and i moved past it.
-bool number_at(std::string_view s, size_t& i, size_t min, size_t max, int& value) {
+// A run of `min` to `max` digits at s[i] that no other digit follows: its
+// value and length, and i moved past it.
+bool number_at(std::string_view s, size_t& i, size_t min, size_t max, int& value,
+               size_t* length = nullptr) {
   size_t start = i;
   value = 0;
   while (i < s.size() && i - start < max && s[i] >= '0' && s[i] <= '9')
     value = value * 10 + (s[i++] - '0');
+  if (length) *length = i - start;
   return i - start >= min && (i >= s.size() || s[i] < '0' || s[i] > '9');
 }
 
+// A blank between a date's parts: a space or a no-break space.
+bool blank_at(std::string_view s, size_t& i) {
+  if (i < s.size() && s[i] == ' ') return ++i, true;
+  if (s.substr(i, 2) == "\xC2\xA0") return i += 2, true;
+  return false;
+}
+
 size_t skip_blanks(std::string_view s, size_t i) {
-  while (i < s.size()) {
-    uint32_t cp;
-    size_t n = decode_utf8_at(s, i, cp);
-    if (!is_white_space(cp)) break;
-    i += n;
+  while (blank_at(s, i)) {
   }
   return i;
 }
 
-// Cyrillic capitals as small letters (the month names are compared so).
-std::string lower_cyrillic(std::string_view s) {
+// The separator between a date's numbers: ".", "/" or "-" with a blank on
+// either side or none, or a blank alone; `slash` tells whether it was "/".
+bool separator_at(std::string_view s, size_t& i, bool& slash) {
+  size_t j = i;
+  blank_at(s, j);
+  if (j < s.size() && (s[j] == '.' || s[j] == '/' || s[j] == '-')) {
+    slash = slash || s[j] == '/';
+    ++j;
+    blank_at(s, j);
+    i = j;
+    return true;
+  }
+  if (j == i) return false;
+  i = j;
+  return true;
+}
+
+// Capitals as small letters (Latin and Cyrillic): month names are compared so.
+std::string lower_letters(std::string_view s) {
   std::string out;
   for (size_t i = 0; i < s.size();) {
     uint32_t cp;
     size_t n = decode_utf8_at(s, i, cp);
-    if (n == 2 && cp >= 0x410 && cp <= 0x42F) {
+    if (n == 1 && cp >= 'A' && cp <= 'Z') {
+      out.push_back(static_cast<char>(cp - 'A' + 'a'));
+    } else if (n == 2 && cp >= 0x410 && cp <= 0x42F) {
       cp += 0x20;
       out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
       out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
@@ -424,14 +485,101 @@ std::string lower_cyrillic(std::string_view s) {
   return out;
 }
 
-// Whether only an optional "г", "г." or "года" (after blanks) is left.
+// The run of letters (Latin or Cyrillic) at s[i], i moved past it.
+std::string_view word_at(std::string_view s, size_t& i) {
+  size_t start = i;
+  while (i < s.size()) {
+    uint32_t cp;
+    size_t n = decode_utf8_at(s, i, cp);
+    bool letter = (cp >= 'a' && cp <= 'z') || (cp >= 0x430 && cp <= 0x44F) || cp == 0x451;
+    if (!letter) break;
+    i += n;
+  }
+  return s.substr(start, i - start);
+}
+
+bool word_is(std::string_view s, size_t& i, std::string_view word) {
+  if (s.substr(i, word.size()) != word) return false;
+  i += word.size();
+  return true;
+}
+
+// Whether only an optional "г", "г.", "год" or "года" (after blanks) is left.
 bool year_word_only(std::string_view s, size_t i) {
   i = skip_blanks(s, i);
   std::string_view tail = s.substr(i);
-  return tail.empty() || tail == "г" || tail == "г." || tail == "года";
+  return tail.empty() || tail == "г" || tail == "г." || tail == "год" || tail == "года";
 }
 
-bool date_separator(char c) { return c == '.' || c == '/' || c == '-'; }
+// A day's ordinal ending: "-го", "-е", "го", "е", "ое", "st", "nd", "rd", "th".
+void skip_ordinal(std::string_view s, size_t& i) {
+  size_t j = i;
+  if (j < s.size() && s[j] == '-') ++j;
+  for (std::string_view end : {"го", "ое", "е", "st", "nd", "rd", "th"}) {
+    if (word_is(s, j, end)) {
+      i = j;
+      return;
+    }
+  }
+}
+
+// Both centuries of a two-digit year, this one's first.
+std::vector<int> years_of(int year, size_t digits) {
+  if (digits == 4) return {year};
+  return {2000 + year, 1900 + year};
+}
+
+// "19.08.2012", "19 08 2012", "08/19/2012", "05/03/2012" (either order),
+// "19.08.12": the day first, the month first where the second number cannot
+// be a month, and both where "/" leaves it open.
+bool numeric_date(std::string_view s, size_t i, int day, std::vector<std::string>& out) {
+  bool slash = false;
+  int month = 0, year = 0;
+  size_t digits = 0;
+  if (!separator_at(s, i, slash) || !number_at(s, i, 1, 2, month) || !separator_at(s, i, slash))
+    return false;
+  if (!number_at(s, i, 2, 4, year, &digits) || digits == 3 || !year_word_only(s, i)) return true;
+  for (int y : years_of(year, digits)) {
+    push_iso(out, y, month, day);
+    if (slash || month > 12) push_iso(out, y, day, month);
+  }
+  return true;
+}
+
+// "19 авг. 2012", "19-го августа 2012 г.", "19th of August 2012".
+void day_and_month_name(std::string_view s, size_t i, int day, std::vector<std::string>& out) {
+  skip_ordinal(s, i);
+  i = skip_blanks(s, i);
+  size_t of = i;
+  if (word_is(s, of, "of") && blank_at(s, of)) i = skip_blanks(s, of);
+  int month = month_of(word_at(s, i));
+  if (month == 0) return;
+  if (i < s.size() && s[i] == '.') ++i;
+  if (i < s.size() && s[i] == ',') ++i;
+  i = skip_blanks(s, i);
+  int year = 0;
+  size_t digits = 0;
+  if (!number_at(s, i, 2, 4, year, &digits) || digits == 3 || !year_word_only(s, i)) return;
+  for (int y : years_of(year, digits)) push_iso(out, y, month, day);
+}
+
+// "August 19, 2012", "Aug. 19 2012".
+void month_name_and_day(std::string_view s, std::vector<std::string>& out) {
+  size_t i = 0;
+  int month = month_of(word_at(s, i));
+  if (month == 0) return;
+  if (i < s.size() && s[i] == '.') ++i;
+  i = skip_blanks(s, i);
+  int day = 0, year = 0;
+  if (!number_at(s, i, 1, 2, day)) return;
+  for (std::string_view end : {"st", "nd", "rd", "th"})
+    if (word_is(s, i, end)) break;
+  if (i < s.size() && s[i] == ',') ++i;
+  size_t year_at = skip_blanks(s, i);
+  i = year_at;
+  if (year_at > 0 && number_at(s, i, 4, 4, year) && year_word_only(s, i))
+    push_iso(out, year, month, day);
+}
 
 }  // namespace
 
@@ -447,45 +595,35 @@ LinePeople people_in_line(std::string_view line) {
 
 std::vector<std::string> iso_birth_dates(std::string_view value) {
   std::vector<std::string> out;
-  std::string_view s = trim_ws(value);
+  const std::string lowered = lower_letters(trim_ws(value));
+  std::string_view s = lowered;
   int a = 0, b = 0, c = 0;
-  size_t i = 0;
-  // YYYY-MM-DD, with a time after "T" or a blank.
-  if (number_at(s, i, 4, 4, a) && i < s.size() && s[i] == '-') {
-    ++i;
-    if (number_at(s, i, 1, 2, b) && i < s.size() && s[i] == '-' &&
-        (++i, number_at(s, i, 1, 2, c)) && (i == s.size() || s[i] == 'T' || s[i] == ' '))
+  size_t i = 0, digits = 0;
+  if (s.empty()) return out;
+  if (!(s[0] >= '0' && s[0] <= '9')) {
+    month_name_and_day(s, out);
+    return out;
+  }
+  number_at(s, i, 1, 4, a, &digits);
+  if (digits == 4 && i < s.size() && s[i] == '-') {
+    // YYYY-MM-DD, with a time after "T" or a blank.
+    size_t j = i + 1;
+    if (number_at(s, j, 1, 2, b) && j < s.size() && s[j] == '-' &&
+        (++j, number_at(s, j, 1, 2, c)) && (j == s.size() || s[j] == 't' || s[j] == ' ')) {
+      push_iso(out, a, b, c);
+      return out;
+    }
+  }
+  if (digits == 4) {
+    // "2012.08.19", "2012 08 19".
+    bool slash = false;
+    if (separator_at(s, i, slash) && number_at(s, i, 1, 2, b) && separator_at(s, i, slash) &&
+        number_at(s, i, 1, 2, c) && year_word_only(s, i))
       push_iso(out, a, b, c);
     return out;
   }
-  i = 0;
-  if (!number_at(s, i, 1, 2, a)) return out;
-  if (i < s.size() && date_separator(s[i])) {
-    ++i;
-    if (!number_at(s, i, 1, 2, b) || i >= s.size() || !date_separator(s[i])) return out;
-    size_t year_at = ++i;
-    if (!number_at(s, i, 2, 4, c)) return out;
-    if (i - year_at == 4) {
-      if (year_word_only(s, i)) push_iso(out, c, b, a);
-    } else if (i - year_at == 2 && i == s.size()) {
-      push_iso(out, 2000 + c, b, a);
-      push_iso(out, 1900 + c, b, a);
-    }
-    return out;
-  }
-  // "5 марта 2013", "5 марта 2013 г.".
-  size_t month_at = skip_blanks(s, i);
-  if (month_at == i) return out;
-  size_t month_end = month_at;
-  while (month_end < s.size() && static_cast<unsigned char>(s[month_end]) >= 0x80) ++month_end;
-  const std::string month = lower_cyrillic(s.substr(month_at, month_end - month_at));
-  for (size_t m = 0; m < kMonths.size(); ++m) {
-    if (month != kMonths[m]) continue;
-    size_t year_at = skip_blanks(s, month_end);
-    i = year_at;
-    if (year_at > month_end && number_at(s, i, 4, 4, c) && year_word_only(s, i))
-      push_iso(out, c, static_cast<int>(m) + 1, a);
-  }
+  if (digits > 2) return out;
+  if (!numeric_date(s, i, a, out)) day_and_month_name(s, i, a, out);
   return out;
 }
 

@@ -32,9 +32,10 @@ struct LinePeople {
 LinePeople people_in_line(std::string_view line);
 
 // The ISO dates ("YYYY-MM-DD") a stored date may mean: "2012-02-29",
-// "29.02.2012" (or with "/" or "-"), "5.3.2013", "5 марта 2013 г.", and
-// "05.03.13", which gives both centuries; none for a value that is no valid
-// date.
+// "29.02.2012" (with ".", "/", "-" or a blank between the numbers, mixed),
+// "5.3.2013", "2012.08.19", "5 марта 2013 г.", "19 авг. 2012", "August 19,
+// 2012"; "05.03.13" gives both centuries, "05/03/2012" both orders, and
+// "08/19/2012" the month first; none for a value that is no valid date.
 std::vector<std::string> iso_birth_dates(std::string_view value);
 
 }  // namespace kovrel

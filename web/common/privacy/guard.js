@@ -19,6 +19,7 @@
 // for the changes since it last looked; when it cannot read them, the request
 // is refused too. The person matcher and the dictionary of names are loaded
 // with the people; while either cannot be, guarded requests are refused.
+import { maskKnownAddresses } from './knownAddresses.js';
 import { loadNameDictionary } from './nameDictionary.js';
 import { createNumbering, stringsIn } from './numbering.js';
 import {
@@ -122,7 +123,7 @@ export function guardTextNow(text, numbering = null) {
   ensureFresh();
   fileSomeWords();
   const marks = numbering ?? createNumbering([text]);
-  let out = maskPhrases(text, marks);
+  let out = maskKnownAddresses(maskPhrases(text, marks));
   out = matcher.redactNames(matcherOfState(), out, { numbering: marks, birthDateWords: true, addresses: true }).text;
   return maskContacts(maskKnownContacts(out));
 }

@@ -83,11 +83,11 @@ function markerOfRole(role, roleNo) {
 
 // A page of the back end's list comes as columns, a row's values at one
 // index of each: its id, source (null: the person is removed), names,
-// phones, e-mail addresses, birth dates, role and role number. A page that
+// phones, e-mail addresses, birth dates, home addresses, role and role number. A page that
 // is not what paging promises (a column missing or of another length, no
 // number, a number that goes back, an empty page with more to come) fails
 // the read: the guard must never take a partial list for the whole one.
-const COLUMNS = ['ids', 'sources', 'names', 'phones', 'emails', 'birth_dates', 'roles', 'role_nos'];
+const COLUMNS = ['ids', 'sources', 'names', 'phones', 'emails', 'birth_dates', 'addresses', 'roles', 'role_nos'];
 
 function checkedPage(page, after) {
   const next = page?.next_after_change;
@@ -112,7 +112,8 @@ function checkRow(page, i) {
     !isField(page.names[i]) ||
     !isField(page.phones[i]) ||
     !isField(page.emails[i]) ||
-    !isField(page.birth_dates[i])
+    !isField(page.birth_dates[i]) ||
+    !isField(page.addresses[i])
   ) {
     throw listFault(`row ${id} is malformed`);
   }
@@ -142,6 +143,7 @@ export function guardRow(page, i, isCommercial = commercial) {
     phones: fieldList(page.phones[i]),
     emails: fieldList(page.emails[i]),
     birthDates: fieldList(page.birth_dates[i]),
+    addresses: fieldList(page.addresses[i]),
   };
 }
 
@@ -153,11 +155,11 @@ function fileRows(s, page) {
   const count = page.ids.length;
   for (let i = 0; i < count; i += 1) checkRow(page, i);
   if (session !== s) return false;
-  const { ids, sources, names, phones, emails, birth_dates: dates } = page;
+  const { ids, sources, names, phones, emails, birth_dates: dates, addresses } = page;
   for (let i = 0; i < count; i += 1) {
     const name = names[i];
-    if (sources[i] !== null && single(name) && single(phones[i]) && single(emails[i]) && single(dates[i])) {
-      learnListedRow(ids[i], sources[i], markerOfRow(page, i, s.commercial), nameWithoutRelationWords(name), phones[i], emails[i], dates[i]);
+    if (sources[i] !== null && single(name) && single(phones[i]) && single(emails[i]) && single(dates[i]) && single(addresses[i])) {
+      learnListedRow(ids[i], sources[i], markerOfRow(page, i, s.commercial), nameWithoutRelationWords(name), phones[i], emails[i], dates[i], addresses[i]);
     } else applyListedRow(guardRow(page, i, s.commercial));
   }
   if (count > 0) peopleChanged();

@@ -149,6 +149,7 @@ describe('the list of people after unlock', () => {
       phones: ['79161234567'],
       emails: ['a@b.ru', 'c@d.ru'],
       birthDates: ['2012-02-29'],
+      addresses: [],
     });
   });
 

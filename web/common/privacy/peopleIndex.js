@@ -18,6 +18,7 @@
 // (a lead's only beside a first name of the dictionary): an ordinary word
 // never becomes a name because it was written there.
 import { isoDates } from './dates.js';
+import { forgetAddresses, learnAddresses, resetKnownAddresses } from './knownAddresses.js';
 import { capitalAt, fold, isLetterAt, wordEnd } from './letters.js';
 import { EMAIL_MARKER, PHONE_MARKER } from './markers.js';
 import { nameDictionary } from './nameDictionary.js';
@@ -449,6 +450,7 @@ function countContacts(row, step) {
 const hasContacts = (person) => person.birthDates.length + person.phones.length + person.emails.length > 0;
 
 function forget(key) {
+  forgetAddresses(key);
   const had = state.rows.get(key);
   if (!had) return;
   state.rows.delete(key);
@@ -500,6 +502,7 @@ function applyPersonChange(row) {
   if (row.removed) return true;
   const person = normalPerson(row);
   if (person) learn(key, person);
+  learnAddresses(key, row.addresses);
   return true;
 }
 
@@ -525,8 +528,9 @@ export const applyListedRow = applyPersonChange;
 
 const listOfOne = (text) => (text === '' ? NONE : [text]);
 
-export function learnListedRow(key, source, marker, name, phone, email, birthDate) {
+export function learnListedRow(key, source, marker, name, phone, email, birthDate, address = '') {
   forget(key);
+  if (address !== '') learnAddresses(key, address);
   if (name === '' && phone === '' && email === '' && birthDate === '') return;
   if (PHRASE_SOURCES.has(source)) {
     learn(key, { names: listOfOne(name), source, marker, birthDates: listOfOne(birthDate), phones: listOfOne(phone), emails: listOfOne(email) });
@@ -608,4 +612,5 @@ export const knownRowCount = () => state.rows.size;
 // Nobody is known any more.
 export function resetPeopleIndex() {
   state = newState();
+  resetKnownAddresses();
 }

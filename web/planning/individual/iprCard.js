@@ -212,9 +212,10 @@ export function outgoingDemographics(demographics, now = new Date()) {
 
 const compact = (value, empty) => JSON.stringify(value ?? empty);
 
-// The people the card names (each parents' line, the child's phone and birth
-// date, each action's executor), for the card's own AI requests: typed into
-// the card, they are known to the outgoing guard before the card is saved.
+// The people the card names (each parents' line, the child's phone, birth
+// date and home addresses, each action's executor), for the card's own AI
+// requests: typed into the card, they are known to the outgoing guard before
+// the card is saved.
 export function cardPeople(card) {
   const d = member(card, 'demographics');
   const lines = String(typeof d.parents === 'string' ? d.parents : '').split('\n');
@@ -222,7 +223,10 @@ export function cardPeople(card) {
   const people = peopleOfLines(lines);
   const { phones, emails } = contactsIn(d.phone);
   const birthDates = given(d.birthDate) ? [d.birthDate.trim()] : [];
-  if (phones.length + emails.length + birthDates.length > 0) people.push({ names: [], phones, emails, birthDates });
+  const addresses = [d.registrationAddress, d.actualAddress].filter(given).map((a) => a.trim());
+  if (phones.length + emails.length + birthDates.length + addresses.length > 0) {
+    people.push({ names: [], phones, emails, birthDates, ...(addresses.length > 0 ? { addresses } : {}) });
+  }
   return people;
 }
 

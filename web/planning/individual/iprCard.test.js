@@ -258,5 +258,8 @@ describe("the card's own people", () => {
       { names: [], phones: [], emails: ['mila@example.org'], birthDates: ['2013-03-05'] },
     ]);
     expect(cardPeople({})).toEqual([]);
+    expect(cardPeople({ demographics: { registrationAddress: ' Липовая 3-7 ', actualAddress: 'Совпадает' } })).toEqual([
+      { names: [], phones: [], emails: [], birthDates: [], addresses: ['Липовая 3-7', 'Совпадает'] },
+    ]);
   });
 });

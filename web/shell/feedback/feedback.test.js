@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { loadNameDictionary } from '../../common/privacy/nameDictionary.js';
 import { reverseGeocode } from '../setup/geocoders.js';
 import { geocoderFailureText } from '../setup/mapField.js';
 import { feedbackFailureText, sendTicket } from './feedback.js';
@@ -9,6 +10,10 @@ const offline = async () => {
 };
 const answer = (status, body) => async () => new Response(JSON.stringify(body), { status });
 const ticket = { userId: 'term_1', category: 'technical_error', message: '[T] Не открывается окно' };
+
+// As in the workspace, the dictionary of names is loaded before a ticket is
+// sent: the sends below are limited to 30 ms, the guard's wait included.
+await loadNameDictionary();
 
 describe("remote failures in the user's language", () => {
   it.each([

@@ -4,6 +4,7 @@ import React, { Suspense, useEffect, useMemo } from 'react';
 import { subscribeOpenConsultationCase, subscribeOpenFeedback } from '../../cases/inbox/events.js';
 import { uiText } from '../../common/edition.js';
 import { invoke } from '../../common/invoke.js';
+import PeopleLoadingNotice from '../../common/PeopleLoadingNotice.jsx';
 import { useCommand } from '../../common/useCommand.jsx';
 import { WorkspaceProvider, useWorkspaceState } from './workspace.jsx';
 import { inboxNoticeText } from './inboxNotice.js';
@@ -56,6 +57,7 @@ export default function WorkspaceShell({ routes, meta, orgProfile, specialistPro
               {inboxNotice}
             </p>
           ) : null}
+          <PeopleLoadingNotice />
           <Suspense fallback={null}>{Screen ? <Screen {...route.inputs?.(ws)} /> : null}</Suspense>
         </div>
       </div>
