@@ -3,21 +3,12 @@
 // declared value (as the oracle reports it) and why; the runner lets such a
 // leak pass and fails when an entry is no longer seen, so that the list only
 // shrinks: an entry goes when the guard learns its form.
-export const KNOWN_GAPS = [
-  {
-    test: 'privacy_forms.e2e.mjs › storedPeopleTypedInTheirEverydayFormsLeaveNothing',
-    kind: 'name',
-    value: 'Черепанова Дарья',
-    why: '"Черепа-\\nновой": a surname split at a line end, at a sentence start',
-  },
-];
+export const KNOWN_GAPS = [];
 
 // Rows of the planted-leak table (oracle.test.mjs) that today's outgoing
 // guard lets through, with what it misses. The rows must keep leaking until
 // the guard learns them; then their entries go.
-export const GUARD_GAPS = new Map([
-  ['a name split at a line end', '"Бересто-\\nву": a hyphen and a line end inside a name'],
-]);
+export const GUARD_GAPS = new Map([]);
 
 export function knownGapOf(test, leak, gaps = KNOWN_GAPS) {
   return gaps.find((g) => g.test === test && g.kind === leak.kind && g.value === leak.value) ?? null;

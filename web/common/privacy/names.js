@@ -568,9 +568,14 @@ function addressesWithoutKnown(m, text, spans) {
   return spans.filter((s) => !known.some((t) => t.start >= s.start && t.end <= s.end));
 }
 
+// A word that a hyphen at a line end splits ("Бересто-\nву", as text copied
+// from a document comes): read as the one word it is.
+const LINE_SPLIT = /(\p{L})-[ \t]*\r?\n[ \t]*(?=\p{Ll})/gu;
+
 function cleanSource(text) {
-  if (!UNUSUAL.test(text)) return text;
   let source = text;
+  if (/-[ \t]*\r?\n/.test(text)) source = source.replace(LINE_SPLIT, '$1');
+  if (!UNUSUAL.test(source)) return source;
   if (COMBINING.test(source)) source = source.normalize('NFC');
   if (INVISIBLE.test(source)) source = source.replace(INVISIBLE_ALL, '');
   return source;

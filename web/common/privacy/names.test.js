@@ -90,6 +90,9 @@ const cases = [
   // A decomposed й, a soft hyphen inside a name, Latin look-alike letters.
   ['Тимофе\u0438\u0306 пришёл', '[Ученик №2] пришёл'],
   ['Жура\u00adвлёва пришла', '[Ученик №1] пришла'],
+  // A name that a hyphen at a line end splits; a hyphenated word stays as written.
+  ['позвонить Жура-\nвлёвой завтра', 'позвонить [Ученик №1] завтра'],
+  ['сине-\nзелёный и северо-западный', 'сине-\nзелёный и северо-западный'],
   ['Жypaвлёвa Bacилиca пришла', '[Ученик №1] пришла'],
   // A two-letter name counts only with a capital; a name particle names nobody.
   ['знает ли он, что Ли пришёл', 'знает ли он, что [Ученик №5] пришёл'],
