@@ -7,7 +7,7 @@ namespace {
 
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-constexpr std::array<Migration, 43> kMigrations{{
+constexpr std::array<Migration, 44> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -1401,6 +1401,18 @@ CREATE INDEX IF NOT EXISTS idx_case_files_status_id ON case_files(status, id, pr
 DROP INDEX IF EXISTS idx_case_files_status;
 CREATE INDEX IF NOT EXISTS idx_cases_updated ON cases(updated_at DESC);
 UPDATE app_config SET schema_version = 43 WHERE id = 1 AND schema_version < 43;
+)sql"},
+    // Leads the inbox server refused, counted per local calendar day and
+    // reason (src/lib/inbox/lead_refusals.h); the server drops the days
+    // more than a month old.
+    {46, "lead_refusal_days", R"sql(
+CREATE TABLE IF NOT EXISTS lead_refusal_days (
+  day TEXT PRIMARY KEY NOT NULL,
+  budget INTEGER NOT NULL DEFAULT 0 CHECK (budget >= 0),
+  disk INTEGER NOT NULL DEFAULT 0 CHECK (disk >= 0),
+  rate INTEGER NOT NULL DEFAULT 0 CHECK (rate >= 0)
+) WITHOUT ROWID;
+UPDATE app_config SET schema_version = 46 WHERE id = 1 AND schema_version < 46;
 )sql"},
 }};
 

@@ -134,7 +134,7 @@ std::vector<InboxAnswer> lead_intakes(std::span<const InboxRequest> reqs, DbStat
             const auto& accepted = std::get<AcceptedLead>(lead);
             std::string id = new_uuid_v4();
             const int64_t bytes = stored_lead_bytes(id, accepted);
-            if (!budget.take(bytes)) {
+            if (!budget.take(reqs[answers.size()].peer, bytes)) {
               answers.push_back(error_answer(kInboxFullStatus, kInboxFull));
               continue;
             }
@@ -252,6 +252,14 @@ std::vector<InboxAnswer> handle_inbox_requests(std::span<const InboxRequest> req
     return lead_intakes(reqs, db, guards.leads);
   }
   return {handle_inbox_request(reqs.front(), db, guards)};
+}
+
+void write_lead_refusals(DbState& state, InboxGuards& guards) {
+  if (!guards.leads.refusals().any()) return;
+  PoisonGuard guard(state);
+  if (guard.poisoned() || !state.db) return;
+  Connection& conn = state.db->conn;
+  (void)in_transaction(conn, [&] { return guards.leads.write_refusals(conn); });
 }
 
 bool is_lead_intake(std::string_view method, std::string_view target) {

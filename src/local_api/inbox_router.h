@@ -67,6 +67,11 @@ inline constexpr std::chrono::milliseconds kLeadRunBudget{30};
 std::vector<InboxAnswer> handle_inbox_requests(std::span<const InboxRequest> reqs, DbState& db,
                                                InboxGuards& guards);
 
+// Writes the refused leads counted since the last run of leads to the day
+// counts, in a transaction of its own; nothing when no database is open
+// (they wait for the next call).
+void write_lead_refusals(DbState& db, InboxGuards& guards);
+
 // Whether a request goes to the lead intake (any POST under /api/inbox).
 bool is_lead_intake(std::string_view method, std::string_view target);
 

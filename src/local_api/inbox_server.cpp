@@ -187,7 +187,7 @@ struct InboxServer {
   int heads_fd = -1;        // epoll of the connections whose head is arriving
   ConnectionBudget budget;
   RequestQueue queue;
-  InboxGuards guards;  // server thread only
+  InboxGuards guards;  // server thread only (but the tally of its refusals)
   LeadRate lead_rate{kLeadsPerMinute};
   // Newcomers admitted over the cap, each to take a reading connection's place.
   std::atomic<size_t> displacing{0};
@@ -503,6 +503,7 @@ std::optional<InboxAnswer> rate_refusal(InboxServer& s, const Conn& c, bool take
   if (!is_lead_intake(c.method, c.target)) return std::nullopt;
   auto wait = take ? s.lead_rate.take(c.peer) : s.lead_rate.blocked_for(c.peer);
   if (!wait) return std::nullopt;
+  s.guards.leads.refusals().count(LeadRefusal::rate);
   InboxAnswer a = refusal(c, 429, "rate_limited");
   a.headers.emplace_back("Retry-After", std::to_string(*wait));
   return a;
@@ -704,7 +705,8 @@ void run_http(InboxServer& s) {
 void serve_inbox_requests(InboxServer& s, DbStateRef db) {
   s.queue.serve(
       [&](std::span<const InboxRequest> run) { return handle_inbox_requests(run, *db, s.guards); },
-      kMaxRun);
+      kMaxRun, [&] { write_lead_refusals(*db, s.guards); });
+  write_lead_refusals(*db, s.guards);  // what the last requests counted
   db.reset();
   s.listening = false;
 }
