@@ -391,21 +391,39 @@ TEST(LeadLists, ReadOnlyWhatTheyAnswer) {
   struct Case {
     std::string what, command;
     Json args;
-    size_t rows;  // of a list; 0: the counts
+    size_t rows;        // of a list; 0: the counts
+    std::string first;  // the created_at of a list's first row
   } cases[] = {
-      {"reception journal", "inbox_list_leads", {{"centerId", nullptr}, {"limit", 20}}, 20},
-      {"the people of the leads", "inbox_list_leads", {{"limit", 200}}, 200},
-      {"one centre", "inbox_list_leads", {{"centerId", "school-2"}, {"limit", 50}}, 50},
-      {"counts of every centre", "inbox_lead_counts", {{"centerId", nullptr}}, 0},
-      {"counts of one centre", "inbox_lead_counts", {{"centerId", "school-1"}}, 0},
+      {"reception journal",
+       "inbox_list_leads",
+       {{"centerId", nullptr}, {"limit", 20}},
+       20,
+       "1700000599"},
+      {"the people of the leads", "inbox_list_leads", {{"limit", 200}}, 200, "1700000599"},
+      {"one centre",
+       "inbox_list_leads",
+       {{"centerId", "school-2"}, {"limit", 50}},
+       50,
+       "1700000597"},
+      {"a page deep in the list",
+       "inbox_list_leads",
+       {{"limit", 50}, {"beforeLeadId", "l100"}},
+       50,
+       "1700000099"},
+      {"a page deep in one centre's list",
+       "inbox_list_leads",
+       {{"centerId", "school-1"}, {"limit", 50}, {"beforeLeadId", "l100"}},
+       50,
+       "1700000098"},
+      {"counts of every centre", "inbox_lead_counts", {{"centerId", nullptr}}, 0, ""},
+      {"counts of one centre", "inbox_lead_counts", {{"centerId", "school-1"}}, 0, ""},
   };
   for (const auto& c : cases) {
     Json answer;
     int64_t read = pages_read(t, [&] { answer = t.ok(c.command, c.args); });
     if (c.rows) {
       ASSERT_EQ(answer.size(), c.rows) << c.what;
-      EXPECT_EQ(answer[0]["created_at"], c.what == "one centre" ? "1700000597" : "1700000599")
-          << c.what;
+      EXPECT_EQ(answer[0]["created_at"], c.first) << c.what;
     } else {
       EXPECT_EQ(answer["total"], c.args["centerId"].is_null() ? 600 : 400) << c.what;
     }

@@ -9,8 +9,8 @@ namespace kovrel {
 namespace {
 
 const CommandRow kInboxRows[] = {
-    {"inbox_list_leads",
-     bind<inbox_list_leads, arg::State, arg::OptText<"centerId">, arg::OptInt<"limit">>},
+    {"inbox_list_leads", bind<inbox_list_leads, arg::State, arg::OptText<"centerId">,
+                              arg::OptInt<"limit">, arg::OptText<"beforeLeadId">>},
     {"inbox_lead_counts", bind<inbox_lead_counts, arg::State, arg::OptText<"centerId">>},
     {"inbox_lead_refusals", bind<inbox_lead_refusals, arg::State>},
     {"inbox_update_lead_status",
