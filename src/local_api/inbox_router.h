@@ -85,6 +85,9 @@ InboxAnswer error_answer(int status, std::string_view code);
 // it credentials. Every other answer carries them.
 bool is_lead_list_request(std::string_view method, std::string_view target);
 
+// Whether the target names the viewer page (its path, with or without a query).
+bool is_viewer_page_target(std::string_view target);
+
 // The value of `center_id` in the target's query, as received.
 std::optional<std::string> query_param_center_id(std::string_view target);
 

@@ -28,6 +28,7 @@
 #include "core/file_limit.h"
 #include "local_api/announced_length.h"
 #include "local_api/connection_pool.h"
+#include "local_api/inbox_host.h"
 #include "local_api/inbox_router.h"
 #include "local_api/lead_rate.h"
 #include "local_api/request_head.h"
@@ -487,6 +488,8 @@ void enforce_time_limits(InboxServer& s) {
 struct HeaderScan {
   std::vector<std::string_view> lengths;
   std::optional<std::string> authorization;
+  std::optional<std::string_view> host;  // the first
+  size_t hosts = 0;
 };
 
 MHD_Result scan_header(void* cls, MHD_ValueKind, const char* key, const char* value) {
@@ -495,6 +498,9 @@ MHD_Result scan_header(void* cls, MHD_ValueKind, const char* key, const char* va
   if (::strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0) scan.lengths.emplace_back(value);
   if (!scan.authorization && ::strcasecmp(key, MHD_HTTP_HEADER_AUTHORIZATION) == 0) {
     scan.authorization = value ? value : "";
+  }
+  if (::strcasecmp(key, MHD_HTTP_HEADER_HOST) == 0 && scan.hosts++ == 0) {
+    scan.host = value ? value : "";
   }
   return MHD_YES;
 }
@@ -515,6 +521,7 @@ std::optional<InboxAnswer> rate_refusal(InboxServer& s, const Conn& c, bool take
 std::optional<InboxAnswer> head_refusal(InboxServer& s, Conn& c, MHD_Connection* mc) {
   HeaderScan scan;
   MHD_get_connection_values(mc, MHD_HEADER_KIND, scan_header, &scan);
+  if (auto refused = misdirected(c.method, c.target, scan.host, scan.hosts)) return refused;
   c.authorization = std::move(scan.authorization);
   auto length = announced_length(scan.lengths);
   if (!length) return refusal(c, 400, "invalid_content_length");
