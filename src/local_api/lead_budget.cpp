@@ -71,8 +71,11 @@ bool LeadBudget::take(std::string_view peer, int64_t bytes) {
     senders_.erase(it);
     it = senders_.end();
   }
-  if (it == senders_.end() && senders_.size() >= kMaxSenders) {
+  // A full table is swept at most once a minute, so that a flood of new
+  // addresses does not make every lead walk it.
+  if (it == senders_.end() && senders_.size() >= kMaxSenders && now - senders_swept_at_ >= 60) {
     std::erase_if(senders_, [&](const auto& kv) { return now - kv.second.since >= kSenderDay; });
+    senders_swept_at_ = now;
   }
   Sender* sender = it == senders_.end() ? nullptr : &it->second;
   // A disk near its reserve refuses every lead: that is the reason told.

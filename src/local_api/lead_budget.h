@@ -90,6 +90,7 @@ class LeadBudget {
   std::optional<uint64_t> free_;  // at the run's start, less what the run took
   int64_t pruned_at_ = 0;
   std::unordered_map<std::string, Sender> senders_;
+  int64_t senders_swept_at_ = 0;
   LeadRefusalTally refusals_;
 };
 
