@@ -400,7 +400,10 @@ int run_budget(int pairs) {
   ok = ok && saved == 20 && statuses[200] == stored && after - before < (48u << 20);
 
   // 2. The first lead after an unlock: the day's leads read from the index.
-  const int day_leads = (32 << 20) / (36 + 1 + 1 + 1 + 2 + static_cast<int>(kLeadRowOverhead));
+  // A day's budget of them, but for the room of the leads measured (which,
+  // from addresses not seen, take the reserve for first leads).
+  const int day_leads =
+      ((32 << 20) - (64 << 10)) / (36 + 1 + 1 + 1 + 2 + static_cast<int>(kLeadRowOverhead));
   d.unlock("day-full");
   auto seeded = with_db(*d.app.db, [&](Connection& conn) -> Status {
     bench::must(conn.exec("BEGIN"), "begin");
@@ -425,6 +428,7 @@ int run_budget(int pairs) {
     return exchange(address(6, n), post_request(typical_lead("first-" + std::to_string(n))));
   };
   std::vector<double> full_ms, empty_ms, diff;
+  std::map<int, int> first_statuses;
   int n = 0;
   (void)first_lead("day-empty", n++);
   (void)first_lead("day-full", n++);
@@ -438,7 +442,8 @@ int run_budget(int pairs) {
       e = first_lead("day-empty", n++);
       f = first_lead("day-full", n++);
     }
-    ok = ok && e.status == 200 && f.status == 200;
+    ++first_statuses[e.status];
+    ++first_statuses[f.status];
     empty_ms.push_back(e.ms);
     full_ms.push_back(f.ms);
     diff.push_back(f.ms - e.ms);
@@ -453,7 +458,14 @@ int run_budget(int pairs) {
       bench::minimum(full_ms), *std::max_element(full_ms.begin(), full_ms.end()),
       bench::median(diff), bench::minimum(diff), *std::max_element(diff.begin(), diff.end()),
       bench::median(diff) <= 50 ? "met" : "NOT met");
-  ok = ok && bench::median(diff) <= 50;
+  std::string first_counts;
+  for (auto [st, k] : first_statuses) {
+    first_counts +=
+        (first_counts.empty() ? "" : ", ") + std::to_string(k) + " x " + std::to_string(st);
+  }
+  std::printf("First leads measured: %s.\n\n", first_counts.c_str());
+  ok = ok && bench::median(diff) <= 50 &&
+       first_statuses[200] == static_cast<int>(2 * empty_ms.size());
   std::printf("Load average at the end: %s.\n", load_average().c_str());
   return ok ? 0 : 1;
 }
