@@ -18,7 +18,9 @@ export const DEFAULT_LEAD_LIMIT = 50;
 // beforeLeadId asks for the page that follows that lead (newest first).
 export function listInboxLeads(centerId, limit = DEFAULT_LEAD_LIMIT, beforeLeadId = null) {
   const id = String(centerId ?? '').trim();
-  return invoke(CONSULTATION_COMMANDS.listInboxLeads, { centerId: id === '' ? null : id, limit, beforeLeadId });
+  const args = { centerId: id === '' ? null : id, limit };
+  if (beforeLeadId) args.beforeLeadId = beforeLeadId;
+  return invoke(CONSULTATION_COMMANDS.listInboxLeads, args);
 }
 
 export function listWorkLogEntries(caseId) {
