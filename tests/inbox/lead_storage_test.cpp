@@ -273,7 +273,7 @@ TEST(InboxStorage, AFloodOfLeadsStopsAtTheBudget) {
   stop_inbox_server(*t.app.inbox);
 }
 
-// The flood: 200 addresses post the largest leads, each until it is
+// A flood from 200 addresses, each posting the largest leads until it is
 // refused, filling the day's general part; then five ordinary enquiries of
 // about 2 KB from addresses not seen today are all stored, from the
 // reserve, a flooding address is still refused, and the day's counts say
