@@ -4,6 +4,7 @@
 //   inbox_attacks pool   [--pairs N] [--seconds S]
 //   inbox_attacks budget [--pairs N]
 //   inbox_attacks lists  [--pairs N] [--leads N]
+//   inbox_attacks fair   [--seconds S]
 //
 // pool: 300 addresses x 16 connections each dripping a head byte a second
 //   (a forked child) while a lead from a fresh address is posted every 50 ms;
@@ -21,6 +22,11 @@
 //   every 50 ms. Targets: within 0.2 s of the floor, no list over 50 ms,
 //   every lead posted meanwhile answered within 1 s. Also the first unlock
 //   after the upgrade, which builds the lead indexes.
+// fair: three ordinary enquiries, then 200 addresses post the largest leads
+//   at their rate for S seconds (say 600); then five ordinary enquiries of
+//   about 2 KB from addresses not seen. Targets: all five stored and on the
+//   panel's first page, the three before the flood reached by paging on,
+//   case saves unharmed.
 //
 // Prints Markdown tables; the exit status is 1 when a target is missed.
 #include <arpa/inet.h>
@@ -394,7 +400,10 @@ int run_budget(int pairs) {
   ok = ok && saved == 20 && statuses[200] == stored && after - before < (48u << 20);
 
   // 2. The first lead after an unlock: the day's leads read from the index.
-  const int day_leads = (32 << 20) / (36 + 1 + 1 + 1 + 2 + static_cast<int>(kLeadRowOverhead));
+  // A day's budget of them, but for the room of the leads measured (which,
+  // from addresses not seen, take the reserve for first leads).
+  const int day_leads =
+      ((32 << 20) - (64 << 10)) / (36 + 1 + 1 + 1 + 2 + static_cast<int>(kLeadRowOverhead));
   d.unlock("day-full");
   auto seeded = with_db(*d.app.db, [&](Connection& conn) -> Status {
     bench::must(conn.exec("BEGIN"), "begin");
@@ -419,6 +428,7 @@ int run_budget(int pairs) {
     return exchange(address(6, n), post_request(typical_lead("first-" + std::to_string(n))));
   };
   std::vector<double> full_ms, empty_ms, diff;
+  std::map<int, int> first_statuses;
   int n = 0;
   (void)first_lead("day-empty", n++);
   (void)first_lead("day-full", n++);
@@ -432,7 +442,8 @@ int run_budget(int pairs) {
       e = first_lead("day-empty", n++);
       f = first_lead("day-full", n++);
     }
-    ok = ok && e.status == 200 && f.status == 200;
+    ++first_statuses[e.status];
+    ++first_statuses[f.status];
     empty_ms.push_back(e.ms);
     full_ms.push_back(f.ms);
     diff.push_back(f.ms - e.ms);
@@ -447,7 +458,117 @@ int run_budget(int pairs) {
       bench::minimum(full_ms), *std::max_element(full_ms.begin(), full_ms.end()),
       bench::median(diff), bench::minimum(diff), *std::max_element(diff.begin(), diff.end()),
       bench::median(diff) <= 50 ? "met" : "NOT met");
-  ok = ok && bench::median(diff) <= 50;
+  std::string first_counts;
+  for (auto [st, k] : first_statuses) {
+    first_counts +=
+        (first_counts.empty() ? "" : ", ") + std::to_string(k) + " x " + std::to_string(st);
+  }
+  std::printf("First leads measured: %s.\n\n", first_counts.c_str());
+  ok = ok && bench::median(diff) <= 50 &&
+       first_statuses[200] == static_cast<int>(2 * empty_ms.size());
+  std::printf("Load average at the end: %s.\n", load_average().c_str());
+  return ok ? 0 : 1;
+}
+
+// --- fair -----------------------------------------------------------------------
+
+// An ordinary enquiry of about 2 KB.
+std::string enquiry(const std::string& name) {
+  return Json{{"name", name},
+              {"contact", "+7 900 000-00-00"},
+              {"center_id", "bench"},
+              {"source", "site"},
+              {"history", std::string(1900, 'h')}}
+      .dump();
+}
+
+int run_fair(double seconds) {
+  Dispatcher d;
+  d.unlock("fair");
+  bool ok = true;
+  std::printf("Load average at the start: %s.\n\n", load_average().c_str());
+  // Three genuine enquiries before the flood.
+  for (int i = 0; i < 3; ++i) {
+    ok = exchange(address(8, i), post_request(enquiry("before-" + std::to_string(i)))).status ==
+             200 &&
+         ok;
+  }
+  // 200 addresses post the largest leads, each one a second (its 60 a minute).
+  std::mutex mu;
+  std::map<int, int> statuses;
+  std::vector<double> ms;
+  const auto t0 = Clock::now();
+  const auto end =
+      t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  std::vector<std::thread> flood;
+  for (int a = 0; a < 200; ++a) {
+    flood.emplace_back([&, a] {
+      auto next = t0 + milliseconds(a * 5);
+      for (int n = 0; Clock::now() < end; ++n) {
+        std::this_thread::sleep_until(next);
+        next += milliseconds(1000);
+        Answer r = exchange(address(9, a), post_request(largest_lead("f" + std::to_string(a) + "-" +
+                                                                     std::to_string(n) + "-")));
+        std::lock_guard lock(mu);
+        ++statuses[r.status];
+        ms.push_back(r.ms);
+      }
+    });
+  }
+  for (auto& t : flood) t.join();
+  const double flood_s = ms_since(t0) / 1000;
+  // Then five ordinary enquiries from addresses not seen today.
+  int fresh_ok = 0;
+  std::vector<double> fresh_ms;
+  for (int i = 0; i < 5; ++i) {
+    Answer r = exchange(address(8, 100 + i), post_request(enquiry("after-" + std::to_string(i))));
+    fresh_ok += r.status == 200;
+    fresh_ms.push_back(r.ms);
+  }
+  // What the panel shows: the first page, then page after page.
+  int shown_after = 0, pages = 0;
+  bool before_reached = false;
+  Json page = Json::parse(d.must("inbox_list_leads", {{"centerId", nullptr}}).text);
+  for (const auto& l : page) shown_after += l["name"].get<std::string>().starts_with("after-");
+  while (!page.empty()) {
+    ++pages;
+    for (const auto& l : page) {
+      before_reached = before_reached || l["name"].get<std::string>() == "before-0";
+    }
+    page = Json::parse(
+        d.must("inbox_list_leads", {{"centerId", nullptr}, {"beforeLeadId", page.back()["id"]}})
+            .text);
+  }
+  int saved = 0;
+  for (int i = 0; i < 20; ++i) {
+    saved += d.call("db_insert_case", case_args("c" + std::to_string(i))).ok;
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // the refusals are written
+  const Json refused = Json::parse(d.must("inbox_lead_refusals").text);
+  const int64_t stored =
+      Json::parse(d.must("inbox_lead_counts", {{"centerId", nullptr}}).text)["total"]
+          .get<int64_t>();
+  std::string counts;
+  for (auto [st, n] : statuses) {
+    counts += (counts.empty() ? "" : ", ") + std::to_string(n) + " x " + std::to_string(st);
+  }
+  std::printf(
+      "| figure | value |\n|---|---|\n"
+      "| flood: largest leads from 200 addresses, one a second each | %zu posts in %.0f s |\n"
+      "| flood answers | %s |\n| flood post latency p50 / p99 | %.0f / %.0f ms |\n"
+      "| leads stored in all (3 before, flood, 5 after) | %lld |\n"
+      "| enquiries of 2 KB from fresh addresses after the flood | %d of 5 answered 200 (%.0f ms "
+      "slowest), %d of 5 on the first page |\n"
+      "| the enquiries before the flood | %s, on page %d of the panel's pages |\n"
+      "| refused today, as the page is told | budget %lld, disk %lld, rate %lld |\n"
+      "| case saves after the flood | %d of 20 |\n\n",
+      ms.size(), flood_s, counts.c_str(), percentile(ms, 0.5), percentile(ms, 0.99),
+      static_cast<long long>(stored), fresh_ok, *std::max_element(fresh_ms.begin(), fresh_ms.end()),
+      shown_after, before_reached ? "reached" : "NOT reached", pages,
+      static_cast<long long>(refused["budget"].get<int64_t>()),
+      static_cast<long long>(refused["disk"].get<int64_t>()),
+      static_cast<long long>(refused["rate"].get<int64_t>()), saved);
+  ok = ok && fresh_ok == 5 && shown_after == 5 && before_reached && saved == 20;
   std::printf("Load average at the end: %s.\n", load_average().c_str());
   return ok ? 0 : 1;
 }
@@ -677,7 +798,8 @@ int run_lists(int pairs, int leads) {
 int main(int argc, char** argv) {
   raise_open_file_limit();  // it hosts the inbox server
   if (argc < 2) {
-    std::cerr << "usage: inbox_attacks pool|budget|lists [--pairs N] [--seconds S] [--leads N]\n";
+    std::cerr << "usage: inbox_attacks pool|budget|lists|fair [--pairs N] [--seconds S] [--leads "
+                 "N]\n";
     return 2;
   }
   const std::string what = argv[1];
@@ -692,6 +814,7 @@ int main(int argc, char** argv) {
   if (what == "pool") return run_pool(pairs, seconds);
   if (what == "budget") return run_budget(std::max(pairs, 5));
   if (what == "lists") return run_lists(std::max(pairs, 25), leads);
+  if (what == "fair") return run_fair(seconds);
   std::cerr << "unknown: " << what << "\n";
   return 2;
 }

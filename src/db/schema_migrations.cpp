@@ -21,7 +21,7 @@ const char* people_sources_migration() {
 
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-const std::array<Migration, 44> kMigrations{{
+const std::array<Migration, 45> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -1418,6 +1418,18 @@ UPDATE app_config SET schema_version = 43 WHERE id = 1 AND schema_version < 43;
 )sql"},
 
     {44, "people addresses and triggers from the sources list", people_sources_migration()},
+    // Leads the inbox server refused, counted per local calendar day and
+    // reason (src/lib/inbox/lead_refusals.h); the server drops the days
+    // more than a month old.
+    {46, "lead_refusal_days", R"sql(
+CREATE TABLE IF NOT EXISTS lead_refusal_days (
+  day TEXT PRIMARY KEY NOT NULL,
+  budget INTEGER NOT NULL DEFAULT 0 CHECK (budget >= 0),
+  disk INTEGER NOT NULL DEFAULT 0 CHECK (disk >= 0),
+  rate INTEGER NOT NULL DEFAULT 0 CHECK (rate >= 0)
+) WITHOUT ROWID;
+UPDATE app_config SET schema_version = 46 WHERE id = 1 AND schema_version < 46;
+)sql"},
 }};
 
 }  // namespace

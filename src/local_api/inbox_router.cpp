@@ -53,6 +53,12 @@ InboxAnswer viewer_page() {
   return a;
 }
 
+InboxAnswer too_many_attempts(int64_t wait) {
+  InboxAnswer a = error_answer(429, "too_many_attempts");
+  a.headers.emplace_back("Retry-After", std::to_string(wait));
+  return a;
+}
+
 InboxAnswer lead_list(const InboxRequest& req, DbState& state, AuthThrottle& throttle) {
   using Leads = std::vector<Lead>;
   auto result = with_open_db<Leads>(state, [&](DbHandle& db) -> std::variant<Leads, InboxAnswer> {
@@ -62,21 +68,20 @@ InboxAnswer lead_list(const InboxRequest& req, DbState& state, AuthThrottle& thr
     if (is_blank(stored->login) || is_blank(stored->password)) {
       return error_answer(503, "inbox_credentials_not_configured");
     }
-    if (auto wait = throttle.blocked_for(req.peer)) {
-      InboxAnswer a = error_answer(429, "too_many_attempts");
-      a.headers.emplace_back("Retry-After", std::to_string(*wait));
-      return a;
-    }
+    if (auto wait = throttle.blocked_for(req.peer)) return too_many_attempts(*wait);
     auto given = parse_basic_auth(req.authorization);
     if (!given) return error_answer(401, "auth_required");
+    if (auto wait = throttle.login_blocked_for(req.peer, given->user)) {
+      return too_many_attempts(*wait);
+    }
     // Both parts are always compared, so the time says nothing of which differed.
     bool user_ok = same_secret(given->user, stored->login);
     bool password_ok = same_secret(given->password, stored->password);
     if (!(user_ok && password_ok)) {
-      throttle.failed(req.peer);
+      throttle.failed(req.peer, given->user);
       return error_answer(401, "invalid_credentials");
     }
-    throttle.succeeded(req.peer);
+    throttle.succeeded(req.peer, given->user);
     auto leads = query_leads(conn, query_param_center_id(req.target).value_or(""), kListLimit);
     if (!leads) return error_answer(500, leads.error());
     return std::move(*leads);
@@ -134,7 +139,7 @@ std::vector<InboxAnswer> lead_intakes(std::span<const InboxRequest> reqs, DbStat
             const auto& accepted = std::get<AcceptedLead>(lead);
             std::string id = new_uuid_v4();
             const int64_t bytes = stored_lead_bytes(id, accepted);
-            if (!budget.take(bytes)) {
+            if (!budget.take(reqs[answers.size()].peer, bytes)) {
               answers.push_back(error_answer(kInboxFullStatus, kInboxFull));
               continue;
             }
@@ -197,6 +202,8 @@ bool is_lead_list_request(std::string_view method, std::string_view target) {
   return (method == "GET" || method == "OPTIONS") && names(target, kLeadsPath);
 }
 
+bool is_viewer_page_target(std::string_view target) { return names(target, kViewerPath); }
+
 std::optional<std::string> query_param_center_id(std::string_view target) {
   size_t q = target.find('?');
   if (q == std::string_view::npos) return std::nullopt;
@@ -252,6 +259,14 @@ std::vector<InboxAnswer> handle_inbox_requests(std::span<const InboxRequest> req
     return lead_intakes(reqs, db, guards.leads);
   }
   return {handle_inbox_request(reqs.front(), db, guards)};
+}
+
+void write_lead_refusals(DbState& state, InboxGuards& guards) {
+  if (!guards.leads.refusals().any()) return;
+  PoisonGuard guard(state);
+  if (guard.poisoned() || !state.db) return;
+  Connection& conn = state.db->conn;
+  (void)in_transaction(conn, [&] { return guards.leads.write_refusals(conn); });
 }
 
 bool is_lead_intake(std::string_view method, std::string_view target) {

@@ -67,6 +67,11 @@ inline constexpr std::chrono::milliseconds kLeadRunBudget{30};
 std::vector<InboxAnswer> handle_inbox_requests(std::span<const InboxRequest> reqs, DbState& db,
                                                InboxGuards& guards);
 
+// Writes the refused leads counted since the last run of leads to the day
+// counts, in a transaction of its own; nothing when no database is open
+// (they wait for the next call).
+void write_lead_refusals(DbState& db, InboxGuards& guards);
+
 // Whether a request goes to the lead intake (any POST under /api/inbox).
 bool is_lead_intake(std::string_view method, std::string_view target);
 
@@ -79,6 +84,9 @@ InboxAnswer error_answer(int status, std::string_view code);
 // so its answers carry no cross-origin headers, and no other page may send
 // it credentials. Every other answer carries them.
 bool is_lead_list_request(std::string_view method, std::string_view target);
+
+// Whether the target names the viewer page (its path, with or without a query).
+bool is_viewer_page_target(std::string_view target);
 
 // The value of `center_id` in the target's query, as received.
 std::optional<std::string> query_param_center_id(std::string_view target);

@@ -28,10 +28,13 @@
 #include "core/file_limit.h"
 #include "local_api/announced_length.h"
 #include "local_api/connection_pool.h"
+#include "local_api/inbox_host.h"
 #include "local_api/inbox_router.h"
+#include "local_api/inbox_server_state.h"
 #include "local_api/lead_rate.h"
 #include "local_api/request_head.h"
 #include "local_api/request_queue.h"
+#include "local_api/unseen_connections.h"
 
 namespace kovrel {
 
@@ -51,53 +54,22 @@ constexpr unsigned kInactivitySeconds = 6;
 // How often the HTTP thread looks for connections past their time limits,
 // and at heads whose look was put off.
 constexpr milliseconds kSweep{100};
-// A head still arriving is looked at again at most this often, unless what
-// has arrived has doubled since: a client that sends it a byte at a time
-// costs few looks.
-constexpr milliseconds kLookEvery{50};
-// How long a connection refused before the library saw it is kept open,
-// reading and dropping what the client still sends, so that the client
-// reads its answer before the connection closes.
-constexpr milliseconds kLinger{1000};
 // The most requests handed to the server thread at once (a run of leads).
 constexpr size_t kMaxRun = 256;
 
 }  // namespace
 
-// One accepted connection, from its start to its close. A connection carries
-// one request: every answer closes it.
-struct InboxConnection {
-  enum class Stage {
-    head,       // its head is arriving; the server reads it, the library has not seen it
-    lingering,  // refused from its head: answered, waiting for the client to close
-    reading,    // in the library, its body arriving
-    waiting,    // complete, suspended, queued for the server thread
-    answering,  // its answer is handed to the library
-    cut,        // answered past the library and shut down
-  };
-  MHD_Connection* mhd = nullptr;
-  int fd = -1;
-  sockaddr_in addr{};
-  std::string peer;
-  uint32_t address = 0;  // the client's IPv4 address, for the budgets
-  Clock::time_point opened = Clock::now();
-  Stage stage = Stage::head;
-  // The head stage: what arrived at the last look, and when that was.
-  size_t seen = 0;
-  Clock::time_point looked{};
-  bool look_due = false;  // more arrived since a look that was put off
-  bool headers_done = false;
-  std::string target;  // as sent, from the request line
-  std::string method;
-  std::optional<std::string> authorization;
-  std::string body;
-  std::optional<InboxAnswer> answer;  // from the server thread; none: drop the connection
-  ReadingPool::Entry pool;
-  std::list<InboxConnection*>::iterator pos;
-};
-using Conn = InboxConnection;
-
 namespace {
+
+// Milliseconds since the client last sent data on `fd`.
+std::optional<milliseconds> quiet_for(int fd) {
+  tcp_info info{};
+  socklen_t len = sizeof info;
+  if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return std::nullopt;
+  return milliseconds(info.tcpi_last_data_recv);
+}
+
+}  // namespace
 
 std::string peer_text(const sockaddr* addr) {
   char text[INET6_ADDRSTRLEN] = {};
@@ -108,14 +80,6 @@ std::string peer_text(const sockaddr* addr) {
                 sizeof text);
   }
   return text;
-}
-
-// Milliseconds since the client last sent data on `fd`.
-std::optional<milliseconds> quiet_for(int fd) {
-  tcp_info info{};
-  socklen_t len = sizeof info;
-  if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return std::nullopt;
-  return milliseconds(info.tcpi_last_data_recv);
 }
 
 bool client_gone(int fd) {
@@ -134,117 +98,22 @@ std::vector<std::pair<std::string, std::string>> answer_headers(const InboxAnswe
   return h;
 }
 
-}  // namespace
+InboxAnswer refusal(const Conn& c, int status, std::string_view code) {
+  InboxAnswer a = error_answer(status, code);
+  a.cors = !is_lead_list_request(c.method, c.target);
+  return a;
+}
 
-// The connections held, in all and per client address. The accept thread
-// admits a connection within the address's budget and counts it: within
-// the cap as it is, over it as one that is to take another's place. Over
-// the cap by `slack` only an address that holds none is admitted, and over
-// it by twice that none is, so that the addresses that hold connections
-// cannot crowd a new one out while places are being made. The HTTP thread
-// gives a connection back when it closes.
-struct ConnectionBudget {
-  enum class Admission { refused, admitted, displacing };
-  size_t cap = 0;
-  size_t slack = 0;
-  std::mutex mu;
-  size_t total = 0;
-  std::unordered_map<uint32_t, unsigned> per_address;
+std::string raw_answer(const InboxAnswer& a) {
+  const char* reason = MHD_get_reason_phrase_for(static_cast<unsigned>(a.status));
+  std::string raw = "HTTP/1.1 " + std::to_string(a.status) + " " + reason + "\r\n";
+  for (const auto& [name, value] : answer_headers(a)) raw += name + ": " + value + "\r\n";
+  raw += "Content-Length: " + std::to_string(a.body.size()) + "\r\nConnection: close\r\n\r\n";
+  raw += a.body;
+  return raw;
+}
 
-  Admission admit(uint32_t address) {
-    std::lock_guard lock(mu);
-    unsigned& mine = per_address[address];
-    const size_t ceiling = cap + (mine == 0 ? 2 * slack : slack);
-    if (total >= ceiling || mine >= kConnectionsPerAddress) {
-      if (mine == 0) per_address.erase(address);
-      return Admission::refused;
-    }
-    ++mine;
-    ++total;
-    return total > cap ? Admission::displacing : Admission::admitted;
-  }
-  void release(uint32_t address) {
-    std::lock_guard lock(mu);
-    auto it = per_address.find(address);
-    if (it == per_address.end()) return;
-    if (--it->second == 0) per_address.erase(it);
-    --total;
-  }
-};
-
-// Private representation: the listening socket and the thread that accepts
-// on it (`accept_thread`), the library instance driven by the HTTP thread
-// (`http_thread`), the queue of complete requests, and the server thread
-// that answers them. `listening` is true from the start until the server
-// thread has answered its last request.
-struct InboxServer {
-  explicit InboxServer(const InboxServerOptions& options) : guards(options.leads) {}
-
-  MHD_Daemon* daemon = nullptr;
-  int listen_fd = -1;
-  int wake_fd = -1;         // for the HTTP thread: answers or connections are ready
-  int accept_stop_fd = -1;  // for the accept thread: stop
-  int heads_fd = -1;        // epoll of the connections whose head is arriving
-  ConnectionBudget budget;
-  RequestQueue queue;
-  InboxGuards guards;  // server thread only
-  LeadRate lead_rate{kLeadsPerMinute};
-  // Newcomers admitted over the cap, each to take a reading connection's place.
-  std::atomic<size_t> displacing{0};
-  std::atomic<bool> listening{false};
-  std::atomic<bool> stopping{false};
-  std::thread accept_thread;
-  std::thread http_thread;
-  std::thread thread;
-
-  // Admitted connections on their way from the accept thread to the library.
-  std::mutex accepted_mu;
-  std::vector<std::pair<int, sockaddr_in>> accepted;
-
-  // HTTP thread only.
-  std::list<Conn*> conns;
-  ReadingPool pool;
-  size_t suspended = 0;
-  Conn* joining = nullptr;  // the connection being handed to the library
-
-  // Answers handed from the server thread to the HTTP thread.
-  std::mutex answers_mu;
-  std::vector<std::pair<Conn*, std::optional<InboxAnswer>>> answers;
-
-  void stop() {
-    if (!daemon) return;
-    stopping = true;
-    uint64_t one = 1;
-    (void)!::write(accept_stop_fd, &one, sizeof one);
-    if (accept_thread.joinable()) accept_thread.join();
-    ::close(listen_fd);
-    listen_fd = -1;
-    queue.close();
-    if (thread.joinable()) thread.join();
-    wake();
-    if (http_thread.joinable()) http_thread.join();
-    for (auto& [fd, addr] : accepted) ::close(fd);
-    accepted.clear();
-    MHD_stop_daemon(daemon);  // closes every connection of the library
-    daemon = nullptr;
-    for (Conn* c : conns) {  // those the library never had (it let the others go)
-      if (c->stage == Conn::Stage::head || c->stage == Conn::Stage::lingering) ::close(c->fd);
-      delete c;
-    }
-    conns.clear();
-  }
-  ~InboxServer() {
-    stop();
-    for (int fd : {listen_fd, wake_fd, accept_stop_fd, heads_fd}) {
-      if (fd >= 0) ::close(fd);
-    }
-  }
-
-  void wake() const {
-    uint64_t one = 1;
-    (void)!::write(wake_fd, &one, sizeof one);
-  }
-};
+void done_reading(InboxServer& s, Conn& c) { s.pool.remove(c.pool); }
 
 namespace {
 
@@ -258,25 +127,6 @@ Conn* conn_of(MHD_Connection* mc) {
   const MHD_ConnectionInfo* info = MHD_get_connection_info(mc, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
   return info ? static_cast<Conn*>(info->socket_context) : nullptr;
 }
-
-InboxAnswer refusal(const Conn& c, int status, std::string_view code) {
-  InboxAnswer a = error_answer(status, code);
-  a.cors = !is_lead_list_request(c.method, c.target);
-  return a;
-}
-
-// The answer as the bytes sent on the connection, with its one status line.
-std::string raw_answer(const InboxAnswer& a) {
-  const char* reason = MHD_get_reason_phrase_for(static_cast<unsigned>(a.status));
-  std::string raw = "HTTP/1.1 " + std::to_string(a.status) + " " + reason + "\r\n";
-  for (const auto& [name, value] : answer_headers(a)) raw += name + ": " + value + "\r\n";
-  raw += "Content-Length: " + std::to_string(a.body.size()) + "\r\nConnection: close\r\n\r\n";
-  raw += a.body;
-  return raw;
-}
-
-// The connection leaves the pool of those whose request is arriving.
-void done_reading(InboxServer& s, Conn& c) { s.pool.remove(c.pool); }
 
 // Hands `a` to the library, which sends it and then closes the connection.
 MHD_Result send_answer(Conn& c, const InboxAnswer& a) {
@@ -308,135 +158,6 @@ void cut(InboxServer& s, Conn& c, const InboxAnswer& a) {
   ::shutdown(c.fd, SHUT_RDWR);
   c.stage = Conn::Stage::cut;
   done_reading(s, c);
-}
-
-// --- Connections the library has not seen: their head is arriving. ---
-
-// Closes a connection the library never had and gives back its budget.
-void close_unseen(InboxServer& s, Conn& c) {
-  ::epoll_ctl(s.heads_fd, EPOLL_CTL_DEL, c.fd, nullptr);
-  ::close(c.fd);
-  s.budget.release(c.address);
-  done_reading(s, c);
-  s.conns.erase(c.pos);
-  delete &c;
-}
-
-// Reads and drops what the client has sent; false when it has closed.
-bool drain(int fd) {
-  char buf[16384];
-  for (;;) {
-    ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-    if (n > 0) continue;
-    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
-  }
-}
-
-// Answers a connection from its head, before the library has seen it: the
-// answer goes out, the connection's sending side is closed, and it lingers
-// until the client closes (or kLinger has passed), so that what the client
-// still sends does not reset the connection before it reads the answer.
-void answer_unseen(InboxServer& s, Conn& c, const InboxAnswer& a) {
-  std::string raw = raw_answer(a);
-  (void)::send(c.fd, raw.data(), raw.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-  ::shutdown(c.fd, SHUT_WR);
-  done_reading(s, c);
-  c.stage = Conn::Stage::lingering;
-  c.opened = Clock::now();  // the linger's start
-  if (!drain(c.fd)) close_unseen(s, c);
-}
-
-// The head has arrived whole and passed: the library takes the connection
-// and reads the request from its first byte.
-void hand_to_library(InboxServer& s, Conn& c) {
-  ::epoll_ctl(s.heads_fd, EPOLL_CTL_DEL, c.fd, nullptr);
-  s.pool.head_read(c.pool);
-  c.stage = Conn::Stage::reading;
-  s.joining = &c;
-  const bool added = MHD_add_connection(s.daemon, c.fd, reinterpret_cast<sockaddr*>(&c.addr),
-                                        sizeof c.addr) == MHD_YES;
-  s.joining = nullptr;
-  if (added) return;
-  // The library has closed the socket.
-  s.budget.release(c.address);
-  done_reading(s, c);
-  s.conns.erase(c.pos);
-  delete &c;
-}
-
-// Looks at what has arrived of the head, without taking it from the socket.
-void look(InboxServer& s, Conn& c, Clock::time_point now) {
-  c.look_due = false;
-  c.looked = now;
-  thread_local std::string bytes;
-  bytes.resize(kRequestHeadMax + 1);
-  ssize_t n = ::recv(c.fd, bytes.data(), bytes.size(), MSG_PEEK | MSG_DONTWAIT);
-  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-    return close_unseen(s, c);  // gone before its head was whole
-  }
-  if (n < 0) return;
-  c.seen = static_cast<size_t>(n);
-  RequestHead head = read_request_head(std::string_view(bytes.data(), c.seen), kInboxBodyMax);
-  c.method = head.method;
-  c.target = head.target;
-  if (head.refusal)
-    return answer_unseen(s, c, refusal(c, head.refusal->status, head.refusal->code));
-  if (head.length) return hand_to_library(s, c);
-  if (client_gone(c.fd)) close_unseen(s, c);
-}
-
-// More has arrived on a head: looked at now, or once kLookEvery has passed
-// since the last look unless what is there has doubled.
-void head_arrived(InboxServer& s, Conn& c, Clock::time_point now) {
-  if (c.stage == Conn::Stage::lingering) {
-    if (!drain(c.fd)) close_unseen(s, c);
-    return;
-  }
-  int waiting = 0;
-  if (::ioctl(c.fd, FIONREAD, &waiting) == 0 && c.seen > 0 &&
-      static_cast<size_t>(waiting) < 2 * c.seen && now - c.looked < kLookEvery) {
-    c.look_due = true;
-    return;
-  }
-  look(s, c, now);
-}
-
-// The accepted connections join the HTTP thread, their heads still to come.
-void take_connections(InboxServer& s) {
-  std::vector<std::pair<int, sockaddr_in>> ready;
-  {
-    std::lock_guard lock(s.accepted_mu);
-    ready.swap(s.accepted);
-  }
-  const auto now = Clock::now();
-  for (auto& [fd, addr] : ready) {
-    auto* c = new Conn;
-    c->fd = fd;
-    c->addr = addr;
-    c->address = ntohl(addr.sin_addr.s_addr);
-    c->peer = peer_text(reinterpret_cast<const sockaddr*>(&addr));
-    c->opened = now;
-    c->pool.address = c->address;
-    c->pool.opened = now;
-    c->pool.owner = c;
-    c->pos = s.conns.insert(s.conns.end(), c);
-    s.pool.add(c->pool);
-    epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
-    ev.data.ptr = c;
-    if (::epoll_ctl(s.heads_fd, EPOLL_CTL_ADD, fd, &ev) != 0) {
-      close_unseen(s, *c);
-      continue;
-    }
-  }
-}
-
-// The heads with news since the last round.
-void read_heads(InboxServer& s) {
-  epoll_event events[256];
-  const auto now = Clock::now();
-  int n = ::epoll_wait(s.heads_fd, events, 256, 0);
-  for (int i = 0; i < n; ++i) head_arrived(s, *static_cast<Conn*>(events[i].data.ptr), now);
 }
 
 // Newcomers admitted over the cap each take the place of a connection
@@ -487,6 +208,8 @@ void enforce_time_limits(InboxServer& s) {
 struct HeaderScan {
   std::vector<std::string_view> lengths;
   std::optional<std::string> authorization;
+  std::optional<std::string_view> host;  // the first
+  size_t hosts = 0;
 };
 
 MHD_Result scan_header(void* cls, MHD_ValueKind, const char* key, const char* value) {
@@ -496,6 +219,9 @@ MHD_Result scan_header(void* cls, MHD_ValueKind, const char* key, const char* va
   if (!scan.authorization && ::strcasecmp(key, MHD_HTTP_HEADER_AUTHORIZATION) == 0) {
     scan.authorization = value ? value : "";
   }
+  if (::strcasecmp(key, MHD_HTTP_HEADER_HOST) == 0 && scan.hosts++ == 0) {
+    scan.host = value ? value : "";
+  }
   return MHD_YES;
 }
 
@@ -503,6 +229,7 @@ std::optional<InboxAnswer> rate_refusal(InboxServer& s, const Conn& c, bool take
   if (!is_lead_intake(c.method, c.target)) return std::nullopt;
   auto wait = take ? s.lead_rate.take(c.peer) : s.lead_rate.blocked_for(c.peer);
   if (!wait) return std::nullopt;
+  s.guards.leads.refusals().count(LeadRefusal::rate);
   InboxAnswer a = refusal(c, 429, "rate_limited");
   a.headers.emplace_back("Retry-After", std::to_string(*wait));
   return a;
@@ -514,6 +241,7 @@ std::optional<InboxAnswer> rate_refusal(InboxServer& s, const Conn& c, bool take
 std::optional<InboxAnswer> head_refusal(InboxServer& s, Conn& c, MHD_Connection* mc) {
   HeaderScan scan;
   MHD_get_connection_values(mc, MHD_HEADER_KIND, scan_header, &scan);
+  if (auto refused = misdirected(c.method, c.target, scan.host, scan.hosts)) return refused;
   c.authorization = std::move(scan.authorization);
   auto length = announced_length(scan.lengths);
   if (!length) return refusal(c, 400, "invalid_content_length");
@@ -704,7 +432,8 @@ void run_http(InboxServer& s) {
 void serve_inbox_requests(InboxServer& s, DbStateRef db) {
   s.queue.serve(
       [&](std::span<const InboxRequest> run) { return handle_inbox_requests(run, *db, s.guards); },
-      kMaxRun);
+      kMaxRun, [&] { write_lead_refusals(*db, s.guards); });
+  write_lead_refusals(*db, s.guards);  // what the last requests counted
   db.reset();
   s.listening = false;
 }

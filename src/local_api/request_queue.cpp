@@ -13,10 +13,18 @@ bool RequestQueue::submit(QueuedRequest req, ClientGone client_gone, Done done) 
   return true;
 }
 
-void RequestQueue::serve(const Handler& handle, size_t max_run) {
+void RequestQueue::serve(const Handler& handle, size_t max_run, const std::function<void()>& idle) {
   std::unique_lock lock(mu_);
+  const auto ready = [&] { return closed_ || !jobs_.empty(); };
   for (;;) {
-    arrived_.wait(lock, [&] { return closed_ || !jobs_.empty(); });
+    if (!idle) {
+      arrived_.wait(lock, ready);
+    } else if (!arrived_.wait_for(lock, kIdleEvery, ready)) {
+      lock.unlock();
+      idle();
+      lock.lock();
+      continue;
+    }
     if (jobs_.empty()) return;  // closed, and every request answered
     std::vector<std::unique_ptr<Job>> run;
     while (!jobs_.empty() && run.size() < std::max<size_t>(1, max_run)) {

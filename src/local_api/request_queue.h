@@ -7,6 +7,7 @@
 // twice.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -52,8 +53,10 @@ class RequestQueue {
   // Server side: hands runs of at most `max_run` waiting requests to
   // `handle` until close(); the requests queued by then are answered before
   // it returns. An exception from `handle` answers the run's first request
-  // with 500 "internal_error".
-  void serve(const Handler& handle, size_t max_run);
+  // with 500 "internal_error". `idle`, when given, is called after each
+  // kIdleEvery without a request.
+  static constexpr std::chrono::seconds kIdleEvery{1};
+  void serve(const Handler& handle, size_t max_run, const std::function<void()>& idle = {});
   void close();
 
  private:

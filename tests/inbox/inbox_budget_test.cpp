@@ -120,6 +120,15 @@ TEST_F(InboxBudgets, FloodOfOneAddressIsRefusedWithoutLosingALead) {
                           "GET /api/inbox/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
                 .status,
             200);
+  // The day's counts tell the specialist of the refused leads, once the
+  // server has had a quiet second to write them.
+  Json today = Json::object();
+  for (int i = 0; i < 40 && today.value("rate", 0) != 80 - kLeadsPerMinute + 1; ++i) {
+    std::this_thread::sleep_for(milliseconds(100));
+    today = db->ok("inbox_lead_refusals");
+  }
+  EXPECT_EQ(today["rate"], 80 - kLeadsPerMinute + 1);
+  EXPECT_EQ(today["budget"], 0);
 }
 
 // Holds `addresses` x `per_address` stalling connections to the server, from

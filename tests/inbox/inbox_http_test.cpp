@@ -255,19 +255,123 @@ TEST(AuthThrottle, WindowAndBlockExpire) {
   AuthThrottle::Clock::time_point now{};
   AuthThrottle t([&] { return now; });
   for (int i = 0; i < 9; ++i) {
-    t.failed("10.0.0.5");
+    t.failed("10.0.0.5", "five");
     now += seconds(7);  // nine failures over 63 s: the first have left the window
   }
   EXPECT_FALSE(t.blocked_for("10.0.0.5"));
-  t.failed("10.0.0.5");
+  t.failed("10.0.0.5", "five");
   EXPECT_FALSE(t.blocked_for("10.0.0.5"));
-  for (int i = 0; i < 10; ++i) t.failed("10.0.0.6");
+  for (int i = 0; i < 10; ++i) t.failed("10.0.0.6", "six");
   EXPECT_EQ(t.blocked_for("10.0.0.6"), 60);
   EXPECT_FALSE(t.blocked_for("10.0.0.5"));
   now += seconds(59);
   EXPECT_EQ(t.blocked_for("10.0.0.6"), 1);
   now += seconds(1);
   EXPECT_FALSE(t.blocked_for("10.0.0.6"));
+}
+
+// Guesses at one login from many addresses, each below its own limit, slow
+// that login down for every address but the machine itself and those that
+// have logged in with it; other logins and the addresses' own counts are
+// left alone.
+TEST(AuthThrottle, OneLoginGuessedFromManyAddresses) {
+  using namespace std::chrono;
+  AuthThrottle::Clock::time_point now{};
+  AuthThrottle t([&] { return now; });
+  t.succeeded("192.168.1.20", "viewer");
+  for (int i = 1; i < AuthThrottle::kMaxLoginFailures; ++i) {
+    t.failed("10.1.0." + std::to_string(i), "viewer");
+  }
+  EXPECT_FALSE(t.login_blocked_for("10.1.0.100", "viewer"));
+  t.failed("10.1.0.30", "viewer");
+  struct Case {
+    std::string peer, login;
+    std::optional<int64_t> wait;
+  } cases[] = {
+      {"10.1.0.100", "viewer", 60},
+      {"10.1.0.1", "viewer", 60},
+      {"127.0.0.2", "viewer", 60},
+      {"10.1.0.100", "another", std::nullopt},
+      {"127.0.0.1", "viewer", std::nullopt},
+      {"::1", "viewer", std::nullopt},
+      {"192.168.1.20", "viewer", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(t.login_blocked_for(c.peer, c.login), c.wait) << c.peer;
+  EXPECT_FALSE(t.blocked_for("10.1.0.1"));  // one guess of its own
+  now += seconds(60);
+  EXPECT_FALSE(t.login_blocked_for("10.1.0.100", "viewer"));
+}
+
+// The viewer page and the lead list answer only a Host that is an address
+// literal or localhost; any other is told 421, with the cross-origin
+// headers, before anything is handled: a rebinding page's wrong logins
+// count toward no lockout.
+TEST_F(InboxHttp, ForeignHostIsMisdirectedAndLocksNobodyOut) {
+  set_credentials("inbox-login", "password1");
+  auto with_host = [](const std::string& target, const std::string& host,
+                      const std::string& extra = "") {
+    return send_raw("GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n" + extra +
+                    "Connection: close\r\n\r\n");
+  };
+  struct Case {
+    std::string host;
+    int status;
+  } cases[] = {
+      {"127.0.0.1:47831", 200},      {"127.0.0.1", 200},
+      {"localhost:47831", 200},      {"LocalHost", 200},
+      {"[::1]:47831", 200},          {"192.168.10.5:47831", 200},
+      {"rebind.example:47831", 421}, {"127.0.0.1.rebind.example:47831", 421},
+      {"localhost.:47831", 421},     {"127.1:47831", 421},
+      {"[::1:47831", 421},           {"127.0.0.1:port", 421},
+      {"127.0.0.1:47831:1", 421},
+  };
+  for (const auto& c : cases) {
+    HttpReply r = with_host("/inbox-viewer.html", c.host);
+    EXPECT_EQ(r.status, c.status) << c.host;
+    if (c.status == 421) {
+      EXPECT_EQ(r.body, error_body("misdirected_request")) << c.host;
+      EXPECT_EQ(r.header("content-type"), "application/json") << c.host;
+      expect_cors(r, true, c.host);
+    }
+  }
+  const std::string right = basic_header("inbox-login", "password1");
+  for (int i = 0; i < 11; ++i) {
+    HttpReply r = with_host("/api/inbox/leads", "rebind.example:47831",
+                            basic_header("inbox-login", "guess" + std::to_string(i)));
+    EXPECT_EQ(r.status, 421);
+    expect_cors(r, true, "lead list, foreign host");
+  }
+  EXPECT_EQ(with_host("/api/inbox/leads", "rebind.example:47831", right).status, 421);
+  EXPECT_EQ(with_host("/api/inbox/leads", "127.0.0.1:47831", right).status, 200);
+  // The health check and the intake are not the viewer's.
+  EXPECT_EQ(with_host("/api/inbox/health", "rebind.example:47831").status, 200);
+  EXPECT_EQ(post("/api/inbox", kLead).status, 200);
+}
+
+// Guesses from 40 addresses, one each: the 31st and later are slowed to
+// 429, while the right password from 127.0.0.1 is still taken.
+TEST_F(InboxHttp, WrongLoginsThrottledPerLogin) {
+  set_credentials("inbox-login", "password1");
+  std::map<int, int> statuses;
+  for (int i = 1; i <= 40; ++i) {
+    HttpReply r = send_raw_from("127.0.5." + std::to_string(i),
+                                "GET /api/inbox/leads HTTP/1.1\r\nHost: 127.0.0.1:47831\r\n" +
+                                    basic_header("inbox-login", "guess" + std::to_string(i)) +
+                                    "Connection: close\r\n\r\n");
+    ++statuses[r.status];
+    if (r.status == 429) {
+      EXPECT_EQ(r.body, error_body("too_many_attempts"));
+    }
+  }
+  EXPECT_EQ(statuses[401], AuthThrottle::kMaxLoginFailures);
+  EXPECT_EQ(statuses[429], 40 - AuthThrottle::kMaxLoginFailures);
+  const std::string right = basic_header("inbox-login", "password1");
+  EXPECT_EQ(get("/api/inbox/leads", right).status, 200);
+  HttpReply slowed =
+      send_raw_from("127.0.5.200", "GET /api/inbox/leads HTTP/1.1\r\nHost: 127.0.0.1:47831\r\n" +
+                                       right + "Connection: close\r\n\r\n");
+  EXPECT_EQ(slowed.status, 429);
+  EXPECT_LE(std::stoi(slowed.header("retry-after")), 60);
 }
 
 TEST_F(InboxHttp, LockedAndPoisonedDatabase) {

@@ -59,6 +59,45 @@ TEST_F(LeadCommands, ListLimitsAndCentreFilter) {
   EXPECT_EQ(newest[0]["id"], "a2");
 }
 
+// Paging from a lead on reaches every stored lead once, in the first page's
+// order, leads of one second included, and however many come in between:
+// a flood of new leads cannot push an older one out of reach.
+TEST_F(LeadCommands, PagesAfterALeadReachEveryLead) {
+  db.exec(
+      "INSERT INTO leads (id, center_id, name, contact, created_at) VALUES "
+      "('s1', 'bulk', 'n', 'c', '1650000000'), ('s2', 'bulk', 'n', 'c', '1650000000'), "
+      "('s3', 'bulk', 'n', 'c', '1650000000'), ('s4', 'school-12', 'n', 'c', '1650000000')");
+  auto ids_of = [](const Json& page) {
+    std::vector<std::string> ids;
+    for (const auto& l : page) ids.push_back(l["id"]);
+    return ids;
+  };
+  for (const Json& centre : {Json(nullptr), Json("bulk")}) {
+    const Json args = {{"centerId", centre}, {"limit", 200}};
+    std::vector<std::string> whole = ids_of(db.ok("inbox_list_leads", args));
+    Json more = db.ok("inbox_list_leads", {{"centerId", centre}, {"beforeLeadId", whole.back()}});
+    for (const auto& id : ids_of(more)) whole.push_back(id);
+    ASSERT_EQ(whole.size(), centre.is_null() ? 236u : 233u);
+
+    std::vector<std::string> paged;
+    Json page = db.ok("inbox_list_leads", {{"centerId", centre}, {"limit", 37}});
+    while (!page.empty()) {
+      for (const auto& id : ids_of(page)) paged.push_back(id);
+      // New leads keep arriving between the pages.
+      db.exec("INSERT INTO leads (id, center_id, name, contact, created_at) VALUES ('new" +
+              std::to_string(paged.size()) + (centre.is_null() ? "', 'other" : "b', 'bulk") +
+              "', 'n', 'c', '1800000000')");
+      page = db.ok("inbox_list_leads",
+                   {{"centerId", centre}, {"limit", 37}, {"beforeLeadId", paged.back()}});
+    }
+    EXPECT_EQ(paged, whole) << centre.dump();
+  }
+  // Of one second, the later stored first.
+  EXPECT_EQ(ids_of(db.ok("inbox_list_leads", {{"limit", 4}, {"beforeLeadId", "a1"}})),
+            (std::vector<std::string>{"s4", "s3", "s2", "s1"}));
+  EXPECT_EQ(db.err("inbox_list_leads", {{"beforeLeadId", "gone"}}), "lead_not_found");
+}
+
 TEST_F(LeadCommands, StatusUpdates) {
   auto set = [&](const std::string& id, const std::string& status) {
     return db.call("inbox_update_lead_status", {{"leadId", id}, {"status", status}});

@@ -16,12 +16,15 @@
 #include "db/migrations.h"
 #include "inbox_fixture.h"
 #include "lib/cases/schema_functions.h"
+#include "lib/inbox/lead_refusals.h"
 #include "lib/inbox/leads.h"
 #include "local_api/inbox_router.h"
 #include "local_api/lead_budget.h"
 
 namespace kovrel::testing {
 namespace {
+
+using std::chrono::milliseconds;
 
 struct FixedClock {
   explicit FixedClock(int64_t t) { set_fixed_now(t); }
@@ -48,6 +51,8 @@ AcceptedLead accepted(const std::string& body) {
 }
 
 // The largest lead takes what the stated caps add up to, with its row's share.
+constexpr std::string_view kPeer = "192.0.2.1";
+
 constexpr int64_t kLargestLeadBytes = 36 + kCenterIdMax + kLeadNameMax + kLeadContactMax +
                                       kLeadIntakeMax + kLeadSpecialistIdMax + kLeadSourceMax +
                                       kLeadUserIdMax + kLeadRowOverhead;
@@ -74,18 +79,22 @@ TEST(LeadBudget, DayFreeSpaceAndReserve) {
 
   int64_t now = t0;
   std::optional<uint64_t> free_space = 1'000'000;
+  // No sender's share nor reserve for the first leads here: the day and the disk alone.
   LeadBudget budget(
-      {recent + 1000, 500'000}, [&] { return now; },
-      [&](const std::filesystem::path&) { return free_space; });
+      {.day_bytes = recent + 1000,
+       .sender_bytes = recent + 1000,
+       .fresh_reserve = 0,
+       .disk_reserve = 500'000},
+      [&] { return now; }, [&](const std::filesystem::path&) { return free_space; });
   ASSERT_TRUE(budget.begin_run(*t.app.db->db));
   // The stored minutes count what the server counts; yesterday's lead is out
   // of the window, and its minute is dropped.
   EXPECT_EQ(budget.day_bytes(), recent);
   EXPECT_EQ(t.count("SELECT count(*) FROM lead_minutes"), 1);
-  EXPECT_TRUE(budget.take(600));
-  EXPECT_FALSE(budget.take(401));  // over the day's budget: nothing counted
-  EXPECT_TRUE(budget.take(400));
-  EXPECT_FALSE(budget.take(1));
+  EXPECT_TRUE(budget.take(kPeer, 600));
+  EXPECT_FALSE(budget.take(kPeer, 401));  // over the day's budget: nothing counted
+  EXPECT_TRUE(budget.take(kPeer, 400));
+  EXPECT_FALSE(budget.take(kPeer, 1));
   budget.give_back(400);  // its insert failed
   EXPECT_EQ(budget.day_bytes(), recent + 600);
   // Each run reads the day afresh: what was taken and not stored is gone.
@@ -99,15 +108,15 @@ TEST(LeadBudget, DayFreeSpaceAndReserve) {
   EXPECT_EQ(budget.day_bytes(), 0);
   // The disk: the free space read at the run's start, less what the run
   // takes, stays at the reserve.
-  EXPECT_TRUE(budget.take(300));
-  EXPECT_TRUE(budget.take(400));
-  EXPECT_FALSE(budget.take(1));
+  EXPECT_TRUE(budget.take(kPeer, 300));
+  EXPECT_TRUE(budget.take(kPeer, 400));
+  EXPECT_FALSE(budget.take(kPeer, 1));
   free_space = 100;
   ASSERT_TRUE(budget.begin_run(*t.app.db->db));
-  EXPECT_FALSE(budget.take(1));
+  EXPECT_FALSE(budget.take(kPeer, 1));
   free_space = std::nullopt;  // cannot be read: leads are not refused for it
   ASSERT_TRUE(budget.begin_run(*t.app.db->db));
-  EXPECT_TRUE(budget.take(1));
+  EXPECT_TRUE(budget.take(kPeer, 1));
 
   // A lead stored now counts at the next run.
   clock.set(now);
@@ -115,6 +124,90 @@ TEST(LeadBudget, DayFreeSpaceAndReserve) {
   ASSERT_TRUE(insert_lead(t.conn(), id, mid));
   ASSERT_TRUE(budget.begin_run(*t.app.db->db));
   EXPECT_EQ(budget.day_bytes(), stored_lead_bytes(id, mid));
+}
+
+// The day's budget shared: a sender (an IPv6 address by its /64) takes at
+// most its share, and once the general part is used the reserve takes only
+// the first leads of senders not yet seen, each refusal counted.
+TEST(LeadBudget, SenderShareAndReserveForFirstLeads) {
+  TestDb t;
+  int64_t now = 1'800'000'000;
+  LeadBudget budget(
+      {.day_bytes = 100'000,
+       .sender_bytes = 10'000,
+       .fresh_reserve = 20'000,
+       .fresh_sender_bytes = 3'000,
+       .disk_reserve = 0},
+      [&] { return now; }, [](const std::filesystem::path&) { return std::nullopt; });
+  ASSERT_TRUE(budget.begin_run(*t.app.db->db));
+  struct Step {
+    std::string peer;
+    int64_t bytes;
+    bool taken;
+    std::string why;
+  } steps[] = {
+      {"192.0.2.1", 6'000, true, "within its share"},
+      {"192.0.2.1", 4'000, true, "up to its share"},
+      {"192.0.2.1", 1, false, "over its share"},
+      {"192.0.2.2", 10'000, true, "another address has its own share"},
+      {"2001:db8:1:2::5", 9'000, true, "an IPv6 sender"},
+      {"2001:db8:1:2:ffff::9", 1'001, false, "the same /64 shares it"},
+      {"2001:db8:1:3::5", 10'000, true, "the next /64 is another sender"},
+      {"192.0.2.3", 10'000, true, "the general part"},
+      {"192.0.2.4", 10'000, true, "the general part"},
+      {"192.0.2.5", 10'000, true, "the general part, used up to 69,000"},
+      {"192.0.2.6", 9'000, true, "the general part"},
+      {"192.0.2.8", 2'000, true, "the general part, full at 80,000"},
+      {"192.0.2.6", 1, false, "a sender seen with more than a first lead's bytes"},
+      {"192.0.2.2", 1, false, "a sender at its share"},
+      {"192.0.2.7", 3'001, false, "a first lead larger than the reserve takes"},
+      {"192.0.2.7", 2'000, true, "a first lead, from the reserve"},
+      {"192.0.2.7", 1'000, true, "a first lead's bytes"},
+      {"192.0.2.7", 1, false, "past a first lead's bytes"},
+  };
+  int64_t refused = 0;
+  for (const auto& s : steps) {
+    EXPECT_EQ(budget.take(s.peer, s.bytes), s.taken) << s.why;
+    refused += s.taken ? 0 : 1;
+  }
+  for (int i = 0; budget.day_bytes() + 3'000 <= 100'000; ++i) {
+    ASSERT_TRUE(budget.take("198.51.100." + std::to_string(i), 3'000)) << i;
+  }
+  EXPECT_FALSE(budget.take("203.0.113.1", 3'000)) << "the reserve ends at the day's budget";
+  ++refused;
+  EXPECT_EQ(budget.refusals().take().budget, refused);
+
+  // A sender's share starts again a day after its first lead; the day's
+  // leads are still counted.
+  now += 86'400;
+  EXPECT_TRUE(budget.take("192.0.2.1", 2'000));
+  EXPECT_FALSE(budget.take("192.0.2.2", 1));
+}
+
+// The refused leads of each local day, as the command gives today's: added
+// up, zero on a day without any, and the days more than a month old dropped.
+TEST(LeadRefusals, CountedPerDay) {
+  TestDb t;
+  const int64_t t0 = 1'800'000'000;
+  FixedClock clock(t0);
+  Connection& conn = t.conn();
+  ASSERT_TRUE(add_lead_refusals(conn, {.budget = 2, .disk = 1}));
+  ASSERT_TRUE(add_lead_refusals(conn, {.budget = 1, .rate = 3}));
+  ASSERT_TRUE(add_lead_refusals(conn, {}));
+  Json today = t.ok("inbox_lead_refusals");
+  auto day = conn.prepare("SELECT date(?1, 'unixepoch', 'localtime')").value();
+  day.bind(1, t0);
+  ASSERT_TRUE(day.step().value());
+  EXPECT_EQ(today, (Json{{"day", day.text(0)}, {"budget", 3}, {"disk", 1}, {"rate", 3}}));
+
+  clock.set(t0 + 86'400);
+  today = t.ok("inbox_lead_refusals");
+  EXPECT_EQ(today["budget"], 0);
+  EXPECT_EQ(today["rate"], 0);
+  clock.set(t0 + 40 * 86'400);
+  ASSERT_TRUE(add_lead_refusals(conn, {.disk = 1}));
+  EXPECT_EQ(t.count("SELECT count(*) FROM lead_refusal_days"), 1);
+  EXPECT_EQ(t.ok("inbox_lead_refusals")["disk"], 1);
 }
 
 // A profile that had leads before the upgrade has its minutes counted.
@@ -143,6 +236,7 @@ TEST(InboxStorage, AFloodOfLeadsStopsAtTheBudget) {
   TestDb t;
   InboxServerOptions options;
   options.leads.day_bytes = 40 * kLargestLeadBytes;
+  options.leads.fresh_reserve = 0;
   options.leads.disk_reserve = 0;
   ASSERT_TRUE(start_inbox_server_when_free(t.app, options));
   std::mutex mu;
@@ -176,6 +270,72 @@ TEST(InboxStorage, AFloodOfLeadsStopsAtTheBudget) {
   EXPECT_EQ(ids, std::set<std::string>(stored_ids.begin(), stored_ids.end()));
   insert_case(t, "after-the-flood");
   EXPECT_EQ(t.ok("db_list_case_summaries").size(), 1u);
+  stop_inbox_server(*t.app.inbox);
+}
+
+// A flood from 200 addresses, each posting the largest leads until it is
+// refused, filling the day's general part; then five ordinary enquiries of
+// about 2 KB from addresses not seen today are all stored, from the
+// reserve, a flooding address is still refused, and the day's counts say
+// how many were refused.
+TEST(InboxStorage, FirstEnquiriesPassAFloodOf200Addresses) {
+  TestDb t;
+  InboxServerOptions options;
+  options.leads = {.day_bytes = 4 << 20,
+                   .sender_bytes = 64 << 10,
+                   .fresh_reserve = 512 << 10,
+                   .fresh_sender_bytes = 8 << 10,
+                   .disk_reserve = 0};
+  ASSERT_TRUE(start_inbox_server_when_free(t.app, options));
+  std::mutex mu;
+  std::map<int, int> statuses;
+  std::map<std::string, int> stored_of;
+  std::vector<std::thread> senders;
+  for (int th = 0; th < 20; ++th) {
+    senders.emplace_back([&, th] {
+      for (int a = th * 10; a < th * 10 + 10; ++a) {
+        const std::string from =
+            "127.7." + std::to_string(a / 100) + "." + std::to_string(a % 100 + 1);
+        for (int i = 0; i < 6; ++i) {  // within the 60 a minute
+          HttpReply r = post_from(from, "/api/inbox", largest_lead("f" + std::to_string(i) + "-"));
+          std::lock_guard lock(mu);
+          ++statuses[r.status];
+          if (r.status == 200) ++stored_of[from];
+        }
+      }
+    });
+  }
+  for (auto& s : senders) s.join();
+  EXPECT_EQ(statuses[200] + statuses[kInboxFullStatus], 1200) << "only 200 and 507 answers";
+  const int64_t general = (4 << 20) - (512 << 10);
+  EXPECT_EQ(statuses[200], general / kLargestLeadBytes);
+  for (const auto& [from, n] : stored_of) EXPECT_LE(n, (64 << 10) / kLargestLeadBytes) << from;
+
+  const std::string enquiry = Json{
+      {"name", "Мария"},
+      {"contact", "+7 900 000-00-00"},
+      {"center_id", "school-12"},
+      {"history",
+       std::string(1900, 'h')}}.dump();
+  ASSERT_LE(enquiry.size(), 2048u);
+  for (int i = 1; i <= 5; ++i) {
+    HttpReply r = post_from("127.8.0." + std::to_string(i), "/api/inbox", enquiry);
+    EXPECT_EQ(r.status, 200) << i << ": " << r.body;
+  }
+  EXPECT_EQ(t.count("SELECT count(*) FROM leads WHERE name = 'Мария'"), 5);
+  EXPECT_EQ(post_from("127.7.0.1", "/api/inbox", lead("again")).status, kInboxFullStatus);
+
+  // The refusals reach the day counts within a second or two of the last.
+  const int64_t refused = statuses[kInboxFullStatus] + 1;
+  Json today;
+  for (int i = 0; i < 40; ++i) {
+    today = t.ok("inbox_lead_refusals");
+    if (today["budget"] == refused) break;
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  EXPECT_EQ(today["budget"], refused);
+  EXPECT_EQ(today["disk"], 0);
+  EXPECT_EQ(today["rate"], 0);
   stop_inbox_server(*t.app.inbox);
 }
 
@@ -231,21 +391,39 @@ TEST(LeadLists, ReadOnlyWhatTheyAnswer) {
   struct Case {
     std::string what, command;
     Json args;
-    size_t rows;  // of a list; 0: the counts
+    size_t rows;        // of a list; 0: the counts
+    std::string first;  // the created_at of a list's first row
   } cases[] = {
-      {"reception journal", "inbox_list_leads", {{"centerId", nullptr}, {"limit", 20}}, 20},
-      {"the people of the leads", "inbox_list_leads", {{"limit", 200}}, 200},
-      {"one centre", "inbox_list_leads", {{"centerId", "school-2"}, {"limit", 50}}, 50},
-      {"counts of every centre", "inbox_lead_counts", {{"centerId", nullptr}}, 0},
-      {"counts of one centre", "inbox_lead_counts", {{"centerId", "school-1"}}, 0},
+      {"reception journal",
+       "inbox_list_leads",
+       {{"centerId", nullptr}, {"limit", 20}},
+       20,
+       "1700000599"},
+      {"the people of the leads", "inbox_list_leads", {{"limit", 200}}, 200, "1700000599"},
+      {"one centre",
+       "inbox_list_leads",
+       {{"centerId", "school-2"}, {"limit", 50}},
+       50,
+       "1700000597"},
+      {"a page deep in the list",
+       "inbox_list_leads",
+       {{"limit", 50}, {"beforeLeadId", "l100"}},
+       50,
+       "1700000099"},
+      {"a page deep in one centre's list",
+       "inbox_list_leads",
+       {{"centerId", "school-1"}, {"limit", 50}, {"beforeLeadId", "l100"}},
+       50,
+       "1700000098"},
+      {"counts of every centre", "inbox_lead_counts", {{"centerId", nullptr}}, 0, ""},
+      {"counts of one centre", "inbox_lead_counts", {{"centerId", "school-1"}}, 0, ""},
   };
   for (const auto& c : cases) {
     Json answer;
     int64_t read = pages_read(t, [&] { answer = t.ok(c.command, c.args); });
     if (c.rows) {
       ASSERT_EQ(answer.size(), c.rows) << c.what;
-      EXPECT_EQ(answer[0]["created_at"], c.what == "one centre" ? "1700000597" : "1700000599")
-          << c.what;
+      EXPECT_EQ(answer[0]["created_at"], c.first) << c.what;
     } else {
       EXPECT_EQ(answer["total"], c.args["centerId"].is_null() ? 600 : 400) << c.what;
     }

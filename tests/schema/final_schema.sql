@@ -583,6 +583,14 @@ CREATE TABLE lead_minutes (
   bytes INTEGER NOT NULL
 );
 
+-- table lead_refusal_days
+CREATE TABLE lead_refusal_days (
+  day TEXT PRIMARY KEY NOT NULL,
+  budget INTEGER NOT NULL DEFAULT 0 CHECK (budget >= 0),
+  disk INTEGER NOT NULL DEFAULT 0 CHECK (disk >= 0),
+  rate INTEGER NOT NULL DEFAULT 0 CHECK (rate >= 0)
+) WITHOUT ROWID;
+
 -- trigger leads_minutes_delete
 CREATE TRIGGER leads_minutes_delete AFTER DELETE ON leads BEGIN
   UPDATE lead_minutes SET bytes = bytes - (length(CAST(OLD.id AS BLOB))

@@ -3,7 +3,7 @@ import { addressWithoutSharedCase, headerKind, importSharedCase, isWorkspaceRead
 import { createCheck, gateFromList, PREVIEW_PROFILE, unlockCheck, unlockFailureText } from './gate/gateLogic.js';
 import { PRELOAD_STORAGE_KEY, appTitle, preloadModules, preloadPlan, workspaceSubtitle } from './loader/loaderLogic.js';
 import { breadcrumbs, isModuleGroupOn, setModuleGroup, stepSummary, visibleModuleGroups } from './setup/sectionsLogic.js';
-import { navItems, railBlocks, settingsSections, visibleSection } from './workspace/navLogic.js';
+import { navItems, navigationTarget, railBlocks, settingsSections, visibleSection } from './workspace/navLogic.js';
 import { managerRoutes, specialistRoutes } from './workspace/routes.jsx';
 
 // The route table reaches the map field, whose map library needs a browser.
@@ -222,6 +222,18 @@ describe('workspace navigation', () => {
     ['educator_lite', false, ['org', 'federation', 'feedback', 'research_contribution', 'updates']],
   ])('settings sections of %s (territorial %s)', (preset, territorial, list) => {
     expect(settingsSections(preset, territorial)).toEqual(list);
+    // A workspace that preloads the inbox module lists its panel after the setup steps.
+    const withInbox = settingsSections(preset, territorial, { inbox: true });
+    expect(withInbox.filter((id) => id !== 'inbox')).toEqual(list);
+    expect(withInbox.indexOf('inbox')).toBe(list.indexOf('feedback'));
+  });
+
+  it.each([
+    ['dashboard', { section: 'dashboard', settingsSection: null }],
+    ['settings/inbox', { section: 'settings', settingsSection: 'inbox' }],
+    ['settings', { section: 'settings', settingsSection: null }],
+  ])('navigation target %s', (target, expected) => {
+    expect(navigationTarget(target)).toEqual(expected);
   });
 });
 

@@ -1,6 +1,7 @@
 // Commands of the lead inbox and the site portal (the server's status:
 // src/local_api/inbox_wiring.cpp).
 #include "lib/bind.h"
+#include "lib/inbox/lead_refusals.h"
 #include "lib/inbox/leads.h"
 #include "lib/inbox/site_portal.h"
 
@@ -8,9 +9,10 @@ namespace kovrel {
 namespace {
 
 const CommandRow kInboxRows[] = {
-    {"inbox_list_leads",
-     bind<inbox_list_leads, arg::State, arg::OptText<"centerId">, arg::OptInt<"limit">>},
+    {"inbox_list_leads", bind<inbox_list_leads, arg::State, arg::OptText<"centerId">,
+                              arg::OptInt<"limit">, arg::OptText<"beforeLeadId">>},
     {"inbox_lead_counts", bind<inbox_lead_counts, arg::State, arg::OptText<"centerId">>},
+    {"inbox_lead_refusals", bind<inbox_lead_refusals, arg::State>},
     {"inbox_update_lead_status",
      bind<inbox_update_lead_status, arg::Text<"leadId">, arg::Text<"status">, arg::State>},
     {"site_portal_get", bind<site_portal_get, arg::State>},

@@ -18,14 +18,16 @@ constexpr int64_t kMaxLimit = 200;
 constexpr std::array<std::string_view, 4> kStatuses = {"new", "contacted", "converted", "closed"};
 
 // Both read an index in its order (migration 40), so a list reads only the
-// rows it answers, however many leads are stored.
-constexpr const char* kSelectAll =
+// rows it answers, however many leads are stored. Leads of the same second
+// come newest row first, as the index holds them; a page after a lead
+// (?3, ?4: its created_at and rowid) starts right below it in that order.
+constexpr const char* kLeadColumns =
     "SELECT id, center_id, name, contact, specialist_id, intake_json, source, user_id, status, "
-    "created_at FROM leads INDEXED BY idx_leads_created ORDER BY created_at DESC LIMIT ?1";
-constexpr const char* kSelectCenter =
-    "SELECT id, center_id, name, contact, specialist_id, intake_json, source, user_id, status, "
-    "created_at FROM leads INDEXED BY idx_leads_center_created WHERE center_id = ?2 "
-    "ORDER BY created_at DESC LIMIT ?1";
+    "created_at FROM leads ";
+constexpr const char* kOrder = " ORDER BY created_at DESC, rowid DESC LIMIT ?1";
+constexpr const char* kAll = "INDEXED BY idx_leads_created";
+constexpr const char* kCenter = "INDEXED BY idx_leads_center_created WHERE center_id = ?2";
+constexpr const char* kAfter = "(created_at, rowid) < (?3, ?4)";
 
 // The counts read the index on (center_id, status, ...) alone.
 constexpr const char* kCountColumns =
@@ -52,12 +54,27 @@ Json lead_sorted_json(const Lead& l) {
 }
 
 std::expected<std::vector<Lead>, std::string> query_leads(Connection& conn, std::string_view center,
-                                                          int64_t limit) {
+                                                          int64_t limit,
+                                                          const std::optional<std::string>& after) {
   const bool all = is_blank(center);
-  auto st = conn.prepare(all ? kSelectAll : kSelectCenter);
+  std::optional<std::pair<std::string, int64_t>> below;
+  if (after) {
+    auto at = conn.prepare("SELECT created_at, rowid FROM leads WHERE id = ?1");
+    if (!at) return std::unexpected(at.error());
+    at->bind(1, *after);
+    auto row = at->step();
+    if (!row) return std::unexpected(row.error());
+    if (!*row) return std::unexpected(std::string("lead_not_found"));
+    below.emplace(at->text(0), at->int64(1));
+  }
+  std::string sql = std::string(kLeadColumns) + (all ? kAll : kCenter);
+  if (below) sql += std::string(all ? " WHERE " : " AND ") + kAfter;
+  sql += kOrder;
+  auto st = conn.prepare(sql);
   if (!st) return std::unexpected(st.error());
   st->bind(1, limit);
   if (!all) st->bind(2, center);
+  if (below) st->bind(3, below->first).bind(4, below->second);
   std::vector<Lead> out;
   for (;;) {
     auto row = st->step();
@@ -104,10 +121,11 @@ Status insert_lead(Connection& conn, const std::string& id, const AcceptedLead& 
 
 std::expected<std::vector<Lead>, std::string> inbox_list_leads(
     DbState& state, const std::optional<std::string>& center_id,
-    const std::optional<int64_t>& limit) {
+    const std::optional<int64_t>& limit, const std::optional<std::string>& before_lead_id) {
   const int64_t rows = limit ? std::clamp<int64_t>(*limit, 1, kMaxLimit) : kDefaultLimit;
-  return with_db(state,
-                 [&](Connection& conn) { return query_leads(conn, center_id.value_or(""), rows); });
+  return with_db(state, [&](Connection& conn) {
+    return query_leads(conn, center_id.value_or(""), rows, before_lead_id);
+  });
 }
 
 std::expected<LeadCounts, std::string> inbox_lead_counts(

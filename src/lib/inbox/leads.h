@@ -43,11 +43,15 @@ struct ResultFields<Lead> {
 };
 Json lead_sorted_json(const Lead& l);  // keys in ascending byte order
 
-// Newest first by created_at, at most `limit` rows; a centre that is blank
-// after trimming lists every centre, any other is compared as given.
-// Errors are the database's own text.
-std::expected<std::vector<Lead>, std::string> query_leads(Connection& conn, std::string_view center,
-                                                          int64_t limit);
+// Newest first by created_at (of one second: the later stored first), at
+// most `limit` rows; a centre that is blank after trimming lists every
+// centre, any other is compared as given. With `after` (a lead's id), the
+// rows that come after that lead in this order: the next page of a list
+// whose last lead it was, however many leads have come since. Errors are
+// the database's own text, and "lead_not_found" for an unknown `after`.
+std::expected<std::vector<Lead>, std::string> query_leads(
+    Connection& conn, std::string_view center, int64_t limit,
+    const std::optional<std::string>& after = std::nullopt);
 
 // One row with status "new" created now; "insert lead: {cause}" on failure.
 Status insert_lead(Connection& conn, const std::string& id, const AcceptedLead& lead);
@@ -65,9 +69,10 @@ std::expected<int64_t, std::string> lead_bytes_since(Connection& conn, int64_t s
 void forget_lead_minutes_before(Connection& conn, int64_t since);
 
 // Commands.
+// `before_lead_id`: the next page, after that lead (see query_leads).
 std::expected<std::vector<Lead>, std::string> inbox_list_leads(
     DbState& state, const std::optional<std::string>& center_id,
-    const std::optional<int64_t>& limit);
+    const std::optional<int64_t>& limit, const std::optional<std::string>& before_lead_id);
 // Every lead of a centre (all centres when blank) counted by status: open is
 // every lead neither converted nor closed.
 struct LeadCounts {

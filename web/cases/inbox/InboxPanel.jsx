@@ -5,28 +5,45 @@ import { errorText } from '../../common/invoke.js';
 import { useCommand } from '../../common/useCommand.jsx';
 import { loadCaseArtifacts } from '../../common/cases/artifactsStore.js';
 import { listCaseSummaries } from '../../common/cases/caseRecords.js';
-import { listInboxLeads } from '../../common/cases/consultation/api.js';
+import { DEFAULT_LEAD_LIMIT, listInboxLeads } from '../../common/cases/consultation/api.js';
+import { leadRefusalsToday } from '../../common/inbox/api.js';
+import { refusalNotice } from '../../common/inbox/refusalText.js';
 import { inboxKey, inboxServerStatus, setLeadStatus } from './api.js';
 import { findCasesForLeads, rememberLeadCase } from '../reception/leadCases.js';
 import { openConsultationCase } from './events.js';
-import { LEAD_STATUSES, REFRESH_MS, caseListSource, createCaseFromLead, receiptTime, splitLeads, statusLabel, widgetAttribute } from './inboxLogic.js';
+import {
+  LEAD_STATUSES,
+  REFRESH_MS,
+  caseListSource,
+  createCaseFromLead,
+  joinLeadPages,
+  pageMayContinue,
+  receiptTime,
+  splitLeads,
+  statusLabel,
+  widgetAttribute,
+} from './inboxLogic.js';
 
 const dash = (v) => (String(v ?? '').trim() === '' ? '—' : v);
 
-// The server's status, the leads and the lead → case map, read together.
-// A poll reuses the panel's case list; the button, a new card and an opened
-// card read it afresh ({fresh: true}, as the first read does).
-async function readInbox(centerId, caseList, scanned, { fresh = true } = {}) {
-  const [server, listed] = await Promise.all([inboxServerStatus(), listInboxLeads(centerId)]);
+// The server's status, the leads, today's refused leads and the lead → case
+// map (of these leads and of the earlier pages' `earlierIds`), read
+// together. A poll reuses the panel's case list; the button, a new card and
+// an opened card read it afresh ({fresh: true}, as the first read does).
+// The refused leads are a notice only: their failed read shows none.
+async function readInbox(centerId, caseList, scanned, earlierIds, { fresh = true } = {}) {
+  const [server, listed, refusals] = await Promise.all([inboxServerStatus(), listInboxLeads(centerId), leadRefusalsToday().catch(() => null)]);
   const leads = Array.isArray(listed) ? listed : [];
-  const found = await findCasesForLeads(
-    leads.map((l) => l.id),
-    { listCases: () => caseList({ fresh }), loadArtifacts: loadCaseArtifacts, scanned },
-  );
-  return { server, leads, map: found.cases };
+  const found = await findCasesForLeads([...leads.map((l) => l.id), ...earlierIds], {
+    listCases: () => caseList({ fresh }),
+    loadArtifacts: loadCaseArtifacts,
+    scanned,
+  });
+  return { server, leads, refusals, map: found.cases };
 }
 
-const NO_INBOX = Object.freeze({ server: null, leads: [], map: {} });
+const NO_INBOX = Object.freeze({ server: null, leads: [], refusals: null, map: {} });
+const NO_EARLIER = Object.freeze({ leads: [], more: null, loading: false });
 const withLeadCase = (inbox, leadId, caseId) => ({ ...inbox, map: { ...inbox.map, [leadId]: caseId } });
 
 export default function InboxPanel({ centerId, enabled = true, commercial = true }) {
@@ -39,8 +56,23 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
   const caseList = useRef(null);
   if (caseList.current === null) caseList.current = caseListSource(listCaseSummaries);
 
-  const inbox = useCommand(inboxKey(centerId), (options) => readInbox(centerId, caseList.current, scanned.current, options), { enabled });
-  const { server, leads, map } = inbox.data ?? NO_INBOX;
+  // The earlier pages the panel went on to: their leads, whether the last
+  // page was full (null: none read yet) and whether one is being read.
+  const [earlier, setEarlier] = useState(NO_EARLIER);
+  const earlierIds = useRef([]);
+  earlierIds.current = earlier.leads.map((l) => l.id);
+  useEffect(() => setEarlier(NO_EARLIER), [centerId]);
+
+  const inbox = useCommand(inboxKey(centerId), (options) => readInbox(centerId, caseList.current, scanned.current, earlierIds.current, options), {
+    enabled,
+  });
+  const { server, leads: firstPage, refusals, map } = inbox.data ?? NO_INBOX;
+  const joined = joinLeadPages(firstPage, earlier.leads, DEFAULT_LEAD_LIMIT);
+  const leads = joined.leads;
+  const more = joined.joined && earlier.more !== null ? earlier.more : pageMayContinue(firstPage.length, DEFAULT_LEAD_LIMIT);
+  useEffect(() => {
+    if (!joined.joined) setEarlier(NO_EARLIER);
+  }, [joined.joined]);
   const loading = inbox.isLoading;
   const { reload, setData } = inbox;
   // Gives the lead → case map, or null when the read failed.
@@ -73,8 +105,31 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
       setError(errorText(e));
       return;
     }
+    setEarlier((held) => ({ ...held, leads: held.leads.map((l) => (l.id === lead.id ? { ...l, status } : l)) }));
     await refresh({ fresh: false });
   };
+
+  // The page after the oldest lead shown, with the cases of its leads.
+  const showEarlier = async () => {
+    const last = leads[leads.length - 1];
+    if (!last || earlier.loading) return;
+    setEarlier((held) => ({ ...held, loading: true }));
+    setError('');
+    try {
+      const listed = await listInboxLeads(centerId, DEFAULT_LEAD_LIMIT, last.id);
+      const page = Array.isArray(listed) ? listed : [];
+      const found = await findCasesForLeads(
+        page.map((l) => l.id),
+        { listCases: () => caseList.current({ fresh: false }), loadArtifacts: loadCaseArtifacts, scanned: scanned.current },
+      );
+      setData((held) => ({ ...(held ?? NO_INBOX), map: { ...(held ?? NO_INBOX).map, ...found.cases } }));
+      setEarlier({ leads: [...leads, ...page], more: pageMayContinue(page.length, DEFAULT_LEAD_LIMIT), loading: false });
+    } catch (e) {
+      setError(errorText(e));
+      setEarlier((held) => ({ ...held, loading: false }));
+    }
+  };
+  const refusedText = refusalNotice(refusals);
 
   const createCard = async (lead) => {
     if (creatingRef.current.has(lead.id)) return;
@@ -115,6 +170,7 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
       </header>
       {error || inbox.error ? <p className="error">{error || inbox.error}</p> : null}
       {notice ? <p className="ok">{notice}</p> : null}
+      {refusedText ? <p className="warn inbox-refused">{refusedText}</p> : null}
       {server ? (
         <details className="inbox-tech">
           <summary>🔧 Технические параметры подключения (для интеграции)</summary>
@@ -217,6 +273,11 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
           </table>
         )}
       </div>
+      {more ? (
+        <button type="button" className="secondary inbox-earlier" disabled={earlier.loading} onClick={showEarlier}>
+          {earlier.loading ? 'Загружаем…' : 'Показать более ранние заявки'}
+        </button>
+      ) : null}
     </section>
   );
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { findCasesForLeads, rememberLeadCase } from '../reception/leadCases.js';
-import { caseListSource, createCaseFromLead, receiptTime, splitLeads, statusLabel } from './inboxLogic.js';
+import { caseListSource, createCaseFromLead, joinLeadPages, pageMayContinue, receiptTime, splitLeads, statusLabel } from './inboxLogic.js';
 
 function memoryStorage() {
   const m = new Map();
@@ -104,5 +104,40 @@ describe('case list of the panel polls', () => {
     expect(lists).toBe(1);
     expect((await search(true)).cases).toEqual({ l2: 'c3' });
     expect(lists).toBe(2);
+  });
+});
+
+describe('the panel going on to earlier leads', () => {
+  const ids = (from, to) => Array.from({ length: to - from }, (_, i) => ({ id: `l${from + i}`, status: 'new' }));
+  const shown = (r) => r.leads.map((l) => l.id);
+
+  it('joins the earlier pages after the first, each lead once and as the first page has it', () => {
+    const first = ids(0, 3);
+    const before = [{ id: 'l2', status: 'new' }, ...ids(3, 5)];
+    const r = joinLeadPages([...first.slice(0, 2), { id: 'l2', status: 'closed' }], before, 3);
+    expect(r.joined).toBe(true);
+    expect(shown(r)).toEqual(['l0', 'l1', 'l2', 'l3', 'l4']);
+    expect(r.leads[2].status).toBe('closed');
+  });
+
+  it('new leads push the shown ones down: the first page meets them, nothing is skipped', () => {
+    // Shown before: l10..l14; two new leads came; the first page of three reaches l10.
+    const r = joinLeadPages([{ id: 'n2' }, { id: 'n1' }, { id: 'l10' }], ids(10, 15), 3);
+    expect(shown(r)).toEqual(['n2', 'n1', 'l10', 'l11', 'l12', 'l13', 'l14']);
+  });
+
+  it('leaves the earlier pages out when a full first page cannot meet them', () => {
+    const r = joinLeadPages([{ id: 'n3' }, { id: 'n2' }, { id: 'n1' }], ids(10, 15), 3);
+    expect(r).toEqual({ leads: [{ id: 'n3' }, { id: 'n2' }, { id: 'n1' }], joined: false });
+    // A first page that is not full is the whole list before them.
+    expect(joinLeadPages([{ id: 'n1' }], ids(10, 12), 3).joined).toBe(true);
+  });
+
+  it.each([
+    [50, 50, true],
+    [49, 50, false],
+    [0, 50, false],
+  ])('a page of %i asked %i at a time may continue: %s', (count, limit, expected) => {
+    expect(pageMayContinue(count, limit)).toBe(expected);
   });
 });

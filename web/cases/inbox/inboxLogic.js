@@ -34,6 +34,23 @@ export function splitLeads(leads, map) {
   };
 }
 
+// The leads the panel shows: its first page (read again by every refresh),
+// then the leads it showed before and the earlier pages it went on to
+// (`earlier`, in the list's order), each lead once, as the first page has
+// it. When a full first page shares no lead with them, so many leads came
+// since that the two would not meet, they are left out ({joined: false}),
+// and the panel goes on from the first page again: no lead is ever skipped.
+export function joinLeadPages(first, earlier, limit) {
+  const f = Array.isArray(first) ? first : [];
+  const e = Array.isArray(earlier) ? earlier : [];
+  const ids = new Set(f.map((l) => l?.id));
+  if (e.length > 0 && f.length >= limit && !e.some((l) => ids.has(l?.id))) return { leads: f, joined: false };
+  return { leads: [...f, ...e.filter((l) => l && !ids.has(l.id))], joined: true };
+}
+
+// Whether a list may go on after a page of `count` leads asked `limit` at a time.
+export const pageMayContinue = (count, limit) => count >= limit;
+
 export function receiptTime(createdAt) {
   const raw = String(createdAt ?? '').trim();
   if (!/^\d+$/.test(raw)) return String(createdAt ?? '').slice(0, 16);

@@ -133,6 +133,7 @@ describe('lead commands', () => {
     [['', undefined], { centerId: null, limit: 50 }],
     [['  '], { centerId: null, limit: 50 }],
     [[' ctr-1 ', 20], { centerId: 'ctr-1', limit: 20 }],
+    [['ctr-1', 50, 'lead-9'], { centerId: 'ctr-1', limit: 50, beforeLeadId: 'lead-9' }],
   ])('listInboxLeads(%j) asks %j', async (args, expected) => {
     await listInboxLeads(...args);
     expect(sent).toEqual([{ cmd: 'inbox_list_leads', args: expected, options: undefined }]);

@@ -27,6 +27,7 @@ function Tiles({ tiles, onNavigate }) {
           <span className="dashboard-tile-label">{t.label}</span>
           <strong className="dashboard-tile-value">{shown(t.value)}</strong>
           {t.hint ? <span className="muted tiny">{t.hint}</span> : null}
+          {t.warning ? <span className="dashboard-tile-warning tiny">{t.warning}</span> : null}
         </button>
       ))}
     </div>

@@ -161,6 +161,21 @@ describe('specialist dashboard loader', () => {
     expect(s.problems.map((p) => [p.key, p.count])).toEqual([['PREV_BULL', 1]]);
   });
 
+  it('the leads tile opens the inbox section and tells of the leads refused today', async () => {
+    const refused = await loadDashboardStats(
+      { period: 'month', now },
+      deps({ leadRefusals: async () => ({ day: '2025-03-20', budget: 990, disk: 0, rate: 20 }) }),
+    );
+    const inbox = refused.tiles.find((t) => t.id === 'inbox');
+    expect(inbox.nav).toBe('settings/inbox');
+    expect(inbox.warning).toBe('Refused today: 1010 (budget 990, rate 20)');
+    expect(refused.attention.find((a) => a.id === 'inbox-open').nav).toBe('settings/inbox');
+    for (const over of [{ leadRefusals: async () => ({ budget: 0, disk: 0, rate: 0 }) }, { leadRefusals: async () => Promise.reject(new Error('x')) }]) {
+      const s = await loadDashboardStats({ period: 'month', now }, deps(over));
+      expect(s.tiles.find((t) => t.id === 'inbox').warning).toBeNull();
+    }
+  });
+
   it('asks the case read for the period, the first 60 person cards and the first 40 situations', async () => {
     const asked = [];
     await loadDashboardStats(

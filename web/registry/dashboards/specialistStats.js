@@ -7,6 +7,8 @@ import { loadCaseArtifacts } from '../../common/cases/artifactsStore.js';
 import { DASHBOARD_PERIODS, parseSessionNote, periodRange } from '../../common/cases/consultation/sessionNote.js';
 import { LEGACY_THEME_ALIASES, problemKeyLabel } from '../../common/cases/taxonomy/catalogues.js';
 import { parseSessionTags } from '../../common/cases/taxonomy/sessionTags.js';
+import { leadRefusalsToday } from '../../common/inbox/api.js';
+import { refusalTileLine } from '../../common/inbox/refusalText.js';
 import { getSitePortal } from '../manager/sitePortal.js';
 import { loadDashboardL1 } from '../reporting/aggregate.js';
 import { dashboardCases, leadCounts, listGroupSessions, researchMetrics } from './api.js';
@@ -139,7 +141,11 @@ export function dashboardFigures({ period, commercial, d, m, situationCount }) {
 const sum = (a, b) => (a === null || b === null ? null : a + b);
 const unavailable = () => uiText('нет данных: источник недоступен', 'no data: source unavailable');
 
-export function dashboardTiles({ figures, leads, periodLabel, commercial }) {
+// The leads tile opens the settings on the inbox panel's section; it also
+// tells of the leads the server refused today (`refusals`, null when unread).
+export const INBOX_SETTINGS_TARGET = 'settings/inbox';
+
+export function dashboardTiles({ figures, leads, periodLabel, commercial, refusals = null }) {
   const tile = (id, label, value, hint, nav) => ({ id, label, value, hint: value === null ? unavailable() : hint, nav });
   let inboxHint = uiText('нет заявок', 'no leads');
   if (leads !== null && leads.total > 0) inboxHint = `${uiText('всего', 'total')} ${leads.total}`;
@@ -155,7 +161,10 @@ export function dashboardTiles({ figures, leads, periodLabel, commercial }) {
     tile('crisis', uiText('Кризисы (Третичная)', 'Crisis (Tertiary)'), figures.elevated, uiText('Повышенный риск', 'Elevated Risk'), 'consultations'),
     tile('minutes', uiText('Минуты работы', 'Work Minutes'), figures.minutes, periodLabel, 'consultations'),
     tile('referrals', uiText('Маршрутизация', 'Routing & Referrals'), figures.overdue, uiText('Перенаправления', 'Referrals'), 'ipr'),
-    tile('inbox', uiText('Заявки inbox', 'Inbox Leads'), leads === null ? null : leads.open, inboxHint, 'settings'),
+    {
+      ...tile('inbox', uiText('Заявки inbox', 'Inbox Leads'), leads === null ? null : leads.open, inboxHint, INBOX_SETTINGS_TARGET),
+      warning: refusalTileLine(refusals, uiText),
+    },
   ];
 }
 
@@ -167,7 +176,7 @@ export function attentionItems({ figures, leads, d, commercial, withoutReport, p
       'inbox-open',
       uiText('Открытые заявки', 'Open Leads'),
       `${leads.open} ${uiText('требуют ответа ·', 'require response ·')} ${leads.converted} ${uiText('с карточкой', 'with card')}`,
-      'settings',
+      INBOX_SETTINGS_TARGET,
     );
   }
   if (!commercial && num(d.crisis_requests_count) > 0) {
@@ -218,6 +227,7 @@ export const DEFAULT_DEPS = Object.freeze({
   cases: dashboardCases,
   sitePortal: getSitePortal,
   leadCounts,
+  leadRefusals: leadRefusalsToday,
   listSessions: listGroupSessions,
   loadArtifacts: loadCaseArtifacts,
 });
@@ -239,12 +249,13 @@ export async function loadDashboardStats({ period, commercial = false, now = new
   // Asked with the others, not after the case read: every read is in flight at once.
   const sessions = Promise.resolve().then(() => d0.listSessions());
   sessions.catch(() => {}); // a failure is the theme count's, which skips the group half
-  const [d, m, cases, portal, problems] = await Promise.all([
+  const [d, m, cases, portal, problems, refused] = await Promise.all([
     timed('dashboard', () => d0.dashboard()),
     settle(timed('metrics', () => d0.metrics(range.periodStart, range.periodEnd))),
     settle(caseRead),
     settle(timed('sitePortal', () => d0.sitePortal())),
     timed('themes', () => scanThemes({ ...range, notes: caseRead.then((c) => c?.theme_notes) }, { listSessions: () => sessions })),
+    settle(timed('refusals', () => d0.leadRefusals())),
   ]);
   const situationCount = cases.ok ? num(cases.value?.situation_count) : null;
   const situationIds = cases.ok ? (cases.value?.situation_ids ?? []) : [];
@@ -257,7 +268,7 @@ export async function loadDashboardStats({ period, commercial = false, now = new
     header: { specialistName: d.specialist_name, orgName: d.org_name },
     period,
     periodLabel: range.label,
-    tiles: dashboardTiles({ figures, leads, periodLabel: range.label, commercial }),
+    tiles: dashboardTiles({ figures, leads, periodLabel: range.label, commercial, refusals: refused.ok ? refused.value : null }),
     attention: attentionItems({ figures, leads, d, commercial, withoutReport, periodLabel: range.label }),
     mtssTiers: mtssTiers(metrics ?? {}, figures.groupSessions),
     problems,

@@ -1,5 +1,6 @@
 // Site widgets of the organisation's website: the booking scenario, the
-// page paths, the webhook, the embed snippets and the leads download. The
+// page paths, the inbox viewer's address and login, the webhook, the embed
+// snippets and the leads download. The
 // settings live in the site-portal record of the back end; the section's
 // state and its transitions are in siteWidgetsModel.js.
 import React, { useEffect, useMemo, useReducer, useRef } from 'react';
@@ -14,6 +15,7 @@ import { PRIVACY_MODES, chatLeadText, clampColumns, downloadLeadsCsv } from './s
 import { SAVE_FIRST, applyPatch, exportErrorText, initialSiteState, portalUpdateArgs, siteReducer, snippetParams } from './siteWidgetsModel.js';
 import SiteCodes from './SiteCodes.jsx';
 import SitePlan from './SitePlan.jsx';
+import ViewerAccess from './ViewerAccess.jsx';
 import './siteWidgets.css';
 
 function refreshSnippets(record, viewerUrl, displayName, isSchoolLike) {
@@ -185,6 +187,7 @@ export default function SiteWidgetsSection({ organizationName, isSchoolLike = fa
           <button type="button" className="primary" disabled={saving} onClick={apply}>
             {saving ? 'Сохраняем…' : 'Применить и сгенерировать коды'}
           </button>
+          <ViewerAccess viewerUrl={viewerUrl} login={record.inbox_login} password={record.inbox_password} />
           <div className="site-leads">
             <h4>Выгрузка и автоматическая пересылка заявок</h4>
             <p className="muted">Каждая заявка из чата сохраняется в зашифрованном виде. Вы можете скачать их в Excel или настроить автопересылку.</p>

@@ -1,12 +1,13 @@
 // The settings view of both workspaces: the setup steps again, with one save
-// for all of them, plus feedback, research contribution and updates.
+// for all of them, the inbox panel where the workspace preloads it, plus
+// feedback, research contribution and updates.
 import React, { useEffect, useMemo, useState } from 'react';
 import { editionLabel, editionProfile, uiText } from '../../common/edition.js';
 import { NAME_DICTIONARY_CREDIT } from '../../common/privacy/nameDictionary.js';
 import ResearchContributionSection from '../../registry/ResearchContributionSection.jsx';
 import FeedbackForm from '../feedback/FeedbackForm.jsx';
 import { ModuleHost } from '../loader/ModuleHost.jsx';
-import { appTitle } from '../loader/loaderLogic.js';
+import { appTitle, preloadPlan } from '../loader/loaderLogic.js';
 import NetworkOutcome from '../setup/NetworkOutcome.jsx';
 import SetupSection from '../setup/SetupSection.jsx';
 import { onboardingSteps } from '../setup/setupRules.js';
@@ -18,7 +19,11 @@ import { PANEL_SECTIONS, SETTINGS_LABELS, settingsSections } from './navLogic.js
 export default function SettingsScreen({ terminalUserId, terminalConfig, requestedSection, onRequestedSectionHandled, onSaved, onTerminalConfigChange }) {
   const setup = useSetup({ settings: true });
   const [selected, setSelected] = useState('federation');
-  const sections = useMemo(() => settingsSections(setup.workspacePreset, setup.territorialManager), [setup.workspacePreset, setup.territorialManager]);
+  const inbox = preloadPlan(terminalConfig).includes('inbox');
+  const sections = useMemo(
+    () => settingsSections(setup.workspacePreset, setup.territorialManager, { inbox }),
+    [setup.workspacePreset, setup.territorialManager, inbox],
+  );
   const setupSteps = useMemo(
     () => onboardingSteps(setup.workspacePreset, { territorialManager: setup.territorialManager, includeAdvancedOrganization: true }),
     [setup.workspacePreset, setup.territorialManager],

@@ -66,7 +66,17 @@ export const SETTINGS_LABELS = Object.freeze({
 
 export const PANEL_SECTIONS = ['feedback', 'research_contribution', 'updates', 'inbox'];
 
-export function settingsSections(workspacePreset, territorialManager) {
+// The settings' sections in order: the setup steps, the inbox panel's
+// section when the workspace preloads the inbox module (`inbox`), then
+// feedback, research contribution and updates.
+export function settingsSections(workspacePreset, territorialManager, { inbox = false } = {}) {
   const steps = onboardingSteps(workspacePreset, { territorialManager, includeAdvancedOrganization: true });
-  return [...steps, 'feedback', 'research_contribution', 'updates'];
+  return [...steps, ...(inbox ? ['inbox'] : []), 'feedback', 'research_contribution', 'updates'];
+}
+
+// Where a screen asks to go: a section id, or "settings/" and a section of
+// the settings, which opens the settings on that section.
+export function navigationTarget(target) {
+  const [section, settingsSection = null] = String(target ?? '').split('/');
+  return { section, settingsSection };
 }

@@ -14,6 +14,7 @@ import { CaseWorkspaceScreen, ConsultationJournalScreen } from '../../cases/scre
 import { isModuleOn } from '../../common/catalogue/modules.js';
 import { AnnualReportScreen, CalendarScreen, GroupWorkScreen, IprScreen, SafeEnvironmentScreen, WorkloadScreen } from '../../planning/screens.jsx';
 import { ManagerDashboardScreen, RegistryScreen, SpecialistDashboardScreen } from '../../registry/screens.jsx';
+import { navigationTarget } from './navLogic.js';
 
 // The settings (the set-up screens again) are evaluated only when first shown.
 const SettingsScreen = lazy(() => import('./SettingsScreen.jsx'));
@@ -25,6 +26,13 @@ const anyModule =
     ids.some((id) => isModuleOn(cfg, id));
 
 const workloadInputs = (ws) => ({ orgName: ws.orgProfile?.display_name, specialistName: ws.specialistProfile?.display_name, cfg: ws.cfg });
+
+// Navigation to a screen's target, which may name a section of the settings.
+const goTo = (ws) => (target) => {
+  const { section, settingsSection } = navigationTarget(target);
+  if (settingsSection) ws.requestSettingsSection(settingsSection);
+  ws.navigate(section);
+};
 
 const settingsRoute = {
   id: 'settings',
@@ -47,7 +55,7 @@ export const specialistRoutes = Object.freeze([
     label: ['Дашборд', 'Dashboard'],
     icon: 'dashboard',
     screen: SpecialistDashboardScreen,
-    inputs: (ws) => ({ cfg: ws.cfg, deepLinkMsg: ws.deepLinkMsg, onNavigate: ws.navigate }),
+    inputs: (ws) => ({ cfg: ws.cfg, deepLinkMsg: ws.deepLinkMsg, onNavigate: goTo(ws) }),
   },
   {
     id: 'calendar',

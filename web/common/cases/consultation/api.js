@@ -14,10 +14,13 @@ export const CONSULTATION_COMMANDS = Object.freeze({
 
 export const DEFAULT_LEAD_LIMIT = 50;
 
-// An empty centre id asks for the leads of every centre.
-export function listInboxLeads(centerId, limit = DEFAULT_LEAD_LIMIT) {
+// An empty centre id asks for the leads of every centre; a lead id in
+// beforeLeadId asks for the page that follows that lead (newest first).
+export function listInboxLeads(centerId, limit = DEFAULT_LEAD_LIMIT, beforeLeadId = null) {
   const id = String(centerId ?? '').trim();
-  return invoke(CONSULTATION_COMMANDS.listInboxLeads, { centerId: id === '' ? null : id, limit });
+  const args = { centerId: id === '' ? null : id, limit };
+  if (beforeLeadId) args.beforeLeadId = beforeLeadId;
+  return invoke(CONSULTATION_COMMANDS.listInboxLeads, args);
 }
 
 export function listWorkLogEntries(caseId) {
