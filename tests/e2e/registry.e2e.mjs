@@ -168,15 +168,22 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({
   await page.getByRole('button', { name: 'Создать .vault.enc' }).and(page.locator(':enabled')).waitFor();
   assert.ok(await page.getByText('Неверный ключ восстановления.').isVisible());
   await field.fill(key.replaceAll('-', '').toLowerCase());
+  // A backup aimed at the program's own data folder is refused in words, not by its code.
+  await queueDialogs({ paths: [path.join(dataDir, 'school.kovrel.terminal', 'registry.vault.enc')] });
+  await page.getByRole('button', { name: 'Создать .vault.enc' }).click();
+  await page.getByText('Сюда сохранить нельзя: выбранное место — папка данных самой программы', { exact: false }).waitFor();
+  assert.equal(await page.getByText('target_in_app_data', { exact: false }).count(), 0);
+  await screenshot('backup-into-the-data-folder');
   const backup = path.join(dataDir, 'usb', 'registry.vault.enc');
   await fs.mkdir(path.dirname(backup));
   await queueDialogs({ paths: [backup] });
   await page.getByRole('button', { name: 'Создать .vault.enc' }).dblclick();
   await page.getByText('Резервная копия сохранена (.vault.enc). Храните файл отдельно от ключа.').waitFor();
   const { dialogs } = await dialogLog();
+  const saveDialog = ['save', `registry-backup-${localDate()}.vault.enc`, [{ name: 'Registry vault', extensions: ['vault.enc', 'enc'] }]];
   assert.deepEqual(
     dialogs.map((d) => [d.kind, d.defaultPath, d.filters]),
-    [['save', `registry-backup-${localDate()}.vault.enc`, [{ name: 'Registry vault', extensions: ['vault.enc', 'enc'] }]]],
+    [saveDialog, saveDialog],
   );
   assert.ok((await fs.stat(backup)).size > 100);
 
