@@ -1,5 +1,6 @@
 // The contract check against deliberate slips planted in the page's own
-// sources, one for each way the page names a command.
+// sources, one for each way the page names a command, and for each way its
+// table of error texts can part from the back end's.
 //
 //   KOVREL_COMMANDS_JSON=commands.json node --test tools/contract/check_calls.test.mjs
 //
