@@ -15,6 +15,9 @@ inline constexpr const char* kInvalidPassword = "Invalid password";
 // version of the program wrote it.
 inline constexpr std::string_view kNewerSchema =
     "Этот профиль сохранён более новой версией программы: обновите её, чтобы открыть профиль.";
+inline constexpr const char* kProfileNameTooLong = "profile display name is too long";
+inline constexpr const char* kOrgSphereOtherRequired =
+    "org_sphere_other required when org_sphere is other";
 // Refusals by code, which the page shows as a sentence of the edition.
 inline constexpr const char* kTargetInAppData = "target_in_app_data";
 inline constexpr const char* kRecoveryKeyNotSetUp = "recovery_key_not_set_up";
@@ -31,6 +34,8 @@ inline constexpr ErrorText kErrorTexts[] = {
     {"database_locked", kDbLocked},
     {"invalid_password", kInvalidPassword},
     {"newer_schema", kNewerSchema},
+    {"profile_name_too_long", kProfileNameTooLong},
+    {"org_sphere_other_required", kOrgSphereOtherRequired},
     {"target_in_app_data", kTargetInAppData},
     {"recovery_key_not_set_up", kRecoveryKeyNotSetUp},
     {"wrong_recovery_key", kWrongRecoveryKey},

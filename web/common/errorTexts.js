@@ -16,6 +16,8 @@ export const ERROR_TEXTS = Object.freeze({
   database_locked: said('DB is locked'),
   invalid_password: said('Invalid password'),
   newer_schema: said('Этот профиль сохранён более новой версией программы: обновите её, чтобы открыть профиль.'),
+  profile_name_too_long: said('profile display name is too long'),
+  org_sphere_other_required: said('org_sphere_other required when org_sphere is other'),
   target_in_app_data: refusal(
     'target_in_app_data',
     'Сюда сохранить нельзя: выбранное место — папка данных самой программы (профили, настройки). Выберите другую папку, например «Документы».',
