@@ -12,20 +12,30 @@
 // there, and each value must be of the key's kind, down to the fields of a
 // record argument. Every member of a `…_COMMANDS` table and every "db_…" text
 // must name a command too. What is chosen at run time is left to the e2e
-// server, which checks every call the tests make (see tools/contract/).
+// server, which checks every call the tests make (see tools/contract/). The
+// page's table of error texts must hold the back end's, text for text, and
+// no other page file may write one of them (contract/error_texts.mjs).
 import fs from 'node:fs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { checkPage } from './contract/check_calls.mjs';
+import { checkErrorTexts, pageSourceFiles, TABLE_FILE } from './contract/error_texts.mjs';
 
 const [commandsFile, webDir = 'web'] = process.argv.slice(2);
 if (!commandsFile) {
   console.error('usage: check_command_contract.mjs COMMANDS.json [web]');
   process.exit(2);
 }
-const rows = JSON.parse(fs.readFileSync(commandsFile, 'utf8'));
+const contract = JSON.parse(fs.readFileSync(commandsFile, 'utf8'));
+const rows = contract.commands;
 const result = checkPage(rows, webDir);
-for (const p of result.problems) console.error(p);
-if (result.problems.length) process.exit(1);
+const { ERROR_TEXTS } = await import(pathToFileURL(path.resolve(webDir, TABLE_FILE)).href);
+const textProblems = checkErrorTexts(contract.error_texts, ERROR_TEXTS, pageSourceFiles(webDir));
+const problems = [...result.problems, ...textProblems];
+for (const p of problems) console.error(p);
+if (problems.length) process.exit(1);
 console.log(
   `command contract: ${result.sites} call sites of ${result.named.size} commands (${result.checked} calls with their callers' arguments)` +
-    ` and ${result.tables} command tables match ${rows.length} commands; ${result.chosenAtRunTime} sites whose command is chosen at run time are left to the e2e server`,
+    ` and ${result.tables} command tables match ${rows.length} commands; ${result.chosenAtRunTime} sites whose command is chosen at run time are left to the e2e server;` +
+    ` the page's ${Object.keys(ERROR_TEXTS).length} error texts match the back end's`,
 );

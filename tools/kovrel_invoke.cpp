@@ -4,16 +4,20 @@
 //
 //   --grant-path PATH   enter PATH into the record of dialog-returned paths
 //                       (for opening and saving), standing in for the dialog.
-//   --list-commands     print the dispatcher's binding rows as one JSON array
-//                       ([{"name", "args": [{"key", "kind", "required"}]}], in
-//                       table order; a record argument also has "fields",
-//                       [{"key", "kind", "required"}]) and exit; the page's
-//                       command calls are checked against it.
+//   --list-commands     print the dispatcher's binding rows and the fixed
+//                       error texts as one JSON object ({"commands": [{"name",
+//                       "args": [{"key", "kind", "required"}]}] in table
+//                       order, a record argument also with "fields", [{"key",
+//                       "kind", "required"}]; "error_texts": [{"key", "text"}]
+//                       of core/error_texts.h}) and exit; the page's command
+//                       calls and its table of error texts are checked
+//                       against it.
 #include <cstring>
 #include <iostream>
 #include <string>
 
 #include "core/dialog_paths.h"
+#include "core/error_texts.h"
 #include "core/file_limit.h"
 #include "core/json_writer.h"
 #include "db/app_paths.h"
@@ -26,7 +30,7 @@ namespace {
 void list_commands() {
   using namespace kovrel;
   // One row a line, so a change to the contract reads as a one-line diff.
-  const char* sep = "[\n";
+  const char* sep = "{\"commands\": [\n";
   for (const CommandRow* row : all_commands()) {
     OJson args = OJson::array();
     for (const ArgSpec& a : row->binding.args()) {
@@ -44,7 +48,12 @@ void list_commands() {
     std::cout << sep << dump_compact(OJson{{"name", row->name}, {"args", std::move(args)}});
     sep = ",\n";
   }
-  std::cout << "\n]\n";
+  sep = "\n],\n\"error_texts\": [\n";
+  for (const ErrorText& e : kErrorTexts) {
+    std::cout << sep << dump_compact(OJson{{"key", e.key}, {"text", e.text}});
+    sep = ",\n";
+  }
+  std::cout << "\n]}\n";
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace kovrel {
+#include "core/error_texts.h"
 
-inline constexpr const char* kTargetInAppData = "target_in_app_data";
+namespace kovrel {
 
 // Replaces the set of protected folders (an empty list protects nothing).
 void set_protected_folders(std::vector<std::filesystem::path> folders);

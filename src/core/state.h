@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/error_texts.h"
 #include "core/sqlite.h"
 
 namespace kovrel {
@@ -45,7 +46,6 @@ struct InboxServerState {
   std::shared_ptr<InboxServer> server;  // none until the first unlock
 };
 
-inline constexpr const char* kDbLocked = "DB is locked";
 inline constexpr const char* kDbPoisoned = "db state mutex poisoned";
 inline constexpr const char* kInboxPoisoned = "inbox server mutex poisoned";
 

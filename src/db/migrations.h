@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/error_texts.h"
 #include "core/sqlite.h"
 
 namespace kovrel::db {
@@ -13,10 +14,10 @@ namespace kovrel::db {
 inline constexpr int kSchemaVersion = 46;
 
 // The answer for a database that records a migration this build does not
-// know: a later version of the program wrote it, and this one could not keep
-// its tables in step (their triggers may call functions this build lacks).
-inline constexpr std::string_view kNewerSchema =
-    "Этот профиль сохранён более новой версией программы: обновите её, чтобы открыть профиль.";
+// know (kovrel::kNewerSchema): a later version of the program wrote it, and
+// this one could not keep its tables in step (their triggers may call
+// functions this build lacks).
+using kovrel::kNewerSchema;
 
 // Brings the database up to the newest schema version in one transaction.
 // Takes a connection in autocommit mode; returns the engine's message of the

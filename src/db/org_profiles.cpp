@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/error_texts.h"
 #include "core/json_text.h"
 #include "core/text_rules.h"
 #include "db/audit.h"
@@ -81,7 +82,7 @@ std::expected<void, std::string> check_org_profile(const payloads::OrgProfileInp
   }
   if (!one_of(kOrgSpheres, in.org_sphere)) return Fail("unknown org_sphere: " + in.org_sphere);
   if (in.org_sphere == "other" && !trimmed_or_none(in.org_sphere_other)) {
-    return Fail("org_sphere_other required when org_sphere is other");
+    return Fail(kOrgSphereOtherRequired);
   }
   if (in.education_org_type && !one_of(kEducationOrgTypes, *in.education_org_type)) {
     return Fail("unknown education_org_type: " + *in.education_org_type);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/atomic_write.h"
+#include "core/error_texts.h"
 #include "core/ids.h"
 #include "core/state.h"
 #include "core/text_rules.h"
@@ -162,7 +163,7 @@ std::expected<ProfileEntry, std::string> db_create_profile(const std::string& di
                                                            AppHandle& app) {
   auto name = trim_ws(display_name);
   if (name.size() < 2) return std::unexpected(std::string("profile display name is too short"));
-  if (name.size() > 80) return std::unexpected(std::string("profile display name is too long"));
+  if (name.size() > 80) return std::unexpected(std::string(kProfileNameTooLong));
   // A folder that already exists belongs to another profile: take the next
   // number instead of writing into it.
   uint64_t stamp = now_unix_nanos();

@@ -11,11 +11,10 @@
 #include <string>
 
 #include "core/app_handle.h"
+#include "core/error_texts.h"
 #include "core/sqlite.h"
 
 namespace kovrel {
-
-inline constexpr const char* kInvalidPassword = "Invalid password";
 
 // `functions`: the SQL functions the schema's triggers call (see
 // db::migrate). A profile of a newer schema is refused with db::kNewerSchema

@@ -404,7 +404,8 @@ theWorkspacesThreeModesAndTwoWordDocuments.timeoutMs = 120_000;
 aLearnerGoesThroughAModulesLecturesAndItsCheckpoint.timeoutMs = 60_000;
 
 // Offline, a send fails and the typed question stays in its field, so the
-// retry needs no retyping; once answered, the field empties. Every AI input
+// retry needs no retyping; once answered, the field empties, and where the
+// screen keeps a conversation the question stands in it once. Every AI input
 // of the page where a question is typed: the case view's AI panel, the
 // academy, the assistant and the workspace's question.
 export async function anOfflineSendKeepsTheTypedQuestionInEveryAiInput({ page, baseURL, invoke, screenshot }) {
@@ -445,6 +446,7 @@ export async function anOfflineSendKeepsTheTypedQuestionInEveryAiInput({ page, b
       send: (s) => s.getByRole('button', { name: /Запустить \(ИИ\)/ }).click(),
       failed: (s) => s.locator('.error').waitFor(),
       answered: (s) => s.locator('.ai-msg.ai').waitFor(),
+      asked: (s, question) => s.locator('.ai-msg.user', { hasText: question }).count(),
     },
     {
       name: 'academy',
@@ -455,7 +457,9 @@ export async function anOfflineSendKeepsTheTypedQuestionInEveryAiInput({ page, b
       input: (s) => s.getByLabel('Вопрос профессору'),
       send: (s) => s.getByLabel('Вопрос профессору').press('Enter'),
       failed: (s) => s.getByText('Произошла ошибка связи с профессором.').waitFor(),
-      answered: (s) => s.locator('.academy-bubble.professor').nth(2).waitFor(),
+      // The greeting, then the answer in place of the failed try's link error.
+      answered: (s) => s.locator('.academy-bubble.professor', { hasNotText: 'ошибка связи' }).nth(1).waitFor(),
+      asked: (s, question) => s.locator('.academy-bubble.user', { hasText: question }).count(),
     },
     {
       name: 'assistant',
@@ -495,6 +499,7 @@ export async function anOfflineSendKeepsTheTypedQuestionInEveryAiInput({ page, b
     await screen.send(s);
     await screen.answered(s);
     assert.equal(await screen.input(s).inputValue(), '', `${screen.name}: the field once answered`);
+    if (screen.asked) assert.equal(await screen.asked(s, question), 1, `${screen.name}: the question stands once`);
   }
   const asked = remote.received(CHAT).map((b) => b.message);
   assert.equal(asked.length, screens.length);

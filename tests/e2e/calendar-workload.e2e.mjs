@@ -370,3 +370,57 @@ export async function aSessionDeletedFromItsDialog({ page, baseURL, invoke, queu
   assert.deepEqual((await allSlots(invoke)).map((s) => s.client_name), ['Илья Белов']);
   await cell(page, 1, 12).getByRole('button', { name: /Илья Белов/ }).waitFor();
 }
+
+// Three visits of two registry pupils in the 4Б journal, as the visit form
+// writes their work entries (each coded "[Ученик №1]" by its own text): the
+// exported journal, read back in LibreOffice, names the two pupils by two
+// codes, the repeat visit by the first one's, and neither by name.
+export async function journal4bTellsTwoPupilsApart({ page, baseURL, invoke, queueDialogs, dataDir, screenshot, declarePeople }) {
+  declarePeople({ names: ['Соколова Анна', 'Петров Пётр'] });
+  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', registry_enabled: true } });
+  const passport = '{"x_stage":"X2_Diag","y_level":"Y1_Normal","m_modality":[],"executor_role":"Психолог","org_scale":"Individual","topic_tags":[]}';
+  const pupil = (id, name) => ({
+    case_id: id,
+    case_artifacts_json: JSON.stringify({ record_kind: 'registry_subject', situation_title: name, situation_kind: 'student_support', registry_profile: { full_name: name } }),
+  });
+  const anna = 'b4000000-0000-4000-a000-000000000001';
+  const petr = 'b4000000-0000-4000-a000-000000000002';
+  await invoke('db_insert_registry_subjects', { taxonomyPassportJson: passport, subjects: [pupil(anna, 'Соколова Анна'), pupil(petr, 'Петров Пётр')] });
+  const visits = [
+    ['v1', '2026-03-02', anna, 'Консультация (Авто): Тревожность'],
+    ['v2', '2026-03-10', petr, 'Консультация (Авто): Конфликт'],
+    ['v3', '2026-03-17', anna, 'Консультация (Авто): Тревожность, повторно'],
+  ];
+  for (const [id, date, caseId, title] of visits) {
+    await invoke('db_add_work_entry', {
+      entryId: id,
+      workDate: date,
+      minutesActual: 45,
+      activityKind: 'consultation',
+      title,
+      notes: '',
+      subjectLabel: '',
+      caseId,
+      anonymousCode: '[Ученик №1]',
+    });
+  }
+  const codes = Object.fromEntries(
+    (await invoke('db_list_work_entries', { activityKinds: ['consultation'], fromDate: null, toDate: null })).map((e) => [e.entry_id, e.anonymous_code]),
+  );
+  assert.equal(codes.v1, codes.v3);
+  assert.notEqual(codes.v1, codes.v2);
+
+  await openSection(page, baseURL, 'Нагрузка');
+  await page.getByRole('tab', { name: '4Б Консультирование' }).click();
+  await until('three entries', async () => (await page.locator('.workload-entry').count()) === 3);
+  const file = path.join(dataDir, 'journal-4b-two-pupils.docx');
+  await queueDialogs({ paths: [file] });
+  await page.getByRole('button', { name: 'Экспорт DOCX' }).click();
+  await page.getByText(`Файл сохранён: ${file}`).waitFor();
+  await screenshot('journal-4b-two-pupils');
+  const text = (await docxTexts({ '4b.docx': file }))['4b.docx'].replace(/\s+/g, ' ');
+  assert.equal(text.split(codes.v1).length - 1, 2, `the first pupil on two rows: ${text}`);
+  assert.equal(text.split(codes.v2).length - 1, 1, `the second pupil on one row: ${text}`);
+  assert.ok(!text.includes('[Ученик №1]') && !/Соколова|Пётр/.test(text), `4Б names no pupil: ${text}`);
+}
+journal4bTellsTwoPupilsApart.timeoutMs = 60_000;

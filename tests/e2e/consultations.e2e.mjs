@@ -197,13 +197,15 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
     [30, 45, 60],
   );
   // The visit filled with two themes names them after the title; a registry
-  // person, who has no participant rows, is coded by its marker.
+  // person is coded by the code of her registry entry, the same on each visit.
   assert.deepEqual(
     work.map((w) => w.title).sort(),
     ['Консультация (Авто)', 'Консультация (Авто)', 'Консультация (Авто): Дружба, одиночество, давление сверстников; PSY_ANXIETY'].sort(),
   );
+  const code = work[0].anonymous_code;
+  assert.match(code, /^Ученик-[0-9A-Z]{6}$/);
   assert.ok(
-    work.every((w) => w.case_id === personId && w.anonymous_code === '[Ученик №1]'),
+    work.every((w) => w.case_id === personId && w.anonymous_code === code),
     JSON.stringify(work),
   );
   assert.ok(!JSON.stringify(work).includes('Журавл'), JSON.stringify(work));
@@ -219,7 +221,7 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
   assert.match(chats[0].message, /\[Ученик №1\] поссорилась с подругой; мама \[Контакт\] просит перезвонить \[Телефон\] или написать \[Email\]/);
 
   // The journal 4Б as the head teacher reads it in LibreOffice: each of the
-  // three visits names the pupil by her marker, dated as the Russian edition
+  // three visits names the pupil by her code, dated as the Russian edition
   // writes dates, and nowhere by her name.
   await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Нагрузка' }).click();
   await page.getByRole('tab', { name: '4Б Консультирование' }).click();
@@ -231,7 +233,7 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
   await screenshot('journal-4b-registry');
   const text = (await docxTexts({ '4b.docx': file }))['4b.docx'].replace(/\s+/g, ' ');
   const day = work[0].work_date.split('-').reverse().join('.');
-  assert.equal(text.split('[Ученик №1]').length - 1, 3, `4Б codes each visit: ${text}`);
+  assert.equal(text.split(code).length - 1, 3, `4Б codes each visit: ${text}`);
   assert.equal(text.split(day).length - 1, 3, `4Б dates each visit ${day}: ${text}`);
   assert.ok(!text.includes(work[0].work_date), `4Б keeps an ISO date: ${text}`);
   assert.ok(!/Василиса|Журавл/.test(text), `4Б names the pupil: ${text}`);
@@ -239,7 +241,7 @@ export async function aClientFromAPseudonymAndThreeVisitsOfARegistryPerson({ pag
 aClientFromAPseudonymAndThreeVisitsOfARegistryPerson.timeoutMs = 90_000;
 
 // The automatic work entry of a visit codes the case for the journals: the
-// case's marker as its code, the visit's themes as its reason, the visit's
+// registry entry's code as its code, the visit's themes as its reason, the visit's
 // conclusions (names turned into markers) as its notes; it is written once
 // and the exported 4Б, read back in LibreOffice, says all three.
 export async function aVisitsWorkEntryCodesTheCaseInJournal4b({ page, baseURL, invoke, queueDialogs, dataDir, screenshot, declarePeople }) {
@@ -290,12 +292,12 @@ export async function aVisitsWorkEntryCodesTheCaseInJournal4b({ page, baseURL, i
 
   const expected = {
     title: 'Консультация (Авто): Дружба, одиночество, давление сверстников',
-    anonymous_code: '[Ученик №1]',
     notes: '[Ученик №1] стала спокойнее, конфликт исчерпан.',
   };
   const entriesNow = async () => invoke('db_list_work_entries', { activityKinds: ['consultation'], fromDate: null, toDate: null });
   const [entry] = await entriesNow();
-  assert.deepEqual({ title: entry.title, anonymous_code: entry.anonymous_code, notes: entry.notes }, expected);
+  assert.deepEqual({ title: entry.title, notes: entry.notes }, expected);
+  assert.match(entry.anonymous_code, /^Ученик-[0-9A-Z]{6}$/);
 
   // A later save of the visit leaves the work entry as it was written.
   // (the step of the conclusions is open: the AI filled it)
@@ -316,7 +318,8 @@ export async function aVisitsWorkEntryCodesTheCaseInJournal4b({ page, baseURL, i
   await page.getByText(`Файл сохранён: ${file}`).waitFor();
   await screenshot('journal-4b-coded');
   const text = (await docxTexts({ '4b.docx': file }))['4b.docx'].replace(/\s+/g, ' ');
-  for (const part of ['[Ученик №1]', 'Консультация (Авто): Дружба,', 'сверстников', 'спокойнее']) assert.ok(text.includes(part), `4Б lacks ${part}: ${text}`);
+  for (const part of [entry.anonymous_code, 'Консультация (Авто): Дружба,', 'сверстников', 'спокойнее'])
+    assert.ok(text.includes(part), `4Б lacks ${part}: ${text}`);
   assert.ok(!/Василиса|Журавл/.test(text), `4Б names the pupil: ${text}`);
 }
 aVisitsWorkEntryCodesTheCaseInJournal4b.timeoutMs = 90_000;

@@ -168,15 +168,22 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({
   await page.getByRole('button', { name: 'Создать .vault.enc' }).and(page.locator(':enabled')).waitFor();
   assert.ok(await page.getByText('Неверный ключ восстановления.').isVisible());
   await field.fill(key.replaceAll('-', '').toLowerCase());
+  // A backup aimed at the program's own data folder is refused in words, not by its code.
+  await queueDialogs({ paths: [path.join(dataDir, 'school.kovrel.terminal', 'registry.vault.enc')] });
+  await page.getByRole('button', { name: 'Создать .vault.enc' }).click();
+  await page.getByText('Сюда сохранить нельзя: выбранное место — папка данных самой программы', { exact: false }).waitFor();
+  assert.equal(await page.getByText('target_in_app_data', { exact: false }).count(), 0);
+  await screenshot('backup-into-the-data-folder');
   const backup = path.join(dataDir, 'usb', 'registry.vault.enc');
   await fs.mkdir(path.dirname(backup));
   await queueDialogs({ paths: [backup] });
   await page.getByRole('button', { name: 'Создать .vault.enc' }).dblclick();
   await page.getByText('Резервная копия сохранена (.vault.enc). Храните файл отдельно от ключа.').waitFor();
   const { dialogs } = await dialogLog();
+  const saveDialog = ['save', `registry-backup-${localDate()}.vault.enc`, [{ name: 'Registry vault', extensions: ['vault.enc', 'enc'] }]];
   assert.deepEqual(
     dialogs.map((d) => [d.kind, d.defaultPath, d.filters]),
-    [['save', `registry-backup-${localDate()}.vault.enc`, [{ name: 'Registry vault', extensions: ['vault.enc', 'enc'] }]]],
+    [saveDialog, saveDialog],
   );
   assert.ok((await fs.stat(backup)).size > 100);
 
@@ -370,10 +377,55 @@ export async function aClassListWithTheCardsLabelsAndItsNamesakes({ page, baseUR
   await screenshot('namesakes-in-the-consultations');
 }
 
+// The class list as Russian Excel saves a plain CSV (Windows-1251, made by
+// tests/fixtures/make-class-list-7a.sh) imports whole; each birth date the
+// calendar does not have is named in the notice by its line and name, kept
+// as written, and shown on the card as written.
+export async function aWindows1251ClassListWithImpossibleDates({ page, baseURL, invoke, screenshot, declarePeople }) {
+  const names = ['Абрамова Полина Игоревна', 'Быков Ярослав Олегович', 'Ёлкина Мария Сергеевна', 'Щукин Эдуард Львович', 'Юдина Дарья «Даша» Петровна'];
+  declarePeople({ names, phones: ['+7 900 000-00-11', '+7 900 000-00-13'], birthDates: ['2013-05-12', '2012-09-01'] });
+  await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: MODULES, registry_enabled: true } });
+  const file = await fs.readFile(new URL('../fixtures/class-list-7a.cp1251.csv', import.meta.url));
+  await openRegistry(page, baseURL);
+  await page.getByText('Пока никого нет в реестре.', { exact: false }).waitFor();
+  await page.getByTestId('registry-csv-input').setInputFiles({ name: '7А.csv', mimeType: 'text/csv', buffer: file });
+  await page.getByText('Добавлено: 5.', { exact: true }).waitFor();
+  assert.deepEqual(await page.locator('.registry-import-dates li').allTextContents(), [
+    'Строка 3: «Быков Ярослав Олегович» — даты рождения «31.02.2013» нет в календаре, она сохранена так, как записана в файле.',
+    'Строка 4: «Ёлкина Мария Сергеевна» — даты рождения «2013-13-01» нет в календаре, она сохранена так, как записана в файле.',
+    'Строка 5: «Щукин Эдуард Львович» — даты рождения «29.02.2013» нет в календаре, она сохранена так, как записана в файле.',
+  ]);
+  const stored = await registryProfiles(invoke);
+  assert.deepEqual(
+    stored.map((p) => [p.full_name, p.birth_date]).sort(),
+    [
+      ['Абрамова Полина Игоревна', '2013-05-12'],
+      ['Быков Ярослав Олегович', '31.02.2013'],
+      ['Ёлкина Мария Сергеевна', '2013-13-01'],
+      ['Щукин Эдуард Львович', '29.02.2013'],
+      ['Юдина Дарья «Даша» Петровна', '2012-09-01'],
+    ].sort(),
+  );
+  await screenshot('impossible-dates-named');
+  const rows = page.locator('.registry-rows .registry-row');
+  await until('the list read again', async () => (await rows.count()) === 5);
+  await rows.filter({ hasText: 'Быков' }).click();
+  await page.getByRole('heading', { name: 'Карточка реестра' }).waitFor();
+  assert.equal(await page.getByLabel('Дата рождения').inputValue(), '31.02.2013');
+  await screenshot('the-card-shows-the-date-as-written');
+  // Typed as a day of the calendar, the date is stored as the date field writes it.
+  await page.getByLabel('Дата рождения').fill('28.02.2013');
+  await page.getByRole('button', { name: 'Сохранить' }).click();
+  await page.getByText('Запись реестра обновлена.').waitFor();
+  assert.ok((await registryProfiles(invoke)).some((p) => p.full_name === 'Быков Ярослав Олегович' && p.birth_date === '2013-02-28'));
+}
+
 // A failure in the middle of an import: the notice says how many people
-// were stored before it, the list shows them, and the same file imported
-// again stores only the rest, nobody twice. The batch is sent with its
-// 100th id set to one already stored, so the real back end stops it there.
+// were stored before it, and the same file imported again stores only the
+// rest, nobody twice, even when the list's reload after the failure failed
+// too and the page still shows the list from before the import. The batch
+// is sent with its 100th id set to one already stored, so the real back end
+// stops it there.
 export async function aStoppedImportSaysWhatItStoredAndARetryStoresNobodyTwice({ page, baseURL, invoke, screenshot, declarePeople }) {
   declarePeople({ names: ['Ранее Записанный', 'Пахомов Савва'] });
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: MODULES, registry_enabled: true } });
@@ -385,17 +437,24 @@ export async function aStoppedImportSaysWhatItStoredAndARetryStoresNobodyTwice({
   await openRegistry(page, baseURL);
   const rows = page.locator('.registry-rows .registry-row');
   await rows.first().waitFor();
+  let inserted = false;
   await page.route('**/__invoke', async (route) => {
     const body = route.request().postDataJSON();
+    if (body?.cmd === 'db_list_registry_subjects' && inserted) {
+      return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ err: 'DB is locked' }) });
+    }
     if (body?.cmd !== 'db_insert_registry_subjects') return route.continue();
+    inserted = true;
     body.args.subjects[99].case_id = storedId;
     return route.continue({ postData: JSON.stringify(body) });
   });
   await page.getByTestId('registry-csv-input').setInputFiles({ name: 'school.csv', mimeType: 'text/csv', buffer: csv });
   await page.getByText('Импорт прерван ошибкой. Добавлено до ошибки: 99. Повторный импорт того же файла пропустит уже добавленных.').waitFor();
   // What failed stands under the notice, not under the list.
-  await page.locator('.registry-screen p.ok + p.error', { hasText: /^sqlite insert cases failed: UNIQUE constraint failed/ }).waitFor();
-  await until('the list read again', async () => (await rows.count()) === 100);
+  await page
+    .locator('.registry-screen p.ok + p.error', { hasText: /^sqlite insert cases failed: UNIQUE constraint failed.* Список реестра не перечитан\.$/ })
+    .waitFor();
+  assert.equal(await rows.count(), 1, 'the reload failed: the page still shows the list from before the import');
   await screenshot('stopped');
   await page.unroute('**/__invoke');
 

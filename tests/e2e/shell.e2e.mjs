@@ -382,3 +382,128 @@ export async function aPastedCodeSaysWhetherItConnected({ page, baseURL, invoke,
   await page.getByRole('button', { name: 'Сохранить' }).click();
   await page.locator('.network-outcome', { hasText: 'Подключён к руководителю.' }).waitFor();
 }
+
+// Where the focus is at rest: the focused element's tag and text, or "BODY".
+const focusAtRest = (page) =>
+  page.evaluate(() => {
+    const a = document.activeElement;
+    if (!a || a === document.body) return 'BODY';
+    return `${a.tagName} ${(a.textContent ?? '').trim().replace(/\s+/g, ' ').slice(0, 60)}`;
+  });
+
+// The page notes each time the focus has stayed on the body for half a
+// second after having been somewhere (a keyboard user would have lost it).
+const watchFocusDrops = (page) =>
+  page.addInitScript(() => {
+    window.__focusDrops = [];
+    let wasSomewhere = false;
+    let onBodySince = null;
+    setInterval(() => {
+      const a = document.activeElement;
+      if (a && a !== document.body) {
+        wasSomewhere = true;
+        onBodySince = null;
+      } else if (wasSomewhere) {
+        onBodySince ??= Date.now();
+        if (Date.now() - onBodySince >= 500) {
+          window.__focusDrops.push(document.querySelector('.workspace-main h2, main h2')?.textContent ?? '?');
+          wasSomewhere = false;
+        }
+      }
+    }, 100);
+  });
+
+// A keyboard-only walk through the main screens: the focus is on the set-up's
+// heading after "Создать и войти", on the workspace's first screen after
+// "Открыть рабочее место", on each screen's heading after its rail item, on
+// the case's after its row and on the list's after "← К списку";
+// "Поделиться (Супервизия)" keeps it when the copy works; and it never
+// stays on the page's body.
+export async function aKeyboardWalkNeverDropsTheFocusToTheBody({ page, context, baseURL, invoke, declarePeople }) {
+  declarePeople({ names: ['Иванова Ирина', 'Анна Иванова', 'Василиса Журавлёва'] });
+  await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: baseURL });
+  await watchFocusDrops(page);
+  const headingFocused = async (name) => {
+    try {
+      await until(`the focus on the heading «${name}»`, async () => (await focusAtRest(page)).match(/^H[12] (.*)$/)?.[1] === name);
+    } catch (e) {
+      throw new Error(`${e.message}; the focus is on ${await focusAtRest(page)}`, { cause: e });
+    }
+  };
+
+  await page.goto(`${baseURL}/`);
+  await page.getByPlaceholder('Например: Иванова Ирина').focus();
+  await page.keyboard.type('Иванова Ирина');
+  await page.keyboard.press('Enter');
+  await page.getByLabel('Пароль для входа').waitFor();
+  assert.match(await focusAtRest(page), /^INPUT/, 'the new password field has the focus');
+  await page.keyboard.type(PASSWORD);
+  await page.keyboard.press('Tab');
+  await page.keyboard.type(PASSWORD);
+  await page.keyboard.press('Enter');
+  await headingFocused('Первичная настройка');
+
+  const counter = page.locator('.unified-wizard > p.muted');
+  const press = async (locator, key = 'Enter') => {
+    await locator.focus();
+    await page.keyboard.press(key);
+  };
+  const nextButton = page.getByRole('button', { name: 'Далее' });
+  await nextButton.waitFor();
+  await press(nextButton);
+  await page.getByText('Выберите тип организации.').waitFor();
+  await press(page.getByRole('radio', { name: /Психологическая служба в системе образования/ }), 'Space');
+  await press(nextButton);
+  await until('the role step', async () => (await counter.textContent()) === 'Шаг 2 из 5');
+  await press(nextButton);
+  await until('the federation step', async () => (await counter.textContent()) === 'Шаг 3 из 5');
+  await page.getByLabel('Имя пользователя').focus();
+  await page.keyboard.type('Анна Иванова');
+  await page.getByLabel('Название организации').focus();
+  await page.keyboard.type('ГБОУ Школа №7');
+  await press(nextButton);
+  await page.getByText('Выбрано:', { exact: false }).filter({ hasText: 'Казань' }).waitFor();
+  await press(nextButton);
+  await page.getByText('Журнал индивидуального приёма').waitFor();
+  await press(page.getByRole('button', { name: 'Открыть рабочее место' }));
+  await page.locator('aside.workspace-sidebar').waitFor();
+  await headingFocused('Specialist Dashboard');
+
+  // Every other rail item by Enter.
+  const items = page.locator('aside.workspace-sidebar .workspace-nav-item:not(.active)');
+  const count = await items.count();
+  const lost = [];
+  const labels = (await items.allTextContents()).map((t) => t.trim());
+  assert.equal(labels.length, count);
+  for (const label of labels) {
+    const item = page.locator('aside.workspace-sidebar .workspace-nav-item', { hasText: label }).first();
+    await press(item);
+    try {
+      await until(`a heading of «${label}» focused`, async () => /^H[12] /.test(await focusAtRest(page)) && page.evaluate(() => Boolean(document.activeElement.closest('.workspace-main'))));
+    } catch {
+      lost.push(`${label}: ${await focusAtRest(page)}`);
+    }
+  }
+  assert.deepEqual(lost, [], 'each screen takes the focus on its heading');
+
+  // A case opened from its row, shared, and left by "← К списку".
+  await invoke('db_insert_case', {
+    caseId: 'walk-case',
+    taxonomyPassportJson: '{"x_stage":"X2_Diag","y_level":"Y1_Normal","m_modality":[],"executor_role":"Психолог","org_scale":"Individual","topic_tags":[]}',
+    notesSanitized: '',
+    aliases: [{ alias_id: 'walk-1', role: 'student', role_no: 1, real_name: 'Василиса Журавлёва' }],
+    caseArtifactsJson: JSON.stringify({ record_kind: 'situation', situation_title: 'Конфликт в 7Б', situation_kind: 'conflict_bullying' }),
+  });
+  await press(page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Cases' }));
+  await press(page.locator('.case-rows .case-row', { hasText: 'Конфликт в 7Б' }));
+  await headingFocused('Конфликт в 7Б');
+  const share = page.getByRole('button', { name: /Share \(Supervision\)|Поделиться \(Супервизия\)/ });
+  await press(share);
+  await page.getByText(/supervision token copied|токен супервизии скопирован/).waitFor();
+  await until('the focus back on the share button', () => share.evaluate((b) => b === document.activeElement));
+  await press(page.getByRole('button', { name: /Back to list|К списку/ }));
+  await until('a heading of the case list focused', async () => /^H[12] /.test(await focusAtRest(page)));
+
+  assert.deepEqual(await page.evaluate(() => window.__focusDrops), [], 'the focus never stayed on the body');
+}
+aKeyboardWalkNeverDropsTheFocusToTheBody.timeoutMs = 120_000;

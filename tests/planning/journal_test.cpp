@@ -1,6 +1,10 @@
 // The activity journal, the case work log and calendar slots.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
+#include "lib/planning/pupil_codes.h"
 #include "seed.h"
 #include "support/sql_clock.h"
 #include "support/test_db.h"
@@ -114,6 +118,74 @@ TEST(WorkEntries, UpdateKeepsAbsentAndBlankKeys) {
   EXPECT_EQ(e["updated_at"], "2000");
   EXPECT_EQ(db.err("db_update_work_entry", {{"entryId", "nope"}, {"payload", Json::object()}}),
             "work entry not found");
+}
+
+// The 4Б journal's "Консультируемые (код)": each registry pupil one code of
+// their own, the same on every row and in every list, made from the entry
+// and not from the marker "[Ученик №1]" the visit form numbers one text with;
+// a code given by hand, and an anonymous client's, stay as given.
+TEST(WorkEntries, RegistryPupilsEachHaveACodeOfTheirOwn) {
+  TestDb db;
+  auto seed_person = [&](const std::string& id, const std::string& kind, const std::string& name) {
+    seed_case(db, id);
+    db.exec("UPDATE cases SET case_artifacts_json = " +
+            q(Json({{"record_kind", kind}, {"registry_profile", {{"full_name", name}}}}).dump()) +
+            " WHERE case_id = " + q(id));
+  };
+  seed_person("a7c1e2d0-0000-4000-a000-000000000001", "registry_subject", "Иванова Анна");
+  seed_person("a7c1e2d0-0000-4000-a000-000000000002", "registry_subject", "Иванов Борис");
+  seed_person("lite-1", "consultation_lite", "");
+  auto visit = [&](const std::string& id, const std::string& date, const std::string& case_id,
+                   const std::string& code) {
+    Json args = work_entry(id, date, "consultation");
+    args["caseId"] = case_id;
+    args["anonymousCode"] = code;
+    db.ok("db_add_work_entry", args);
+  };
+  visit("anna-1", "2025-01-10", "a7c1e2d0-0000-4000-a000-000000000001", "[Ученик №1]");
+  visit("boris-1", "2025-01-11", "a7c1e2d0-0000-4000-a000-000000000002", "[Ученик №1]");
+  visit("anna-2", "2025-01-12", "a7c1e2d0-0000-4000-a000-000000000001", "[Ученик №1]");
+  visit("client", "2025-01-12", "lite-1", "А-17");
+  visit("by-hand", "2025-01-13", "a7c1e2d0-0000-4000-a000-000000000002", "Кабинет 5");
+  auto codes = [&](const Json& args) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : db.ok("db_list_work_entries", args))
+      out[e["entry_id"].get<std::string>()] = e["anonymous_code"].get<std::string>();
+    return out;
+  };
+  auto all = codes(Json::object());
+  EXPECT_EQ(all["anna-1"], all["anna-2"]);
+  EXPECT_NE(all["anna-1"], all["boris-1"]);
+  for (const char* id : {"anna-1", "boris-1"}) {
+    EXPECT_EQ(all[id].rfind("Ученик-", 0), 0u) << all[id];
+    EXPECT_EQ(all[id].size(), std::string("Ученик-").size() + 6) << all[id];
+  }
+  EXPECT_EQ(all["client"], "А-17");
+  EXPECT_EQ(all["by-hand"], "Кабинет 5");
+  // A list of one period gives each pupil the code of the whole journal.
+  auto january_12 = codes({{"fromDate", "2025-01-11"}, {"toDate", "2025-01-12"}});
+  EXPECT_EQ(january_12["boris-1"], all["boris-1"]);
+  EXPECT_EQ(january_12["anna-2"], all["anna-1"]);
+}
+
+// Two ids whose six first characters agree get longer codes that tell them
+// apart; the others keep their six.
+TEST(PupilCodes, IdsThatShareSixCharactersAreToldApart) {
+  std::map<std::string, std::string> first_of;
+  std::string a, b;
+  for (int i = 0; a.empty(); ++i) {
+    std::string id = "pupil-" + std::to_string(i);
+    auto [it, fresh] = first_of.emplace(registry_pupil_code(id, 6), id);
+    if (!fresh) a = it->second, b = id;
+  }
+  const std::string other = a == "pupil-0" ? "pupil-1" : "pupil-0";
+  auto codes = registry_pupil_codes({a, b, other, a});
+  ASSERT_EQ(codes.size(), 3u);
+  EXPECT_NE(codes[a], codes[b]);
+  EXPECT_GT(codes[a].size(), registry_pupil_code(a, 6).size());
+  EXPECT_EQ(codes[a].rfind(registry_pupil_code(a, 6), 0), 0u);
+  EXPECT_EQ(codes[other], registry_pupil_code(other, 6));
+  EXPECT_EQ(std::set<std::string>({codes[a], codes[b], codes[other]}).size(), 3u);
 }
 
 TEST(WorkLog, AddListAndUpdate) {

@@ -415,6 +415,28 @@ async function registryCsvImport(ui) {
   await ui.screenshot('registry-imported');
 }
 
+// The class list as Russian Excel saves a plain CSV (Windows-1251), read by
+// the web view's own decoder: every pupil is stored, and the notice names the
+// rows whose birth date the calendar does not have. (Last of the specialist's
+// roads, so the list the others read stays as they expect.)
+async function registryCp1251Import(ui) {
+  await ui.click('//button[.//span[contains(@class,"workspace-nav-label")][normalize-space()="Registry"]]');
+  const file = path.resolve('tests/fixtures/class-list-7a.cp1251.csv');
+  const input = await ui.find('//input[@data-testid="registry-csv-input"]');
+  await ui.sendFile(input, file);
+  const notice = await ui.find('//p[contains(@class,"ok")][normalize-space()="Added: 5."]', 30_000).catch(() => null);
+  const dates = await ui.find('//ul[contains(@class,"registry-import-dates")]', 10_000).catch(() => null);
+  const stored = await ui.runAsync(`
+    const done = arguments[arguments.length - 1];
+    window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'db_list_registry_subjects', args: { withNotes: true } })
+      .then((rows) => done(Object.fromEntries(rows.map((r) => [r.registry_profile.full_name, r.registry_profile.birth_date]))), (e) => done(e.message));`);
+  check('a Windows-1251 class list is imported, its impossible birth dates named and kept as written',
+    Boolean(notice) && Boolean(dates) &&
+      stored?.['Быков Ярослав Олегович'] === '31.02.2013' && stored?.['Юдина Дарья «Даша» Петровна'] === '2012-09-01',
+    JSON.stringify(stored));
+  await ui.screenshot('registry-imported-cp1251');
+}
+
 // A manager: a second profile on this computer, set up as the organisation's
 // manager, sees the built-in demo roll-up of the network in its dashboard.
 const DEMO_ROLLUP = {
@@ -773,6 +795,7 @@ async function main() {
     await reopen(steps(wd, second.s), relaunched);
     await annualReportKept(steps(wd, second.s));
     await aiScreens(steps(wd, second.s));
+    await registryCp1251Import(steps(wd, second.s));
     await managerDemoRollup(steps(wd, second.s));
   } catch (e) {
     check('smoke run', false, e.message);

@@ -1,5 +1,5 @@
 // The page's command calls checked against the dispatcher's binding rows
-// (what `kovrel-invoke --list-commands` prints): the name, each argument key,
+// (the "commands" of what `kovrel-invoke --list-commands` prints): the name, each argument key,
 // the keys a command requires, and each value's kind, and for a record
 // argument the same for its fields. A value that cannot be followed passes;
 // a value that can is checked in each of its possible forms.

@@ -1,5 +1,6 @@
 // The contract check against deliberate slips planted in the page's own
-// sources, one for each way the page names a command.
+// sources, one for each way the page names a command, and for each way its
+// table of error texts can part from the back end's.
 //
 //   KOVREL_COMMANDS_JSON=commands.json node --test tools/contract/check_calls.test.mjs
 //
@@ -12,10 +13,12 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { checkPage } from './check_calls.mjs';
+import { checkErrorTexts } from './error_texts.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const webDir = path.join(root, 'web');
-const rows = JSON.parse(fs.readFileSync(process.env.KOVREL_COMMANDS_JSON ?? path.join(root, 'build/tests/commands.json'), 'utf8'));
+const contract = JSON.parse(fs.readFileSync(process.env.KOVREL_COMMANDS_JSON ?? path.join(root, 'build/tests/commands.json'), 'utf8'));
+const rows = contract.commands;
 
 function pageSources(dir = webDir, out = {}) {
   for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
@@ -114,5 +117,52 @@ for (const [what, find, replace, expected] of SLIPS) {
   test(`a slip is caught: ${what}`, () => {
     const { problems } = checkPage(rows, webDir, { files: planted(find, replace), root });
     assert.match(problems.join('\n'), expected);
+  });
+}
+
+// The table of error texts against the back end's, and the page's sources
+// against the table.
+const { ERROR_TEXTS } = await import('../../web/common/errorTexts.js');
+const withoutEntry = (key) => Object.fromEntries(Object.entries(ERROR_TEXTS).filter(([k]) => k !== key));
+const TEXT_SLIPS = [
+  [
+    'a text typed again in a page file',
+    ERROR_TEXTS,
+    () => planted("errorMentions(t, 'database_locked')", "t.includes('DB is locked')"),
+    /caseListLogic\.js:\d+: writes the back end's error text "DB is locked"/,
+  ],
+  [
+    'a reworded text',
+    { ...ERROR_TEXTS, database_locked: { text: 'database is locked' } },
+    () => sources,
+    /database_locked is "database is locked", the back end answers "DB is locked"/,
+  ],
+  [
+    'a back-end refusal the page has no entry for',
+    withoutEntry('wrong_recovery_key'),
+    () => sources,
+    /error text wrong_recovery_key \("wrong_recovery_key"\) has no entry/,
+  ],
+  [
+    'a refusal without its sentence',
+    { ...ERROR_TEXTS, target_in_app_data: { text: 'target_in_app_data' } },
+    () => sources,
+    /the refusal target_in_app_data has no sentence/,
+  ],
+  [
+    'an entry the back end does not have',
+    { ...ERROR_TEXTS, disk_full: { text: 'disk_full', ru: 'Диск полон.', en: 'The disk is full.' } },
+    () => sources,
+    /disk_full is no error text of the back end/,
+  ],
+];
+
+test("the page's error texts as they stand match the back end's", () => {
+  assert.deepEqual(checkErrorTexts(contract.error_texts, ERROR_TEXTS, sources, { root }), []);
+});
+
+for (const [what, table, files, expected] of TEXT_SLIPS) {
+  test(`a slip is caught: ${what}`, () => {
+    assert.match(checkErrorTexts(contract.error_texts, table, files(), { root }).join('\n'), expected);
   });
 }

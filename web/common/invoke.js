@@ -2,6 +2,7 @@
 // The desktop shell answers window.webkit.messageHandlers.kovrel.postMessage
 // with a promise that resolves with the decoded result or rejects with an
 // Error carrying the back end's text.
+import { refusalInWords } from './errorTexts.js';
 
 function bridge() {
   return globalThis.window?.webkit?.messageHandlers?.kovrel ?? null;
@@ -74,10 +75,11 @@ export function saveDialog(options = {}) {
 }
 
 // How a failure is shown: an error object by its message, an absent value as
-// nothing, anything else as text. Every screen and module words a failure's
-// cause through this one function.
+// nothing, anything else as text, a refusal code in it as its sentence
+// (errorTexts.js). Every screen and module words a failure's cause through
+// this one function.
 export function errorText(err) {
-  if (err instanceof Error) return err.message;
-  if (err && typeof err === 'object' && typeof err.message === 'string') return err.message;
-  return err == null ? '' : String(err);
+  if (err instanceof Error) return refusalInWords(err.message);
+  if (err && typeof err === 'object' && typeof err.message === 'string') return refusalInWords(err.message);
+  return err == null ? '' : refusalInWords(String(err));
 }

@@ -13,21 +13,39 @@ export function localDate(when = new Date()) {
 }
 
 const BARE_DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
+// An instant written by ISO 8601: a day, "T" or a blank, and a time.
+const ISO_TIME = /^\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}/;
+// A day written day first, as Russian texts write it ("05.03.2024",
+// "05.03.2024 14:00", "5.3.2024, 14:00:00"); a time after it is that day's.
+const DOTTED_DAY = /^(\d{1,2})\.(\d{1,2})\.(\d{4})(?:,?\s+\d{1,2}:\d{2}(?::\d{2})?)?$/;
 
-// Whether a bare "YYYY-MM-DD" names a day of the calendar ("2023-02-29" does not).
-function isCalendarDay(value) {
-  const [, year, month, day] = BARE_DAY.exec(value).map(Number);
+// Whether year, month and day name a day of the calendar ("2023-02-29" does not).
+function isCalendarDay(year, month, day) {
   const d = new Date(Date.UTC(year, month - 1, day));
   return d.getUTCFullYear() === year && d.getUTCMonth() === month - 1 && d.getUTCDate() === day;
 }
 
-// The local date of a stored time stamp (ISO text or milliseconds), or of
-// now when the stamp is missing or cannot be read. A stored day
-// "YYYY-MM-DD" is its own date: the web view would read it as UTC midnight,
-// which west of UTC is the evening before.
+function dayText(year, month, day) {
+  return `${String(year).padStart(4, '0')}-${pad2(month)}-${pad2(day)}`;
+}
+
+// The local date of a stored time stamp (ISO text, a day written day first,
+// milliseconds or a Date), or of now when the stamp is missing or cannot be read
+// one way only. A stored day "YYYY-MM-DD" is its own date: the web view
+// would read it as UTC midnight, which west of UTC is the evening before;
+// "05.03.2024 14:00" is the fifth of March, which the web view's own reading
+// takes for the third of May; "03/05/2024" (which is the month?) is no date.
 export function localDateOf(stamp, now = new Date()) {
   const raw = typeof stamp === 'string' ? stamp.trim() : stamp;
-  if (typeof raw === 'string' && BARE_DAY.test(raw)) return isCalendarDay(raw) ? raw : localDate(now);
-  const ms = raw == null || raw === '' ? Number.NaN : typeof raw === 'number' ? raw : Date.parse(String(raw));
+  if (raw instanceof Date) return localDate(Number.isNaN(raw.getTime()) ? now : raw);
+  if (typeof raw === 'number') return localDate(Number.isFinite(raw) ? new Date(raw) : now);
+  if (typeof raw !== 'string') return localDate(now);
+  const bare = BARE_DAY.exec(raw);
+  const dotted = bare ? null : DOTTED_DAY.exec(raw);
+  if (bare || dotted) {
+    const [year, month, day] = (bare ? [bare[1], bare[2], bare[3]] : [dotted[3], dotted[2], dotted[1]]).map(Number);
+    return isCalendarDay(year, month, day) ? dayText(year, month, day) : localDate(now);
+  }
+  const ms = ISO_TIME.test(raw) ? Date.parse(raw) : Number.NaN;
   return localDate(Number.isNaN(ms) ? now : new Date(ms));
 }

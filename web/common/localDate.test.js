@@ -111,6 +111,15 @@ describe('localDate', () => {
     ['undefined', undefined, '2026-06-01'],
     ['an empty text', '', '2026-06-01'],
     ['nonsense', 'nonsense', '2026-06-01'],
+    ['a day written day first, with a time', '05.03.2024 14:00', '2024-03-05'],
+    ['a day written day first, as a Russian locale writes a time', '5.3.2024, 14:00:00', '2024-03-05'],
+    ['a day written day first alone', '31.12.2025', '2025-12-31'],
+    ['a day first that does not exist', '31.02.2024 10:00', '2026-06-01'],
+    ['a day with slashes (which comes first?)', '03/05/2024', '2026-06-01'],
+    ["a time of the web view's own wording", 'Tue Mar 05 2024 14:00:00', '2026-06-01'],
+    ['an ISO time with a blank for the T', '2024-03-05 14:00:00', '2024-03-05'],
+    ['a Date', new Date(2024, 2, 5, 23, 59), '2024-03-05'],
+    ['a Date that is none', new Date(Number.NaN), '2026-06-01'],
   ])('localDateOf of %s', (_, stamp, expected) => {
     expect(localDateOf(stamp, now)).toBe(expected);
   });

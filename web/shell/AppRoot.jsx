@@ -19,6 +19,7 @@ import { entryPreset } from './setup/entryPreset.js';
 import { warmWordExport } from '../common/word/wordExport.js';
 import { useCommand } from '../common/useCommand.jsx';
 import { installationKey, researchUploadKey, sharedCaseKey } from './api.js';
+import { useScreenFocus } from '../common/useScreenFocus.jsx';
 
 // The set-up screens and the workspaces are evaluated only when first shown:
 // the build folds their code into the entry script as functions that run on
@@ -135,6 +136,11 @@ export default function AppRoot({ firstProfiles = null }) {
 
   const toReady = useCallback((data) => setLoad({ kind: 'ready', data }), [setLoad]);
 
+  // Past the gate, the set-up's or the error's heading takes the focus; a
+  // workspace sees to its own screens.
+  const bodyKind = authorized ? load.kind : 'gate';
+  const mainRef = useScreenFocus(bodyKind, { skip: '.terminal-header', onFirst: false, enabled: !ready });
+
   let body;
   let shellClass = '';
   if (!authorized) {
@@ -180,7 +186,7 @@ export default function AppRoot({ firstProfiles = null }) {
   if (ready) body = <Suspense fallback={<LoadingCard text="Открываем рабочее место…" />}>{body}</Suspense>;
 
   return (
-    <main className={`terminal-shell${shellClass}`}>
+    <main className={`terminal-shell${shellClass}`} ref={mainRef}>
       <header className="terminal-header">
         <div>
           <h1>{appTitle()}</h1>

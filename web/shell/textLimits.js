@@ -2,6 +2,7 @@
 // trimming, as the save commands check them, with the field's name as the
 // user knows it. One table for the gate and the setup, so a text is refused
 // on the screen where it is typed rather than at the final save.
+import { ERROR_TEXTS } from '../common/errorTexts.js';
 
 export const TEXT_LIMITS = Object.freeze({
   // db_create_profile
@@ -52,7 +53,7 @@ export function describeBackendError(text, command) {
     if (m[2] === 'too long') return `${tooLongMessage(key)} (${raw})`;
     return `Поле «${TEXT_LIMITS[key].label}» не заполнено. (${raw})`;
   }
-  if (raw === 'profile display name is too long') return `${tooLongMessage('profile_name')} (${raw})`;
-  if (raw === 'org_sphere_other required when org_sphere is other') return `Укажите название иной сферы. (${raw})`;
+  if (raw === ERROR_TEXTS.profile_name_too_long.text) return `${tooLongMessage('profile_name')} (${raw})`;
+  if (raw === ERROR_TEXTS.org_sphere_other_required.text) return `Укажите название иной сферы. (${raw})`;
   return raw;
 }

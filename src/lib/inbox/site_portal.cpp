@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/error_texts.h"
 #include "core/ids.h"
 #include "core/text_rules.h"
 #include "db/access.h"
@@ -209,7 +210,7 @@ std::expected<SitePortal, std::string> site_portal_update(
     if (inbox_login) {
       std::string login(trim_ws(*inbox_login));
       if (login.size() < kLoginMin) return std::unexpected(std::string("inbox_login_too_short"));
-      if (!login_usable(login)) return std::unexpected(std::string("inbox_login_contains_colon"));
+      if (!login_usable(login)) return std::unexpected(std::string(kInboxLoginContainsColon));
       p.inbox_login = std::move(login);
     }
     if (inbox_password) {

@@ -1,11 +1,14 @@
 #include "lib/planning/work_entries.h"
 
+#include <algorithm>
+
 #include "core/ids.h"
 #include "core/text_rules.h"
 #include "db/access.h"
 #include "db/query_rows.h"
 #include "db/sql_rows.h"
 #include "lib/planning/planning_fields.h"
+#include "lib/planning/pupil_codes.h"
 
 namespace kovrel {
 namespace {
@@ -24,6 +27,34 @@ WorkEntry work_entry_from_row(RowReader& r) {
                    r.text(6),  r.text(7),  r.opt_text(8), r.opt_text(9), r.text(10), r.text(11),
                    r.text(12), r.text(13), r.text(14),    r.text(15),    r.text(16), r.text(17),
                    r.text(18), r.text(19), r.text(20),    r.text(21)};
+}
+
+// Every entry of a registry pupil without a code of its own (none, or the
+// marker numbering of one text) shows the pupil's registry code. The codes
+// are made over every registry pupil the journal has entries of, so they
+// stay distinct and the same whichever rows a list holds.
+std::expected<void, std::string> give_registry_pupil_codes(Connection& conn,
+                                                           std::vector<WorkEntry>& entries) {
+  if (std::none_of(entries.begin(), entries.end(), [](const WorkEntry& e) {
+        return e.case_id && is_placeholder_pupil_code(e.anonymous_code);
+      }))
+    return {};
+  static constexpr ListTexts kTexts{
+      "sqlite prepare registry pupils failed: ", "sqlite query registry pupils failed: ",
+      "sqlite map registry pupils failed: "};
+  auto st = conn.prepare(
+      "SELECT DISTINCT w.case_id FROM work_entries w JOIN cases c ON c.case_id = w.case_id "
+      "WHERE CASE WHEN json_valid(c.case_artifacts_json) "
+      "THEN json_extract(c.case_artifacts_json, '$.record_kind') END = 'registry_subject'");
+  if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
+  auto ids = read_rows<std::string>(*st, kTexts, [](RowReader& r) { return r.text(0); });
+  if (!ids) return std::unexpected(ids.error());
+  const auto codes = registry_pupil_codes(*ids);
+  for (auto& e : entries) {
+    if (!e.case_id || !is_placeholder_pupil_code(e.anonymous_code)) continue;
+    if (auto it = codes.find(*e.case_id); it != codes.end()) e.anonymous_code = it->second;
+  }
+  return {};
 }
 
 }  // namespace
@@ -111,7 +142,11 @@ std::expected<std::vector<WorkEntry>, std::string> db_list_work_entries(
         auto st = conn.prepare(sql);
         if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
         for (size_t i = 0; i < params.size(); ++i) st->bind(static_cast<int>(i + 1), params[i]);
-        return read_rows<WorkEntry>(*st, kTexts, work_entry_from_row);
+        auto entries = read_rows<WorkEntry>(*st, kTexts, work_entry_from_row);
+        if (!entries) return entries;
+        if (auto coded = give_registry_pupil_codes(conn, *entries); !coded)
+          return std::unexpected(coded.error());
+        return entries;
       });
 }
 

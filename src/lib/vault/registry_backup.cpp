@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "core/base64.h"
+#include "core/error_texts.h"
 #include "core/ids.h"
 #include "core/text_rules.h"
 #include "db/access.h"
@@ -15,9 +16,6 @@
 
 namespace kovrel {
 namespace {
-
-constexpr const char* kRecoveryKeyNotSetUp = "recovery_key_not_set_up";
-constexpr const char* kWrongRecoveryKey = "wrong_recovery_key";
 
 // A column read as text, a view valid until the statement steps again: NULL
 // and non-text values are errors.

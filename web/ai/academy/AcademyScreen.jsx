@@ -14,6 +14,7 @@ import {
   AVATAR_LABELS,
   CHECKPOINT_NO_ANSWER,
   LINK_ERROR,
+  withQuestion,
   NO_ANSWER,
   SUGGESTIONS,
   checkpointContext,
@@ -125,7 +126,7 @@ export default function AcademyScreen() {
   const ask = async (text) => {
     speech.current.stop();
     setAvatar('idle');
-    setHistory((h) => [...h, { role: 'user', text }]);
+    setHistory((h) => withQuestion(h, text));
     setAvatar('thinking');
     const shown = guard.share();
     try {
@@ -134,7 +135,7 @@ export default function AcademyScreen() {
       return true;
     } catch {
       if (!shown()) return false;
-      setHistory((h) => [...h, { role: 'professor', text: uiText(...LINK_ERROR) }]);
+      setHistory((h) => [...h, { role: 'professor', text: uiText(...LINK_ERROR), failed: true }]);
       setAvatar('idle');
       return false;
     }

@@ -7,6 +7,7 @@ import {
   professorRequest,
   replyEntry,
   speechLang,
+  withQuestion,
   NO_ANSWER,
 } from './academyLogic.js';
 import { checkpointModule, courseOutline } from './courseOutline.js';
@@ -236,5 +237,22 @@ describe('quiz flow', () => {
     expect(next(run)).toBe(run);
     expect(finish(choose(run, 0)).report).toBeNull();
     expect(finish(startRun([])).report).toBeNull();
+  });
+});
+
+describe('a question asked again', () => {
+  const greeting = { role: 'professor', text: 'Здравствуйте' };
+  const failed = { role: 'professor', text: 'Произошла ошибка связи с профессором.', failed: true };
+  const q = (text) => ({ role: 'user', text });
+  it.each([
+    ['after its send failed, in place of the failed try', [greeting, q('Что такое ИПР?'), failed], [greeting, q('Что такое ИПР?')]],
+    [
+      'after its answer, again',
+      [greeting, q('Что такое ИПР?'), { role: 'professor', text: 'План.' }],
+      [greeting, q('Что такое ИПР?'), { role: 'professor', text: 'План.' }, q('Что такое ИПР?')],
+    ],
+    ['after another question failed', [greeting, q('Другое'), failed], [greeting, q('Другое'), failed, q('Что такое ИПР?')]],
+  ])('%s', (_, before, after) => {
+    expect(withQuestion(before, 'Что такое ИПР?')).toEqual(after);
   });
 });

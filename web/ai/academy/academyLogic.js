@@ -71,3 +71,13 @@ export function localizedImagePath(path, language) {
   const lang = String(language ?? '').toLowerCase();
   return lang.startsWith('en') && path.includes('_ru') ? path.replace('_ru', '_en') : path;
 }
+
+// The history with the question asked: a retry of a question whose send
+// failed (it and the link error after it end the history) stands once, in
+// place of the failed try.
+export function withQuestion(history, text) {
+  const h = history ?? [];
+  const [asked, failed] = h.slice(-2);
+  const retried = h.length >= 2 && asked.role === 'user' && asked.text === text && failed.role === 'professor' && failed.failed === true;
+  return [...(retried ? h.slice(0, -2) : h), { role: 'user', text }];
+}

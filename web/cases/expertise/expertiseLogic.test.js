@@ -52,6 +52,14 @@ describe('protocols and documents', () => {
   it('names documents by stem and date', () => {
     expect(expertiseFileStem('FAP', stamp(2024, 2, 5, 12, 0))).toBe('Expertise_FAP_2024-03-05');
     expect(expertiseFileStem('Ф А П', stamp(2024, 2, 5, 12, 0))).toBe('Expertise_-_2024-03-05');
+    // A time stored day first names that day; one that reads no single way keeps today; no ":" or "/" ever.
+    const today = new Date(2026, 5, 1, 9, 0);
+    expect(['05.03.2024 14:00', '5.3.2024, 14:00:00', '03/05/2024 14:00', '31.02.2024 14:00'].map((t) => expertiseFileStem('FAP/x:y', t, today))).toEqual([
+      'Expertise_FAP-x-y_2024-03-05',
+      'Expertise_FAP-x-y_2024-03-05',
+      'Expertise_FAP-x-y_2026-06-01',
+      'Expertise_FAP-x-y_2026-06-01',
+    ]);
     expect(caseDocFileName('Expertise_FAP_2024-03-05', new Date(2025, 0, 31, 23, 0))).toBe('Architect_Expertise_FAP_2024-03-05_2025-01-31.docx');
     expect(caseDocSegments('текст', null)).toEqual({ conclusion: 'текст' });
     expect(caseDocSegments('текст', { passport: 'п' })).toEqual({ passport: 'п' });

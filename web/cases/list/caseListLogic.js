@@ -1,6 +1,7 @@
 // What the case list and the new-case form show and do, apart from drawing:
 // the heading texts, the marker preview of a participant row, the checks and
 // the save road of a new case, and the texts of its outcome.
+import { errorMentions } from '../../common/errorTexts.js';
 
 function editionIsIntl() {
   const search = globalThis.window?.location?.search ?? '';
@@ -55,7 +56,7 @@ export function newCaseProblem({ title, participants, sanitizedText }) {
 
 export function saveFailureText(text) {
   const t = String(text ?? '');
-  if (t.includes('DB is locked')) return DB_LOCKED_TEXT;
+  if (errorMentions(t, 'database_locked')) return DB_LOCKED_TEXT;
   return `Не удалось сохранить дело: ${t}`;
 }
 

@@ -257,11 +257,13 @@ async function storeRegistryBatches(people, commercial) {
   }
 }
 
-// The profiles the duplicate test compares with: those of the loaded list,
-// each read whole (the list carries no birth dates) when a name of the file
-// is in the list, in one read.
-async function duplicateIndex(profiles, existing) {
-  const rows = existing ?? [];
+// The profiles the duplicate test compares with: the registry as stored
+// now, read from the back end (never a list the page holds, which a failed
+// reload leaves without the people an earlier run stored), each read whole
+// (the list carries no birth dates) when a name of the file is in it, in one
+// more read.
+async function duplicateIndex(profiles) {
+  const rows = await listRegistrySubjects();
   const listed = registryNameIndex(rows.map((row) => row?.profile));
   if (!(profiles ?? []).some((p) => hasNamesake(p, listed))) return listed;
   const whole = new Map((await listRegistrySubjects({ withNotes: true })).map((row) => [row.case_id, row.profile]));
@@ -269,13 +271,15 @@ async function duplicateIndex(profiles, existing) {
 }
 
 // profiles in file order; lines: the file line of each (for the skipped
-// rows' list). `existing` does not grow during the run. skippedRows:
-// {line, full_name, reason} of every duplicate, reason one of
+// rows' list). A profile is a duplicate of a person stored before the run
+// (so the same file imported again after a stopped run skips those it
+// stored); people of the same file never make one another duplicates.
+// skippedRows: {line, full_name, reason} of every duplicate, reason one of
 // DUPLICATE_REASONS. error: the text of the failure that ended the import
 // after `created` people were stored (null when none did); a failure before
-// anything is stored (reading the profiles to compare with) rejects.
-export async function importRegistryProfiles({ profiles, lines = [], existing, commercial }) {
-  const byName = await duplicateIndex(profiles, existing);
+// anything is stored (reading the registry to compare with) rejects.
+export async function importRegistryProfiles({ profiles, lines = [], commercial }) {
+  const byName = await duplicateIndex(profiles);
   const people = [];
   const skippedRows = [];
   (profiles ?? []).forEach((profile, i) => {

@@ -149,38 +149,70 @@ describe('case lists', () => {
     ['the same phone written another way', { grade_class: '9А', phone: '+7 (900) 111-22-33' }, { grade_class: '9А', phone: '8 900 1112233' }, 'grade_class'],
     ['another name', { full_name: 'Кузнецов Денис' }, {}, null],
   ])('%s', async (_, stored, imported, reason) => {
-    const existing = [{ case_id: 'e1', profile: { ...emptyRegistryProfile(), full_name: 'кузнецов  дмитрий', ...stored } }];
+    backend.seedCase('e1', {
+      artifacts: { record_kind: 'registry_subject', registry_profile: { ...emptyRegistryProfile(), full_name: 'кузнецов  дмитрий', ...stored } },
+    });
     const profile = { ...emptyRegistryProfile(), full_name: ' Кузнецов Дмитрий ', ...imported };
-    const result = await importRegistryProfiles({ profiles: [profile], lines: [7], existing, commercial: false });
+    const result = await importRegistryProfiles({ profiles: [profile], lines: [7], commercial: false });
     expect(result.skippedRows).toEqual(reason ? [{ line: 7, full_name: 'Кузнецов Дмитрий', reason }] : []);
     expect([result.created, result.skipped]).toEqual(reason ? [0, 1] : [1, 0]);
   });
 
-  it('compares with the whole stored profiles (the list has no birth dates), read once and only when a name is shared', async () => {
+  it('compares with the whole stored profiles (the list has no birth dates), read once more only when a name is shared', async () => {
     backend.seedCase('r1', {
       artifacts: { record_kind: 'registry_subject', registry_profile: { full_name: 'Кузнецов Дмитрий', birth_date: '2011-05-04', grade_class: '9А' } },
     });
-    const existing = await listRegistrySubjects();
-    backend.calls.length = 0;
     const people = [
       { full_name: 'Кузнецов Дмитрий', birth_date: '2019-02-01', grade_class: '2Г' },
       { full_name: 'Кузнецов Дмитрий', birth_date: '04.05.2011' },
     ];
-    const result = await importRegistryProfiles({ profiles: people, lines: [2, 3], existing, commercial: false });
+    const result = await importRegistryProfiles({ profiles: people, lines: [2, 3], commercial: false });
     expect(result).toMatchObject({ created: 1, skipped: 1, skippedRows: [{ line: 3, reason: 'birth_date' }] });
     expect(backend.calls.map((c) => [c.cmd, c.args.withNotes ?? c.args.subjects?.length])).toEqual([
+      ['db_list_registry_subjects', undefined],
       ['db_list_registry_subjects', true],
       ['db_insert_registry_subjects', 1],
     ]);
     backend.calls.length = 0;
-    await importRegistryProfiles({ profiles: [{ full_name: 'Другой' }], existing, commercial: false });
-    expect(backend.calls.map((c) => c.cmd)).toEqual(['db_insert_registry_subjects']);
+    await importRegistryProfiles({ profiles: [{ full_name: 'Другой' }], commercial: false });
+    expect(backend.calls.map((c) => [c.cmd, c.args.withNotes ?? c.args.subjects?.length])).toEqual([
+      ['db_list_registry_subjects', undefined],
+      ['db_insert_registry_subjects', 1],
+    ]);
+  });
+
+  // The page's list may be stale (a reload that failed after a stopped
+  // run): what was stored decides, so a retry stores each person once.
+  it('skips on a retry the people a stopped run stored, whatever list the page holds', async () => {
+    const pageList = await listRegistrySubjects();
+    let sent = 0;
+    backend.handle('db_insert_registry_subjects', ({ subjects }) => {
+      sent += 1;
+      if (sent === 2) return { created: 0, error: 'sqlite insert cases failed: disk I/O error' };
+      for (const { case_id: caseId, case_artifacts_json: caseArtifactsJson } of subjects) {
+        backend.seedCase(caseId, { artifacts: JSON.parse(caseArtifactsJson) });
+      }
+      return { created: subjects.length, error: null };
+    });
+    const people = Array.from({ length: B + 40 }, (_, i) => ({ ...emptyRegistryProfile(), full_name: `Ученик ${i}`, grade_class: '5А' }));
+    const first = await importRegistryProfiles({ profiles: people, existing: pageList, commercial: false });
+    expect(first).toMatchObject({ created: B, error: 'sqlite insert cases failed: disk I/O error' });
+    const retry = await importRegistryProfiles({ profiles: people, existing: pageList, commercial: false });
+    expect(retry).toMatchObject({ created: 40, skipped: B, error: null });
+    const names = (await listRegistrySubjects()).map((s) => s.profile.full_name).filter((n) => n.startsWith('Ученик'));
+    expect([names.length, new Set(names).size]).toEqual([B + 40, B + 40]);
+  });
+
+  it('stores nothing when the registry to compare with cannot be read', async () => {
+    backend.fail('db_list_registry_subjects');
+    await expect(importRegistryProfiles({ profiles: [{ full_name: 'Ким' }], commercial: false })).rejects.toThrow('db_list_registry_subjects failed');
+    expect(backend.calls.map((c) => c.cmd)).not.toContain('db_insert_registry_subjects');
   });
 
   const B = IMPORT_BATCH_PEOPLE;
   it('stores the people in file order in full batches', async () => {
     const people = Array.from({ length: 2 * B + 201 }, (_, i) => ({ ...emptyRegistryProfile(), full_name: `Ученик ${i}` }));
-    const result = await importRegistryProfiles({ profiles: people, existing: [], commercial: true });
+    const result = await importRegistryProfiles({ profiles: people, commercial: true });
     expect(result).toMatchObject({ created: 2 * B + 201, skipped: 0 });
     const batches = backend.calls.filter((c) => c.cmd === 'db_insert_registry_subjects').map((c) => c.args.subjects);
     expect(batches.map((b) => b.length)).toEqual([B, B, 201]);
@@ -201,7 +233,7 @@ describe('case lists', () => {
   it('keeps each batch message under a megabyte, however long the notes', async () => {
     const notes = 'заметка '.repeat(200);
     const people = Array.from({ length: B }, (_, i) => ({ ...emptyRegistryProfile(), full_name: `Ученик ${i}`, notes }));
-    expect(await importRegistryProfiles({ profiles: people, existing: [], commercial: false })).toMatchObject({ created: B, error: null });
+    expect(await importRegistryProfiles({ profiles: people, commercial: false })).toMatchObject({ created: B, error: null });
     const sizes = backend.calls.filter((c) => c.cmd === 'db_insert_registry_subjects').map((c) => new TextEncoder().encode(JSON.stringify(c.args)).length);
     expect(sizes.length).toBeGreaterThan(1);
     for (const size of sizes) expect(size).toBeLessThan(1_000_000);
@@ -233,7 +265,7 @@ describe('case lists', () => {
       return sent.length === failing ? answer() : { created: subjects.length, error: null };
     });
     const people = Array.from({ length: 3 * B + 100 }, (_, i) => ({ full_name: `Ученик ${i}` }));
-    const result = await importRegistryProfiles({ profiles: people, existing: [], commercial: false });
+    const result = await importRegistryProfiles({ profiles: people, commercial: false });
     expect(result).toMatchObject({ created, skipped: 0, error });
     expect(sent).toEqual([B, B, B, 100].slice(0, failing));
   });

@@ -2,7 +2,7 @@
 // directly, and a reader for the client lists other programs write, whatever
 // their delimiter and header wording. Pure functions; the screen reads the
 // file and creates the people.
-import { importedBirthDate } from './birthDates.js';
+import { importedBirthDate, isImpossibleBirthDate } from './birthDates.js';
 import { emptyRegistryProfile } from '../../common/cases/model/registry.js';
 import { localDate } from '../../common/localDate.js';
 import { registryCardLabelTexts } from '../list/cardLabels.js';
@@ -51,7 +51,30 @@ export const CSV_ERRORS = Object.freeze({
   noLines: 'Нет строк для импорта.',
   noNameColumn: 'Не найдена колонка «ФИО». Первая строка должна содержать заголовки (ФИО, Телефон, Email…).',
   allNameless: 'Все строки без ФИО — импортировать нечего.',
+  unknownEncoding:
+    'Файл не удалось прочитать: он не в кодировке UTF-8 и не в Windows-1251. Сохраните его в Excel как «CSV UTF-8 (разделитель — запятая)» и импортируйте снова.',
 });
+
+// The text of a CSV file's bytes: UTF-8 when it starts with the UTF-8
+// byte-order mark or is valid UTF-8 throughout; otherwise Windows-1251, the
+// code page Russian Excel writes a plain "CSV (разделители — запятые)" in.
+// `known` is false when the bytes are plainly neither (a UTF-16 mark, zero
+// bytes, or control characters that no text in Windows-1251 holds), so a
+// header that reads as nothing is not blamed on a missing column.
+export function decodeCsvBytes(bytes) {
+  const b = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes ?? []);
+  if (b[0] === 0xef && b[1] === 0xbb && b[2] === 0xbf) return { text: new TextDecoder('utf-8').decode(b), encoding: 'utf-8', known: true };
+  if ((b[0] === 0xff && b[1] === 0xfe) || (b[0] === 0xfe && b[1] === 0xff)) {
+    return { text: new TextDecoder('windows-1251').decode(b), encoding: 'windows-1251', known: false };
+  }
+  try {
+    return { text: new TextDecoder('utf-8', { fatal: true }).decode(b), encoding: 'utf-8', known: true };
+  } catch {
+    const decoded = new TextDecoder('windows-1251').decode(b);
+    // eslint-disable-next-line no-control-regex
+    return { text: decoded, encoding: 'windows-1251', known: !/[\u0000-\u0008\u000b\u000c\u000e-\u001f\u007f\u0098]/.test(decoded) };
+  }
+}
 
 const text = (v) => (v === null || v === undefined ? '' : String(v));
 
@@ -265,12 +288,16 @@ export function csvRowToProfile(cells, columns) {
   return p;
 }
 
-const failed = (message) => ({ profiles: [], lines: [], skippedEmpty: 0, emptyLines: [], unreadColumns: [], errors: [message] });
+const failed = (message) => ({ profiles: [], lines: [], skippedEmpty: 0, emptyLines: [], unreadColumns: [], impossibleDates: [], errors: [message] });
 
 // `lines` gives the file line of each profile's row, `emptyLines` those of
 // the rows without a name, so the import can say which rows it left out;
-// `unreadColumns` the columns it did not read (unreadCsvColumns).
-export function parseRegistryCsv(source) {
+// `unreadColumns` the columns it did not read (unreadCsvColumns);
+// `impossibleDates` {line, full_name, written} of each row whose birth date
+// is written as a full date the calendar does not have (stored as written).
+// `encodingKnown` false: the text was decoded from bytes of no encoding
+// decodeCsvBytes knows, and a header without a name column says so.
+export function parseRegistryCsv(source, { encodingKnown = true } = {}) {
   const body = text(source).replace(/^\uFEFF/, '');
   if (body.trim() === '') return failed(CSV_ERRORS.empty);
   const firstLine = body.trimStart().split(/\r?\n/, 1)[0];
@@ -281,12 +308,13 @@ export function parseRegistryCsv(source) {
   if (rows.length === 0) return failed(CSV_ERRORS.noLines);
   const header = splitCsvLine(rows[0].text, delimiter);
   const columns = mapCsvHeader(header);
-  if (columns.full_name === undefined) return failed(CSV_ERRORS.noNameColumn);
+  if (columns.full_name === undefined) return failed(encodingKnown ? CSV_ERRORS.noNameColumn : CSV_ERRORS.unknownEncoding);
   const read = new Set(Object.values(columns));
   const filled = new Set();
   const profiles = [];
   const lines = [];
   const emptyLines = [];
+  const impossibleDates = [];
   for (const row of rows.slice(1)) {
     const cells = splitCsvLine(row.text, delimiter);
     cells.forEach((cell, index) => {
@@ -298,10 +326,19 @@ export function parseRegistryCsv(source) {
     } else {
       profiles.push(profile);
       lines.push(row.line);
+      if (isImpossibleBirthDate(profile.birth_date)) impossibleDates.push({ line: row.line, full_name: profile.full_name, written: profile.birth_date });
     }
   }
   const errors = profiles.length === 0 && emptyLines.length > 0 ? [CSV_ERRORS.allNameless] : [];
-  return { profiles, lines, skippedEmpty: emptyLines.length, emptyLines, unreadColumns: unreadCsvColumns(header, columns, filled), errors };
+  const unreadColumns = unreadCsvColumns(header, columns, filled);
+  return { profiles, lines, skippedEmpty: emptyLines.length, emptyLines, unreadColumns, impossibleDates, errors };
+}
+
+// A chosen file's bytes read as decodeCsvBytes reads them, then parsed;
+// `encoding` names the code page the text was read in.
+export function readRegistryCsv(bytes) {
+  const { text: source, encoding, known } = decodeCsvBytes(bytes);
+  return { ...parseRegistryCsv(source, { encodingKnown: known }), encoding };
 }
 
 // A value a spreadsheet would run as a formula gets a leading apostrophe. A
@@ -352,6 +389,17 @@ export function importSkippedLines(skippedRows, emptyLines, uiText) {
     ...(emptyLines ?? []).map((line) => ({ line, say: uiText('нет ФИО', 'no full name') })),
   ].sort((a, b) => (a.line ?? 0) - (b.line ?? 0));
   return rows.map((r) => (r.line === null || r.line === undefined ? `${r.say}.` : `${uiText('Строка', 'Line')} ${r.line}: ${r.say}.`));
+}
+
+// What the notice says of each row whose birth date is no day of the
+// calendar: the line, the name and the date as it was written and stored.
+export function impossibleDateLines(rows, uiText) {
+  return (rows ?? []).map((r) =>
+    uiText(
+      `Строка ${r.line}: «${r.full_name}» — даты рождения «${r.written}» нет в календаре, она сохранена так, как записана в файле.`,
+      `Line ${r.line}: «${r.full_name}» — the birth date "${r.written}" is no day of the calendar; it is stored as written in the file.`,
+    ),
+  );
 }
 
 // The sentence naming the columns an import did not read ('' for none).

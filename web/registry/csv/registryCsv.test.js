@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { emptyRegistryProfile } from '../../common/cases/model/registry.js';
 import { REGISTRY_CARD_LABELS } from '../list/cardLabels.js';
@@ -7,12 +8,15 @@ import {
   csvHeaderField,
   detectCsvDelimiter,
   escapeCsvFormula,
+  decodeCsvBytes,
+  impossibleDateLines,
   importNotice,
   importSkippedLines,
   mapCsvHeader,
   parseCsvAge,
   parseCsvGender,
   parseRegistryCsv,
+  readRegistryCsv,
   registryCsvColumns,
   registryCsvFileName,
   registryCsvHeaderAliases,
@@ -251,6 +255,71 @@ describe('reading spreadsheet files', () => {
   it('a stray quote inside a cell does not swallow the following rows', () => {
     const r = parseRegistryCsv('ФИО;Заметки\nШкола "Радуга;x\nПетров;y');
     expect(r.profiles.map((p) => p.full_name)).toEqual(['Школа Радуга;x', 'Петров']);
+  });
+});
+
+// The class list saved by Russian Excel as a plain CSV (Windows-1251) and
+// the UTF-8 text it was made from (tests/fixtures/make-class-list-7a.sh).
+const fixture = (name) => new Uint8Array(readFileSync(new URL(`../../../tests/fixtures/${name}`, import.meta.url)));
+const utf8 = (text) => new TextEncoder().encode(text);
+const utf16le = (text) => new Uint8Array([0xff, 0xfe, ...[...text].flatMap((c) => [c.charCodeAt(0) & 0xff, c.charCodeAt(0) >> 8])]);
+const CLASS_LIST = [
+  ['Абрамова Полина Игоревна', '2013-05-12', 'female'],
+  ['Быков Ярослав Олегович', '31.02.2013', 'male'],
+  ['Ёлкина Мария Сергеевна', '2013-13-01', 'female'],
+  ['Щукин Эдуард Львович', '29.02.2013', 'male'],
+  ['Юдина Дарья «Даша» Петровна', '2012-09-01', 'female'],
+];
+
+describe('files in the encodings people have', () => {
+  it.each([
+    ['Windows-1251, as Russian Excel saves a plain CSV', fixture('class-list-7a.cp1251.csv'), 'windows-1251'],
+    ['UTF-8 without a byte-order mark', fixture('class-list-7a.utf8.csv'), 'utf-8'],
+    ['UTF-8 with a byte-order mark', new Uint8Array([0xef, 0xbb, 0xbf, ...fixture('class-list-7a.utf8.csv')]), 'utf-8'],
+  ])('reads the class list in %s', (_, bytes, encoding) => {
+    const r = readRegistryCsv(bytes);
+    expect([r.errors, r.encoding]).toEqual([[], encoding]);
+    expect(r.profiles.map((p) => [p.full_name, p.birth_date, p.gender])).toEqual(CLASS_LIST);
+    expect(r.profiles[0].phone).toBe('+7 900 000-00-11');
+  });
+
+  it.each([
+    [
+      'a Windows-1251 file headed "Фамилия" only',
+      new Uint8Array([0xd4, 0xe0, 0xec, 0xe8, 0xeb, 0xe8, 0xff, 0x0a, 0xc8, 0xe2, 0xe0, 0xed, 0xee, 0xe2]),
+      CSV_ERRORS.noNameColumn,
+    ],
+    ['a UTF-16 file', utf16le('ФИО\nИванов'), CSV_ERRORS.unknownEncoding],
+    ['bytes of no text', new Uint8Array([0x81, 0x00, 0x02, 0x0a, 0x03]), CSV_ERRORS.unknownEncoding],
+  ])('blames a missing column only on a header it could read: %s', (_, bytes, error) => {
+    expect(readRegistryCsv(bytes).errors).toEqual([error]);
+  });
+
+  it('takes a UTF-8 mark before bytes that are no UTF-8 as UTF-8', () => {
+    expect(decodeCsvBytes(new Uint8Array([0xef, 0xbb, 0xbf, 0x41, 0xff]))).toMatchObject({ encoding: 'utf-8', known: true });
+    expect(decodeCsvBytes(utf8('ФИО')).text).toBe('ФИО');
+  });
+});
+
+describe('birth dates the calendar does not have', () => {
+  it('are stored as written and named by line and name, calendar days and other texts not', () => {
+    const r = parseRegistryCsv(
+      [
+        'ФИО;Дата рождения',
+        'Быков Ярослав;31.02.2018',
+        'Ёлкина Мария;2015-13-01',
+        'Щукин Эдуард;29.02.2019',
+        'Юдина Дарья;29.02.2016',
+        'Орлов Пётр;весна 2016',
+        'Ким Алекс;',
+      ].join('\n'),
+    );
+    expect(r.profiles.map((p) => p.birth_date)).toEqual(['31.02.2018', '2015-13-01', '29.02.2019', '2016-02-29', 'весна 2016', '']);
+    expect(impossibleDateLines(r.impossibleDates, both)).toEqual([
+      'Строка 2: «Быков Ярослав» — даты рождения «31.02.2018» нет в календаре, она сохранена так, как записана в файле.',
+      'Строка 3: «Ёлкина Мария» — даты рождения «2015-13-01» нет в календаре, она сохранена так, как записана в файле.',
+      'Строка 4: «Щукин Эдуард» — даты рождения «29.02.2019» нет в календаре, она сохранена так, как записана в файле.',
+    ]);
   });
 });
 

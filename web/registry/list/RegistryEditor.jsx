@@ -1,9 +1,10 @@
 // The registry card editor: the fields of one person, the name suggestions
 // from the list, save, and the full deletion behind its warning.
-import React from 'react';
+import React, { useState } from 'react';
 import { DateInput, ErrorLine } from '../../common/fields.jsx';
 import { uiText } from '../../common/edition.js';
 import { genderLabel, genderOptions } from '../../common/cases/model/registry.js';
+import { isWrittenBirthDate } from '../csv/birthDates.js';
 import { registryCardLabel } from './cardLabels.js';
 import RegistryDeleteConfirm from './RegistryDeleteConfirm.jsx';
 import { ageFromField, suggestionDetail } from './registryList.js';
@@ -14,6 +15,10 @@ export default function RegistryEditor({ state, error, suggestions, commercial, 
   const set = (field) => (e) => dispatch({ type: 'field', field, value: e.target.value });
   const isNew = editingId === null;
   const trimmed = profile.full_name.trim();
+  // A birth date kept as the imported file wrote it stays a text field for
+  // as long as this card is open, so typing in it never swaps the field.
+  const [dateShape, setDateShape] = useState(() => ({ id: editingId, written: isWrittenBirthDate(profile.birth_date) }));
+  if (dateShape.id !== editingId) setDateShape({ id: editingId, written: isWrittenBirthDate(profile.birth_date) });
   return (
     <section className="card workspace-panel registry-screen registry-editor">
       <div className="registry-head">
@@ -75,10 +80,23 @@ export default function RegistryEditor({ state, error, suggestions, commercial, 
             <input placeholder="7А" value={profile.grade_class} onChange={set('grade_class')} />
           </label>
         ) : null}
-        <label className="field">
-          <span>{registryCardLabel('birth_date')}</span>
-          <DateInput value={profile.birth_date} onChange={set('birth_date')} />
-        </label>
+        {dateShape.written ? (
+          <label className="field">
+            <span>{registryCardLabel('birth_date')}</span>
+            <input value={profile.birth_date} onChange={set('birth_date')} aria-describedby="registry-written-date" />
+            <span id="registry-written-date" className="muted tiny">
+              {uiText(
+                'Дата записана так, как в импортированном файле. Впишите её как ДД.ММ.ГГГГ — карточка сохранит её датой.',
+                'The date is kept as written in the imported file. Type it as DD.MM.YYYY and the card stores it as a date.',
+              )}
+            </span>
+          </label>
+        ) : (
+          <label className="field">
+            <span>{registryCardLabel('birth_date')}</span>
+            <DateInput value={profile.birth_date} onChange={set('birth_date')} />
+          </label>
+        )}
         <label className="field">
           <span>{registryCardLabel('phone')}</span>
           <input type="tel" placeholder="+7 900 000-00-00" value={profile.phone} onChange={set('phone')} />

@@ -9,19 +9,14 @@ import { errorText } from '../../common/invoke.js';
 import ListSortControl from '../../common/ListSortControl.jsx';
 import { useProgressiveRows } from './progressive.jsx';
 import { useCommandList } from '../../common/useCommand.jsx';
-import {
-  createRegistrySubject,
-  deleteCase,
-  importRegistryProfiles,
-  listRegistrySubjects,
-  loadRegistryProfile,
-  updateRegistrySubject,
-} from '../../common/cases/caseRecords.js';
+import { createRegistrySubject, deleteCase, listRegistrySubjects, loadRegistryProfile, updateRegistrySubject } from '../../common/cases/caseRecords.js';
 import { listSortOptions, sortRegistrySubjects } from '../../common/cases/model/listSort.js';
 import { normalizeGender, searchRegistryByName } from '../../common/cases/model/registry.js';
 import { isCommercial } from '../../common/cases/model/roles.js';
 import { namesakeDetails } from '../../common/cases/pickers/registryPicker.js';
-import { buildRegistryCsv, importNotice, importSkippedLines, importStoppedNotice, parseRegistryCsv, registryCsvFileName } from '../csv/registryCsv.js';
+import { buildRegistryCsv, registryCsvFileName } from '../csv/registryCsv.js';
+import { importedBirthDate } from '../csv/birthDates.js';
+import { runRegistryImport } from '../csv/registryImport.js';
 import RegistryVaultPanel from '../vault/RegistryVaultPanel.jsx';
 import RegistryWizard from '../wizard/RegistryWizard.jsx';
 import { clearRegistryWizardDismissed, isRegistryWizardDismissed, markRegistryWizardDismissed } from '../wizard/wizardModel.js';
@@ -69,7 +64,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
   const commercial = isCommercial(cfg);
   const locale = editionProfile().locale_default;
   const [state, dispatch] = useReducer(registryScreenReducer, undefined, () => initialRegistryScreen(isRegistryWizardDismissed()));
-  const { notice, skippedLines, editorOpen, profile, editingId, order, importing } = state;
+  const { notice, skippedLines, dateLines, editorOpen, profile, editingId, order, importing } = state;
   const fileInput = useRef(null);
 
   // Every read of the list clears the list's error and notice lines.
@@ -129,7 +124,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
     e.preventDefault();
     guarded(async () => {
       dispatch({ type: 'saveStart' });
-      const p = { ...profile, gender: normalizeGender(profile.gender, locale) };
+      const p = { ...profile, gender: normalizeGender(profile.gender, locale), birth_date: importedBirthDate(profile.birth_date) };
       try {
         if (editingId) {
           await updateRegistrySubject(editingId, p);
@@ -194,33 +189,10 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
     if (!file || importing) return;
     dispatch({ type: 'importStart' });
     try {
-      const parsed = parseRegistryCsv(await file.text());
-      if (parsed.errors.length > 0) {
-        dispatch({ type: 'failed', error: parsed.errors.join(' '), from: 'csv' });
-        return;
-      }
-      if (parsed.profiles.length === 0) {
-        dispatch({
-          type: 'failed',
-          error: uiText('В файле нет строк с ФИО для импорта.', 'No rows with full name found in file for import.'),
-          from: 'csv',
-        });
-        return;
-      }
-      const result = await importRegistryProfiles({ profiles: parsed.profiles, lines: parsed.lines, commercial, existing: subjects });
-      const skippedLines = importSkippedLines(result.skippedRows, parsed.emptyLines, uiText);
-      if (result.error) {
-        // Those stored before the failure are in the list read again, so
-        // the same file imported again finds them as duplicates.
-        const reloaded = await load();
-        const stale = reloaded === undefined ? ` ${uiText('Список реестра не перечитан.', 'The registry list was not read again.')}` : '';
-        dispatch({ type: 'importStopped', notice: importStoppedNotice(result, uiText, parsed.unreadColumns), skippedLines, error: `${result.error}${stale}` });
-        return;
-      }
-      // The notice as soon as the last batch is stored; it stays through
-      // the reload that follows.
-      dispatch({ type: 'importDone', notice: importNotice(result, parsed.skippedEmpty, uiText, parsed.unreadColumns), skippedLines });
-      await load();
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const action = await runRegistryImport({ bytes, commercial, reload: load, uiText });
+      dispatch(action);
+      if (action.reloadAfter) await load();
     } catch (err) {
       dispatch({ type: 'failed', error: errorText(err), from: 'csv' });
     } finally {
@@ -303,6 +275,16 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
         {notice && skippedLines.length > 0 ? (
           <ul className="registry-import-skipped muted tiny" aria-label={uiText('Пропущенные строки', 'Skipped rows')}>
             {skippedLines.map((line, i) => (
+              <li key={`${i}:${line}`}>{line}</li>
+            ))}
+          </ul>
+        ) : null}
+        {notice && dateLines.length > 0 ? (
+          <ul
+            className="registry-import-dates tiny"
+            aria-label={uiText('Даты рождения, которых нет в календаре', 'Birth dates that are no day of the calendar')}
+          >
+            {dateLines.map((line, i) => (
               <li key={`${i}:${line}`}>{line}</li>
             ))}
           </ul>

@@ -16,6 +16,7 @@ export function initialRegistryScreen(introOnly = false) {
   return {
     notice: null,
     skippedLines: [],
+    dateLines: [],
     noticeOutlastsRead: false,
     error: null,
     errorFrom: 'screen',
@@ -37,7 +38,7 @@ export function registryScreenReducer(state, action) {
   switch (action.type) {
     case 'listRead':
       if (state.noticeOutlastsRead) return { ...state, error: null, errorFrom: 'list', noticeOutlastsRead: false };
-      return { ...state, error: null, errorFrom: 'list', notice: null, skippedLines: [] };
+      return { ...state, error: null, errorFrom: 'list', notice: null, skippedLines: [], dateLines: [] };
     case 'failed':
       return { ...state, error: action.error, errorFrom: action.from ?? 'screen' };
     case 'clearError':
@@ -67,17 +68,25 @@ export function registryScreenReducer(state, action) {
     case 'introOnly':
       return { ...state, introOnly: action.value };
     case 'exportStart':
-      return { ...state, notice: null, skippedLines: [], noticeOutlastsRead: false };
+      return { ...state, notice: null, skippedLines: [], dateLines: [], noticeOutlastsRead: false };
     case 'importStart':
-      return { ...state, importing: true, notice: null, skippedLines: [], noticeOutlastsRead: false, error: null, errorFrom: 'screen' };
+      return { ...state, importing: true, notice: null, skippedLines: [], dateLines: [], noticeOutlastsRead: false, error: null, errorFrom: 'screen' };
     case 'result':
-      return { ...state, notice: action.notice, skippedLines: action.skippedLines ?? [], noticeOutlastsRead: false };
+      return { ...state, notice: action.notice, skippedLines: action.skippedLines ?? [], dateLines: [], noticeOutlastsRead: false };
     case 'importDone':
-      return { ...state, notice: action.notice, skippedLines: action.skippedLines ?? [], noticeOutlastsRead: true };
+      return { ...state, notice: action.notice, skippedLines: action.skippedLines ?? [], dateLines: action.dateLines ?? [], noticeOutlastsRead: true };
     // Shown after the list was read again: the notice says how many people
     // were stored before the failure, the error line what failed.
     case 'importStopped':
-      return { ...state, notice: action.notice, skippedLines: action.skippedLines ?? [], noticeOutlastsRead: false, error: action.error, errorFrom: 'csv' };
+      return {
+        ...state,
+        notice: action.notice,
+        skippedLines: action.skippedLines ?? [],
+        dateLines: action.dateLines ?? [],
+        noticeOutlastsRead: false,
+        error: action.error,
+        errorFrom: 'csv',
+      };
     case 'importEnd':
       return { ...state, importing: false };
     default:

@@ -1,5 +1,6 @@
 // Rules of the profile gate: the password checks before an unlock and the
 // texts shown for the back end's answers.
+import { ERROR_TEXTS, errorMentions } from '../../common/errorTexts.js';
 import { checkLength } from '../textLimits.js';
 
 export const PREVIEW_PROFILE = Object.freeze({ slug: 'preview', display_name: 'Предпросмотр', is_initialized: false });
@@ -8,7 +9,7 @@ export const LIST_FAILED_PREFIX = 'Не удалось прочитать спи
 export const WRONG_PASSWORD = 'Неверный мастер-пароль.';
 export const UNLOCK_FAILED = 'Не удалось разблокировать БД. Проверьте права доступа.';
 // The back end's answer for a profile a later version of the program wrote; shown as it is.
-export const NEWER_PROFILE = 'Этот профиль сохранён более новой версией программы: обновите её, чтобы открыть профиль.';
+export const NEWER_PROFILE = ERROR_TEXTS.newer_schema.text;
 export const DELETE_QUESTION =
   'Вы действительно хотите полностью удалить этот рабочий профиль и все его зашифрованные данные на этом компьютере? Восстановить их будет невозможно.';
 
@@ -29,8 +30,8 @@ export function createCheck(name) {
 
 export function unlockFailureText(errText) {
   const text = String(errText);
-  if (text.includes('Invalid password')) return WRONG_PASSWORD;
-  return text.includes(NEWER_PROFILE) ? NEWER_PROFILE : UNLOCK_FAILED;
+  if (errorMentions(text, 'invalid_password')) return WRONG_PASSWORD;
+  return errorMentions(text, 'newer_schema') ? NEWER_PROFILE : UNLOCK_FAILED;
 }
 
 export function phaseFor(entry) {

@@ -6,6 +6,7 @@ import { uiText } from '../../common/edition.js';
 import { invoke } from '../../common/invoke.js';
 import PeopleLoadingNotice from '../../common/PeopleLoadingNotice.jsx';
 import { useCommand } from '../../common/useCommand.jsx';
+import { useScreenFocus } from '../../common/useScreenFocus.jsx';
 import { WorkspaceProvider, useWorkspaceState } from './workspace.jsx';
 import { inboxNoticeText } from './inboxNotice.js';
 import { navItems, visibleSection } from './navLogic.js';
@@ -45,13 +46,17 @@ export default function WorkspaceShell({ routes, meta, orgProfile, specialistPro
   const inboxStatus = useCommand(inboxServerStatusKey(), () => invoke('inbox_server_status')).data;
   const inboxNotice = inboxNoticeText(inboxStatus, uiText);
 
+  // Each section's screen takes the focus on its heading, the first one too
+  // (the gate or the set-up has just gone).
+  const screenRef = useScreenFocus(shown);
+
   const route = routes.find((r) => r.id === shown);
   const Screen = route?.screen;
   return (
     <WorkspaceProvider value={ws}>
       <div className="workspace-shell">
         <WorkspaceNav items={items} activeId={shown} onSelect={navigate} />
-        <div className="workspace-main">
+        <div className="workspace-main" ref={screenRef}>
           {inboxNotice ? (
             <p className="error inbox-port-notice" role="status">
               {inboxNotice}

@@ -14,8 +14,8 @@ import { structuringPrompt } from '../../ai/protocols.js';
 import { attachmentStatusText, wrongFileText } from '../../ai/documentFiles.js';
 import { exportAiReply } from '../../word/wordExport.js';
 import {
-  CARD_NOT_SAVED,
   analysisLabel,
+  CARD_NOT_SAVED,
   exportStage,
   firstMode,
   modeHint,
@@ -24,6 +24,7 @@ import {
   panelSettings,
   panelTabs,
   resultStage,
+  withQuestion,
 } from './aiPanelLogic.js';
 import { useAttachment } from './useAttachment.jsx';
 
@@ -85,7 +86,7 @@ export default function AiSectionPanel(props) {
         },
         TABLES,
       );
-      setConversation((c) => [...c, { sender: 'user', text: request.message }]);
+      setConversation((c) => withQuestion(c, request.message));
       const reply = await aiChat(request, { people: props.ownPeople });
       // The typed request stays in its field until it is answered, so a
       // failed send is retried without retyping.

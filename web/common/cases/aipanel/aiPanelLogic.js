@@ -188,3 +188,12 @@ export function analysisLabel(s, mode) {
 }
 
 export const CARD_NOT_SAVED = ['Сначала сохраните черновик карточки — затем откроется ассистент.', 'Save card draft first — then assistant will unlock.'];
+
+// The conversation with the question sent: a retry of a question that got
+// no answer (the last entry, the same text) stands once, not twice.
+export function withQuestion(conversation, text) {
+  const c = conversation ?? [];
+  const last = c[c.length - 1];
+  const kept = last?.sender === 'user' && last.text === text ? c.slice(0, -1) : c;
+  return [...kept, { sender: 'user', text }];
+}

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { analysisLabel, firstMode, modeHint, panelRequest, panelSettings, panelTabs, resultStage, stripLeadingEmoji } from './aiPanelLogic.js';
+import { analysisLabel, firstMode, modeHint, panelRequest, panelSettings, panelTabs, resultStage, stripLeadingEmoji, withQuestion } from './aiPanelLogic.js';
 
 beforeEach(() => {
   globalThis.window = { location: { search: '?edition=ru' } };
@@ -123,5 +123,27 @@ describe('results and labels', () => {
     expect(analysisLabel(panelSettings({}), 'report')).toBe('Отчет');
     expect(analysisLabel(panelSettings({}), 'plan')).toBe('План');
     expect(analysisLabel(s, 'expertise')).toBe('Анализ ИИ');
+  });
+});
+
+describe('the conversation', () => {
+  const answered = [
+    { sender: 'user', text: 'Q1' },
+    { sender: 'ai', text: 'A1' },
+  ];
+  it.each([
+    ['a first question', [], [{ sender: 'user', text: 'Q1' }]],
+    ['a retry of an unanswered question', [{ sender: 'user', text: 'Q1' }], [{ sender: 'user', text: 'Q1' }]],
+    ['the same question after its answer', answered, [...answered, { sender: 'user', text: 'Q1' }]],
+    [
+      'another question after an unanswered one',
+      [{ sender: 'user', text: 'Q0' }],
+      [
+        { sender: 'user', text: 'Q0' },
+        { sender: 'user', text: 'Q1' },
+      ],
+    ],
+  ])('shows the question once: %s', (_, before, after) => {
+    expect(withQuestion(before, 'Q1')).toEqual(after);
   });
 });

@@ -307,7 +307,7 @@ export function appendDictated(current, dictated) {
 
 // The local date of a stored time stamp, or of now when it cannot be read.
 export function isoDay(time) {
-  return localDateOf(time == null ? null : String(time));
+  return localDateOf(time == null || time instanceof Date || typeof time === 'number' ? time : String(time));
 }
 
 export function datedStem(stem, time) {
