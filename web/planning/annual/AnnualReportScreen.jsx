@@ -10,9 +10,11 @@ import { errorText } from '../../common/invoke.js';
 import { ErrorLine } from '../../common/fields.jsx';
 import { useCommand } from '../../common/useCommand.jsx';
 import AiSectionPanel from '../../common/cases/aipanel/AiSectionPanel.jsx';
+import AnnualYearRow from './AnnualYearRow.jsx';
+import AnswerOffer from './AnswerOffer.jsx';
 import { askAnnualReportAi } from './annualAi.js';
 import { annualDrafts, discardQuestion, savingText } from './annualDrafts.js';
-import { assemblyAnswer, draftsAnswer, initialScreen, offerSections, panelAnswer, replacement, screenReducer } from './annualModel.js';
+import { assemblyAnswer, draftsAnswer, initialScreen, panelAnswer, replacement, screenReducer } from './annualModel.js';
 import { SECTIONS, assemblyMessage, failureStatus, panelContext, reportContext, stepButtonTexts } from './annualReport.js';
 import { annualReportKey, annualReportYearsKey, listAnnualReports, readAnnualReport, readReportFigures } from './api.js';
 import { earlierYearToOffer, schoolYearOf, yearChoices } from './schoolYears.js';
@@ -36,29 +38,6 @@ async function named(part, work) {
   } catch (err) {
     throw new Error(failureStatus(part, errorText(err)), { cause: err });
   }
-}
-
-// A declined AI answer, shown until it is put in or discarded.
-function AnswerOffer({ offer, busy, onApply, onDismiss }) {
-  return (
-    <div className="annual-offer" role="group" aria-label={uiText('Ответ ИИ', 'AI answer')}>
-      <p>{uiText('Ответ ИИ ждёт здесь, пока вы его не подставите или не отклоните:', 'The AI answer waits here until you apply or discard it:')}</p>
-      {offerSections(offer).map(({ number, text }) => (
-        <div key={number} className="annual-offer-section">
-          <strong>{`${number}. ${uiText(...SECTIONS[number - 1].label)}`}</strong>
-          <div className="annual-offer-text">{text}</div>
-        </div>
-      ))}
-      <div className="annual-offer-actions">
-        <button type="button" className="primary" disabled={busy} onClick={onApply}>
-          {uiText('Подставить ответ ИИ', 'Apply the AI answer')}
-        </button>
-        <button type="button" className="btn-ghost" disabled={busy} onClick={onDismiss}>
-          {uiText('Отклонить ответ', 'Discard the answer')}
-        </button>
-      </div>
-    </div>
-  );
 }
 
 export default function AnnualReportScreen({ terminalUserId }) {
@@ -188,34 +167,16 @@ export default function AnnualReportScreen({ terminalUserId }) {
             'A mixed method: AI drafts each section from your dashboard statistics, you finish the text by hand, and a final assembly aligns its style.',
           )}
         </p>
-        <div className="annual-year-row">
-          <label className="annual-year">
-            <span className="muted">{uiText('Учебный год', 'School year')}</span>{' '}
-            <select value={screen.year ?? year} disabled={busy || screen.phase === 'loading'} onChange={(e) => openYear(e.target.value)}>
-              {(choices.includes(screen.year ?? year) ? choices : [screen.year ?? year, ...choices]).map((y) => (
-                <option key={y} value={y}>
-                  {y}
-                </option>
-              ))}
-            </select>
-          </label>
-          {screen.phase === 'ready' && screen.year !== current ? (
-            <button type="button" className="btn-ghost" disabled={busy} onClick={() => openYear(current)}>
-              {uiText(`К текущему году ${current}`, `Back to the current year ${current}`)}
-            </button>
-          ) : null}
-        </div>
-        {earlier ? (
-          <p className="annual-earlier" role="status">
-            {uiText(
-              `В учебном году ${current} текстов отчёта пока нет. Есть отчёт за ${earlier}.`,
-              `The school year ${current} has no report texts yet. There is a report for ${earlier}.`,
-            )}{' '}
-            <button type="button" className="secondary" disabled={busy} onClick={() => openYear(earlier)}>
-              {uiText(`Открыть ${earlier}`, `Open ${earlier}`)}
-            </button>
-          </p>
-        ) : null}
+        <AnnualYearRow
+          shown={screen.year ?? year}
+          current={current}
+          choices={choices}
+          earlier={earlier}
+          held={screen.phase === 'ready' ? screen.year : null}
+          disabled={busy}
+          loading={screen.phase === 'loading'}
+          onOpen={openYear}
+        />
       </section>
       <section className="card workspace-panel step">
         <h3>🤖 {uiText('Шаг 1: Автопилот (ИИ-Генерация)', 'Step 1: Autopilot (AI Generation)')}</h3>
