@@ -83,8 +83,11 @@ std::expected<void, std::string> take_installation_registry(Connection& conn,
   auto waits = takes_installation_registry(conn);
   if (!waits) return std::unexpected(waits.error());
   if (!*waits) return {};
+  // A file that cannot be read or parsed holds no values to take: the
+  // profile opens all the same and keeps waiting for a readable file (the
+  // configuration commands name the fault); the file stays as it is.
   auto stored = kConfigFile.load(app);
-  if (!stored) return std::unexpected(stored.error());
+  if (!stored) return {};
   return take_registry_settings(conn, *stored ? registry_part(**stored) : RegistrySettings{});
 }
 
