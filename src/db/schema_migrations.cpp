@@ -7,7 +7,7 @@ namespace {
 
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-constexpr std::array<Migration, 44> kMigrations{{
+constexpr std::array<Migration, 45> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -1405,6 +1405,13 @@ UPDATE app_config SET schema_version = 43 WHERE id = 1 AND schema_version < 43;
     // Placeholder for the migration of this number made on another branch.
     {44, "placeholder", R"sql(
 UPDATE app_config SET schema_version = 44 WHERE id = 1 AND schema_version < 44;
+)sql"},
+    // 45: the case files by status and opening date again, an index of the
+    // table's own definition that migration 43 dropped for the one by status
+    // and id; both are kept.
+    {45, "case files by status", R"sql(
+CREATE INDEX IF NOT EXISTS idx_case_files_status ON case_files(status, opened_at);
+UPDATE app_config SET schema_version = 45 WHERE id = 1 AND schema_version < 45;
 )sql"},
 }};
 
