@@ -90,9 +90,17 @@ Connection& Connection::operator=(Connection&& o) noexcept {
   if (this != &o) {
     if (db_) sqlite3_close_v2(db_);
     db_ = std::exchange(o.db_, nullptr);
+    commit_holds_ = std::move(o.commit_holds_);
   }
   return *this;
 }
+
+namespace {
+
+// The commit hook: a commit while holds are taken becomes a rollback.
+int refuse_held_commit(void* holds) { return *static_cast<const int*>(holds) > 0 ? 1 : 0; }
+
+}  // namespace
 
 std::expected<Connection, std::string> Connection::open(const std::string& path, int flags) {
   sqlite3* h = nullptr;
@@ -102,7 +110,16 @@ std::expected<Connection, std::string> Connection::open(const std::string& path,
     std::string msg = h ? sqlite3_errmsg(h) : sqlite3_errstr(rc);
     return std::unexpected(msg);
   }
+  c.commit_holds_ = std::make_unique<int>(0);
+  sqlite3_commit_hook(h, refuse_held_commit, c.commit_holds_.get());
   return c;
+}
+
+void Connection::hold_commits() {
+  if (commit_holds_) ++*commit_holds_;
+}
+void Connection::release_commits() {
+  if (commit_holds_ && *commit_holds_ > 0) --*commit_holds_;
 }
 
 std::expected<Connection, std::string> Connection::open_memory() {

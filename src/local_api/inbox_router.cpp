@@ -142,6 +142,9 @@ std::vector<InboxAnswer> lead_intakes(std::span<const InboxRequest> reqs, DbStat
             if (!r) {
               budget.give_back(bytes);
               answers.push_back(error_answer(500, insert_error(r.error())));
+              // The engine ended the run's transaction (a disk fault): none
+              // of the run is stored, and the run stops at this lead.
+              if (!conn.in_transaction()) return std::unexpected(r.error());
               continue;
             }
             inserted.emplace_back(answers.size(), bytes);
@@ -150,7 +153,8 @@ std::vector<InboxAnswer> lead_intakes(std::span<const InboxRequest> reqs, DbStat
           return {};
         });
         if (!tx) {
-          // Nothing of the run was stored.
+          // Nothing of the run was stored; the leads after the one that
+          // stopped it wait for the next run.
           for (auto [i, bytes] : inserted) {
             budget.give_back(bytes);
             answers[i] = error_answer(500, insert_error(tx.error()));
