@@ -82,6 +82,19 @@ std::optional<std::string> Statement::opt_text(int col) const {
 int64_t Statement::int64(int col) const { return sqlite3_column_int64(stmt_, col); }
 double Statement::real(int col) const { return sqlite3_column_double(stmt_, col); }
 
+namespace {
+
+// The commit hook: a commit while holds are taken becomes a rollback.
+int refuse_held_commit(void* holds) { return *static_cast<const int*>(holds) > 0 ? 1 : 0; }
+
+}  // namespace
+
+Connection::Connection(sqlite3* h) : db_(h) {
+  if (!h) return;
+  commit_holds_ = std::make_unique<int>(0);
+  sqlite3_commit_hook(h, refuse_held_commit, commit_holds_.get());
+}
+
 Connection::~Connection() {
   if (db_) sqlite3_close_v2(db_);
 }
@@ -95,13 +108,6 @@ Connection& Connection::operator=(Connection&& o) noexcept {
   return *this;
 }
 
-namespace {
-
-// The commit hook: a commit while holds are taken becomes a rollback.
-int refuse_held_commit(void* holds) { return *static_cast<const int*>(holds) > 0 ? 1 : 0; }
-
-}  // namespace
-
 std::expected<Connection, std::string> Connection::open(const std::string& path, int flags) {
   sqlite3* h = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &h, flags, nullptr);
@@ -110,8 +116,6 @@ std::expected<Connection, std::string> Connection::open(const std::string& path,
     std::string msg = h ? sqlite3_errmsg(h) : sqlite3_errstr(rc);
     return std::unexpected(msg);
   }
-  c.commit_holds_ = std::make_unique<int>(0);
-  sqlite3_commit_hook(h, refuse_held_commit, c.commit_holds_.get());
   return c;
 }
 

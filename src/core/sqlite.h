@@ -85,7 +85,9 @@ class Statement {
 class Connection {
  public:
   Connection() = default;
-  explicit Connection(sqlite3* h) : db_(h) {}
+  // Takes `h` over (closing it when destroyed) and installs the hook that
+  // holds its commits (hold_commits).
+  explicit Connection(sqlite3* h);
   ~Connection();
   Connection(Connection&& o) noexcept
       : db_(std::exchange(o.db_, nullptr)), commit_holds_(std::move(o.commit_holds_)) {}

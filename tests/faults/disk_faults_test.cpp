@@ -369,7 +369,7 @@ TEST_P(DiskFaults, AWriteFailsWholeAndTheNextOneWorks) {
   install_fault_vfs();
   {
     const WriteCase& c = GetParam();
-    TestDb t;
+    TestDb t(DbSettings::application);  // connected as an unlock connects
     ASSERT_TRUE(t.store_recovery_key(kRecoveryKey));
     auto run = [&](const Json& args) {
       return c.run ? c.run(t, args) : dispatch_call(t, c.command, args);
@@ -426,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(EveryTransactionalWrite, DiskFaults, ::testing::ValuesI
 // committed, the helper answers an error, and the connection is usable.
 TEST(TransactionHelpers, WorkThatWritesOnAfterTheEngineEndedItStoresNothing) {
   install_fault_vfs();
-  TestDb t;
+  TestDb t(DbSettings::application);
   t.exec("CREATE TABLE notes (text TEXT NOT NULL)");
   auto insert = [&](const char* text) {
     auto st = t.conn().prepare("INSERT INTO notes (text) VALUES (?1)");
