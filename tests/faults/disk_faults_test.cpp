@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -23,14 +24,17 @@
 namespace kovrel::testing {
 namespace {
 
-// Every stored row of every table, each table's rows sorted.
+// Every stored row of every table, each table's rows sorted, and the
+// installation's configuration file.
 std::string everything(TestDb& t) {
+  std::ifstream config(t.dir / "terminal_config.json", std::ios::binary);
+  std::string out = "terminal_config.json:\n" +
+                    std::string(std::istreambuf_iterator<char>(config), {}) + "\n";
   std::vector<std::string> tables;
   {
     auto st = t.conn().prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
     while (st && st->step().value_or(false)) tables.push_back(st->text(0));
   }
-  std::string out;
   for (const std::string& table : tables) {
     auto st = t.conn().prepare("SELECT * FROM \"" + table + "\"");
     if (!st) return "unreadable: " + st.error();
