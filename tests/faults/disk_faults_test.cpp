@@ -28,8 +28,8 @@ namespace {
 // installation's configuration file.
 std::string everything(TestDb& t) {
   std::ifstream config(t.dir / "terminal_config.json", std::ios::binary);
-  std::string out = "terminal_config.json:\n" +
-                    std::string(std::istreambuf_iterator<char>(config), {}) + "\n";
+  std::string out =
+      "terminal_config.json:\n" + std::string(std::istreambuf_iterator<char>(config), {}) + "\n";
   std::vector<std::string> tables;
   {
     auto st = t.conn().prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
