@@ -122,6 +122,9 @@ std::vector<InboxAnswer> lead_intakes(std::span<const InboxRequest> reqs, DbStat
         std::vector<std::pair<size_t, int64_t>> inserted;
         auto tx = in_transaction(conn, [&]() -> Status {
           if (auto b = budget.begin_run(db); !b) return b;
+          // Its pruning of old minutes may fail quietly, but not by ending
+          // the transaction: then the run stores nothing.
+          if (auto open = transaction_still_open(conn); !open) return open;
           for (const auto& lead : leads) {
             if (!answers.empty() &&
                 std::chrono::steady_clock::now() - locked_at >= kLeadRunBudget) {
