@@ -425,6 +425,26 @@ INSTANTIATE_TEST_SUITE_P(EveryTransactionalWrite, DiskFaults, ::testing::ValuesI
                            return name;
                          });
 
+// A lead run begins by forgetting the stored minutes older than a day;
+// when that deletion meets the fault and the engine ends the transaction,
+// the run's leads are answered 500 and nothing changes.
+TEST(DiskFaults, ALeadRunWhosePruningMeetsTheFaultStoresNothing) {
+  install_fault_vfs();
+  TestDb t(DbSettings::application);
+  t.exec("INSERT INTO lead_minutes (minute, bytes) VALUES (1, 100), (2, 200)");
+  const std::string before = everything(t);
+  const Json args{{"names", {"a", "b"}}};
+  arm_disk_fault({1, SQLITE_IOERR_WRITE, false});
+  const Outcome out = lead_run(t, args);
+  ASSERT_GT(clear_disk_fault(), 0);
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.answered_ok, 0);
+  EXPECT_EQ(everything(t), before);
+  EXPECT_TRUE(lead_run(t, args).ok);
+  EXPECT_EQ(count(t, "SELECT count(*) FROM leads"), 2);
+  EXPECT_EQ(count(t, "SELECT count(*) FROM lead_minutes WHERE minute < 3"), 0);
+}
+
 // The helpers' own promise, for work that ignores a failed statement and
 // writes on: once the engine has ended the transaction, nothing more is
 // committed, the helper answers an error, and the connection is usable.
