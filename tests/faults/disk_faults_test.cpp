@@ -473,7 +473,7 @@ TEST(TransactionHelpers, WorkThatWritesOnAfterTheEngineEndedItStoresNothing) {
          EXPECT_FALSE(insert("written on"));  // would commit on its own
          return {};
        },
-       tx_commit_error(kTxEndedByEngine)},
+       "sqlite tx commit failed: cannot commit - no transaction is active"},
       {"a savepoint after the failed one",
        [&]() -> Status {
          arm_disk_fault({1, SQLITE_IOERR_WRITE, false});
@@ -481,7 +481,7 @@ TEST(TransactionHelpers, WorkThatWritesOnAfterTheEngineEndedItStoresNothing) {
          clear_disk_fault();
          return in_savepoint(t.conn(), [&] { return insert("written on"); });
        },
-       tx_begin_error("no transaction is open")},
+       "sqlite tx begin failed: no transaction is open"},
       {"the failure itself, answered",
        [&]() -> Status {
          arm_disk_fault({1, SQLITE_FULL, true});
