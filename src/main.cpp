@@ -29,6 +29,7 @@ namespace {
 int run(int argc, char** argv) {
   // The inbox server's connection budget is a part of this limit.
   raise_open_file_limit();
+  answer_file_size_limit_as_errors();
   shell::Builder builder = shell::default_builder(argc, argv);
   shell::add_plugin(builder, shell::shell_plugin());
   shell::add_plugin(builder, shell::dialog_plugin());

@@ -193,6 +193,7 @@ int main(int argc, char** argv) {
   }
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   raise_open_file_limit();  // it hosts the inbox server
+  answer_file_size_limit_as_errors();
 
   auto table = shell::load_asset_folder(dist);
   if (!table) {

@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     }
   }
   raise_open_file_limit();  // it hosts the inbox server
+  answer_file_size_limit_as_errors();
   AppHandle app;
   install_inbox_server(app);
   if (auto p = protect_app_data(app); !p) std::cerr << "kovrel-invoke: " << p.error() << "\n";

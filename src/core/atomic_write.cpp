@@ -19,17 +19,21 @@ constexpr size_t kTmpIdLength = 12;
 
 }  // namespace
 
+std::optional<std::string_view> temporary_target(std::string_view entry) {
+  constexpr std::string_view kEnd = ".tmp";
+  // "." NAME "." ID ".tmp"
+  if (entry.size() < 1 + 1 + 1 + kTmpIdLength + kEnd.size()) return std::nullopt;
+  if (entry[0] != '.' || !entry.ends_with(kEnd)) return std::nullopt;
+  const size_t id_at = entry.size() - kEnd.size() - kTmpIdLength;
+  if (entry[id_at - 1] != '.') return std::nullopt;
+  for (char c : entry.substr(id_at, kTmpIdLength)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+  }
+  return entry.substr(1, id_at - 2);
+}
+
 bool is_temporary_of(std::string_view entry, std::string_view name) {
-  const size_t prefix = 1 + name.size() + 1;
-  if (entry.size() != prefix + kTmpIdLength + 4) return false;
-  if (entry[0] != '.' || entry.substr(1, name.size()) != name || entry[prefix - 1] != '.') {
-    return false;
-  }
-  if (!entry.ends_with(".tmp")) return false;
-  for (char c : entry.substr(prefix, kTmpIdLength)) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
+  return !name.empty() && temporary_target(entry) == name;
 }
 
 namespace {

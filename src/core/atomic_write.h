@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,9 @@ std::expected<void, std::string> commit_atomic_write(AtomicWrite& w);
 // Whether a folder entry named `entry` is a temporary file of a write of the
 // file named `name` (".NAME.<12 hex digits>.tmp").
 bool is_temporary_of(std::string_view entry, std::string_view name);
+// The NAME of a folder entry named as the temporary file of a write of some
+// file (".NAME.<12 hex digits>.tmp", NAME not empty); none for any other entry.
+std::optional<std::string_view> temporary_target(std::string_view entry);
 
 // Whole file contents, or the os_error_text of the failure.
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path);

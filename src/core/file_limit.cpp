@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <csignal>
 #include <limits>
 
 namespace kovrel {
@@ -20,5 +21,7 @@ size_t open_file_limit() {
   }
   return static_cast<size_t>(lim.rlim_cur);
 }
+
+void answer_file_size_limit_as_errors() { (void)std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace kovrel

@@ -14,4 +14,9 @@ void raise_open_file_limit();
 // The current soft limit (a large number when there is none).
 size_t open_file_limit();
 
+// A file-size limit (RLIMIT_FSIZE) then makes a write past it fail with
+// EFBIG, which every writer answers as an error value (the database as
+// "disk I/O error"), instead of ending the process with SIGXFSZ.
+void answer_file_size_limit_as_errors();
+
 }  // namespace kovrel

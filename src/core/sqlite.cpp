@@ -82,6 +82,19 @@ std::optional<std::string> Statement::opt_text(int col) const {
 int64_t Statement::int64(int col) const { return sqlite3_column_int64(stmt_, col); }
 double Statement::real(int col) const { return sqlite3_column_double(stmt_, col); }
 
+namespace {
+
+// The commit hook: a commit while holds are taken becomes a rollback.
+int refuse_held_commit(void* holds) { return *static_cast<const int*>(holds) > 0 ? 1 : 0; }
+
+}  // namespace
+
+Connection::Connection(sqlite3* h) : db_(h) {
+  if (!h) return;
+  commit_holds_ = std::make_unique<int>(0);
+  sqlite3_commit_hook(h, refuse_held_commit, commit_holds_.get());
+}
+
 Connection::~Connection() {
   if (db_) sqlite3_close_v2(db_);
 }
@@ -90,6 +103,7 @@ Connection& Connection::operator=(Connection&& o) noexcept {
   if (this != &o) {
     if (db_) sqlite3_close_v2(db_);
     db_ = std::exchange(o.db_, nullptr);
+    commit_holds_ = std::move(o.commit_holds_);
   }
   return *this;
 }
@@ -103,6 +117,13 @@ std::expected<Connection, std::string> Connection::open(const std::string& path,
     return std::unexpected(msg);
   }
   return c;
+}
+
+void Connection::hold_commits() {
+  if (commit_holds_) ++*commit_holds_;
+}
+void Connection::release_commits() {
+  if (commit_holds_ && *commit_holds_ > 0) --*commit_holds_;
 }
 
 std::expected<Connection, std::string> Connection::open_memory() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,9 +85,12 @@ class Statement {
 class Connection {
  public:
   Connection() = default;
-  explicit Connection(sqlite3* h) : db_(h) {}
+  // Takes `h` over (closing it when destroyed) and installs the hook that
+  // holds its commits (hold_commits).
+  explicit Connection(sqlite3* h);
   ~Connection();
-  Connection(Connection&& o) noexcept : db_(std::exchange(o.db_, nullptr)) {}
+  Connection(Connection&& o) noexcept
+      : db_(std::exchange(o.db_, nullptr)), commit_holds_(std::move(o.commit_holds_)) {}
   Connection& operator=(Connection&& o) noexcept;
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -104,11 +108,20 @@ class Connection {
   int64_t changes() const;
   bool in_transaction() const;
 
+  // While commits are held (by a transaction helper of db/access.h, around
+  // the work it encloses), nothing the connection does is committed: a
+  // statement that would commit, because the engine ended the transaction
+  // by itself after a failure, fails instead and its change is undone.
+  // Holds nest.
+  void hold_commits();
+  void release_commits();
+
   sqlite3* raw() const { return db_; }
   explicit operator bool() const { return db_ != nullptr; }
 
  private:
   sqlite3* db_ = nullptr;
+  std::unique_ptr<int> commit_holds_;  // the commit hook's count, where moves leave it
 };
 
 }  // namespace kovrel

@@ -46,26 +46,67 @@ inline std::string tx_commit_error(const std::string& cause) {
   return "sqlite tx commit failed: " + cause;
 }
 
+// A transaction the engine ended by itself is a failure. After an I/O
+// error, a full disk, no memory or an interrupt (SQLITE_IOERR, SQLITE_FULL,
+// SQLITE_NOMEM, SQLITE_INTERRUPT, SQLITE_CORRUPT) SQLite may roll the whole
+// transaction back, leaving the connection in autocommit mode; nothing of
+// it is stored then, and nothing may be written after it (every statement
+// would commit on its own). The helpers below answer such a transaction
+// with an error, and hold the connection's commits while their work runs,
+// so a statement run after it fails instead of committing.
+inline constexpr const char* kTxEndedByEngine = "cannot commit - no transaction is active";
+
+// The error for work that finds its transaction ended, or nothing while it
+// is open.
+inline Status transaction_still_open(const Connection& conn) {
+  if (conn.in_transaction()) return {};
+  return std::unexpected(tx_commit_error(kTxEndedByEngine));
+}
+
 namespace detail {
 
-// Opens with `begin`, runs `work`, closes with `end`; an error (or exception)
-// runs `undo` while the connection is still in a transaction.
+enum class Enclosure { transaction, savepoint };
+
+// Opens a transaction or a savepoint, runs `work`, closes it; an error (or
+// exception) undoes what `work` did while there is still something to undo.
+// When the engine ended the transaction while `work` ran, the answer is
+// `work`'s error, or kTxEndedByEngine when `work` noticed nothing.
 template <class F>
-auto run_enclosed(Connection& conn, const char* begin, const char* end, const char* undo, F&& work)
-    -> std::invoke_result_t<F> {
-  if (auto b = conn.exec(begin); !b) return std::unexpected(tx_begin_error(b.error()));
+auto run_enclosed(Connection& conn, Enclosure kind, F&& work) -> std::invoke_result_t<F> {
+  const bool outer = kind == Enclosure::transaction;
+  // A savepoint outside a transaction would begin and commit one of its own.
+  if (!outer && !conn.in_transaction()) {
+    return std::unexpected(tx_begin_error("no transaction is open"));
+  }
+  if (auto b = conn.exec(outer ? "BEGIN DEFERRED" : "SAVEPOINT work"); !b) {
+    return std::unexpected(tx_begin_error(b.error()));
+  }
   struct Undo {
     Connection& c;
     const char* sql;
+    bool holding;
     bool armed = true;
+    void release() {
+      if (holding) c.release_commits();
+      holding = false;
+    }
     ~Undo() {
+      release();
       if (armed && c.in_transaction()) (void)c.exec(sql);
     }
-  } guard{conn, undo};
+  } guard{conn, outer ? "ROLLBACK" : "ROLLBACK TO work; RELEASE work", outer};
+  if (outer) conn.hold_commits();
   auto result = work();
+  if (!conn.in_transaction()) {
+    guard.armed = false;  // the engine rolled it all back: nothing to undo
+    if (!result) return result;
+    return std::unexpected(tx_commit_error(kTxEndedByEngine));
+  }
   if (!result) return result;
-  assert(conn.in_transaction());  // `work` must leave the transaction to its caller
-  if (auto c = conn.exec(end); !c) return std::unexpected(tx_commit_error(c.error()));
+  guard.release();
+  if (auto c = conn.exec(outer ? "COMMIT" : "RELEASE work"); !c) {
+    return std::unexpected(tx_commit_error(c.error()));
+  }
   guard.armed = false;
   return result;
 }
@@ -73,19 +114,22 @@ auto run_enclosed(Connection& conn, const char* begin, const char* end, const ch
 }  // namespace detail
 
 // Runs `work` inside BEGIN DEFERRED ... COMMIT; any error (or exception)
-// rolls back, so a failed command leaves stored data as it was.
+// rolls back, so a failed command leaves stored data as it was. A
+// transaction the engine ended by itself is an error too, and nothing `work`
+// runs after that is committed.
 template <class F>
 auto in_transaction(Connection& conn, F&& work) -> std::invoke_result_t<F> {
-  return detail::run_enclosed(conn, "BEGIN DEFERRED", "COMMIT", "ROLLBACK", std::forward<F>(work));
+  return detail::run_enclosed(conn, detail::Enclosure::transaction, std::forward<F>(work));
 }
 
 // Runs `work` inside a savepoint of the open transaction; an error (or
 // exception) undoes only what `work` did, and the caller's transaction
-// stays open.
+// stays open, unless the engine ended it: a caller goes on after a failed
+// savepoint only while conn.in_transaction() (else its own work fails with
+// the savepoint's error). No transaction open: tx_begin_error.
 template <class F>
 auto in_savepoint(Connection& conn, F&& work) -> std::invoke_result_t<F> {
-  return detail::run_enclosed(conn, "SAVEPOINT work", "RELEASE work",
-                              "ROLLBACK TO work; RELEASE work", std::forward<F>(work));
+  return detail::run_enclosed(conn, detail::Enclosure::savepoint, std::forward<F>(work));
 }
 
 }  // namespace kovrel

@@ -5,7 +5,6 @@
 // write back and an error always means nothing changed.
 #pragma once
 
-#include <cassert>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +36,8 @@ auto with_audit(Connection& conn, const AuditRow& row, F&& write) -> std::invoke
   return in_transaction(conn, [&]() -> std::invoke_result_t<F> {
     auto result = write();
     if (!result) return result;
-    assert(conn.in_transaction());  // the audit row commits with the write or not at all
+    // The audit row commits with the write or not at all.
+    if (auto open = transaction_still_open(conn); !open) return std::unexpected(open.error());
     if (auto a =
             write_audit_log(conn, row.action, row.table_name, row.record_id, row.changed_fields);
         !a) {

@@ -21,7 +21,7 @@ const char* people_sources_migration() {
 
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-const std::array<Migration, 45> kMigrations{{
+const std::array<Migration, 46> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -1418,6 +1418,13 @@ UPDATE app_config SET schema_version = 43 WHERE id = 1 AND schema_version < 43;
 )sql"},
 
     {44, "people addresses and triggers from the sources list", people_sources_migration()},
+    // 45: the case files by status and opening date again, an index of the
+    // table's own definition that migration 43 dropped for the one by status
+    // and id; both are kept.
+    {45, "case files by status", R"sql(
+CREATE INDEX IF NOT EXISTS idx_case_files_status ON case_files(status, opened_at);
+UPDATE app_config SET schema_version = 45 WHERE id = 1 AND schema_version < 45;
+)sql"},
     // Leads the inbox server refused, counted per local calendar day and
     // reason (src/lib/inbox/lead_refusals.h); the server drops the days
     // more than a month old.

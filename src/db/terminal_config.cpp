@@ -58,6 +58,18 @@ std::expected<RegistrySettings, std::string> open_profile_registry(Connection* c
   return read_registry_settings(*conn);
 }
 
+// A file replaced by a save whose commit then failed, as it was before
+// (none: removed). A failure here leaves the saved file; the save's error
+// is answered either way.
+void put_back(const std::filesystem::path& file, const std::optional<std::string>& previous) {
+  if (previous) {
+    (void)write_file_atomic(file, *previous);
+  } else {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+  }
+}
+
 }  // namespace
 
 void to_json(OJson& j, const TerminalConfig& c) { payloads::write_with(j, c, kConfigFile.table); }
@@ -83,8 +95,11 @@ std::expected<void, std::string> take_installation_registry(Connection& conn,
   auto waits = takes_installation_registry(conn);
   if (!waits) return std::unexpected(waits.error());
   if (!*waits) return {};
+  // A file that cannot be read or parsed holds no values to take: the
+  // profile opens all the same and keeps waiting for a readable file (the
+  // configuration commands name the fault); the file stays as it is.
   auto stored = kConfigFile.load(app);
-  if (!stored) return std::unexpected(stored.error());
+  if (!stored) return {};
   return take_registry_settings(conn, *stored ? registry_part(**stored) : RegistrySettings{});
 }
 
@@ -173,11 +188,26 @@ std::expected<TerminalConfig, std::string> terminal_save_config(
                                                 ? std::nullopt
                                                 : in.registry_recovery_key_hash;
         }
+        // The file as it is, to put back if the commit fails after it was replaced.
+        auto file = kConfigFile.path(app);
+        if (!file) return std::unexpected(file.error());
+        std::optional<std::string> previous;
+        if (*stored) {
+          auto bytes = read_text_file(*file);
+          if (!bytes) return std::unexpected(bytes.error());
+          previous = std::move(*bytes);
+        }
+        bool replaced = false;
         auto written = in_transaction(*conn, [&]() -> Status {
           if (auto r = write_registry_settings(*conn, next); !r) return r;
-          return kConfigFile.store(app, c);
+          if (auto r = kConfigFile.store(app, c); !r) return r;
+          replaced = true;
+          return {};
         });
-        if (!written) return std::unexpected(written.error());
+        if (!written) {
+          if (replaced) put_back(*file, previous);
+          return std::unexpected(written.error());
+        }
         return with_registry(c, next);
       });
 }

@@ -65,7 +65,8 @@ std::expected<TerminalConfig, std::string> terminal_save_config(
 
 // At an unlock, before the database is stored: a profile that still waits
 // for the installation's registry values takes them from the file (none
-// when there is no file). Error: the file's or the database's.
+// when there is no file). A file that cannot be read or parsed is no error:
+// the profile waits on for a readable one. Error: the database's.
 std::expected<void, std::string> take_installation_registry(Connection& conn, const AppHandle& app);
 
 }  // namespace kovrel

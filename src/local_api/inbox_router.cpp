@@ -127,6 +127,9 @@ std::vector<InboxAnswer> lead_intakes(std::span<const InboxRequest> reqs, DbStat
         std::vector<std::pair<size_t, int64_t>> inserted;
         auto tx = in_transaction(conn, [&]() -> Status {
           if (auto b = budget.begin_run(db); !b) return b;
+          // Its pruning of old minutes may fail quietly, but not by ending
+          // the transaction: then the run stores nothing.
+          if (auto open = transaction_still_open(conn); !open) return open;
           for (const auto& lead : leads) {
             if (!answers.empty() &&
                 std::chrono::steady_clock::now() - locked_at >= kLeadRunBudget) {
@@ -147,6 +150,9 @@ std::vector<InboxAnswer> lead_intakes(std::span<const InboxRequest> reqs, DbStat
             if (!r) {
               budget.give_back(bytes);
               answers.push_back(error_answer(500, insert_error(r.error())));
+              // The engine ended the run's transaction (a disk fault): none
+              // of the run is stored, and the run stops at this lead.
+              if (!conn.in_transaction()) return std::unexpected(r.error());
               continue;
             }
             inserted.emplace_back(answers.size(), bytes);
@@ -155,7 +161,8 @@ std::vector<InboxAnswer> lead_intakes(std::span<const InboxRequest> reqs, DbStat
           return {};
         });
         if (!tx) {
-          // Nothing of the run was stored.
+          // Nothing of the run was stored; the leads after the one that
+          // stopped it wait for the next run.
           for (auto [i, bytes] : inserted) {
             budget.give_back(bytes);
             answers[i] = error_answer(500, insert_error(tx.error()));

@@ -60,7 +60,10 @@ inline constexpr std::chrono::milliseconds kLeadRunBudget{30};
 // another are stored in one transaction, each in a savepoint of its own, so
 // that the run costs one commit: an insert that fails answers its own 500
 // "insert lead: ..." and undoes nothing of the others; none is answered 200
-// before the commit. A lead over the storage budget is answered
+// before the commit. An insert whose failure ends the run's transaction (a
+// disk fault) stops the run there: it and the leads answered before it get
+// that 500, nothing of the run is stored, and the leads after it wait for
+// the next call. A lead over the storage budget is answered
 // kInboxFullStatus "inbox_full" and not stored. The run stops once it has
 // held the lock for kLeadRunBudget; the requests after it wait for the next
 // call.

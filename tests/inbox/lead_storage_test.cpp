@@ -13,6 +13,7 @@
 
 #include "cases/case_fixtures.h"
 #include "core/ids.h"
+#include "db/access.h"
 #include "db/migrations.h"
 #include "inbox_fixture.h"
 #include "lib/cases/schema_functions.h"
@@ -191,9 +192,13 @@ TEST(LeadRefusals, CountedPerDay) {
   const int64_t t0 = 1'800'000'000;
   FixedClock clock(t0);
   Connection& conn = t.conn();
-  ASSERT_TRUE(add_lead_refusals(conn, {.budget = 2, .disk = 1}));
-  ASSERT_TRUE(add_lead_refusals(conn, {.budget = 1, .rate = 3}));
-  ASSERT_TRUE(add_lead_refusals(conn, {}));
+  // As the inbox writes them: inside a transaction of its own.
+  auto add_lead_refusals = [&conn](const LeadRefusalCounts& counts) {
+    return kovrel::in_transaction(conn, [&] { return kovrel::add_lead_refusals(conn, counts); });
+  };
+  ASSERT_TRUE(add_lead_refusals({.budget = 2, .disk = 1}));
+  ASSERT_TRUE(add_lead_refusals({.budget = 1, .rate = 3}));
+  ASSERT_TRUE(add_lead_refusals({}));
   Json today = t.ok("inbox_lead_refusals");
   auto day = conn.prepare("SELECT date(?1, 'unixepoch', 'localtime')").value();
   day.bind(1, t0);
@@ -205,7 +210,7 @@ TEST(LeadRefusals, CountedPerDay) {
   EXPECT_EQ(today["budget"], 0);
   EXPECT_EQ(today["rate"], 0);
   clock.set(t0 + 40 * 86'400);
-  ASSERT_TRUE(add_lead_refusals(conn, {.disk = 1}));
+  ASSERT_TRUE(add_lead_refusals({.disk = 1}));
   EXPECT_EQ(t.count("SELECT count(*) FROM lead_refusal_days"), 1);
   EXPECT_EQ(t.ok("inbox_lead_refusals")["disk"], 1);
 }

@@ -151,6 +151,9 @@ CREATE TABLE case_files (
   notes_local TEXT NOT NULL DEFAULT ''
 );
 
+-- index idx_case_files_status
+CREATE INDEX idx_case_files_status ON case_files(status, opened_at);
+
 -- index idx_case_files_status_id
 CREATE INDEX idx_case_files_status_id ON case_files(status, id, primary_task_kind);
 

@@ -440,5 +440,17 @@ TEST_F(OldDatabase, Migration43CountsTheWorkLogStoredBefore) {
   EXPECT_EQ(column(conn, totals), (Rows{"call|1|0", "consultation|2|0"}));
 }
 
+// The index of case files by status and opening date, which migration 43
+// dropped, is back for a database migrated past it.
+TEST_F(OldDatabase, Migration45RestoresTheCaseFilesStatusIndex) {
+  const std::string index =
+      "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'idx_case_files_status'";
+  build_at(43);
+  EXPECT_EQ(column(conn, index), Rows{});
+  upgrade();
+  EXPECT_EQ(column(conn, index),
+            Rows{"CREATE INDEX idx_case_files_status ON case_files(status, opened_at)"});
+}
+
 }  // namespace
 }  // namespace kovrel

@@ -130,6 +130,41 @@ TEST(ProfileRegistry, OlderProfilesTakeTheInstallationsValuesOnce) {
   EXPECT_EQ(a.registry(), "true false null");
 }
 
+// A damaged configuration file never keeps an older profile shut: the
+// profile opens with no registry yet and keeps waiting, the file stays as it
+// is and the configuration commands name the fault; the first unlock with a
+// readable file takes the installation's values, and only that one.
+TEST(ProfileRegistry, AnUnreadableFileLetsTheProfileOpenAndTheTakingWaits) {
+  Installation a;
+  a.ok("terminal_save_config", terminal_input());
+  a.unlock("anna");
+  a.as_before_the_move();
+  ASSERT_EQ(a.ok("db_lock"), Json(nullptr));
+  a.write_installation_registry(true, true, kOldHash);
+  const fs::path file = a.dir / "terminal_config.json";
+  const std::string good = read_bytes(file);
+  const std::string truncated = good.substr(0, good.size() / 2);
+
+  write_bytes(file, truncated);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    a.unlock("anna");
+    EXPECT_TRUE(a.err("terminal_get_config").starts_with("cannot parse terminal config: "));
+    EXPECT_TRUE(a.err("terminal_save_config", terminal_input())
+                    .starts_with("cannot parse terminal config: "));
+    ASSERT_EQ(a.ok("db_lock"), Json(nullptr));
+    EXPECT_EQ(read_bytes(file), truncated);
+  }
+
+  write_bytes(file, good);
+  a.unlock("anna");
+  EXPECT_EQ(a.registry(), expected(kOldHash));
+  a.set_up_registry(kHashA);
+  ASSERT_EQ(a.ok("db_lock"), Json(nullptr));
+  a.write_installation_registry(true, true, kHashB);
+  a.unlock("anna");
+  EXPECT_EQ(a.registry(), expected(kHashA));
+}
+
 // The merge of a save, now against the open profile: the switch is the
 // input's (absent: off), the vault state and the hash stay unless given, a
 // blank hash clears it, a hash is kept exactly as sent; the answer is what a

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "core/atomic_write.h"
 #include "core/base64.h"
@@ -349,6 +350,71 @@ TEST_F(RegistryBackupFiles, FailuresOnTheWayKeepThePreviousFile) {
                 .value("subject_count", 0),
             400);
   EXPECT_EQ(files(), before);
+}
+
+// A backup killed before its commit leaves its temporary file beside the
+// target; the next backup into that folder, whatever its own name, removes
+// it. Only the writer's own temporary files go: named exactly as it names
+// them, regular files, begun as a vault; a user's file that only looks alike
+// stays.
+TEST_F(RegistryBackupFiles, TheNextBackupRemovesWhatAKilledOneLeft) {
+  namespace fs = std::filesystem;
+  seed_case(t, "a", R"({"record_kind":"registry_subject","registry_profile":{"full_name":"Анна"}})",
+            "1");
+  store_key_hash(key);
+  const fs::path folder = t.dir / "backups";
+  fs::create_directory(folder);
+  const std::string vault_start = "KRV1" + std::string(40, '\x7f');
+  const std::vector<std::string> killed = {
+      ".registry-backup-2026-12-16.vault.enc.0123456789ab.tmp",
+      ".registry-backup-2026-12-17.vault.enc.fedcba987654.tmp",
+      ".мой архив.enc.a1b2c3d4e5f6.tmp",
+  };
+  struct Kept {
+    std::string name, bytes;
+  };
+  const std::vector<Kept> kept = {
+      {".notes.txt.0123456789AB.tmp", vault_start},      // capital hex digits
+      {".notes.txt.0123456789a.tmp", vault_start},       // eleven digits
+      {".notes.txt.0123456789abc.tmp", vault_start},     // thirteen
+      {".notes.txt.0123456789ab.tmp.bak", vault_start},  // another ending
+      {"notes.txt.0123456789ab.tmp", vault_start},       // no leading dot
+      {"..0123456789ab.tmp", vault_start},               // no name
+      {".notes.txt.0123456789ab.tmp", "my own notes"},   // not a vault
+      {".notes.txt.0123456789ab.TMP", vault_start},
+      {"registry-backup-2026-12-01.vault.enc", vault_start},
+  };
+  auto plant = [&](const fs::path& dir) {
+    for (const auto& name : killed) ASSERT_TRUE(write_file_atomic(dir / name, vault_start));
+    for (const auto& k : kept) ASSERT_TRUE(write_file_atomic(dir / k.name, k.bytes));
+  };
+  fs::create_directory(t.dir / "elsewhere");
+  plant(folder);
+  plant(t.dir / "elsewhere");
+  // A link and a folder named as temporaries are not the writer's files.
+  fs::create_directory(folder / ".dir.enc.0123456789ab.tmp");
+  fs::create_symlink(folder / "registry-backup-2026-12-01.vault.enc",
+                     folder / ".link.enc.0123456789ab.tmp");
+
+  for (const char* command : {"registry_backup_to_file", "save_vault_backup"}) {
+    const std::string target = (folder / "registry-backup-2026-12-18.vault.enc").string();
+    remember_dialog_path(target, DialogUse::save);
+    Json args = command == "save_vault_backup"sv
+                    ? Json{{"targetPath", target},
+                           {"base64Data", t.ok("registry_export_backup", {{"recoveryKey", key}})}}
+                    : Json{{"targetPath", target}, {"recoveryKey", key}};
+    ASSERT_EQ(t.call(command, args).text, "null") << command;
+    std::set<std::string> names;
+    for (auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    std::set<std::string> expected = {"registry-backup-2026-12-18.vault.enc",
+                                      ".dir.enc.0123456789ab.tmp", ".link.enc.0123456789ab.tmp"};
+    for (const auto& k : kept) expected.insert(k.name);
+    EXPECT_EQ(names, expected) << command;
+    for (const auto& k : kept) EXPECT_EQ(slurp((folder / k.name).string()), k.bytes) << k.name;
+    EXPECT_EQ(slurp((folder / "registry-backup-2026-12-01.vault.enc").string()), vault_start);
+    for (const auto& name : killed) EXPECT_TRUE(fs::exists(t.dir / "elsewhere" / name)) << name;
+    plant(folder);
+  }
 }
 
 TEST_F(RegistryBackupFiles, VerifyAndRestoreReadOnlyChosenFiles) {

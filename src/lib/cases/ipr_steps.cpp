@@ -169,12 +169,14 @@ std::expected<void, std::string> db_delete_ipr_step(const std::string& step_id, 
   return with_db(state, [&](Connection& conn) {
     std::string now = now_unix_text();
     return in_transaction(conn, [&]() -> Status {
-      // The plan to touch; a failed lookup only means it stays unknown.
+      // The plan to touch (none when the step is not there).
       std::optional<std::string> ipr_id;
-      if (auto st = conn.prepare("SELECT ipr_id FROM ipr_steps WHERE id = ?1")) {
-        st->bind(1, step_id);
-        if (auto row = st->step(); row && *row) ipr_id = st->text(0);
-      }
+      auto st = conn.prepare("SELECT ipr_id FROM ipr_steps WHERE id = ?1");
+      if (!st) return std::unexpected(sql_failed("read ipr_steps", st.error()));
+      st->bind(1, step_id);
+      auto row = st->step();
+      if (!row) return std::unexpected(sql_failed("read ipr_steps", row.error()));
+      if (*row) ipr_id = st->text(0);
       auto n = run_write(
           conn, "DELETE FROM ipr_steps WHERE id = ?1", [&](Statement& st) { st.bind(1, step_id); },
           failed_as("delete ipr_steps"));

@@ -35,8 +35,8 @@ struct ResultFields<LeadRefusalsToday> {
 };
 
 // Adds `counts` to today's row and drops the rows of days more than 31 days
-// old. Runs on a connection whose DbState lock the caller holds; a failure
-// changes nothing.
+// old. Runs inside the caller's transaction (as a savepoint of it), on a
+// connection whose DbState lock the caller holds; a failure changes nothing.
 Status add_lead_refusals(Connection& conn, const LeadRefusalCounts& counts);
 
 // Command: today's counts, zero when nothing was refused today.

@@ -1,5 +1,7 @@
 #include "lib/vault/backup_files.h"
 
+#include <fstream>
+
 #include "core/atomic_write.h"
 #include "core/base64.h"
 #include "core/chosen_file.h"
@@ -67,6 +69,31 @@ std::expected<std::string, std::string> read_chosen(const std::string& source_pa
   return std::unexpected("cannot read " + source_path + ": " + why);
 }
 
+// Whether a folder entry is what a backup killed before its commit left:
+// named as the atomic writer names its temporary files, a regular file, and
+// begun as a vault.
+bool is_killed_backup(const std::filesystem::directory_entry& entry) {
+  if (!temporary_target(entry.path().filename().string())) return false;
+  std::error_code ec;
+  if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) return false;
+  std::ifstream in(entry.path(), std::ios::binary);
+  char head[4] = {};
+  in.read(head, sizeof head);
+  return in.gcount() == sizeof head && std::string_view(head, sizeof head) == vault::kMagic;
+}
+
+// The temporary files of backups into `dir` that were killed before their
+// commit, whatever their target's name (a backup's name carries its date).
+void remove_killed_backups(const std::filesystem::path& dir) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (is_killed_backup(*it)) {
+      std::error_code gone;
+      std::filesystem::remove(it->path(), gone);
+    }
+  }
+}
+
 }  // namespace
 
 std::expected<std::string, std::string> decode_payload(const std::string& base64_data) {
@@ -80,6 +107,7 @@ std::expected<void, std::string> save_vault_backup(const std::string& target_pat
   auto target = checked_payload(target_path, base64_data);
   if (!target) return std::unexpected(target.error());
   if (!is_vault_bytes(target->bytes)) return std::unexpected(std::string(kNotAVault));
+  remove_killed_backups(target->resolved.parent_path());
   return write_to(target_path, target->resolved, target->bytes);
 }
 
@@ -92,6 +120,7 @@ std::expected<void, std::string> check_vault_target(const std::string& target_pa
 std::expected<VaultFileWrite, std::string> begin_vault_file(const std::string& target_path) {
   auto resolved = granted_target(target_path);
   if (!resolved) return std::unexpected(resolved.error());
+  remove_killed_backups(resolved->parent_path());
   auto file = begin_atomic_write(*resolved);
   if (!file) return std::unexpected("cannot write " + target_path + ": " + file.error());
   return VaultFileWrite{target_path, std::move(*file)};

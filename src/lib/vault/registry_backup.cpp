@@ -196,42 +196,32 @@ std::expected<RegistryRestoreResult, std::string> restore_registry(const std::st
   return with_db(state, [&](Connection& conn) -> std::expected<RegistryRestoreResult, std::string> {
     RegistryRestoreResult result;
     RestoreStatements statements(conn);
-    // One transaction for the run and a savepoint per subject: a failing
-    // subject is undone alone, those before it are committed, and the run
-    // stops there.
-    std::string failure;
-    auto run = in_transaction(conn, [&]() -> Status {
-      for (vault::Subject& s : payload->subjects) {
-        std::string case_id(trim_ws(s.case_id));
-        std::string name;
-        if (s.profile.is_object()) {
-          auto it = s.profile.find("full_name");
-          if (it != s.profile.end() && it->is_string()) {
-            name = std::string(trim_ws(it->get_ref<const std::string&>()));
-          }
+    // A transaction of its own for each subject: a failure stops the run,
+    // and the subjects restored before it stay.
+    for (vault::Subject& s : payload->subjects) {
+      std::string case_id(trim_ws(s.case_id));
+      std::string name;
+      if (s.profile.is_object()) {
+        auto it = s.profile.find("full_name");
+        if (it != s.profile.end() && it->is_string()) {
+          name = std::string(trim_ws(it->get_ref<const std::string&>()));
         }
-        if (case_id.empty() || statements.case_exists(case_id) || name.empty()) {
-          ++result.skipped;
-          continue;
-        }
-        Json artifacts = {{"record_kind", "registry_subject"},
-                          {"registry_profile", std::move(s.profile)},
-                          {"situation_title", name}};
-        std::string created = is_blank(s.created_at) ? now_unix_text() : s.created_at;
-        std::string updated = is_blank(s.updated_at) ? created : s.updated_at;
-        auto r = in_savepoint(conn, [&] {
-          return statements.insert(case_id, created, updated, dump_compact(artifacts));
-        });
-        if (!r) {
-          failure = r.error();
-          break;
-        }
-        ++result.imported;
       }
-      return {};
-    });
-    if (!run) return std::unexpected(run.error());
-    if (!failure.empty()) return std::unexpected(failure);
+      if (case_id.empty() || statements.case_exists(case_id) || name.empty()) {
+        ++result.skipped;
+        continue;
+      }
+      Json artifacts = {{"record_kind", "registry_subject"},
+                        {"registry_profile", std::move(s.profile)},
+                        {"situation_title", name}};
+      std::string created = is_blank(s.created_at) ? now_unix_text() : s.created_at;
+      std::string updated = is_blank(s.updated_at) ? created : s.updated_at;
+      auto r = in_transaction(conn, [&] {
+        return statements.insert(case_id, created, updated, dump_compact(artifacts));
+      });
+      if (!r) return std::unexpected(r.error());
+      ++result.imported;
+    }
     return result;
   });
 }
