@@ -6,9 +6,9 @@
 // The first argument that fails ends the call with
 // "invalid args `{key}` for command `{name}`: {cause}"; the implementation
 // then does not run. A wide row reads its top-level keys into one record
-// instead (arg::Flat<R>), each key read and listed as its scalar kind would. Implementations return
-// a plain value or std::expected<T, std::string>; T is encoded as JSON (void and std::monostate as
-// null).
+// instead (arg::Flat<R>), each key read and listed as a one-key kind would.
+// Implementations return a plain value or std::expected<T, std::string>; T
+// is encoded as JSON (void and std::monostate as null).
 #pragma once
 
 #include <algorithm>
@@ -162,10 +162,10 @@ template <Key K, class R>
 using Records = Required<K, std::vector<R>, payloads::read_record_list<R>>;
 
 // A record whose fields are the call's own top-level keys: its field table
-// (constexpr record_fields) names them in reading order. Each key is looked up
-// and read as Text/OptText/Int... read theirs (a required key missing, null
-// for an optional one, a repeated key and a wrong kind give the same texts),
-// and each is listed as an argument of its own.
+// (a constexpr record_fields) names them in reading order. Each key is looked
+// up and read as the one-key kinds above read theirs (a missing required key,
+// null for an optional one, a repeated key and a wrong kind give the same
+// texts), and each is listed as an argument of its own.
 template <class R>
 struct Flat {
   using type = R;
