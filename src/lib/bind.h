@@ -5,9 +5,10 @@
 //
 // The first argument that fails ends the call with
 // "invalid args `{key}` for command `{name}`: {cause}"; the implementation
-// then does not run. Implementations return a plain value or
-// std::expected<T, std::string>; T is encoded as JSON (void and
-// std::monostate as null).
+// then does not run. A wide row reads its top-level keys into one record
+// instead (arg::Flat<R>), each key read and listed as a one-key kind would.
+// Implementations return a plain value or std::expected<T, std::string>; T
+// is encoded as JSON (void and std::monostate as null).
 #pragma once
 
 #include <algorithm>
@@ -57,6 +58,13 @@ inline Lookup lookup(const Call& c, std::string_view key, bool required, bool nu
   if (!required) return {};
   if (c.args->is_object() && c.args->contains(key)) return {};  // unreachable for required
   return {nullptr, "command " + std::string(c.name) + " missing required key " + std::string(key)};
+}
+
+// The text of an argument that failed to read.
+inline std::string invalid_args(std::string_view key, std::string_view command,
+                                std::string_view cause) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+         "`: " + std::string(cause);
 }
 
 // The kind a reader's value is listed under in the command contract.
@@ -153,6 +161,38 @@ using OptRecord = Optional<K, R, payloads::read_record<R>>;
 template <Key K, class R>
 using Records = Required<K, std::vector<R>, payloads::read_record_list<R>>;
 
+// A record whose fields are the call's own top-level keys: its field table
+// (a constexpr record_fields) names them in reading order. Each key is looked
+// up and read as the one-key kinds above read theirs (a missing required key,
+// null for an optional one, a repeated key and a wrong kind give the same
+// texts), and each is listed as an argument of its own.
+template <class R>
+struct Flat {
+  using type = R;
+  static constexpr std::span<const payloads::FieldDesc> fields = payloads::fields_of<R>();
+  static constexpr auto listed = [] {
+    std::array<ArgSpec, fields.size()> out{};
+    for (size_t i = 0; i < fields.size(); ++i) {
+      out[i] = {fields[i].key, fields[i].kind, fields[i].presence == payloads::Presence::required};
+    }
+    return out;
+  }();
+  // The error text names the failing key itself.
+  static Read<R> read(const Call& c) {
+    R rec{};
+    for (const payloads::FieldDesc& f : fields) {
+      auto l = lookup(c, f.key, f.presence == payloads::Presence::required,
+                      f.presence == payloads::Presence::optional);
+      if (l.error) return std::unexpected(invalid_args(f.key, c.name, *l.error));
+      if (!l.found) continue;
+      std::string err;
+      if (!f.read(*l.found, &rec, err)) return std::unexpected(invalid_args(f.key, c.name, err));
+    }
+    return rec;
+  }
+  static const R& pass(const R& v) { return v; }
+};
+
 // The shared database state (key `state`): never fails.
 struct State {
   using type = DbStateRef;
@@ -227,6 +267,17 @@ Reply to_reply(R&& r) {
   }
 }
 
+template <class A>
+concept Hidden = requires {
+  A::hidden;
+};
+
+// A kind that reads and lists several keys (arg::Flat).
+template <class A>
+concept Spread = requires {
+  A::fields;
+};
+
 template <size_t I, class... A>
 bool read_all(const Call& c, std::tuple<std::optional<typename A::type>...>& vals,
               std::string& err) {
@@ -236,8 +287,11 @@ bool read_all(const Call& c, std::tuple<std::optional<typename A::type>...>& val
     using Arg = std::tuple_element_t<I, std::tuple<A...>>;
     auto r = Arg::read(c);
     if (!r) {
-      err = "invalid args `" + std::string(Arg::key) + "` for command `" + std::string(c.name) +
-            "`: " + r.error();
+      if constexpr (Spread<Arg>) {
+        err = std::move(r.error());
+      } else {
+        err = arg::invalid_args(Arg::key, c.name, r.error());
+      }
       return false;
     }
     std::get<I>(vals).emplace(std::move(*r));
@@ -246,20 +300,30 @@ bool read_all(const Call& c, std::tuple<std::optional<typename A::type>...>& val
 }
 
 template <class A>
-concept Hidden = requires {
-  A::hidden;
-};
+constexpr size_t listed_count() {
+  if constexpr (Hidden<A>) {
+    return 0;
+  } else if constexpr (Spread<A>) {
+    return A::listed.size();
+  } else {
+    return 1;
+  }
+}
 
 // The page-visible arguments of a row, in reading order.
 template <class... A>
 struct ArgList {
-  static constexpr size_t count = (0 + ... + (Hidden<A> ? 0 : 1));
+  static constexpr size_t count = (0 + ... + listed_count<A>());
   static constexpr std::array<ArgSpec, count> make() {
     std::array<ArgSpec, count> out{};
     [[maybe_unused]] size_t i = 0;
     (
         [&] {
-          if constexpr (!Hidden<A>) out[i++] = A::listed;
+          if constexpr (Spread<A>) {
+            for (const ArgSpec& a : A::listed) out[i++] = a;
+          } else if constexpr (!Hidden<A>) {
+            out[i++] = A::listed;
+          }
         }(),
         ...);
     return out;

@@ -1,5 +1,5 @@
-// Payload records of the activity journal and case work-log updates. Every
-// field is optional; none keeps the stored value.
+// Payload records of the activity journal and case work-log updates. In the
+// update records every field is optional; none keeps the stored value.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,31 @@
 #include "payloads/record.h"
 
 namespace kovrel::payloads {
+
+// A new journal entry, read from the call's own top-level keys (arg::Flat):
+// its field table names them as the page sends them, in reading order.
+struct WorkEntryInput {
+  std::string entry_id;
+  std::string work_date;
+  int64_t minutes_actual = 0;
+  std::string activity_kind;
+  std::string title;
+  std::string notes;
+  std::string subject_label;
+  std::optional<std::string> effort_phase;
+  std::optional<std::string> case_id;
+  std::optional<std::string> plan_id;
+  std::optional<std::string> audience_note;
+  std::optional<std::string> audience_contingent;
+  std::optional<std::string> time_start;
+  std::optional<std::string> time_end;
+  std::optional<std::string> referrer;
+  std::optional<std::string> visit_kind;
+  std::optional<std::string> anonymous_code;
+  std::optional<std::string> event_form;
+  std::optional<std::string> diagnostic_kind;
+  std::optional<std::string> co_executors_text;
+};
 
 struct WorkEntryUpdateInput {
   std::optional<std::string> work_date;
@@ -38,6 +63,29 @@ struct WorkEntryUpdateInput {
 struct WorkLogUpdateInput {
   std::optional<int64_t> minutes;
   std::optional<std::string> note;
+};
+
+inline constexpr FieldDesc kWorkEntryInputFields[] = {
+    field<&WorkEntryInput::entry_id>("entryId"),
+    field<&WorkEntryInput::work_date>("workDate"),
+    field<&WorkEntryInput::minutes_actual>("minutesActual"),
+    field<&WorkEntryInput::activity_kind>("activityKind"),
+    field<&WorkEntryInput::title>("title"),
+    field<&WorkEntryInput::notes>("notes"),
+    field<&WorkEntryInput::subject_label>("subjectLabel"),
+    field<&WorkEntryInput::effort_phase>("effortPhase"),
+    field<&WorkEntryInput::case_id>("caseId"),
+    field<&WorkEntryInput::plan_id>("planId"),
+    field<&WorkEntryInput::audience_note>("audienceNote"),
+    field<&WorkEntryInput::audience_contingent>("audienceContingent"),
+    field<&WorkEntryInput::time_start>("timeStart"),
+    field<&WorkEntryInput::time_end>("timeEnd"),
+    field<&WorkEntryInput::referrer>("referrer"),
+    field<&WorkEntryInput::visit_kind>("visitKind"),
+    field<&WorkEntryInput::anonymous_code>("anonymousCode"),
+    field<&WorkEntryInput::event_form>("eventForm"),
+    field<&WorkEntryInput::diagnostic_kind>("diagnosticKind"),
+    field<&WorkEntryInput::co_executors_text>("coExecutorsText"),
 };
 
 // Fields in declaration order: array positions and the order of missing-field checks.
@@ -69,11 +117,16 @@ inline constexpr FieldDesc kWorkLogFields[] = {
     field<&WorkLogUpdateInput::note>("note", kMayEnd),
 };
 
+inline constexpr auto kWorkEntryInput = record_table("WorkEntryInput", kWorkEntryInputFields);
 inline constexpr auto kWorkEntryUpdateInput =
     record_table("WorkEntryUpdateInput", kWorkEntryFields);
 inline constexpr auto kWorkLogUpdateInput = record_table("WorkLogUpdateInput", kWorkLogFields);
 
-// The field tables the command contract lists.
+// The field tables the command contract lists (constexpr for a record read
+// by arg::Flat, whose fields are listed as the row's own arguments).
+constexpr std::span<const FieldDesc> record_fields(const WorkEntryInput*) {
+  return kWorkEntryInput.fields;
+}
 inline std::span<const FieldDesc> record_fields(const WorkEntryUpdateInput*) {
   return kWorkEntryUpdateInput.fields;
 }

@@ -16,12 +16,12 @@ template <class R>
 Read<R> read_record(const Json& v);
 
 // A record whose header names no field table lists no fields.
-inline std::span<const FieldDesc> record_fields(const void*) { return {}; }
+constexpr std::span<const FieldDesc> record_fields(const void*) { return {}; }
 
 // The fields of R as its header names them (found by argument-dependent lookup
 // where R's header is included).
 template <class R>
-std::span<const FieldDesc> fields_of() {
+constexpr std::span<const FieldDesc> fields_of() {
   return record_fields(static_cast<const R*>(nullptr));
 }
 

@@ -87,7 +87,7 @@ std::expected<std::vector<OverdueCase>, std::string> cases_with_overdue_steps(Co
       "sqlite dashboard overdue row failed: "};
   return query_list<OverdueCase>(
       conn,
-      "SELECT f.id, f.primary_task_kind, count(*) AS overdue_steps FROM case_files f "
+      "SELECT f.id AS case_id, f.primary_task_kind, count(*) AS overdue_steps FROM case_files f "
       "JOIN iprs p ON p.case_id = f.id AND p.status = 'active' "
       "JOIN ipr_steps s ON s.ipr_id = p.id AND s.status IN ('planned', 'in_progress') "
       "AND s.target_date IS NOT NULL AND s.target_date < date('now') "

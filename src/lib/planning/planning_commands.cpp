@@ -24,6 +24,7 @@ using payloads::AnnualReportInput;
 using payloads::CalendarSlot;
 using payloads::GroupSessionUpdateInput;
 using payloads::OrganizationProgramUpdateInput;
+using payloads::WorkEntryInput;
 using payloads::WorkEntryUpdateInput;
 using payloads::WorkLogUpdateInput;
 using payloads::YearPlanTaskCreateInput;
@@ -50,13 +51,7 @@ const CommandRow kPlanningRows[] = {
     {"db_update_year_plan_task", bind<db_update_year_plan_task, Text<"taskId">,
                                       Record<"payload", YearPlanTaskUpdateInput>, State>},
     {"db_delete_year_plan_task", bind<db_delete_year_plan_task, Text<"taskId">, State>},
-    {"db_add_work_entry",
-     bind<db_add_work_entry, Text<"entryId">, Text<"workDate">, Int<"minutesActual">,
-          Text<"activityKind">, Text<"title">, Text<"notes">, Text<"subjectLabel">,
-          OptText<"effortPhase">, OptText<"caseId">, OptText<"planId">, OptText<"audienceNote">,
-          OptText<"audienceContingent">, OptText<"timeStart">, OptText<"timeEnd">,
-          OptText<"referrer">, OptText<"visitKind">, OptText<"anonymousCode">, OptText<"eventForm">,
-          OptText<"diagnosticKind">, OptText<"coExecutorsText">, State>},
+    {"db_add_work_entry", bind<db_add_work_entry, Flat<WorkEntryInput>, State>},
     {"db_list_work_entries", bind<db_list_work_entries, OptTexts<"activityKinds">,
                                   OptText<"fromDate">, OptText<"toDate">, State>},
     {"db_update_work_entry",

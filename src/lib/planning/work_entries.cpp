@@ -59,22 +59,16 @@ std::expected<void, std::string> give_registry_pupil_codes(Connection& conn,
 
 }  // namespace
 
-std::expected<void, std::string> db_add_work_entry(
-    const std::string& entry_id, const std::string& work_date, int64_t minutes_actual,
-    const std::string& activity_kind, const std::string& title, const std::string& notes,
-    const std::string& subject_label, const OptString& effort_phase, const OptString& case_id,
-    const OptString& plan_id, const OptString& audience_note, const OptString& audience_contingent,
-    const OptString& time_start, const OptString& time_end, const OptString& referrer,
-    const OptString& visit_kind, const OptString& anonymous_code, const OptString& event_form,
-    const OptString& diagnostic_kind, const OptString& co_executors_text, DbState& state) {
+std::expected<void, std::string> db_add_work_entry(const payloads::WorkEntryInput& e,
+                                                   DbState& state) {
   // The id is trimmed as update and delete trim it, so every stored entry
   // can be found again.
-  auto id = required_id(entry_id, "entry_id");
+  auto id = required_id(e.entry_id, "entry_id");
   if (!id) return std::unexpected(id.error());
-  auto date = trim_ws(work_date);
+  auto date = trim_ws(e.work_date);
   if (date.empty()) return std::unexpected(std::string("work_date is required"));
-  if (minutes_actual < 1) return std::unexpected(std::string("minutes_actual must be positive"));
-  auto kind = trim_ws(activity_kind);
+  if (e.minutes_actual < 1) return std::unexpected(std::string("minutes_actual must be positive"));
+  auto kind = trim_ws(e.activity_kind);
   if (kind.empty()) return std::unexpected(std::string("activity_kind is required"));
 
   return with_db(state, [&](Connection& conn) -> std::expected<void, std::string> {
@@ -85,14 +79,14 @@ std::expected<void, std::string> db_add_work_entry(
                 .append(kWorkEntryColumns)
                 .append(") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
                         "?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?21)"),
-            failed_as("insert work entry"), *id, std::string(date), minutes_actual,
-            std::string(kind), trimmed_or_empty(effort_phase), trimmed(title), trimmed(notes),
-            trimmed(subject_label), trimmed_or_none(case_id), trimmed_or_none(plan_id),
-            trimmed_or_empty(audience_note), trimmed_or_empty(audience_contingent),
-            trimmed_or_empty(time_start), trimmed_or_empty(time_end), trimmed_or_empty(referrer),
-            trimmed_or_empty(visit_kind), trimmed_or_empty(anonymous_code),
-            trimmed_or_empty(event_form), trimmed_or_empty(diagnostic_kind),
-            trimmed_or_empty(co_executors_text), now);
+            failed_as("insert work entry"), *id, std::string(date), e.minutes_actual,
+            std::string(kind), trimmed_or_empty(e.effort_phase), trimmed(e.title), trimmed(e.notes),
+            trimmed(e.subject_label), trimmed_or_none(e.case_id), trimmed_or_none(e.plan_id),
+            trimmed_or_empty(e.audience_note), trimmed_or_empty(e.audience_contingent),
+            trimmed_or_empty(e.time_start), trimmed_or_empty(e.time_end),
+            trimmed_or_empty(e.referrer), trimmed_or_empty(e.visit_kind),
+            trimmed_or_empty(e.anonymous_code), trimmed_or_empty(e.event_form),
+            trimmed_or_empty(e.diagnostic_kind), trimmed_or_empty(e.co_executors_text), now);
         !w)
       return std::unexpected(w.error());
     return {};

@@ -68,14 +68,8 @@ struct ResultFields<WorkEntry> {
 
 using OptString = std::optional<std::string>;
 
-std::expected<void, std::string> db_add_work_entry(
-    const std::string& entry_id, const std::string& work_date, int64_t minutes_actual,
-    const std::string& activity_kind, const std::string& title, const std::string& notes,
-    const std::string& subject_label, const OptString& effort_phase, const OptString& case_id,
-    const OptString& plan_id, const OptString& audience_note, const OptString& audience_contingent,
-    const OptString& time_start, const OptString& time_end, const OptString& referrer,
-    const OptString& visit_kind, const OptString& anonymous_code, const OptString& event_form,
-    const OptString& diagnostic_kind, const OptString& co_executors_text, DbState& state);
+std::expected<void, std::string> db_add_work_entry(const payloads::WorkEntryInput& entry,
+                                                   DbState& state);
 
 std::expected<std::vector<WorkEntry>, std::string> db_list_work_entries(
     const std::optional<std::vector<std::string>>& activity_kinds, const OptString& from_date,
