@@ -385,6 +385,9 @@ export async function aStoppedImportSaysWhatItStoredAndARetryStoresNobodyTwice({
   await openRegistry(page, baseURL);
   const rows = page.locator('.registry-rows .registry-row');
   await rows.first().waitFor();
+  // The list draws only the rows in view; its size is what each row tells
+  // the screen reader.
+  const listed = async () => Number(await page.locator('.registry-rows > li').first().getAttribute('aria-setsize'));
   await page.route('**/__invoke', async (route) => {
     const body = route.request().postDataJSON();
     if (body?.cmd !== 'db_insert_registry_subjects') return route.continue();
@@ -395,13 +398,13 @@ export async function aStoppedImportSaysWhatItStoredAndARetryStoresNobodyTwice({
   await page.getByText('Импорт прерван ошибкой. Добавлено до ошибки: 99. Повторный импорт того же файла пропустит уже добавленных.').waitFor();
   // What failed stands under the notice, not under the list.
   await page.locator('.registry-screen p.ok + p.error', { hasText: /^sqlite insert cases failed: UNIQUE constraint failed/ }).waitFor();
-  await until('the list read again', async () => (await rows.count()) === 100);
+  await until('the list read again', async () => (await listed()) === 100);
   await screenshot('stopped');
   await page.unroute('**/__invoke');
 
   await page.getByTestId('registry-csv-input').setInputFiles({ name: 'school.csv', mimeType: 'text/csv', buffer: csv });
   await page.getByText('Добавлено: 51, пропущено дубликатов: 99.').waitFor();
-  await until('the list read again', async () => (await rows.count()) === 151);
+  await until('the list read again', async () => (await listed()) === 151);
   const names = (await registryProfiles(invoke)).map((p) => p.full_name);
   assert.equal(names.length, 151);
   assert.equal(new Set(names).size, 151);

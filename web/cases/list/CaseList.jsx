@@ -1,8 +1,9 @@
 // The "Кейсы" section: the situation cases, the new-case form, and the case
 // view of the active case.
-import React, { useEffect, useState } from 'react';
+import React, { useEffect, useMemo, useState } from 'react';
 import { ErrorLine } from '../../common/fields.jsx';
 import ListSortControl from '../../common/ListSortControl.jsx';
+import { VirtualList } from '../../common/VirtualRows.jsx';
 import { listSituationCases } from '../../common/cases/caseRecords.js';
 import { DEFAULT_LIST_SORT, listSortOptions, sortCaseSummaries } from '../../common/cases/model/listSort.js';
 import { isCommercial } from '../../common/cases/model/roles.js';
@@ -33,10 +34,10 @@ export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved,
     },
   });
   const { items: rows, isLoading: loading, error, upsert } = list;
+  const sorted = useMemo(() => sortCaseSummaries(rows, order), [rows, order]);
 
-  // The list stays in the document, hidden, while a case is open: taking
-  // thousands of rows out of the document and building them again costs more
-  // than the case view itself.
+  // The list stays in the document, hidden, while a case is open, so that
+  // closing the case finds it as it was.
   const row = activeCaseId ? rows.find((r) => r.case_id === activeCaseId) : null;
   const view = activeCaseId ? (
     <CaseView
@@ -67,22 +68,26 @@ export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved,
         {rows.length > 0 ? (
           <>
             <ListSortControl options={listSortOptions()} value={order} onChange={setOrder} />
-            <ul className="case-rows">
-              {sortCaseSummaries(rows, order).map((r) => (
-                <li key={r.case_id}>
-                  <button
-                    type="button"
-                    className="case-row"
-                    onClick={() => {
-                      setFormOpen(false);
-                      onCaseSelect?.(r.case_id);
-                    }}
-                  >
-                    {r.situation_title}
-                  </button>
-                </li>
-              ))}
-            </ul>
+            <VirtualList
+              className="case-rows"
+              label={texts.heading}
+              count={sorted.length}
+              rowKey={(i) => sorted[i].case_id}
+              estimateSize={42}
+              gap={6}
+              renderRow={(i) => (
+                <button
+                  type="button"
+                  className="case-row"
+                  onClick={() => {
+                    setFormOpen(false);
+                    onCaseSelect?.(sorted[i].case_id);
+                  }}
+                >
+                  {sorted[i].situation_title}
+                </button>
+              )}
+            />
           </>
         ) : null}
         {formOpen ? (

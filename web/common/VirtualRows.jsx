@@ -1,0 +1,147 @@
+// Long lists drawn as they are seen: only the rows in and near the window
+// are in the document, the others stand as the list's height, so a list of
+// 100,000 rows shows its first rows at once and scrolls without ever holding
+// them all. The page scrolls as a whole (the window is the scroller).
+//
+// A screen reader still hears the whole list: each row says its place and
+// the count (aria-posinset / aria-setsize, or aria-rowindex / aria-rowcount
+// in a table). The arrow keys, Page Up / Page Down, Home and End move the
+// focus from row to row over the whole list, drawing the row they reach;
+// the row holding the focus stays drawn while it is scrolled away.
+import React, { useCallback, useLayoutEffect, useRef, useState } from 'react';
+import { defaultRangeExtractor, useWindowVirtualizer } from '@tanstack/react-virtual';
+import { keyTarget, rowsWithFocus } from './virtualRowsLogic.js';
+
+const FOCUSABLE = 'button, a[href], select, input, textarea, [tabindex]';
+
+// The list's top in the document, measured after each render and whenever
+// the page's height changes (a notice or a form above it).
+function useDocumentTop(ref) {
+  const [top, setTop] = useState(0);
+  const measure = useCallback(() => {
+    const el = ref.current;
+    if (!el) return;
+    const next = Math.round(el.getBoundingClientRect().top + window.scrollY);
+    setTop((t) => (t === next ? t : next));
+  }, [ref]);
+  useLayoutEffect(measure);
+  useLayoutEffect(() => {
+    if (typeof ResizeObserver === 'undefined') return undefined;
+    const seen = new ResizeObserver(measure);
+    seen.observe(document.body);
+    return () => seen.disconnect();
+  }, [measure]);
+  return top;
+}
+
+// The virtualizer of `count` rows of about `estimateSize` pixels, `gap`
+// apart, with the focus kept and moved by keys. `contiguous`: the rows stand
+// in the flow (a table's), so the rows between the view and the focused one
+// are drawn too.
+function useVirtualRows({ count, rowKey, estimateSize, gap = 0, overscan = 8, contiguous = false }) {
+  const listRef = useRef(null);
+  const focused = useRef(null);
+  const [toFocus, setToFocus] = useState(null);
+  const scrollMargin = useDocumentTop(listRef);
+  const virtualizer = useWindowVirtualizer({
+    count,
+    estimateSize: () => estimateSize,
+    gap,
+    overscan,
+    scrollMargin,
+    getItemKey: rowKey,
+    rangeExtractor: (range) => rowsWithFocus(defaultRangeExtractor(range), focused.current, count, { contiguous }),
+  });
+
+  // A row reached by a key takes the focus once it is drawn.
+  const items = virtualizer.getVirtualItems();
+  useLayoutEffect(() => {
+    if (toFocus === null) return;
+    const row = listRef.current?.querySelector(`[data-index="${toFocus}"]`);
+    const target = row?.matches(FOCUSABLE) ? row : row?.querySelector(FOCUSABLE);
+    if (target) {
+      target.focus({ preventScroll: true });
+      setToFocus(null);
+    }
+  }, [toFocus, items]);
+
+  const indexOf = (el) => {
+    const row = el?.closest?.('[data-index]');
+    return row && listRef.current?.contains(row) ? Number(row.dataset.index) : null;
+  };
+  const handlers = {
+    onFocus: (e) => {
+      focused.current = indexOf(e.target);
+    },
+    onBlur: (e) => {
+      if (!listRef.current?.contains(e.relatedTarget)) focused.current = null;
+    },
+    onKeyDown: (e) => {
+      if (e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+      // Keys that a field in a row uses itself stay with it.
+      if (e.target.closest('select, input, textarea')) return;
+      const pageRows = window.innerHeight / (estimateSize + gap);
+      const target = keyTarget(e.key, indexOf(e.target), count, pageRows);
+      if (target === null) return;
+      e.preventDefault();
+      focused.current = target;
+      virtualizer.scrollToIndex(target, { align: 'auto' });
+      setToFocus(target);
+    },
+  };
+  return { listRef, virtualizer, items, handlers };
+}
+
+// A list (ul) of `count` rows; `renderRow(index)` gives the content of row
+// `index`'s li.
+export function VirtualList({ count, rowKey, renderRow, estimateSize, gap = 0, className, label }) {
+  const { listRef, virtualizer, items, handlers } = useVirtualRows({ count, rowKey, estimateSize, gap });
+  const offset = virtualizer.options.scrollMargin;
+  return (
+    <ul ref={listRef} role="list" className={className} aria-label={label} style={{ position: 'relative', height: virtualizer.getTotalSize() }} {...handlers}>
+      {items.map((item) => (
+        <li
+          key={item.key}
+          data-index={item.index}
+          ref={virtualizer.measureElement}
+          aria-setsize={count}
+          aria-posinset={item.index + 1}
+          style={{ position: 'absolute', top: 0, left: 0, width: '100%', transform: `translateY(${item.start - offset}px)` }}
+        >
+          {renderRow(item.index)}
+        </li>
+      ))}
+    </ul>
+  );
+}
+
+// A table body of `count` rows after `headerRows` rows of the table's head;
+// `renderRow(index)` gives row `index`'s cells. The rows not drawn stand as
+// one empty row above and one below, `columns` wide. The table itself
+// carries aria-rowcount (VirtualTableBody.rowCount gives it).
+export function VirtualTableBody({ count, rowKey, renderRow, estimateSize, columns, headerRows = 1 }) {
+  const { listRef, virtualizer, items, handlers } = useVirtualRows({ count, rowKey, estimateSize, contiguous: true });
+  const offset = virtualizer.options.scrollMargin;
+  const before = items.length > 0 ? items[0].start - offset : 0;
+  const after = items.length > 0 ? virtualizer.getTotalSize() - (items[items.length - 1].end - offset) : virtualizer.getTotalSize();
+  return (
+    <tbody ref={listRef} {...handlers}>
+      {before > 0 ? (
+        <tr aria-hidden="true" style={{ height: before }}>
+          <td colSpan={columns} />
+        </tr>
+      ) : null}
+      {items.map((item) => (
+        <tr key={item.key} data-index={item.index} ref={virtualizer.measureElement} aria-rowindex={headerRows + item.index + 1}>
+          {renderRow(item.index)}
+        </tr>
+      ))}
+      {after > 0 ? (
+        <tr aria-hidden="true" style={{ height: after }}>
+          <td colSpan={columns} />
+        </tr>
+      ) : null}
+    </tbody>
+  );
+}
+VirtualTableBody.rowCount = (count, headerRows = 1) => headerRows + count;
