@@ -7,7 +7,7 @@ namespace {
 
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-constexpr std::array<Migration, 43> kMigrations{{
+constexpr std::array<Migration, 46> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -1401,6 +1401,15 @@ CREATE INDEX IF NOT EXISTS idx_case_files_status_id ON case_files(status, id, pr
 DROP INDEX IF EXISTS idx_case_files_status;
 CREATE INDEX IF NOT EXISTS idx_cases_updated ON cases(updated_at DESC);
 UPDATE app_config SET schema_version = 43 WHERE id = 1 AND schema_version < 43;
+)sql"},
+    {44, "placeholder 44", R"sql(
+UPDATE app_config SET schema_version = 44 WHERE id = 1 AND schema_version < 44;
+)sql"},
+    {45, "placeholder 45", R"sql(
+UPDATE app_config SET schema_version = 45 WHERE id = 1 AND schema_version < 45;
+)sql"},
+    {46, "placeholder 46", R"sql(
+UPDATE app_config SET schema_version = 46 WHERE id = 1 AND schema_version < 46;
 )sql"},
 }};
 
