@@ -1,7 +1,8 @@
-// Long lists drawn as they are seen: only the rows in and near the window
-// are in the document, the others stand as the list's height, so a list of
-// 100,000 rows shows its first rows at once and scrolls without ever holding
-// them all. The page scrolls as a whole (the window is the scroller).
+// Long lists drawn as they are seen: only the rows in and near view are in
+// the document, the others stand as the list's height, so a list of 100,000
+// rows shows its first rows at once and scrolls without ever holding them
+// all. The list scrolls with the box around it that scrolls (a settings
+// section's body), or with the page.
 //
 // A screen reader still hears the whole list: each row says its place and
 // the count (aria-posinset / aria-setsize, or aria-rowindex / aria-rowcount
@@ -9,28 +10,52 @@
 // focus from row to row over the whole list, drawing the row they reach;
 // the row holding the focus stays drawn while it is scrolled away.
 import React, { useCallback, useLayoutEffect, useRef, useState } from 'react';
-import { defaultRangeExtractor, useWindowVirtualizer } from '@tanstack/react-virtual';
+import {
+  defaultRangeExtractor,
+  elementScroll,
+  observeElementOffset,
+  observeElementRect,
+  observeWindowOffset,
+  observeWindowRect,
+  useVirtualizer,
+  windowScroll,
+} from '@tanstack/react-virtual';
 import { keyTarget, rowsWithFocus } from './virtualRowsLogic.js';
 
 const FOCUSABLE = 'button, a[href], select, input, textarea, [tabindex]';
 
-// The list's top in the document, measured after each render and whenever
-// the page's height changes (a notice or a form above it).
-function useDocumentTop(ref) {
+// The box `el` scrolls in: the nearest one around it that scrolls its
+// content (overflow auto or scroll, and bounded in height or already
+// overflowing), else the window.
+function scrollerOf(el) {
+  for (let p = el?.parentElement; p && p !== document.body; p = p.parentElement) {
+    const style = getComputedStyle(p);
+    if (!/(auto|scroll)/.test(style.overflowY)) continue;
+    if (style.maxHeight !== 'none' || p.scrollHeight > p.clientHeight + 1) return p;
+  }
+  return window;
+}
+
+// Where the list's top stands in what its scroller scrolls, measured after
+// each render and whenever the box around it changes height (a notice or a
+// form above the list).
+function useListOffset(ref, scroller) {
   const [top, setTop] = useState(0);
   const measure = useCallback(() => {
     const el = ref.current;
-    if (!el) return;
-    const next = Math.round(el.getBoundingClientRect().top + window.scrollY);
+    if (!el || !scroller) return;
+    const at = el.getBoundingClientRect().top;
+    const next = Math.round(scroller === window ? at + window.scrollY : at - scroller.getBoundingClientRect().top + scroller.scrollTop);
     setTop((t) => (t === next ? t : next));
-  }, [ref]);
+  }, [ref, scroller]);
   useLayoutEffect(measure);
   useLayoutEffect(() => {
-    if (typeof ResizeObserver === 'undefined') return undefined;
+    if (typeof ResizeObserver === 'undefined' || !ref.current) return undefined;
     const seen = new ResizeObserver(measure);
     seen.observe(document.body);
+    if (ref.current.parentElement) seen.observe(ref.current.parentElement);
     return () => seen.disconnect();
-  }, [measure]);
+  }, [measure, ref]);
   return top;
 }
 
@@ -42,8 +67,16 @@ function useVirtualRows({ count, rowKey, estimateSize, gap = 0, overscan = 8, co
   const listRef = useRef(null);
   const focused = useRef(null);
   const [toFocus, setToFocus] = useState(null);
-  const scrollMargin = useDocumentTop(listRef);
-  const virtualizer = useWindowVirtualizer({
+  const [scroller, setScroller] = useState(null);
+  useLayoutEffect(() => setScroller(scrollerOf(listRef.current)), []);
+  const scrollMargin = useListOffset(listRef, scroller);
+  const onWindow = scroller === window;
+  const virtualizer = useVirtualizer({
+    getScrollElement: () => scroller,
+    observeElementRect: onWindow ? observeWindowRect : observeElementRect,
+    observeElementOffset: onWindow ? observeWindowOffset : observeElementOffset,
+    scrollToFn: onWindow ? windowScroll : elementScroll,
+    initialOffset: () => (onWindow ? window.scrollY : (scroller?.scrollTop ?? 0)),
     count,
     estimateSize: () => estimateSize,
     gap,
@@ -80,7 +113,8 @@ function useVirtualRows({ count, rowKey, estimateSize, gap = 0, overscan = 8, co
       if (e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
       // Keys that a field in a row uses itself stay with it.
       if (e.target.closest('select, input, textarea')) return;
-      const pageRows = window.innerHeight / (estimateSize + gap);
+      const height = scroller === window ? window.innerHeight : (scroller?.clientHeight ?? window.innerHeight);
+      const pageRows = height / (estimateSize + gap);
       const target = keyTarget(e.key, indexOf(e.target), count, pageRows);
       if (target === null) return;
       e.preventDefault();
