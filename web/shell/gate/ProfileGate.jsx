@@ -26,8 +26,9 @@ function readInitialized(entry) {
 }
 
 // firstList: the list's answer when the page asked for it before the first
-// render, so that the first frame already shows the gate ready. onUnlocking:
-// called as a password goes to the back end, while the page waits.
+// render, so that the first frame already shows the gate ready.
+// onUnlocking(answer): called as a password goes to the back end, with the
+// unlock's answer still to come, while the page waits.
 export default function ProfileGate({ onAuthorized, onUnlocking = () => {}, firstList = null }) {
   const [first] = useState(() => (firstList ? gateFromList(firstList, hasBridge()) : null));
   const [phase, setPhase] = useState(first?.phase ?? 'loading');
@@ -133,7 +134,7 @@ export default function ProfileGate({ onAuthorized, onUnlocking = () => {}, firs
     setBusy(true);
     try {
       const unlocked = invoke('db_unlock_profile', { profileSlug: selected.slug, password });
-      onUnlocking();
+      onUnlocking(unlocked);
       await unlocked;
       beginAiSession(selected.slug);
       setPassword('');
