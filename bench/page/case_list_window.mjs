@@ -10,8 +10,9 @@
 // Each launch is a fresh process: the unlock, then a click on "Кейсы"
 // ("Cases" in the international build) in the rail, timed by the page's own clock to the first row in the document and
 // to the frame after it; the web process's resident size once the list
-// stands; then the page scrolled to the end a screen per frame, the longest
-// gap between two frames (the page's longest task while scrolling: WebKit
+// stands; then the page scrolled to the end in STEPS jumps, one a frame (a
+// screen at a time at 1,000 cases; far more than a screen at 100,000, each
+// jump drawing rows never drawn before), the longest gap between two frames (the page's longest task while scrolling: WebKit
 // has no long-task entries), and the last row drawn. With --shots, the first
 // launch's window is saved as PNGs (the list at once, at the end).
 import { spawnSync } from 'node:child_process';
@@ -26,6 +27,7 @@ const plain = args.filter((a, i) => !a.startsWith('--') && args[i - 1] !== '--sh
 const N = Number(plain[0] ?? 100000);
 const LAUNCHES = Number(plain[1] ?? 3);
 const FLOOR_CASES = 1000;
+const STEPS = 200;
 
 const UNLOCK_SCRIPT = `
   const done = arguments[arguments.length - 1];
@@ -54,10 +56,12 @@ const OPEN_SCRIPT = `
   button.click();
   setTimeout(() => { observer.disconnect(); done({ error: 'no row in 60 s' }); }, 60000);`;
 
-// Scrolls a screen per frame to the end: the longest gap between frames,
+// Scrolls to the end in `steps` jumps of at most the page's height a frame:
+// the longest gap between frames,
 // the time taken, and the last row drawn at the end.
 const SCROLL_SCRIPT = `
-  const done = arguments[arguments.length - 1];
+  const [steps, done] = [arguments[0], arguments[arguments.length - 1]];
+  const jump = Math.max(window.innerHeight, (document.documentElement.scrollHeight - window.innerHeight) / steps);
   const gaps = [];
   let last = performance.now();
   const t0 = last;
@@ -69,11 +73,11 @@ const SCROLL_SCRIPT = `
       requestAnimationFrame(() => requestAnimationFrame(() => {
         const rows = [...document.querySelectorAll('.case-rows > li')];
         const lastRow = rows.reduce((a, r) => (Number(r.getAttribute('aria-posinset')) > Number(a?.getAttribute('aria-posinset') ?? 0) ? r : a), null);
-        done({ ms: performance.now() - t0, frames: gaps.length, longestGap: Math.max(...gaps.slice(1)), lastRow: Number(lastRow?.getAttribute('aria-posinset') ?? 0), drawn: rows.length });
+        done(JSON.stringify({ ms: performance.now() - t0, frames: gaps.length, longestGap: gaps.length > 1 ? Math.max(...gaps.slice(1)) : 0, height: document.documentElement.scrollHeight, lastRow: Number(lastRow?.getAttribute('aria-posinset') ?? 0), drawn: rows.length }));
       }));
       return;
     }
-    window.scrollBy(0, window.innerHeight);
+    window.scrollBy(0, jump);
     requestAnimationFrame(step);
   };
   requestAnimationFrame(step);`;
@@ -125,6 +129,7 @@ async function measure(n, launches, shotPrefix) {
     for (let i = 0; i <= launches; i += 1) {
       const session = await driver.launch();
       try {
+        await driver.wd('POST', `${session.s}/timeouts`, { script: 600_000 });
         const field = await session.find('//input[@type="password"]');
         await session.type(field, PASSWORD);
         await session.find('//button[normalize-space()="Войти"]');
@@ -136,7 +141,7 @@ async function measure(n, launches, shotPrefix) {
         await new Promise((r) => setTimeout(r, 1000));
         const listed = webProcessMiB(driver.pid);
         if (i === 1 && shotPrefix) await screenshot(driver, session, `${shotPrefix}-at-once.png`);
-        const scroll = await session.script(SCROLL_SCRIPT, [], 600_000);
+        const scroll = JSON.parse(await session.script(SCROLL_SCRIPT, [STEPS], 600_000));
         const scrolled = webProcessMiB(driver.pid);
         if (i === 1 && shotPrefix) await screenshot(driver, session, `${shotPrefix}-at-the-end.png`);
         await session.script(TO_TOP_SCRIPT);
@@ -171,7 +176,7 @@ for (const [label, runs] of [
     `  web process: before the click ${range(runs.map((r) => r.before))} MiB, the list shown ${range(runs.map((r) => r.listed))} MiB, scrolled to the end ${range(runs.map((r) => r.scrolled))} MiB`,
   );
   console.log(
-    `  scrolled to the end a screen per frame: ${range(runs.map((r) => r.scroll.ms))} ms in ${median(runs.map((r) => r.scroll.frames))} frames, longest frame gap ${range(runs.map((r) => r.scroll.longestGap))} ms, last row drawn ${runs[0].scroll.lastRow}`,
+    `  scrolled to the end, a jump a frame: ${range(runs.map((r) => r.scroll.ms))} ms in ${median(runs.map((r) => r.scroll.frames))} frames, longest frame gap ${range(runs.map((r) => r.scroll.longestGap))} ms, last row drawn ${runs[0].scroll.lastRow}`,
   );
 }
 const growth = (runs) => median(runs.map((r) => r.scrolled));
