@@ -59,11 +59,19 @@ function useListOffset(ref, scroller) {
   return top;
 }
 
-// The virtualizer of `count` rows of about `estimateSize` pixels, `gap`
-// apart, with the focus kept and moved by keys. `contiguous`: the rows stand
-// in the flow (a table's), so the rows between the view and the focused one
-// are drawn too.
-function useVirtualRows({ count, rowKey, estimateSize, gap = 0, overscan = 8, contiguous = false }) {
+// The virtualizer of `rows`, each about `estimateSize` pixels high, `gap`
+// apart, keyed by `rowKey(row)`, with the focus kept and moved by keys.
+// `contiguous`: the rows stand in the flow (a table's), so the rows between
+// the view and the focused one are drawn too. The key and range functions
+// stay the same for the same rows: the virtualizer lays out every row again
+// whenever its key function changes, which at 50,000 rows would be done at
+// every frame of a scroll.
+function useVirtualRows({ rows, rowKey, estimateSize, gap = 0, overscan = 8, contiguous = false }) {
+  const count = rows.length;
+  const keyRef = useRef(rowKey);
+  keyRef.current = rowKey;
+  const getItemKey = useCallback((i) => keyRef.current(rows[i]), [rows]);
+  const estimate = useCallback(() => estimateSize, [estimateSize]);
   const listRef = useRef(null);
   const focused = useRef(null);
   const [toFocus, setToFocus] = useState(null);
@@ -78,12 +86,12 @@ function useVirtualRows({ count, rowKey, estimateSize, gap = 0, overscan = 8, co
     scrollToFn: onWindow ? windowScroll : elementScroll,
     initialOffset: () => (onWindow ? window.scrollY : (scroller?.scrollTop ?? 0)),
     count,
-    estimateSize: () => estimateSize,
+    estimateSize: estimate,
     gap,
     overscan,
     scrollMargin,
-    getItemKey: rowKey,
-    rangeExtractor: (range) => rowsWithFocus(defaultRangeExtractor(range), focused.current, count, { contiguous }),
+    getItemKey,
+    rangeExtractor: useCallback((range) => rowsWithFocus(defaultRangeExtractor(range), focused.current, range.count, { contiguous }), [contiguous]),
   });
 
   // A row reached by a key takes the focus once it is drawn.
@@ -126,10 +134,10 @@ function useVirtualRows({ count, rowKey, estimateSize, gap = 0, overscan = 8, co
   return { listRef, virtualizer, items, handlers };
 }
 
-// A list (ul) of `count` rows; `renderRow(index)` gives the content of row
-// `index`'s li.
-export function VirtualList({ count, rowKey, renderRow, estimateSize, gap = 0, className, label }) {
-  const { listRef, virtualizer, items, handlers } = useVirtualRows({ count, rowKey, estimateSize, gap });
+// A list (ul) of `rows`; `renderRow(row)` gives the content of a row's li.
+export function VirtualList({ rows, rowKey, renderRow, estimateSize, gap = 0, className, label }) {
+  const count = rows.length;
+  const { listRef, virtualizer, items, handlers } = useVirtualRows({ rows, rowKey, estimateSize, gap });
   const offset = virtualizer.options.scrollMargin;
   return (
     <ul ref={listRef} role="list" className={className} aria-label={label} style={{ position: 'relative', height: virtualizer.getTotalSize() }} {...handlers}>
@@ -142,19 +150,19 @@ export function VirtualList({ count, rowKey, renderRow, estimateSize, gap = 0, c
           aria-posinset={item.index + 1}
           style={{ position: 'absolute', top: 0, left: 0, width: '100%', transform: `translateY(${item.start - offset}px)` }}
         >
-          {renderRow(item.index)}
+          {renderRow(rows[item.index])}
         </li>
       ))}
     </ul>
   );
 }
 
-// A table body of `count` rows after `headerRows` rows of the table's head;
-// `renderRow(index)` gives row `index`'s cells. The rows not drawn stand as
-// one empty row above and one below, `columns` wide. The table itself
-// carries aria-rowcount (VirtualTableBody.rowCount gives it).
-export function VirtualTableBody({ count, rowKey, renderRow, estimateSize, columns, headerRows = 1 }) {
-  const { listRef, virtualizer, items, handlers } = useVirtualRows({ count, rowKey, estimateSize, contiguous: true });
+// A table body of `rows` after `headerRows` rows of the table's head;
+// `renderRow(row)` gives a row's cells. The rows not drawn stand as one empty
+// row above and one below, `columns` wide. The table itself carries
+// aria-rowcount (VirtualTableBody.rowCount gives it).
+export function VirtualTableBody({ rows, rowKey, renderRow, estimateSize, columns, headerRows = 1 }) {
+  const { listRef, virtualizer, items, handlers } = useVirtualRows({ rows, rowKey, estimateSize, contiguous: true });
   const offset = virtualizer.options.scrollMargin;
   const before = items.length > 0 ? items[0].start - offset : 0;
   const after = items.length > 0 ? virtualizer.getTotalSize() - (items[items.length - 1].end - offset) : virtualizer.getTotalSize();
@@ -167,7 +175,7 @@ export function VirtualTableBody({ count, rowKey, renderRow, estimateSize, colum
       ) : null}
       {items.map((item) => (
         <tr key={item.key} data-index={item.index} ref={virtualizer.measureElement} aria-rowindex={headerRows + item.index + 1}>
-          {renderRow(item.index)}
+          {renderRow(rows[item.index])}
         </tr>
       ))}
       {after > 0 ? (

@@ -13,6 +13,7 @@ import { findCasesForLeads, rememberLeadCase } from '../reception/leadCases.js';
 import { openConsultationCase } from './events.js';
 import { LEAD_STATUSES, REFRESH_MS, caseListSource, createCaseFromLead, receiptTime, splitLeads, statusLabel, widgetAttribute } from './inboxLogic.js';
 
+const leadId = (l) => l.id;
 const dash = (v) => (String(v ?? '').trim() === '' ? '—' : v);
 
 // The server's status, the leads and the lead → case map, read together.
@@ -144,12 +145,11 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
               </tr>
             </thead>
             <VirtualTableBody
-              count={withCard.length}
-              rowKey={(i) => withCard[i].id}
+              rows={withCard}
+              rowKey={leadId}
               estimateSize={45}
               columns={6}
-              renderRow={(i) => {
-                const l = withCard[i];
+              renderRow={(l) => {
                 const caseId = map[l.id];
                 return (
                   <>
@@ -196,12 +196,11 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
               </tr>
             </thead>
             <VirtualTableBody
-              count={withoutCard.length}
-              rowKey={(i) => withoutCard[i].id}
+              rows={withoutCard}
+              rowKey={leadId}
               estimateSize={45}
               columns={5}
-              renderRow={(i) => {
-                const l = withoutCard[i];
+              renderRow={(l) => {
                 return (
                   <>
                     <td>{receiptTime(l.created_at)}</td>

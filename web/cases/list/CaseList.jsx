@@ -12,6 +12,8 @@ import CaseView from '../view/CaseView.jsx';
 import NewCaseForm from './NewCaseForm.jsx';
 import { caseListTexts } from './caseListLogic.js';
 
+const caseIdOf = (r) => r.case_id;
+
 export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved, onNavigate }) {
   const commercial = isCommercial(cfg);
   const [order, setOrder] = useState(DEFAULT_LIST_SORT);
@@ -71,20 +73,20 @@ export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved,
             <VirtualList
               className="case-rows"
               label={texts.heading}
-              count={sorted.length}
-              rowKey={(i) => sorted[i].case_id}
+              rows={sorted}
+              rowKey={caseIdOf}
               estimateSize={42}
               gap={6}
-              renderRow={(i) => (
+              renderRow={(r) => (
                 <button
                   type="button"
                   className="case-row"
                   onClick={() => {
                     setFormOpen(false);
-                    onCaseSelect?.(sorted[i].case_id);
+                    onCaseSelect?.(r.case_id);
                   }}
                 >
-                  {sorted[i].situation_title}
+                  {r.situation_title}
                 </button>
               )}
             />

@@ -46,6 +46,7 @@ const RegistryRow = memo(function RegistryRow({ id, name, detail, onOpen }) {
 });
 
 const rowName = (s) => s.profile.full_name || s.situation_title;
+const subjectId = (s) => s.case_id;
 
 // The list, drawn as it is seen and again only when its rows, their details
 // or the handler change: a notice or a button's state draws the screen again
@@ -55,14 +56,11 @@ const RegistryRows = memo(function RegistryRows({ rows, namesakes, onOpen, label
     <VirtualList
       className="registry-rows"
       label={label}
-      count={rows.length}
-      rowKey={(i) => rows[i].case_id}
+      rows={rows}
+      rowKey={subjectId}
       estimateSize={40}
       gap={6}
-      renderRow={(i) => {
-        const s = rows[i];
-        return <RegistryRow id={s.case_id} name={rowName(s)} detail={namesakes.get(s.case_id)} onOpen={onOpen} />;
-      }}
+      renderRow={(s) => <RegistryRow id={s.case_id} name={rowName(s)} detail={namesakes.get(s.case_id)} onOpen={onOpen} />}
     />
   );
 });
