@@ -47,6 +47,7 @@ const OPEN_SCRIPT = `
     const row = document.querySelector('.case-rows > li .case-row');
     if (!row) return false;
     observer.disconnect();
+    clearTimeout(late);
     const shown = performance.now() - t0;
     requestAnimationFrame(() => setTimeout(() => done({ shown, painted: performance.now() - t0, size: Number(row.parentElement.getAttribute('aria-setsize')), drawn: document.querySelectorAll('.case-rows > li').length }), 0));
     return true;
@@ -54,26 +55,27 @@ const OPEN_SCRIPT = `
   const observer = new MutationObserver(seen);
   observer.observe(document.body, { subtree: true, childList: true });
   button.click();
-  setTimeout(() => { observer.disconnect(); done({ error: 'no row in 60 s' }); }, 60000);`;
+  const late = setTimeout(() => { observer.disconnect(); done({ error: 'no row in 60 s' }); }, 60000);`;
 
-// Scrolls to the end in `steps` jumps of at most the page's height a frame:
-// the longest gap between frames,
-// the time taken, and the last row drawn at the end.
+// Scrolls on towards the end in jumps of `jump` pixels (at least the page's
+// height), one a frame, for at most `frames` frames (so that one script stays
+// within the driver's own limit on a script's time): the gaps between the
+// frames, whether the end was reached, and then the last row drawn.
 const SCROLL_SCRIPT = `
-  const [steps, done] = [arguments[0], arguments[arguments.length - 1]];
+  const [steps, frames, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
   const jump = Math.max(window.innerHeight, (document.documentElement.scrollHeight - window.innerHeight) / steps);
   const gaps = [];
-  let last = performance.now();
-  const t0 = last;
+  let last = null;
   const step = (t) => {
-    gaps.push(t - last);
+    if (last !== null) gaps.push(t - last);
     last = t;
     const end = document.documentElement.scrollHeight - window.innerHeight;
-    if (window.scrollY >= end - 1) {
+    if (window.scrollY >= end - 1 || gaps.length >= frames) {
+      const atEnd = window.scrollY >= end - 1;
       requestAnimationFrame(() => requestAnimationFrame(() => {
         const rows = [...document.querySelectorAll('.case-rows > li')];
         const lastRow = rows.reduce((a, r) => (Number(r.getAttribute('aria-posinset')) > Number(a?.getAttribute('aria-posinset') ?? 0) ? r : a), null);
-        done(JSON.stringify({ ms: performance.now() - t0, frames: gaps.length, longestGap: gaps.length > 1 ? Math.max(...gaps.slice(1)) : 0, height: document.documentElement.scrollHeight, lastRow: Number(lastRow?.getAttribute('aria-posinset') ?? 0), drawn: rows.length }));
+        done(JSON.stringify({ atEnd, gaps, lastRow: Number(lastRow?.getAttribute('aria-posinset') ?? 0), drawn: rows.length }));
       }));
       return;
     }
@@ -81,6 +83,17 @@ const SCROLL_SCRIPT = `
     requestAnimationFrame(step);
   };
   requestAnimationFrame(step);`;
+
+// The whole scroll to the end, in scripts of at most 40 frames.
+async function scrollToEnd(session) {
+  const t0 = Date.now();
+  const gaps = [];
+  for (;;) {
+    const part = JSON.parse(await session.script(SCROLL_SCRIPT, [STEPS, 40], 60_000));
+    gaps.push(...part.gaps);
+    if (part.atEnd) return { ms: Date.now() - t0, frames: gaps.length, longestGap: Math.max(0, ...gaps), lastRow: part.lastRow, drawn: part.drawn };
+  }
+}
 
 const TO_TOP_SCRIPT = `
   const done = arguments[arguments.length - 1];
@@ -129,7 +142,6 @@ async function measure(n, launches, shotPrefix) {
     for (let i = 0; i <= launches; i += 1) {
       const session = await driver.launch();
       try {
-        await driver.wd('POST', `${session.s}/timeouts`, { script: 600_000 });
         const field = await session.find('//input[@type="password"]');
         await session.type(field, PASSWORD);
         await session.find('//button[normalize-space()="Войти"]');
@@ -141,7 +153,7 @@ async function measure(n, launches, shotPrefix) {
         await new Promise((r) => setTimeout(r, 1000));
         const listed = webProcessMiB(driver.pid);
         if (i === 1 && shotPrefix) await screenshot(driver, session, `${shotPrefix}-at-once.png`);
-        const scroll = JSON.parse(await session.script(SCROLL_SCRIPT, [STEPS], 600_000));
+        const scroll = await scrollToEnd(session);
         const scrolled = webProcessMiB(driver.pid);
         if (i === 1 && shotPrefix) await screenshot(driver, session, `${shotPrefix}-at-the-end.png`);
         await session.script(TO_TOP_SCRIPT);
