@@ -2,8 +2,8 @@
 // reads the same rows (a sqlite3_step loop over the same statement text).
 //
 // Two encrypted databases, each seeded once per run and removed at its end:
-// 10,000 cases with 3 participants and a 20 KB artifacts text each, 10,000
-// and then 100,000 reception requests; and 100,000 cases with one
+// 10,000 cases with 3 participants and a 20 KB artifacts text each, 1,000,
+// then 10,000 and then 100,000 reception requests; and 100,000 cases with one
 // participant and a 20 KB artifacts text each (2 GB), for the case list at
 // scale.
 //
@@ -154,7 +154,7 @@ struct Fixture {
 // Built on first use; removed, with its folder, when the run ends.
 std::unique_ptr<Fixture> g_work, g_large;
 Fixture& work() {
-  if (!g_work) g_work = std::make_unique<Fixture>(Seed{10000, 3, 20000, 10000});
+  if (!g_work) g_work = std::make_unique<Fixture>(Seed{10000, 3, 20000, 1000});
   return *g_work;
 }
 Fixture& large() {
@@ -255,15 +255,35 @@ void BM_PersonCards10k(benchmark::State& s) {
       s, [&] { bare_query(f, kSummariesSql); }, [&] { f.send("db_list_person_cards"); });
 }
 
+// Further pairs of the bare read and the command with no kept answer buffer
+// (every call the first long answer after a start): counters
+// cold_command_ms and cold_ratio_median.
+template <class Bare>
+void compare_cold(benchmark::State& s, Fixture& f, Bare&& bare, std::string_view name) {
+  std::vector<double> command_s, ratio;
+  for (int i = 0; i < 8; ++i) {
+    for (int k = 0; k < 4; ++k) benchmark::DoNotOptimize(json_writer::answer_buffer(0));
+    double b = seconds_of(bare);
+    double c = seconds_of([&] { benchmark::DoNotOptimize(f.call(name).text.data()); });
+    if (i == 0) continue;
+    command_s.push_back(c);
+    ratio.push_back(c / b);
+  }
+  min_median(s, "cold_command_ms", command_s, 1e3);
+  std::sort(ratio.begin(), ratio.end());
+  s.counters["cold_ratio_median"] = ratio[ratio.size() / 2];
+}
+
 void requests(benchmark::State& s, int rows) {
   Fixture& f = work();
   if (f.requests < rows) f.add_requests(rows - f.requests);
-  compare(
-      s, [&] { bare_query(f, kRequestColumns + " ORDER BY received_at DESC, id"); },
-      [&] { f.send("db_list_requests"); });
+  auto bare = [&] { bare_query(f, kRequestColumns + " ORDER BY received_at DESC, id"); };
+  compare(s, bare, [&] { f.send("db_list_requests"); });
+  compare_cold(s, f, bare, "db_list_requests");
   s.counters["answer_MiB"] = f.call("db_list_requests").text.size() / 1048576.0;
   s.counters["peak_growth_MiB"] = cold_peak_growth(f, "db_list_requests");
 }
+void BM_Requests1k(benchmark::State& s) { requests(s, 1000); }
 void BM_Requests10k(benchmark::State& s) { requests(s, 10000); }
 void BM_Requests100k(benchmark::State& s) { requests(s, 100000); }
 
@@ -320,6 +340,7 @@ void BM_CaseArtifactsEach(benchmark::State& s) {
 constexpr int kPairs = 8;
 BENCHMARK(BM_CaseSummaries10k)->UseManualTime()->Iterations(kPairs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PersonCards10k)->UseManualTime()->Iterations(kPairs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Requests1k)->UseManualTime()->Iterations(kPairs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Requests10k)->UseManualTime()->Iterations(kPairs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Requests100k)->UseManualTime()->Iterations(kPairs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RequestsFiltered100k)

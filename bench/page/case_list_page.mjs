@@ -69,7 +69,9 @@ async function measure(page, baseURL, n) {
     calls.length = 0;
     const t0 = Date.now();
     await button(rail, 'Кейсы').click();
-    await page.locator(`.case-row >> nth=${n / 2 - 1}`).waitFor({ timeout: STEP_LIMIT_MS });
+    // The list draws the rows in view; all of them are in it when its rows
+    // say so (aria-setsize).
+    await page.locator(`.case-rows > li[aria-setsize="${n / 2}"] .case-row`).first().waitFor({ timeout: STEP_LIMIT_MS });
     listMs.push(Date.now() - t0);
     listCalls = [...calls];
   }
@@ -145,7 +147,8 @@ async function measure(page, baseURL, n) {
     await button(page, '← К списку').click();
     await rows.first().waitFor();
   }
-  return { listMs, saveMs, pageSaveMs, rows: await rows.count(), listCalls, saveCalls };
+  const listed = Number(await page.locator('.case-rows > li').first().getAttribute('aria-setsize'));
+  return { listMs, saveMs, pageSaveMs, rows: listed, listCalls, saveCalls };
 }
 
 async function measureFloor(invoke) {

@@ -6,6 +6,7 @@
 //   node bench/page/dashboard_bench.mjs [build-dir]            the sources
 //   xvfb-run -a node bench/page/dashboard_bench.mjs [build-dir] --window
 //   xvfb-run -a node bench/page/dashboard_bench.mjs [build-dir] --window-only
+//   node bench/page/dashboard_bench.mjs [build-dir] --reads     pages read from the disk
 //   ... --data DIR     seeds DIR once and keeps it for the next runs
 //   KOVREL_BENCH_RUNS=N    pairs and launches (default 5)
 //
@@ -21,7 +22,7 @@
 // from the unlock's answer and from the loading card to the tiles shown, and
 // then from the click on a period to the tiles.
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
@@ -55,7 +56,9 @@ function startInvoke() {
       child.stdin.write(`${JSON.stringify({ cmd, args: a ?? {} })}\n`);
     });
   const stop = () => new Promise((r) => (child.stdin.end(), child.once('exit', r)));
-  return { call, stop };
+  // Bytes the process has had read from the disk (not from the OS cache).
+  const diskReads = () => Number(/read_bytes: (\d+)/.exec(readFileSync(`/proc/${child.pid}/io`, 'utf8'))[1]);
+  return { call, stop, diskReads };
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -223,6 +226,44 @@ async function sources(slug) {
   for (const [name, times] of rows) console.log(`| ${name} | ${range(times)} |`);
 }
 
+// What each source of the first dashboard (month) reads from the disk, and
+// the whole loader: for each, RUNS fresh processes on a dropped OS cache of
+// the file, the unlock first (its own reads not counted), then the source;
+// the bytes the process had read from the disk (/proc/PID/io read_bytes) in
+// pages of 4 KiB, the database's page size.
+async function diskReads(slug) {
+  const file = databaseFile(slug);
+  const { invoke } = await import('../../web/common/invoke.js');
+  const { loadDashboardStats, dashboardPeriodRange } = await import('../../web/registry/dashboards/specialistStats.js');
+  const month = dashboardPeriodRange('month');
+  const alone = {
+    db_dashboard_l1: () => invoke('db_dashboard_l1'),
+    'db_research_monthly_metrics (month)': () => invoke('db_research_monthly_metrics', { periodStart: month.periodStart, periodEnd: month.periodEnd }),
+    'db_dashboard_cases (month)': () => invoke('db_dashboard_cases', { ...month, themeCards: 60, reportCases: 40 }),
+    db_list_group_sessions: () => invoke('db_list_group_sessions'),
+    'loadDashboardStats (month), whole': () => loadDashboardStats({ period: 'month' }),
+  };
+  console.log('\n| read from the disk, cold file, fresh process (month) | pages of 4 KiB, median (range) | time, median (range) |\n|---|---|---|');
+  for (const [name, run] of Object.entries(alone)) {
+    const pages = [];
+    const times = [];
+    for (let i = 0; i < RUNS; i += 1) {
+      dropFileCache(file);
+      const pipe = startInvoke();
+      globalThis.window.webkit.messageHandlers.kovrel.postMessage = pipe.call;
+      await limited('the unlock', () => invoke('db_unlock_profile', { profileSlug: slug, password: PASSWORD }));
+      const before = pipe.diskReads();
+      const t0 = performance.now();
+      await limited(name, run);
+      times.push(performance.now() - t0);
+      pages.push((pipe.diskReads() - before) / 4096);
+      await pipe.stop();
+    }
+    const span = (xs) => `${median(xs).toFixed(0)} (${Math.min(...xs).toFixed(0)}–${Math.max(...xs).toFixed(0)})`;
+    console.log(`| ${name} | ${span(pages)} | ${range(times)} |`);
+  }
+}
+
 // Clicks a period and resolves with the page's milliseconds until the tiles
 // stand again with no loading card.
 const PERIOD_SCRIPT = `
@@ -315,6 +356,8 @@ try {
   const slug = await prepare();
   if (args.includes('--window-only')) {
     await inWindow(slug);
+  } else if (args.includes('--reads')) {
+    await diskReads(slug);
   } else {
     await firstAfterUnlock(slug);
     await coldProcess(slug);

@@ -94,8 +94,8 @@ function bridgeQuiet(page, ms = 1000) {
 // One import of CSV_ROWS new people into a fresh profile of SIZE subjects,
 // started once the page is idle (the guard's people read after unlock done):
 // the driver's time from the file chosen to the notice; by the page's own
-// clock, the change event to the notice and to the whole list drawn with
-// the new people; how many rows already in the list were taken out of the
+// clock, the change event to the notice and to the list drawn with the new
+// people (its rows telling the new size); how many rows already in the list were taken out of the
 // document meanwhile; and the floor, the page's own batches sent again by
 // node under new ids into the same profile.
 async function measureImport(browser) {
@@ -108,7 +108,7 @@ async function measureImport(browser) {
     const rail = await limited('unlock', () => openWorkspace(page, server.baseURL));
     await limited('open the registry', async () => {
       await rail.getByRole('button', { name: 'Реестр' }).click();
-      await page.locator(`.registry-row >> nth=${SIZE - 1}`).waitFor({ timeout: STEP_LIMIT_MS });
+      await allRows(page, SIZE).waitFor({ timeout: STEP_LIMIT_MS });
     });
     await limited('the page idle', quiet);
     const batches = [];
@@ -133,7 +133,7 @@ async function measureImport(browser) {
         if (mark.notice === undefined && [...document.querySelectorAll('.registry-screen .ok')].some((e) => e.textContent.startsWith('Добавлено:'))) {
           mark.notice = performance.now();
         }
-        if (mark.notice !== undefined && mark.drawn === undefined && list.childElementCount === expected) {
+        if (mark.notice !== undefined && mark.drawn === undefined && list.firstElementChild?.getAttribute('aria-setsize') === String(expected)) {
           mark.drawn = performance.now();
           seen.disconnect();
         }
@@ -171,7 +171,7 @@ async function measureImport(browser) {
       console.error(`CPU profile of the import in ${out}; page marks ${JSON.stringify(marks)}`);
     }
     if (process.env.KOVREL_BENCH_TRACE) console.error(JSON.stringify(trace.map(([t, what, cmd]) => [t - Math.round(t0), what, cmd])));
-    const imported = await page.locator('.registry-row', { hasText: `Импорт Человек ${CSV_ROWS - 1}` }).count();
+    const imported = (await allRows(page, total).count()) > 0 ? 1 : 0;
     await context.close();
     // The floor: the same batches again, each batch's ids one new run.
     const fresh = () => crypto.randomUUID().slice(0, 24);
@@ -249,7 +249,7 @@ async function measure(page, server, n, key) {
     await page.locator('.registry-row').first().waitFor({ timeout: 120_000 });
     firstRowMs.push(Math.round(performance.now() - t0));
     inPageMs.push(await page.evaluate(() => Math.round(window.__registryOpen.row - window.__registryOpen.click)));
-    await page.locator(`.registry-row >> nth=${n - 1}`).waitFor({ timeout: 120_000 });
+    await allRows(page, n).waitFor({ timeout: 120_000 });
     openMs.push(Math.round(performance.now() - t0));
     openCalls = calls.filter((c) => c !== 'registry_recovery_key_hash');
   }
@@ -271,7 +271,7 @@ async function measure(page, server, n, key) {
     );
   }
   await page.locator('.registry-editor .registry-head button').click();
-  await page.locator(`.registry-row >> nth=${n - 1}`).waitFor({ timeout: 120_000 });
+  await allRows(page, n).waitFor({ timeout: 120_000 });
 
   step(`searched ${searchMs}`);
   const backupMs = [];
@@ -468,6 +468,10 @@ async function main() {
   }
   await writeResult('registry_page.json', result);
 }
+
+// The list draws the rows in view; it holds `n` people once its rows say so
+// (aria-setsize, what a screen reader is told).
+const allRows = (page, n) => page.locator(`.registry-rows > li[aria-setsize="${n}"]`).first();
 
 main().catch((e) => {
   console.error(e?.stack ?? e);

@@ -1,7 +1,7 @@
 // Bundled by word_export_page.mjs: the Word export of a journal of n work
 // entries through the page's own modules, the document library loaded on the
 // first export as the screens load it, and the page's idle-time warm-up.
-import { warmWordExport } from '../../web/common/word/wordExport.js';
+import { loadWordBuilders, warmWordExport } from '../../web/common/word/wordExport.js';
 import { journalDocxBytes } from '../../web/planning/workload/journalExport.js';
 import { journalDocumentModel } from '../../web/planning/workload/journals.js';
 import { newWorkEntry } from '../../web/common/workload/workEntries.js';
@@ -46,6 +46,20 @@ window.benchBusy = (ms) =>
     };
     channel.port2.postMessage(0);
   });
+
+// The gate as the user meets it: the library loaded once the password field
+// is shown (after the gate's delay), the password typed in `typeMs`, then the
+// warm-up started at the unlock, which the back end answers after
+// `unlockMs` (the key derivation); the export follows the answer at once,
+// with no idle time after the workspace opens.
+window.benchUnlock = async (typeMs, unlockMs) => {
+  const typed = new Promise((resolve) => setTimeout(resolve, typeMs));
+  setTimeout(() => loadWordBuilders().catch(() => {}), Math.min(500, typeMs));
+  await typed;
+  const answer = new Promise((resolve) => setTimeout(resolve, unlockMs));
+  warmWordExport(undefined, undefined, answer);
+  await answer;
+};
 
 window.benchExport = async (n) => {
   const list = entries(n);

@@ -2,8 +2,11 @@
 // The session's first Word export against its later ones, in headless
 // Chromium: a journal of 1,000 entries of 4Б packed to .docx bytes through
 // the page's own modules (the document library loaded on the first export, as
-// the screens load it). Each round opens three fresh pages: "cold" exports at
-// once; "busy" starts the warm-up as the workspace does and keeps the page
+// the screens load it). Each round opens four fresh pages: "cold" exports at
+// once; "unlock" is the gate: the library loaded once the password field is
+// shown, the password typed in TYPE_MS, the warm-up started as the gate starts
+// it while an unlock of UNLOCK_MS is under way, and the export as soon as the
+// unlock is answered (no idle time after the workspace opens); "busy" starts the warm-up as the workspace does and keeps the page
 // busy for WORK_MS with tasks of about 10 ms one after another (no idle
 // period), then exports; "warm" first waits for the warm-up to end. Per page:
 // the first export, the median of the next four, their ratio; medians and
@@ -22,6 +25,9 @@ const [ROUNDS = 7, ROWS = 1000] = process.argv
   .filter((n) => n > 0);
 const LATER = 4;
 const WORK_MS = Number(process.env.WORK_MS ?? 5000);
+const UNLOCK_MS = Number(process.env.UNLOCK_MS ?? 250);
+const TYPE_MS = Number(process.env.TYPE_MS ?? 1500);
+const KINDS = (process.env.KINDS ?? 'cold,unlock,busy,warm').split(',');
 const ORIGIN = 'http://bench.invalid';
 
 async function bundle() {
@@ -57,6 +63,7 @@ async function session(browser, dir, kind) {
     let warmMs = null;
     let warmed = null;
     if (kind === 'warm') warmMs = await limited('warm-up', () => page.evaluate(() => window.benchWarm()));
+    if (kind === 'unlock') await limited('unlock', () => page.evaluate(([t, u]) => window.benchUnlock(t, u), [TYPE_MS, UNLOCK_MS]));
     if (kind === 'busy') warmed = (await limited('busy page', () => page.evaluate((ms) => window.benchBusy(ms), WORK_MS), WORK_MS + 60_000)).warmed;
     const runs = [];
     for (let i = 0; i <= LATER; i += 1) runs.push((await limited(`export ${i + 1}`, () => page.evaluate((n) => window.benchExport(n), ROWS))).ms);
@@ -70,8 +77,8 @@ async function session(browser, dir, kind) {
 const dir = await bundle();
 const browser = await launchBrowser();
 try {
-  const kinds = ['cold', 'busy', 'warm'];
-  const rounds = { cold: [], busy: [], warm: [] };
+  const kinds = KINDS;
+  const rounds = Object.fromEntries(kinds.map((k) => [k, []]));
   for (let r = 0; r < ROUNDS; r += 1) {
     // The kinds take turns at going first.
     for (let k = 0; k < kinds.length; k += 1) {
@@ -79,7 +86,7 @@ try {
       rounds[kind].push(await session(browser, dir, kind));
     }
   }
-  const summary = { rows: ROWS, rounds: ROUNDS, work_ms: WORK_MS, load: (await fs.readFile('/proc/loadavg', 'utf8')).split(' ').slice(0, 3).map(Number) };
+  const summary = { rows: ROWS, rounds: ROUNDS, work_ms: WORK_MS, type_ms: TYPE_MS, unlock_ms: UNLOCK_MS, load: (await fs.readFile('/proc/loadavg', 'utf8')).split(' ').slice(0, 3).map(Number) };
   for (const [kind, list] of Object.entries(rounds)) {
     summary[kind] = {
       first_median_ms: Math.round(median(list.map((x) => x.first))),

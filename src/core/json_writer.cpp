@@ -204,6 +204,12 @@ void recycle_answer(std::string&& text) {
   // `buffer`, now the smaller one, is freed once the lock is let go.
 }
 
+void size_for_rows(std::string& out, size_t written, size_t rows) {
+  if (written == 0 || rows <= written) return;
+  const size_t per_row = out.size() / written + 1;
+  out.reserve(per_row * rows + per_row * rows / 16 + 64);
+}
+
 void put_string(std::string& out, std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* end = p + s.size();

@@ -77,6 +77,14 @@ std::string answer_buffer(size_t expected_bytes);
 // it. Short texts are simply freed; at most a few large buffers are kept.
 void recycle_answer(std::string&& text);
 
+// A list whose row count is known beforehand is sized once, after its first
+// kSizingRows rows: size_for_rows makes room in `out`, which holds `written`
+// rows, for all `rows` at their average length and a sixteenth more, so a
+// long list is written into one buffer instead of one that grows by
+// doubling.
+inline constexpr size_t kSizingRows = 256;
+void size_for_rows(std::string& out, size_t written, size_t rows);
+
 template <class T>
 struct Writable : std::false_type {};
 template <>

@@ -54,12 +54,17 @@ std::expected<std::vector<Row>, std::string> read_rows(Statement& st, const List
 }
 
 // Steps a prepared, bound statement to its end and writes the list as JSON
-// text row by row: `put(out, r)` writes one row's object. Nothing but the
-// text grows with the rows.
+// text row by row: `put(out, r)` writes one row's object. The text goes into
+// the answer buffer that earlier long answers handed back; when the caller
+// knows about how many rows the statement gives (`expected_rows`, 0 when it
+// does not), the buffer is sized for all of them after the first
+// json_writer::kSizingRows. Nothing but the text grows with the rows.
 template <class Put>
 std::expected<json_writer::JsonText, std::string> write_rows(Statement& st, const ListTexts& texts,
-                                                             Put&& put) {
-  json_writer::JsonText list{"["};
+                                                             Put&& put, size_t expected_rows = 0) {
+  json_writer::JsonText list{json_writer::answer_buffer(0)};
+  list.text.push_back('[');
+  size_t written = 0;
   for (bool first = true;; first = false) {
     auto more = st.step();
     if (!more) {
@@ -71,6 +76,9 @@ std::expected<json_writer::JsonText, std::string> write_rows(Statement& st, cons
     RowReader r{st};
     put(list.text, r);
     if (r.error) return std::unexpected(std::string(texts.row) + *r.error);
+    if (++written == json_writer::kSizingRows) {
+      json_writer::size_for_rows(list.text, written, expected_rows);
+    }
   }
   list.text.push_back(']');
   return list;

@@ -21,7 +21,7 @@ const char* people_sources_migration() {
 
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-const std::array<Migration, 46> kMigrations{{
+const std::array<Migration, 47> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -1436,6 +1436,101 @@ CREATE TABLE IF NOT EXISTS lead_refusal_days (
   rate INTEGER NOT NULL DEFAULT 0 CHECK (rate >= 0)
 ) WITHOUT ROWID;
 UPDATE app_config SET schema_version = 46 WHERE id = 1 AND schema_version < 46;
+)sql"},
+
+    // How many of a case's own records (work log entries, work entries,
+    // plans, session records) there are, kept by triggers on every insert,
+    // delete and change of case: the cases in work (cases_in_work_sql) ask
+    // this short table instead of looking each case up in the indexes of
+    // four tables, which on a cold file read most of the work log's index.
+    // A case with none has no row. The label rows' order index carries each
+    // row's kind and case id, so the dashboard's walk of the cases in list
+    // order (db_dashboard_cases) reads the index alone, and an index by case
+    // id carries the kind and stage, so that the cases in work and the
+    // research figures' stages read no label row either.
+    {47, "case_record_counts", R"sql(
+DROP INDEX IF EXISTS idx_case_labels_order;
+CREATE INDEX IF NOT EXISTS idx_case_labels_order
+  ON case_labels(updated_at DESC, created_at DESC, case_rowid, record_kind, case_id);
+CREATE INDEX IF NOT EXISTS idx_case_labels_case_kind ON case_labels(case_id, record_kind, x_stage);
+CREATE TABLE IF NOT EXISTS case_record_counts (
+  case_id TEXT PRIMARY KEY NOT NULL,
+  records INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TRIGGER IF NOT EXISTS case_record_counts_work_log_entries_insert AFTER INSERT ON work_log_entries BEGIN
+  INSERT INTO case_record_counts (case_id, records) VALUES (NEW.case_id, 1)
+  ON CONFLICT (case_id) DO UPDATE SET records = records + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS case_record_counts_work_log_entries_delete AFTER DELETE ON work_log_entries BEGIN
+  UPDATE case_record_counts SET records = records - 1 WHERE case_id = OLD.case_id;
+  DELETE FROM case_record_counts WHERE case_id = OLD.case_id AND records <= 0;
+END;
+CREATE TRIGGER IF NOT EXISTS case_record_counts_work_log_entries_update AFTER UPDATE OF case_id ON work_log_entries
+WHEN OLD.case_id IS NOT NEW.case_id BEGIN
+  UPDATE case_record_counts SET records = records - 1 WHERE case_id = OLD.case_id;
+  DELETE FROM case_record_counts WHERE case_id = OLD.case_id AND records <= 0;
+  INSERT INTO case_record_counts (case_id, records) SELECT NEW.case_id, 1
+  WHERE NEW.case_id IS NOT NULL
+  ON CONFLICT (case_id) DO UPDATE SET records = records + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS case_record_counts_work_entries_insert AFTER INSERT ON work_entries
+WHEN NEW.case_id IS NOT NULL BEGIN
+  INSERT INTO case_record_counts (case_id, records) VALUES (NEW.case_id, 1)
+  ON CONFLICT (case_id) DO UPDATE SET records = records + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS case_record_counts_work_entries_delete AFTER DELETE ON work_entries
+WHEN OLD.case_id IS NOT NULL BEGIN
+  UPDATE case_record_counts SET records = records - 1 WHERE case_id = OLD.case_id;
+  DELETE FROM case_record_counts WHERE case_id = OLD.case_id AND records <= 0;
+END;
+CREATE TRIGGER IF NOT EXISTS case_record_counts_work_entries_update AFTER UPDATE OF case_id ON work_entries
+WHEN OLD.case_id IS NOT NEW.case_id BEGIN
+  UPDATE case_record_counts SET records = records - 1 WHERE case_id = OLD.case_id;
+  DELETE FROM case_record_counts WHERE case_id = OLD.case_id AND records <= 0;
+  INSERT INTO case_record_counts (case_id, records) SELECT NEW.case_id, 1
+  WHERE NEW.case_id IS NOT NULL
+  ON CONFLICT (case_id) DO UPDATE SET records = records + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS case_record_counts_iprs_insert AFTER INSERT ON iprs BEGIN
+  INSERT INTO case_record_counts (case_id, records) VALUES (NEW.case_id, 1)
+  ON CONFLICT (case_id) DO UPDATE SET records = records + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS case_record_counts_iprs_delete AFTER DELETE ON iprs BEGIN
+  UPDATE case_record_counts SET records = records - 1 WHERE case_id = OLD.case_id;
+  DELETE FROM case_record_counts WHERE case_id = OLD.case_id AND records <= 0;
+END;
+CREATE TRIGGER IF NOT EXISTS case_record_counts_iprs_update AFTER UPDATE OF case_id ON iprs
+WHEN OLD.case_id IS NOT NEW.case_id BEGIN
+  UPDATE case_record_counts SET records = records - 1 WHERE case_id = OLD.case_id;
+  DELETE FROM case_record_counts WHERE case_id = OLD.case_id AND records <= 0;
+  INSERT INTO case_record_counts (case_id, records) SELECT NEW.case_id, 1
+  WHERE NEW.case_id IS NOT NULL
+  ON CONFLICT (case_id) DO UPDATE SET records = records + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS case_record_counts_session_records_insert AFTER INSERT ON session_records BEGIN
+  INSERT INTO case_record_counts (case_id, records) VALUES (NEW.case_id, 1)
+  ON CONFLICT (case_id) DO UPDATE SET records = records + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS case_record_counts_session_records_delete AFTER DELETE ON session_records BEGIN
+  UPDATE case_record_counts SET records = records - 1 WHERE case_id = OLD.case_id;
+  DELETE FROM case_record_counts WHERE case_id = OLD.case_id AND records <= 0;
+END;
+CREATE TRIGGER IF NOT EXISTS case_record_counts_session_records_update AFTER UPDATE OF case_id ON session_records
+WHEN OLD.case_id IS NOT NEW.case_id BEGIN
+  UPDATE case_record_counts SET records = records - 1 WHERE case_id = OLD.case_id;
+  DELETE FROM case_record_counts WHERE case_id = OLD.case_id AND records <= 0;
+  INSERT INTO case_record_counts (case_id, records) SELECT NEW.case_id, 1
+  WHERE NEW.case_id IS NOT NULL
+  ON CONFLICT (case_id) DO UPDATE SET records = records + 1;
+END;
+INSERT OR REPLACE INTO case_record_counts (case_id, records)
+SELECT case_id, count(*) FROM (
+  SELECT case_id FROM work_log_entries
+  UNION ALL SELECT case_id FROM work_entries WHERE case_id IS NOT NULL
+  UNION ALL SELECT case_id FROM iprs
+  UNION ALL SELECT case_id FROM session_records)
+GROUP BY case_id;
+UPDATE app_config SET schema_version = 47 WHERE id = 1 AND schema_version < 47;
 )sql"},
 }};
 

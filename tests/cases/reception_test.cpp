@@ -118,6 +118,38 @@ TEST(Requests, ListFiltersAndOrder) {
     EXPECT_EQ(t.err("db_list_requests", {{"filter", c.filter}}), c.error);
 }
 
+// A list long enough to be sized for all its rows (past the first few
+// hundred), written into a kept buffer that an earlier answer left full of
+// other text: the same text as the document writer gives for the same rows,
+// and the same again from a fresh buffer.
+TEST(Requests, LongListIsTheDocumentWritersText) {
+  TestDb t;
+  t.exec("BEGIN");
+  for (int i = 0; i < 700; ++i) {
+    // Texts of every length class and escape, some optional values absent.
+    std::string topic = "Тема \"" + std::to_string(i) + "\"\n" + std::string(i % 97, 'x');
+    t.exec(
+        "INSERT INTO request_log (id, received_at, week_bucket, source, subject_shadow_id, "
+        "topic_text, urgency, status, close_reason, closed_at, notes_local) VALUES ('r" +
+        std::to_string(i) + "', '" + std::to_string(1700000000 + i * 7 % 500) +
+        "', '2023-W46', 'parent', 's', " + "'" + topic + "', 'high', 'open', " +
+        (i % 3 ? "NULL" : "'дубль'") + ", " + (i % 2 ? "NULL" : "'5'") + ", '')");
+  }
+  t.exec("COMMIT");
+  Reply first = t.call("db_list_requests");
+  ASSERT_TRUE(first.ok) << first.text;
+  const std::string expected = dump_compact(OJson::parse(first.text));
+  EXPECT_EQ(first.text, expected);
+  EXPECT_EQ(OJson::parse(first.text).size(), 700u);
+  std::string junk = json_writer::answer_buffer(0);
+  junk.assign(4 * first.text.size(), '#');
+  json_writer::recycle_answer(std::move(first.text));
+  json_writer::recycle_answer(std::move(junk));
+  EXPECT_EQ(t.call("db_list_requests").text, expected);
+  for (int i = 0; i < 4; ++i) (void)json_writer::answer_buffer(0);  // none kept
+  EXPECT_EQ(t.call("db_list_requests").text, expected);
+}
+
 TEST(Requests, StatusChanges) {
   TestDb t;
   FixedClock clock(50);

@@ -361,3 +361,64 @@ export async function aCaseWhoseArtifactsReadFailsShowsTheErrorAndSavesNothing({
 
 // The office suite's conversion takes a few seconds of its own.
 aSituationCaseFromTheFormToWordAndBack.timeoutMs = 120_000;
+
+// A list longer than the screen draws only the rows in view, tells the
+// screen reader its size, and is walked by keyboard over its whole length:
+// End reaches the last case, Home the first, the arrows the next one.
+export async function aLongCaseListByKeyboardAndItsRowCount({ page, baseURL, invoke, screenshot }) {
+  await setUpSchool(invoke);
+  const passport = JSON.stringify({
+    x_stage: 'X1_Intake',
+    y_level: 'Y1_Normal',
+    m_modality: [],
+    executor_role: 'psychologist',
+    org_scale: 'Individual',
+    topic_tags: [],
+  });
+  const count = 240;
+  for (let i = 0; i < count; i += 1) {
+    await invoke('db_insert_case', {
+      caseId: `long-${String(i).padStart(3, '0')}`,
+      taxonomyPassportJson: passport,
+      notesSanitized: '',
+      aliases: [],
+      caseArtifactsJson: JSON.stringify({ record_kind: 'situation', situation_title: `Разбор ${i + 1}` }),
+    });
+  }
+  await openCases(page, baseURL);
+  const rows = page.locator('ul.case-rows > li');
+  await rows.first().waitFor();
+  assert.equal(await page.locator('ul.case-rows').getAttribute('role'), 'list');
+  assert.equal(await rows.first().getAttribute('aria-setsize'), String(count));
+  const drawn = await rows.count();
+  assert.ok(drawn < count / 2, `${drawn} rows drawn of ${count}`);
+
+  const focused = () =>
+    page.evaluate(() => {
+      const li = document.activeElement?.closest('li');
+      const box = document.activeElement?.getBoundingClientRect();
+      return {
+        at: Number(li?.getAttribute('aria-posinset')),
+        text: document.activeElement?.textContent,
+        inView: box ? box.top >= 0 && box.bottom <= window.innerHeight : false,
+      };
+    });
+  await rows.first().locator('.case-row').focus();
+  await page.keyboard.press('End');
+  await until('the last row focused', async () => (await focused()).at === count);
+  const last = await focused();
+  assert.ok(last.inView, 'the last row is scrolled into view');
+  assert.match(last.text, /^Разбор \d+$/);
+  await screenshot('the-end-of-a-long-list');
+  await page.keyboard.press('Home');
+  await until('the first row focused', async () => (await focused()).at === 1);
+  await page.keyboard.press('ArrowDown');
+  await until('the second row focused', async () => (await focused()).at === 2);
+  await page.keyboard.press('PageDown');
+  await until('a screen further', async () => (await focused()).at > 3);
+  // Enter opens the case the focus is on.
+  const title = (await focused()).text;
+  await page.keyboard.press('Enter');
+  await page.getByRole('heading', { name: title }).first().waitFor();
+}
+aLongCaseListByKeyboardAndItsRowCount.timeoutMs = 90_000;

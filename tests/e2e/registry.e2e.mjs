@@ -438,6 +438,9 @@ export async function aStoppedImportSaysWhatItStoredAndARetryStoresNobodyTwice({
   const rows = page.locator('.registry-rows .registry-row');
   await rows.first().waitFor();
   let inserted = false;
+  // The list draws only the rows in view; its size is what each row tells
+  // the screen reader.
+  const listed = async () => Number(await page.locator('.registry-rows > li').first().getAttribute('aria-setsize'));
   await page.route('**/__invoke', async (route) => {
     const body = route.request().postDataJSON();
     if (body?.cmd === 'db_list_registry_subjects' && inserted) {
@@ -460,7 +463,7 @@ export async function aStoppedImportSaysWhatItStoredAndARetryStoresNobodyTwice({
 
   await page.getByTestId('registry-csv-input').setInputFiles({ name: 'school.csv', mimeType: 'text/csv', buffer: csv });
   await page.getByText('Добавлено: 51, пропущено дубликатов: 99.').waitFor();
-  await until('the list read again', async () => (await rows.count()) === 151);
+  await until('the list read again', async () => (await listed()) === 151);
   const names = (await registryProfiles(invoke)).map((p) => p.full_name);
   assert.equal(names.length, 151);
   assert.equal(new Set(names).size, 151);

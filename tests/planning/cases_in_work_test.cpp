@@ -126,6 +126,32 @@ void session(TestDb& db, const std::string& id) {
   db.ok("db_add_session_record",
         {{"recordId", "r-" + id}, {"caseId", id}, {"contentJson", "{}"}, {"isInitial", true}});
 }
+// Work taken away again: deleted, or moved to another card.
+void unvisit(TestDb& db, const std::string& id) {
+  db.exec("DELETE FROM work_log_entries WHERE entry_id = " + q("v-" + id));
+}
+void visit_moved_to_bare_pupil(TestDb& db, const std::string& id) {
+  db.exec("UPDATE work_log_entries SET case_id = 'bare0' WHERE entry_id = " + q("v-" + id));
+}
+void journal_entry_deleted(TestDb& db, const std::string& id) {
+  db.ok("db_delete_work_entry", {{"entryId", "j-" + id}});
+}
+void journal_entry_of_no_case(TestDb& db, const std::string& id) {
+  db.exec("UPDATE work_entries SET case_id = NULL WHERE entry_id = " + q("j-" + id));
+}
+void plan_deleted(TestDb& db, const std::string& id) {
+  db.exec("DELETE FROM iprs WHERE case_id = " + q(id));
+}
+void session_deleted(TestDb& db, const std::string& id) {
+  db.exec("DELETE FROM session_records WHERE record_id = " + q("r-" + id));
+}
+void second_visit(TestDb& db, const std::string& id) {
+  db.ok("db_add_work_log_entry", {{"entryId", "v2-" + id},
+                                  {"caseId", id},
+                                  {"actionKind", "call"},
+                                  {"minutes", 10},
+                                  {"note", "{}"}});
+}
 void close_file(TestDb& db, const std::string& id) {
   db.exec("UPDATE case_files SET status = 'archived' WHERE id = " + q(id));
 }
@@ -151,6 +177,27 @@ TEST(CasesInWork, WhichCardsCount) {
       {"a pupil with a plan", nullptr, {plan}, 0, 1},
       {"a pupil with a session record", nullptr, {session}, 0, 1},
       {"a closed pupil with a visit", nullptr, {visit, close_file}, 0, 0},
+      {"a pupil whose visit was deleted", nullptr, {visit, unvisit}, 0, 0},
+      {"a pupil with two visits, one deleted", nullptr, {visit, second_visit, unvisit}, 0, 1},
+      // The other pupil has the visit now: still one in work.
+      {"a pupil whose visit went to another", nullptr, {visit, visit_moved_to_bare_pupil}, 0, 1},
+      {"a pupil whose journal entry was deleted",
+       nullptr,
+       {journal_entry, journal_entry_deleted},
+       0,
+       0},
+      {"a pupil whose journal entry is of no case now",
+       nullptr,
+       {journal_entry, journal_entry_of_no_case},
+       0,
+       0},
+      {"a pupil whose plan was deleted", nullptr, {plan, plan_deleted}, 0, 0},
+      {"a pupil whose session record was deleted", nullptr, {session, session_deleted}, 0, 0},
+      {"a pupil with a plan and a visit, the plan deleted",
+       nullptr,
+       {plan, visit, plan_deleted},
+       0,
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

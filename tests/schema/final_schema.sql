@@ -189,9 +189,12 @@ CREATE TABLE case_labels (
   person_name_json TEXT
 );
 
+-- index idx_case_labels_case_kind
+CREATE INDEX idx_case_labels_case_kind ON case_labels(case_id, record_kind, x_stage);
+
 -- index idx_case_labels_order
 CREATE INDEX idx_case_labels_order
-  ON case_labels(updated_at DESC, created_at DESC, case_rowid);
+  ON case_labels(updated_at DESC, created_at DESC, case_rowid, record_kind, case_id);
 
 -- trigger people_case_pii_delete
 CREATE TRIGGER people_case_pii_delete AFTER DELETE ON case_pii BEGIN
@@ -281,6 +284,12 @@ CREATE TABLE case_problems (
 
 -- index idx_case_problems_case
 CREATE INDEX idx_case_problems_case ON case_problems(case_id, task_kind);
+
+-- table case_record_counts
+CREATE TABLE case_record_counts (
+  case_id TEXT PRIMARY KEY NOT NULL,
+  records INTEGER NOT NULL
+) WITHOUT ROWID;
 
 -- table case_risk_scores
 CREATE TABLE case_risk_scores (
@@ -501,6 +510,28 @@ CREATE TABLE ipr_steps (
 
 -- index idx_ipr_steps_ipr
 CREATE INDEX idx_ipr_steps_ipr ON ipr_steps(ipr_id, order_no);
+
+-- trigger case_record_counts_iprs_delete
+CREATE TRIGGER case_record_counts_iprs_delete AFTER DELETE ON iprs BEGIN
+  UPDATE case_record_counts SET records = records - 1 WHERE case_id = OLD.case_id;
+  DELETE FROM case_record_counts WHERE case_id = OLD.case_id AND records <= 0;
+END;
+
+-- trigger case_record_counts_iprs_insert
+CREATE TRIGGER case_record_counts_iprs_insert AFTER INSERT ON iprs BEGIN
+  INSERT INTO case_record_counts (case_id, records) VALUES (NEW.case_id, 1)
+  ON CONFLICT (case_id) DO UPDATE SET records = records + 1;
+END;
+
+-- trigger case_record_counts_iprs_update
+CREATE TRIGGER case_record_counts_iprs_update AFTER UPDATE OF case_id ON iprs
+WHEN OLD.case_id IS NOT NEW.case_id BEGIN
+  UPDATE case_record_counts SET records = records - 1 WHERE case_id = OLD.case_id;
+  DELETE FROM case_record_counts WHERE case_id = OLD.case_id AND records <= 0;
+  INSERT INTO case_record_counts (case_id, records) SELECT NEW.case_id, 1
+  WHERE NEW.case_id IS NOT NULL
+  ON CONFLICT (case_id) DO UPDATE SET records = records + 1;
+END;
 
 -- trigger people_iprs_delete
 CREATE TRIGGER people_iprs_delete AFTER DELETE ON iprs BEGIN
@@ -897,6 +928,28 @@ CREATE INDEX idx_request_log_status_received ON request_log(status, received_at 
 -- table schema_migrations
 CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, applied_at TEXT NOT NULL);
 
+-- trigger case_record_counts_session_records_delete
+CREATE TRIGGER case_record_counts_session_records_delete AFTER DELETE ON session_records BEGIN
+  UPDATE case_record_counts SET records = records - 1 WHERE case_id = OLD.case_id;
+  DELETE FROM case_record_counts WHERE case_id = OLD.case_id AND records <= 0;
+END;
+
+-- trigger case_record_counts_session_records_insert
+CREATE TRIGGER case_record_counts_session_records_insert AFTER INSERT ON session_records BEGIN
+  INSERT INTO case_record_counts (case_id, records) VALUES (NEW.case_id, 1)
+  ON CONFLICT (case_id) DO UPDATE SET records = records + 1;
+END;
+
+-- trigger case_record_counts_session_records_update
+CREATE TRIGGER case_record_counts_session_records_update AFTER UPDATE OF case_id ON session_records
+WHEN OLD.case_id IS NOT NEW.case_id BEGIN
+  UPDATE case_record_counts SET records = records - 1 WHERE case_id = OLD.case_id;
+  DELETE FROM case_record_counts WHERE case_id = OLD.case_id AND records <= 0;
+  INSERT INTO case_record_counts (case_id, records) SELECT NEW.case_id, 1
+  WHERE NEW.case_id IS NOT NULL
+  ON CONFLICT (case_id) DO UPDATE SET records = records + 1;
+END;
+
 -- trigger people_session_records_delete
 CREATE TRIGGER people_session_records_delete AFTER DELETE ON session_records BEGIN
   UPDATE people SET change_no = (SELECT max(change_no) + 1 FROM people), source = NULL,
@@ -992,6 +1045,30 @@ CREATE TABLE specialist_profile (
   role_text TEXT NOT NULL DEFAULT 'school psychologist',
   weekly_contract_minutes INTEGER NOT NULL DEFAULT 1800 CHECK (weekly_contract_minutes >= 0)
 , rate_type TEXT NOT NULL DEFAULT 'fixed', rate_value REAL NOT NULL DEFAULT 0.0);
+
+-- trigger case_record_counts_work_entries_delete
+CREATE TRIGGER case_record_counts_work_entries_delete AFTER DELETE ON work_entries
+WHEN OLD.case_id IS NOT NULL BEGIN
+  UPDATE case_record_counts SET records = records - 1 WHERE case_id = OLD.case_id;
+  DELETE FROM case_record_counts WHERE case_id = OLD.case_id AND records <= 0;
+END;
+
+-- trigger case_record_counts_work_entries_insert
+CREATE TRIGGER case_record_counts_work_entries_insert AFTER INSERT ON work_entries
+WHEN NEW.case_id IS NOT NULL BEGIN
+  INSERT INTO case_record_counts (case_id, records) VALUES (NEW.case_id, 1)
+  ON CONFLICT (case_id) DO UPDATE SET records = records + 1;
+END;
+
+-- trigger case_record_counts_work_entries_update
+CREATE TRIGGER case_record_counts_work_entries_update AFTER UPDATE OF case_id ON work_entries
+WHEN OLD.case_id IS NOT NEW.case_id BEGIN
+  UPDATE case_record_counts SET records = records - 1 WHERE case_id = OLD.case_id;
+  DELETE FROM case_record_counts WHERE case_id = OLD.case_id AND records <= 0;
+  INSERT INTO case_record_counts (case_id, records) SELECT NEW.case_id, 1
+  WHERE NEW.case_id IS NOT NULL
+  ON CONFLICT (case_id) DO UPDATE SET records = records + 1;
+END;
 
 -- trigger people_work_entries_delete
 CREATE TRIGGER people_work_entries_delete AFTER DELETE ON work_entries BEGIN
@@ -1092,6 +1169,28 @@ CREATE INDEX idx_work_entries_date ON work_entries(work_date DESC, updated_at DE
 
 -- index idx_work_entries_kind_date
 CREATE INDEX idx_work_entries_kind_date ON work_entries(activity_kind, work_date DESC);
+
+-- trigger case_record_counts_work_log_entries_delete
+CREATE TRIGGER case_record_counts_work_log_entries_delete AFTER DELETE ON work_log_entries BEGIN
+  UPDATE case_record_counts SET records = records - 1 WHERE case_id = OLD.case_id;
+  DELETE FROM case_record_counts WHERE case_id = OLD.case_id AND records <= 0;
+END;
+
+-- trigger case_record_counts_work_log_entries_insert
+CREATE TRIGGER case_record_counts_work_log_entries_insert AFTER INSERT ON work_log_entries BEGIN
+  INSERT INTO case_record_counts (case_id, records) VALUES (NEW.case_id, 1)
+  ON CONFLICT (case_id) DO UPDATE SET records = records + 1;
+END;
+
+-- trigger case_record_counts_work_log_entries_update
+CREATE TRIGGER case_record_counts_work_log_entries_update AFTER UPDATE OF case_id ON work_log_entries
+WHEN OLD.case_id IS NOT NEW.case_id BEGIN
+  UPDATE case_record_counts SET records = records - 1 WHERE case_id = OLD.case_id;
+  DELETE FROM case_record_counts WHERE case_id = OLD.case_id AND records <= 0;
+  INSERT INTO case_record_counts (case_id, records) SELECT NEW.case_id, 1
+  WHERE NEW.case_id IS NOT NULL
+  ON CONFLICT (case_id) DO UPDATE SET records = records + 1;
+END;
 
 -- trigger people_work_log_entries_delete
 CREATE TRIGGER people_work_log_entries_delete AFTER DELETE ON work_log_entries BEGIN

@@ -452,5 +452,27 @@ TEST_F(OldDatabase, Migration45RestoresTheCaseFilesStatusIndex) {
             Rows{"CREATE INDEX idx_case_files_status ON case_files(status, opened_at)"});
 }
 
+// A case's own records are counted for those stored before, and the
+// counts kept from then on: a case with none has no row.
+TEST_F(OldDatabase, Migration47CountsEachCasesOwnRecordsStoredBefore) {
+  build_at(43);
+  add_case("c1", "[]", "1700000000");
+  add_case("c2", "[]", "1700000000");
+  add_work_log("w1", "consultation", 30, "1700000000");
+  add_work_log("w2", "call", 10, "1700000100");
+  exec_ok(conn,
+          "INSERT INTO session_records (record_id, case_id, session_no, content_json, "
+          "recorded_at, created_at) VALUES ('r1', 'c2', 1, '{}', '1', '1')");
+  upgrade();
+  const std::string counts =
+      "SELECT case_id || '|' || records FROM case_record_counts ORDER BY case_id";
+  EXPECT_EQ(column(conn, counts), (Rows{"c1|2", "c2|1"}));
+  exec_ok(conn, "DELETE FROM work_log_entries WHERE entry_id = 'w1'");
+  exec_ok(conn, "UPDATE work_log_entries SET case_id = 'c2' WHERE entry_id = 'w2'");
+  EXPECT_EQ(column(conn, counts), (Rows{"c2|2"}));
+  exec_ok(conn, "DELETE FROM cases WHERE case_id = 'c2'");  // its records go with it
+  EXPECT_EQ(column(conn, counts), Rows{});
+}
+
 }  // namespace
 }  // namespace kovrel

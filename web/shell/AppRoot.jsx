@@ -16,7 +16,7 @@ import { ModuleHost, preloadModules } from './loader/ModuleHost.jsx';
 import { appTitle, workspaceSubtitle } from './loader/loaderLogic.js';
 import { educatorBootstrap } from './setup/educatorBootstrap.js';
 import { entryPreset } from './setup/entryPreset.js';
-import { warmWordExport } from '../common/word/wordExport.js';
+import { loadWordBuilders, warmWordExport } from '../common/word/wordExport.js';
 import { useCommand } from '../common/useCommand.jsx';
 import { installationKey, researchUploadKey, sharedCaseKey } from './api.js';
 import { useScreenFocus } from '../common/useScreenFocus.jsx';
@@ -34,12 +34,17 @@ const SpecialistShell = lazy(loadSpecialistShell);
 // code (the shared workspace shell with the specialist's) and the outgoing
 // guard's (the person matcher and the dictionary of names) are loaded then,
 // so that neither the first screen after the unlock nor the guard's reading
-// of the profile's people after it waits for them.
-const warmWorkspace = () => {
-  loadSpecialistShell().catch(() => {});
+// of the profile's people after it waits for them. The document library
+// follows the workspace's script and is warmed while the key is derived
+// (web/common/word/wordExport.js).
+const warmWorkspace = (unlocking) => {
+  const shell = loadSpecialistShell().catch(() => {});
   loadPersonMatcher().catch(() => {});
   loadNameDictionary().catch(() => {});
+  if (unlocking) shell.then(() => warmWordExport(undefined, undefined, unlocking));
 };
+// After the gate's first frames, so that the password field comes first.
+const GATE_LOAD_DELAY_MS = 500;
 const ManagerShell = lazy(loadManagerShell);
 const EducatorFreeMode = lazy(loadEducatorFreeMode);
 
@@ -109,8 +114,15 @@ export default function AppRoot({ firstProfiles = null }) {
     if (cfg) preloadModules(cfg);
   }, [ready, cfg?.terminal_user_id]); // eslint-disable-line react-hooks/exhaustive-deps
 
-  // The document library warms in idle time once a workspace is open, so the
-  // session's first Word export is as quick as the later ones.
+  // The document library is loaded while the gate waits for the password
+  // (once its field is on screen), packs its first documents while the key
+  // is derived (warmWorkspace) and the rest once a workspace is open, so the
+  // session's first Word export is about as quick as the later ones.
+  useEffect(() => {
+    if (authorized) return undefined;
+    const timer = setTimeout(() => loadWordBuilders().catch(() => {}), GATE_LOAD_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [authorized]);
   useEffect(() => {
     if (ready) warmWordExport();
   }, [ready]);

@@ -106,21 +106,10 @@ constexpr std::string_view kLabelRowsSql =
     "l.person_name_json FROM case_labels l "
     "ORDER BY l.updated_at DESC, l.created_at DESC, l.case_rowid";
 
-// The answer is sized once: after the first kSizingRows entries, for all
-// the rows at their average length and a sixteenth more, so a long list is
-// written into one buffer instead of one that grows by doubling.
-constexpr size_t kSizingRows = 256;
-
 size_t label_rows(Connection& conn) {
   auto st = conn.prepare("SELECT count(*) FROM case_labels");
   if (!st || !st->step().value_or(false)) return 0;
   return static_cast<size_t>(st->int64(0));
-}
-
-void size_for_all(std::string& out, size_t written, size_t rows) {
-  if (written == 0 || rows <= written) return;
-  const size_t per_row = out.size() / written + 1;
-  out.reserve(per_row * rows + per_row * rows / 16 + 64);
 }
 
 // One label row, read in place: the views hold until the statement steps on.
@@ -205,7 +194,8 @@ std::expected<json_writer::JsonText, std::string> db_list_case_summaries(DbState
       auto walked = for_each_label_row(conn, kTexts, [&](const LabelRow& l, const Statement&) {
         if (list.text.size() > 1) list.text.push_back(',');
         put_summary(list.text, l);
-        if (++written == kSizingRows) size_for_all(list.text, written, rows);
+        if (++written == json_writer::kSizingRows)
+          json_writer::size_for_rows(list.text, written, rows);
       });
       if (!walked) return std::unexpected(walked.error());
       list.text.push_back(']');
@@ -228,7 +218,7 @@ std::expected<json_writer::JsonText, std::string> db_list_person_cards(DbState& 
       size_t seen = 0, written = 0;
       auto walked = for_each_label_row(conn, kTexts, [&](const LabelRow& l, Statement& st) {
         // Sized for every row at the cards' average: at most all are cards.
-        if (++seen == kSizingRows) size_for_all(out, written, rows);
+        if (++seen == json_writer::kSizingRows) json_writer::size_for_rows(out, written, rows);
         if (l.record_kind == "situation") return;
         ++written;
         if (out.size() > 1) out.push_back(',');

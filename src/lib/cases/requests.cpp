@@ -144,13 +144,24 @@ std::expected<json_writer::JsonText, std::string> db_list_requests(
   static constexpr ListTexts kTexts{
       "sqlite prepare list_requests failed: ", "sqlite list_requests query failed: ",
       "sqlite list_requests row failed: "};
-  return with_db(state, [&](Connection& conn) -> std::expected<json_writer::JsonText, std::string> {
-    auto st = conn.prepare(sql);
-    if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
-    int idx = 1;
-    for (const std::string& t : q->texts) st->bind(idx++, t);
-    if (q->received_after) st->bind(idx, *q->received_after);
-    return write_rows(*st, kTexts, put_columns<RequestLogEntry>);
+  using Answer = std::expected<json_writer::JsonText, std::string>;
+  return with_db(state, [&](Connection& conn) -> Answer {
+    // One read transaction: the count that sizes the answer is of the rows
+    // it lists.
+    return in_transaction(conn, [&]() -> Answer {
+      auto st = conn.prepare(sql);
+      if (!st) return std::unexpected(std::string(kTexts.prepare) + st.error());
+      int idx = 1;
+      for (const std::string& t : q->texts) st->bind(idx++, t);
+      if (q->received_after) st->bind(idx, *q->received_after);
+      // Unfiltered, the answer holds every row: sized for them at once. A
+      // filtered list writes into the kept buffer as it comes.
+      size_t rows = 0;
+      if (q->conditions.empty()) {
+        rows = static_cast<size_t>(query_int(conn, "SELECT count(*) FROM request_log").value_or(0));
+      }
+      return write_rows(*st, kTexts, put_columns<RequestLogEntry>, rows);
+    });
   });
 }
 

@@ -10,15 +10,14 @@ std::string org_name(Connection& conn) {
 }
 
 const std::string& cases_in_work_sql() {
-  // Each of a pupil's own records is looked up by case in an index of its
-  // table (the work entries' one of migration 41).
+  // Whether a pupil has records of their own (work log entries, work
+  // entries, plans, session records) is one row of the counts the triggers
+  // keep (case_record_counts), not a lookup in each of the four tables.
   static const std::string kSql =
       sql_text("SELECT count(*) FROM case_files f WHERE f.status = 'active' AND NOT (EXISTS ",
-               "(SELECT 1 FROM case_labels l WHERE l.case_id = f.id AND l.", kRegistryCard, ") ",
-               "AND NOT EXISTS (SELECT 1 FROM work_log_entries w WHERE w.case_id = f.id) ",
-               "AND NOT EXISTS (SELECT 1 FROM work_entries e WHERE e.case_id = f.id) ",
-               "AND NOT EXISTS (SELECT 1 FROM iprs p WHERE p.case_id = f.id) ",
-               "AND NOT EXISTS (SELECT 1 FROM session_records s WHERE s.case_id = f.id))");
+               "(SELECT 1 FROM case_labels l INDEXED BY idx_case_labels_case_kind ",
+               "WHERE l.case_id = f.id AND l.", kRegistryCard, ") ",
+               "AND NOT EXISTS (SELECT 1 FROM case_record_counts o WHERE o.case_id = f.id))");
   return kSql;
 }
 

@@ -151,7 +151,8 @@ std::expected<ResearchMonthlyMetrics, std::string> compute(Connection& conn,
       "GROUP BY s.y_level";
   static constexpr std::string_view kStagesOfActive =
       "SELECT c.x_stage, count(DISTINCT c.case_id) FROM case_labels c "
-      "JOIN active a ON a.case_id = c.case_id GROUP BY c.x_stage";
+      "INDEXED BY idx_case_labels_case_kind JOIN active a ON a.case_id = c.case_id GROUP BY "
+      "c.x_stage";
   static const std::string kForms[2][2] = {{sql_text(active_cases_cte(false), kLevelsOfActive),
                                             sql_text(active_cases_cte(false), kStagesOfActive)},
                                            {sql_text(active_cases_cte(true), kLevelsOfActive),

@@ -1,8 +1,10 @@
 // The website leads of the organisation: their statuses, and a consultation
-// card made from a lead; refreshed every 30 seconds while shown.
+// card made from a lead; refreshed every 30 seconds while shown. The tables
+// draw only the rows in view.
 import React, { useEffect, useRef, useState } from 'react';
 import { errorText } from '../../common/invoke.js';
 import { useCommand } from '../../common/useCommand.jsx';
+import { VirtualTableBody } from '../../common/VirtualRows.jsx';
 import { loadCaseArtifacts } from '../../common/cases/artifactsStore.js';
 import { listCaseSummaries } from '../../common/cases/caseRecords.js';
 import { DEFAULT_LEAD_LIMIT, listInboxLeads } from '../../common/cases/consultation/api.js';
@@ -24,6 +26,7 @@ import {
   widgetAttribute,
 } from './inboxLogic.js';
 
+const leadId = (l) => l.id;
 const dash = (v) => (String(v ?? '').trim() === '' ? '—' : v);
 
 // The server's status, the leads, today's refused leads and the lead → case
@@ -186,9 +189,9 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
         <div className="inbox-block">
           <h4>Подготовка к консультации</h4>
           <p className="muted">Заявки с уже созданной карточкой — откройте дело, просмотрите поля и сгенерируйте план (не раньше, чем карточка сохранена).</p>
-          <table className="inbox-table inbox-with-card">
+          <table className="inbox-table inbox-with-card" aria-rowcount={VirtualTableBody.rowCount(withCard.length)}>
             <thead>
-              <tr>
+              <tr aria-rowindex={1}>
                 <th>Дата</th>
                 <th>Имя</th>
                 <th>Контакт</th>
@@ -197,11 +200,15 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
                 <th />
               </tr>
             </thead>
-            <tbody>
-              {withCard.map((l) => {
+            <VirtualTableBody
+              rows={withCard}
+              rowKey={leadId}
+              estimateSize={45}
+              columns={6}
+              renderRow={(l) => {
                 const caseId = map[l.id];
                 return (
-                  <tr key={l.id}>
+                  <>
                     <td>{receiptTime(l.created_at)}</td>
                     <td>
                       <strong>{dash(l.name)}</strong>
@@ -220,10 +227,10 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
                         </button>
                       )}
                     </td>
-                  </tr>
+                  </>
                 );
-              })}
-            </tbody>
+              }}
+            />
           </table>
         </div>
       ) : null}
@@ -234,9 +241,9 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
         ) : withoutCard.length === 0 ? (
           <p className="muted">Новых заявок без карточки нет.</p>
         ) : (
-          <table className="inbox-table inbox-without-card">
+          <table className="inbox-table inbox-without-card" aria-rowcount={VirtualTableBody.rowCount(withoutCard.length)}>
             <thead>
-              <tr>
+              <tr aria-rowindex={1}>
                 <th>Дата</th>
                 <th>Имя</th>
                 <th>Контакт</th>
@@ -244,32 +251,38 @@ export default function InboxPanel({ centerId, enabled = true, commercial = true
                 <th />
               </tr>
             </thead>
-            <tbody>
-              {withoutCard.map((l) => (
-                <tr key={l.id}>
-                  <td>{receiptTime(l.created_at)}</td>
-                  <td>
-                    <strong>{dash(l.name)}</strong>
-                    {l.specialist_id ? <div className="muted tiny">специалист: {l.specialist_id}</div> : null}
-                  </td>
-                  <td>{dash(l.contact)}</td>
-                  <td>
-                    <select aria-label={`Статус заявки ${dash(l.name)}`} value={l.status} onChange={(e) => changeStatus(l, e.target.value)}>
-                      {LEAD_STATUSES.map((s) => (
-                        <option key={s.id} value={s.id}>
-                          {s.label}
-                        </option>
-                      ))}
-                    </select>
-                  </td>
-                  <td>
-                    <button type="button" className="secondary" disabled={creating === l.id} onClick={() => createCard(l)}>
-                      {creating === l.id ? 'Создаём…' : 'Создать карточку'}
-                    </button>
-                  </td>
-                </tr>
-              ))}
-            </tbody>
+            <VirtualTableBody
+              rows={withoutCard}
+              rowKey={leadId}
+              estimateSize={45}
+              columns={5}
+              renderRow={(l) => {
+                return (
+                  <>
+                    <td>{receiptTime(l.created_at)}</td>
+                    <td>
+                      <strong>{dash(l.name)}</strong>
+                      {l.specialist_id ? <div className="muted tiny">специалист: {l.specialist_id}</div> : null}
+                    </td>
+                    <td>{dash(l.contact)}</td>
+                    <td>
+                      <select aria-label={`Статус заявки ${dash(l.name)}`} value={l.status} onChange={(e) => changeStatus(l, e.target.value)}>
+                        {LEAD_STATUSES.map((s) => (
+                          <option key={s.id} value={s.id}>
+                            {s.label}
+                          </option>
+                        ))}
+                      </select>
+                    </td>
+                    <td>
+                      <button type="button" className="secondary" disabled={creating === l.id} onClick={() => createCard(l)}>
+                        {creating === l.id ? 'Создаём…' : 'Создать карточку'}
+                      </button>
+                    </td>
+                  </>
+                );
+              }}
+            />
           </table>
         )}
       </div>

@@ -1,8 +1,9 @@
 // The "Кейсы" section: the situation cases, the new-case form, and the case
 // view of the active case.
-import React, { useEffect, useState } from 'react';
+import React, { useEffect, useMemo, useState } from 'react';
 import { ErrorLine } from '../../common/fields.jsx';
 import ListSortControl from '../../common/ListSortControl.jsx';
+import { VirtualList } from '../../common/VirtualRows.jsx';
 import { listSituationCases } from '../../common/cases/caseRecords.js';
 import { DEFAULT_LIST_SORT, listSortOptions, sortCaseSummaries } from '../../common/cases/model/listSort.js';
 import { isCommercial } from '../../common/cases/model/roles.js';
@@ -11,6 +12,8 @@ import CaseView from '../view/CaseView.jsx';
 import NewCaseForm from './NewCaseForm.jsx';
 import { caseListTexts } from './caseListLogic.js';
 import { situationCasesKey } from '../../common/cases/api.js';
+
+const caseIdOf = (r) => r.case_id;
 
 export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved, onNavigate }) {
   const commercial = isCommercial(cfg);
@@ -34,10 +37,10 @@ export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved,
     },
   });
   const { items: rows, isLoading: loading, error, upsert } = list;
+  const sorted = useMemo(() => sortCaseSummaries(rows, order), [rows, order]);
 
-  // The list stays in the document, hidden, while a case is open: taking
-  // thousands of rows out of the document and building them again costs more
-  // than the case view itself.
+  // The list stays in the document, hidden, while a case is open, so that
+  // closing the case finds it as it was.
   const row = activeCaseId ? rows.find((r) => r.case_id === activeCaseId) : null;
   const view = activeCaseId ? (
     <CaseView
@@ -68,22 +71,26 @@ export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved,
         {rows.length > 0 ? (
           <>
             <ListSortControl options={listSortOptions()} value={order} onChange={setOrder} />
-            <ul className="case-rows">
-              {sortCaseSummaries(rows, order).map((r) => (
-                <li key={r.case_id}>
-                  <button
-                    type="button"
-                    className="case-row"
-                    onClick={() => {
-                      setFormOpen(false);
-                      onCaseSelect?.(r.case_id);
-                    }}
-                  >
-                    {r.situation_title}
-                  </button>
-                </li>
-              ))}
-            </ul>
+            <VirtualList
+              className="case-rows"
+              label={texts.heading}
+              rows={sorted}
+              rowKey={caseIdOf}
+              estimateSize={42}
+              gap={6}
+              renderRow={(r) => (
+                <button
+                  type="button"
+                  className="case-row"
+                  onClick={() => {
+                    setFormOpen(false);
+                    onCaseSelect?.(r.case_id);
+                  }}
+                >
+                  {r.situation_title}
+                </button>
+              )}
+            />
           </>
         ) : null}
         {formOpen ? (

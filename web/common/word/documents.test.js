@@ -1,5 +1,5 @@
 import JSZip from 'jszip';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { aiDocumentSections, aiDocumentToBytes, aiDocumentTitle, demoIprToBytes, riskLevelText } from '../documents/aiDocument.js';
 import { attachmentStatusText, isDocumentFileName, uploadStatusText } from '../ai/documentFiles.js';
 import { bytesToBase64 } from '../base64.js';
@@ -250,5 +250,34 @@ describe('warming the document library', () => {
     await expect(first).resolves.toBeUndefined();
     expect(waits).toEqual([WARM_UP_START_MS, ...Array(WARM_UP_PASSES).fill(WARM_UP_GAP_MS)]);
     expect(quiets).toBe(WARM_UP_PASSES); // each document waits for the commands under way
+  });
+});
+
+describe('warming the document library during the unlock', () => {
+  it('packs documents one after another while the unlock is under way, the rest as after the workspace opened', async () => {
+    vi.resetModules();
+    const { warmWordExport: warmAgain, WARM_UP_GAP_MS: gap, WARM_UP_PASSES: passes, WARM_UP_START_MS: start } = await import('./wordExport.js');
+    const waits = [];
+    let answer;
+    const unlocking = new Promise((resolve) => (answer = resolve));
+    let quiets = 0;
+    // The unlock is answered while the third document is packed.
+    const wait = async (ms) => {
+      waits.push(ms);
+      if (waits.filter((w) => w === 0).length === 2) answer();
+      await Promise.resolve();
+    };
+    await warmAgain(
+      wait,
+      async () => {
+        quiets += 1;
+      },
+      unlocking,
+    );
+    const during = waits.indexOf(start);
+    expect(during).toBeGreaterThan(0);
+    expect(waits.slice(0, during).every((w) => w === 0)).toBe(true);
+    expect(waits.slice(during)).toEqual([start, ...Array(passes - during).fill(gap)]);
+    expect(quiets).toBe(passes - during); // only those after the unlock wait for commands
   });
 });

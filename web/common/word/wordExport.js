@@ -47,12 +47,17 @@ let warming = null;
 // The warm-up packs a few throw-away documents, each a task of its own: enough
 // runs of the library's code for the script engine to compile it for speed,
 // none long enough to be felt. It waits for timers, never for an idle period
-// (a busy page has none, and the warm-up would wait for good): first
+// (a busy page has none, and the warm-up would wait for good). The profile
+// gate loads the library while it waits for the password; started at the
+// unlock, the warm-up packs its first documents while the back end derives
+// the key (the page has nothing else to do then), one after
+// another until the unlock is answered, so that an export asked for as soon
+// as the workspace opens finds the library ready. What is left waits
 // WARM_UP_START_MS after the workspace opened, so that its first screen is
 // drawn first, then WARM_UP_GAP_MS before each document, so that the page's
-// own tasks come in between; and a document waits while commands are under
-// way (a screen loading, an import storing its people), so that it never
-// holds back the work the user asked for.
+// own tasks come in between; and such a document waits while commands are
+// under way (a screen loading, an import storing its people), so that it
+// never holds back the work the user asked for.
 export const WARM_UP_PASSES = 16;
 export const WARM_UP_ROWS = 150;
 export const WARM_UP_START_MS = 1500;
@@ -60,24 +65,46 @@ export const WARM_UP_GAP_MS = 40;
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-async function warmUp(wait, quiet) {
-  await wait(WARM_UP_START_MS);
-  // The two builders every export goes through: headed sections and tables
-  // (AI documents, plans, reports) and the workload journals.
-  const builders = await Promise.all([import('../documents/aiDocument.js'), import('../documents/journalDocument.js')]);
-  for (let i = 0; i < WARM_UP_PASSES; i += 1) {
+let loading = null;
+
+// The two builders every export goes through: headed sections and tables
+// (AI documents, plans, reports) and the workload journals; loaded once, by
+// the profile gate while it waits for the password, or by the warm-up.
+export function loadWordBuilders() {
+  loading ??= Promise.all([import('../documents/aiDocument.js'), import('../documents/journalDocument.js')]);
+  loading.catch(() => (loading = null));
+  return loading;
+}
+
+async function warmUp(wait, quiet, during) {
+  let pending = Boolean(during);
+  during?.then(
+    () => (pending = false),
+    () => (pending = false),
+  );
+  if (!during) await wait(WARM_UP_START_MS);
+  const builders = await loadWordBuilders();
+  let pass = 0;
+  for (; pass < WARM_UP_PASSES && pending; pass += 1) {
+    await builders[pass % builders.length].warmUp(WARM_UP_ROWS);
+    await wait(0);
+  }
+  if (pass === WARM_UP_PASSES) return;
+  if (during) await wait(WARM_UP_START_MS);
+  for (; pass < WARM_UP_PASSES; pass += 1) {
     await wait(WARM_UP_GAP_MS);
     await quiet();
-    await builders[i % builders.length].warmUp(WARM_UP_ROWS);
+    await builders[pass % builders.length].warmUp(WARM_UP_ROWS);
   }
 }
 
-// Loads the document library while the user works and packs a few small
-// documents with it, once a page life, so that the first export of a session
-// runs about as fast as the later ones. `wait(ms)` resolves after ms, `quiet()`
-// once no command is under way. A failure is left for a real export to report.
-export function warmWordExport(wait = pause, quiet = whenCommandsQuiet) {
-  warming ??= warmUp(wait, quiet).catch(() => undefined);
+// Loads the document library and packs a few small documents with it, once a
+// page life, so that the first export of a session runs about as fast as the
+// later ones. `wait(ms)` resolves after ms, `quiet()` once no command is under
+// way; `during`, the unlock's answer, when it is started at the unlock. A
+// failure is left for a real export to report.
+export function warmWordExport(wait = pause, quiet = whenCommandsQuiet, during = null) {
+  warming ??= warmUp(wait, quiet, during).catch(() => undefined);
   return warming;
 }
 

@@ -7,7 +7,7 @@ import { ErrorLine, onFirstClick, useBusyAction } from '../../common/fields.jsx'
 import { editionProfile, uiText } from '../../common/edition.js';
 import { errorText } from '../../common/invoke.js';
 import ListSortControl from '../../common/ListSortControl.jsx';
-import { useProgressiveRows } from './progressive.jsx';
+import { VirtualList } from '../../common/VirtualRows.jsx';
 import { useCommandList } from '../../common/useCommand.jsx';
 import { createRegistrySubject, deleteCase, listRegistrySubjects, loadRegistryProfile, updateRegistrySubject } from '../../common/cases/caseRecords.js';
 import { listSortOptions, sortRegistrySubjects } from '../../common/cases/model/listSort.js';
@@ -34,30 +34,32 @@ function downloadRegistryCsv(subjects, fileName) {
 // that brings the same person back leaves the row as it is.
 const RegistryRow = memo(function RegistryRow({ id, name, detail, onOpen }) {
   return (
-    <li>
-      <button type="button" className="registry-row" onClick={() => onOpen(id)}>
-        {name}
-        {detail ? <span className="muted small registry-row-detail"> · {detail}</span> : null}
-      </button>
-    </li>
+    <button type="button" className="registry-row" onClick={() => onOpen(id)}>
+      {name}
+      {detail ? <span className="muted small registry-row-detail"> · {detail}</span> : null}
+    </button>
   );
 });
 
 const rowName = (s) => s.profile.full_name || s.situation_title;
+const subjectId = (s) => s.case_id;
 
-// The list of rows, drawn again only when its rows, their details or the
-// handler change: a notice or a button's state draws the screen again without
-// going through ten thousand rows.
-const RegistryRows = memo(function RegistryRows({ rows, namesakes, onOpen }) {
+// The list, drawn as it is seen and again only when its rows, their details
+// or the handler change: a notice or a button's state draws the screen again
+// without going through ten thousand rows.
+const RegistryRows = memo(function RegistryRows({ rows, namesakes, onOpen, label }) {
   return (
-    <ul className="registry-rows">
-      {rows.map((s) => (
-        <RegistryRow key={s.case_id} id={s.case_id} name={rowName(s)} detail={namesakes.get(s.case_id)} onOpen={onOpen} />
-      ))}
-    </ul>
+    <VirtualList
+      className="registry-rows"
+      label={label}
+      rows={rows}
+      rowKey={subjectId}
+      estimateSize={40}
+      gap={6}
+      renderRow={(s) => <RegistryRow id={s.case_id} name={rowName(s)} detail={namesakes.get(s.case_id)} onOpen={onOpen} />}
+    />
   );
 });
-const subjectId = (s) => s.case_id;
 
 export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled }) {
   const enabled = cfg?.registry_enabled === true;
@@ -87,7 +89,6 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
   const [guarded, busy] = useBusyAction((work) => work());
 
   const sorted = useMemo(() => sortRegistrySubjects(subjects, order), [subjects, order]);
-  const shownRows = useProgressiveRows(sorted, subjectId);
   // Namesakes show their class (school-type) and age beside the name.
   const namesakes = useMemo(
     () => namesakeDetails(subjects, { idOf: (s) => s.case_id, nameOf: rowName, profileOf: (s) => s.profile, showGradeClass: !commercial }),
@@ -306,7 +307,7 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
         {subjects.length > 0 ? (
           <ListSortControl options={listSortOptions()} value={order} onChange={(value) => dispatch({ type: 'order', order: value })} />
         ) : null}
-        <RegistryRows rows={shownRows} namesakes={namesakes} onOpen={openRow} />
+        <RegistryRows rows={sorted} namesakes={namesakes} onOpen={openRow} label={uiText('Реестр', 'Registry')} />
         {importError ? null : <ErrorLine message={error} />}
       </section>
     </div>

@@ -28,8 +28,9 @@ function readInitialized(entry) {
 }
 
 // firstList: the list's answer when the page asked for it before the first
-// render, so that the first frame already shows the gate ready. onUnlocking:
-// called as a password goes to the back end, while the page waits.
+// render, so that the first frame already shows the gate ready.
+// onUnlocking(answer): called as a password goes to the back end, with the
+// unlock's answer still to come, while the page waits.
 export default function ProfileGate({ onAuthorized, onUnlocking = () => {}, firstList = null }) {
   const [state, dispatch] = useReducer(gateReducer, null, () => initialGateState(firstList, hasBridge()));
   const { phase, profiles, selected, newName, password, repeat, message, busy, choice } = state;
@@ -91,7 +92,7 @@ export default function ProfileGate({ onAuthorized, onUnlocking = () => {}, firs
     dispatch({ type: 'started' });
     try {
       const unlocked = invoke('db_unlock_profile', { profileSlug: selected.slug, password });
-      onUnlocking();
+      onUnlocking(unlocked);
       await unlocked;
       beginAiSession(selected.slug);
       dispatch({ type: 'unlocked' });

@@ -1,0 +1,198 @@
+#!/usr/bin/env node
+// The case list in the application's own window (WebKitGTK, driven by
+// WebKitWebDriver) at a large profile and at a small one, the floor of its
+// memory: N cases (default 100,000; half of them situations, the rows of the
+// list, with 20 KB artifacts each, seeded by bench/seed_cases) against 1,000.
+//
+//   make bench && npm run --silent build && cmake --build build
+//   unshare -n bash -c 'ip link set lo up && xvfb-run -a node bench/page/case_list_window.mjs [N] [launches] [--shots DIR]'
+//
+// Each launch is a fresh process: the unlock, then a click on "Кейсы"
+// ("Cases" in the international build) in the rail, timed by the page's own clock to the first row in the document and
+// to the frame after it; the web process's resident size once the list
+// stands; then the page scrolled to the end in STEPS jumps, one a frame (a
+// screen at a time at 1,000 cases; far more than a screen at 100,000, each
+// jump drawing rows never drawn before), the longest gap between two frames (the page's longest task while scrolling: WebKit
+// has no long-task entries), and the last row drawn. With --shots, the first
+// launch's window is saved as PNGs (the list at once, at the end).
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { PASSWORD, buildDir, median, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
+import { startWebDriver } from './windowDriver.mjs';
+
+const args = process.argv.slice(2);
+const shots = args.includes('--shots') ? path.resolve(args[args.indexOf('--shots') + 1]) : null;
+const plain = args.filter((a, i) => !a.startsWith('--') && args[i - 1] !== '--shots');
+const N = Number(plain[0] ?? 100000);
+const LAUNCHES = Number(plain[1] ?? 3);
+const FLOOR_CASES = 1000;
+const STEPS = 200;
+
+const UNLOCK_SCRIPT = `
+  const done = arguments[arguments.length - 1];
+  [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Войти').click();
+  const look = () => (document.querySelector('aside.workspace-sidebar') ? done(true) : setTimeout(look, 20));
+  look();`;
+
+// The click on "Кейсы" to the first row in the document and to the frame
+// after it, and the list's size as the rows tell a screen reader.
+const OPEN_SCRIPT = `
+  const done = arguments[arguments.length - 1];
+  const rail = document.querySelector('aside.workspace-sidebar');
+  const button = [...rail.querySelectorAll('button')].find((b) => /(Кейсы|Cases)$/.test(b.textContent.trim()));
+  if (!button) return done({ error: 'no "Кейсы" / "Cases" in the rail: ' + [...rail.querySelectorAll('button')].map((b) => b.textContent.trim()).join(' | ') });
+  const t0 = performance.now();
+  const seen = () => {
+    const row = document.querySelector('.case-rows > li .case-row');
+    if (!row) return false;
+    observer.disconnect();
+    clearTimeout(late);
+    const shown = performance.now() - t0;
+    requestAnimationFrame(() => setTimeout(() => done({ shown, painted: performance.now() - t0, size: Number(row.parentElement.getAttribute('aria-setsize')), drawn: document.querySelectorAll('.case-rows > li').length }), 0));
+    return true;
+  };
+  const observer = new MutationObserver(seen);
+  observer.observe(document.body, { subtree: true, childList: true });
+  button.click();
+  const late = setTimeout(() => { observer.disconnect(); done({ error: 'no row in 60 s' }); }, 60000);`;
+
+// Scrolls on towards the end in jumps of `jump` pixels (at least the page's
+// height), one a frame, for at most `frames` frames (so that one script stays
+// within the driver's own limit on a script's time): the gaps between the
+// frames, whether the end was reached, and then the last row drawn.
+const SCROLL_SCRIPT = `
+  const [steps, frames, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
+  const jump = Math.max(window.innerHeight, (document.documentElement.scrollHeight - window.innerHeight) / steps);
+  const gaps = [];
+  let last = null;
+  const step = (t) => {
+    if (last !== null) gaps.push(t - last);
+    last = t;
+    const end = document.documentElement.scrollHeight - window.innerHeight;
+    if (window.scrollY >= end - 1 || gaps.length >= frames) {
+      const atEnd = window.scrollY >= end - 1;
+      requestAnimationFrame(() => requestAnimationFrame(() => {
+        const rows = [...document.querySelectorAll('.case-rows > li')];
+        const lastRow = rows.reduce((a, r) => (Number(r.getAttribute('aria-posinset')) > Number(a?.getAttribute('aria-posinset') ?? 0) ? r : a), null);
+        done(JSON.stringify({ atEnd, gaps, lastRow: Number(lastRow?.getAttribute('aria-posinset') ?? 0), drawn: rows.length }));
+      }));
+      return;
+    }
+    window.scrollBy(0, jump);
+    requestAnimationFrame(step);
+  };
+  requestAnimationFrame(step);`;
+
+// The whole scroll to the end, in scripts of at most 40 frames.
+async function scrollToEnd(session) {
+  const t0 = Date.now();
+  const gaps = [];
+  for (;;) {
+    const part = JSON.parse(await session.script(SCROLL_SCRIPT, [STEPS, 40], 60_000));
+    gaps.push(...part.gaps);
+    if (part.atEnd) return { ms: Date.now() - t0, frames: gaps.length, longestGap: Math.max(0, ...gaps), lastRow: part.lastRow, drawn: part.drawn };
+  }
+}
+
+const TO_TOP_SCRIPT = `
+  const done = arguments[arguments.length - 1];
+  window.scrollTo(0, 0);
+  requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`;
+
+// Resident size, MiB, of the web processes below the driver's process tree
+// (the application's page).
+function webProcessMiB(rootPid) {
+  const ps = spawnSync('ps', ['-eo', 'pid=,ppid=,rss=,comm='], { encoding: 'utf8' }).stdout.trim().split('\n');
+  const procs = ps.map((l) => l.trim().split(/\s+/)).map(([pid, ppid, rss, comm]) => ({ pid: Number(pid), ppid: Number(ppid), rss: Number(rss), comm }));
+  const below = new Set([rootPid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const p of procs) {
+      if (!below.has(p.pid) && below.has(p.ppid)) {
+        below.add(p.pid);
+        grew = true;
+      }
+    }
+  }
+  return procs.filter((p) => below.has(p.pid) && p.comm.startsWith('WebKitWebProces')).reduce((sum, p) => sum + p.rss, 0) / 1024;
+}
+
+async function screenshot(driver, session, name) {
+  if (!shots) return;
+  mkdirSync(shots, { recursive: true });
+  const png = await driver.wd('GET', `${session.s}/screenshot`);
+  writeFileSync(path.join(shots, name), Buffer.from(png, 'base64'));
+}
+
+async function seeded(n) {
+  const server = await startServer();
+  const slug = await seedProfile(server.invoke);
+  await runSeedTool('seed_cases', [slug, PASSWORD, String(n)], server.dataDir);
+  await server.invoke('db_lock');
+  await server.stop({ keep: true });
+  return server;
+}
+
+async function measure(n, launches, shotPrefix) {
+  const server = await seeded(n);
+  const driver = await startWebDriver(buildDir, { ...process.env, XDG_DATA_HOME: server.dataDir });
+  const runs = [];
+  try {
+    for (let i = 0; i <= launches; i += 1) {
+      const session = await driver.launch();
+      try {
+        const field = await session.find('//input[@type="password"]');
+        await session.type(field, PASSWORD);
+        await session.find('//button[normalize-space()="Войти"]');
+        await session.script(UNLOCK_SCRIPT, [], 120_000);
+        await new Promise((r) => setTimeout(r, 1500)); // the first screen's reads settle
+        const before = webProcessMiB(driver.pid);
+        const open = await session.script(OPEN_SCRIPT, [], 90_000);
+        if (open.error) throw new Error(open.error);
+        await new Promise((r) => setTimeout(r, 1000));
+        const listed = webProcessMiB(driver.pid);
+        if (i === 1 && shotPrefix) await screenshot(driver, session, `${shotPrefix}-at-once.png`);
+        const scroll = await scrollToEnd(session);
+        const scrolled = webProcessMiB(driver.pid);
+        if (i === 1 && shotPrefix) await screenshot(driver, session, `${shotPrefix}-at-the-end.png`);
+        await session.script(TO_TOP_SCRIPT);
+        if (i > 0) runs.push({ ...open, before, listed, scrolled, scroll });
+      } finally {
+        await session.end();
+      }
+    }
+  } finally {
+    driver.stop();
+    rmSync(server.dataDir, { recursive: true, force: true });
+  }
+  return runs;
+}
+
+const range = (xs, digits = 0) => `${median(xs).toFixed(digits)} (${Math.min(...xs).toFixed(digits)}–${Math.max(...xs).toFixed(digits)})`;
+
+const load = () => spawnSync('cat', ['/proc/loadavg'], { encoding: 'utf8' }).stdout.trim().split(' ').slice(0, 3).join(' ');
+const startLoad = load();
+const large = await measure(N, LAUNCHES, 'case-list');
+const small = await measure(FLOOR_CASES, LAUNCHES, null);
+const result = { cases: N, floorCases: FLOOR_CASES, launches: LAUNCHES, load: [startLoad, load()], large, small };
+for (const [label, runs] of [
+  [`${N} cases`, large],
+  [`${FLOOR_CASES} cases`, small],
+]) {
+  console.log(`\n${label} (${runs[0].size} rows in the list), ${runs.length} launches after a warm-up:`);
+  console.log(
+    `  "Кейсы" clicked → first row in the document ${range(runs.map((r) => r.shown))} ms, painted ${range(runs.map((r) => r.painted))} ms; rows drawn ${runs[0].drawn}`,
+  );
+  console.log(
+    `  web process: before the click ${range(runs.map((r) => r.before))} MiB, the list shown ${range(runs.map((r) => r.listed))} MiB, scrolled to the end ${range(runs.map((r) => r.scrolled))} MiB`,
+  );
+  console.log(
+    `  scrolled to the end, a jump a frame: ${range(runs.map((r) => r.scroll.ms))} ms in ${median(runs.map((r) => r.scroll.frames))} frames, longest frame gap ${range(runs.map((r) => r.scroll.longestGap))} ms, last row drawn ${runs[0].scroll.lastRow}`,
+  );
+}
+const growth = (runs) => median(runs.map((r) => r.scrolled));
+console.log(
+  `\nweb process, scrolled to the end: ${N} cases ${growth(large).toFixed(0)} MiB against ${growth(small).toFixed(0)} MiB at ${FLOOR_CASES} (+${(growth(large) - growth(small)).toFixed(0)} MiB); load ${result.load.join(' → ')}`,
+);
+await writeResult('case_list_window.json', result);
