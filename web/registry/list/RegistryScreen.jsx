@@ -1,13 +1,12 @@
 // The "Реестр" section: the set-up wizard while the registry is off; the
 // backup panel, the spreadsheet exchange and the list of people; the card
 // editor (RegistryEditor) with name suggestions and the full deletion.
-import React, { memo, useCallback, useMemo, useReducer, useRef } from 'react';
+import React, { useCallback, useMemo, useReducer, useRef } from 'react';
 import { offerDownload } from '../../common/download.js';
 import { ErrorLine, onFirstClick, useBusyAction } from '../../common/fields.jsx';
 import { editionProfile, uiText } from '../../common/edition.js';
 import { errorText } from '../../common/invoke.js';
 import ListSortControl from '../../common/ListSortControl.jsx';
-import { VirtualList } from '../../common/VirtualRows.jsx';
 import { useCommandList } from '../../common/useCommand.jsx';
 import { createRegistrySubject, deleteCase, listRegistrySubjects, loadRegistryProfile, updateRegistrySubject } from '../../common/cases/caseRecords.js';
 import { listSortOptions, sortRegistrySubjects } from '../../common/cases/model/listSort.js';
@@ -21,6 +20,7 @@ import RegistryVaultPanel from '../vault/RegistryVaultPanel.jsx';
 import RegistryWizard from '../wizard/RegistryWizard.jsx';
 import { clearRegistryWizardDismissed, isRegistryWizardDismissed, markRegistryWizardDismissed } from '../wizard/wizardModel.js';
 import RegistryEditor from './RegistryEditor.jsx';
+import RegistryRows, { rowName } from './RegistryRows.jsx';
 import { enableRegistry } from './registryList.js';
 import { initialRegistryScreen, registryScreenReducer, shownError } from './registryScreenModel.js';
 import '../registry.css';
@@ -29,37 +29,6 @@ import { registrySubjectsKey } from '../api.js';
 function downloadRegistryCsv(subjects, fileName) {
   offerDownload(new Blob([`\uFEFF${buildRegistryCsv(subjects)}`], { type: 'text/csv;charset=utf-8' }), fileName);
 }
-
-// One row of the list, drawn again only when what it shows changes: a reload
-// that brings the same person back leaves the row as it is.
-const RegistryRow = memo(function RegistryRow({ id, name, detail, onOpen }) {
-  return (
-    <button type="button" className="registry-row" onClick={() => onOpen(id)}>
-      {name}
-      {detail ? <span className="muted small registry-row-detail"> · {detail}</span> : null}
-    </button>
-  );
-});
-
-const rowName = (s) => s.profile.full_name || s.situation_title;
-const subjectId = (s) => s.case_id;
-
-// The list, drawn as it is seen and again only when its rows, their details
-// or the handler change: a notice or a button's state draws the screen again
-// without going through ten thousand rows.
-const RegistryRows = memo(function RegistryRows({ rows, namesakes, onOpen, label }) {
-  return (
-    <VirtualList
-      className="registry-rows"
-      label={label}
-      rows={rows}
-      rowKey={subjectId}
-      estimateSize={40}
-      gap={6}
-      renderRow={(s) => <RegistryRow id={s.case_id} name={rowName(s)} detail={namesakes.get(s.case_id)} onOpen={onOpen} />}
-    />
-  );
-});
 
 export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled }) {
   const enabled = cfg?.registry_enabled === true;
