@@ -64,6 +64,9 @@ export async function psychologistPagesFromTheTileToEveryLead({ page, baseURL, i
   }
   await until('the refusals counted', async () => (await invoke('inbox_lead_refusals')).rate === 10);
 
+  // The panel's tables draw only the rows in view: a window tall enough for
+  // all 123 lets the test read every page's rows.
+  await page.setViewportSize({ width: 1280, height: 9000 });
   await openWorkspace(page, baseURL);
   const tile = page.locator('[data-tile="inbox"]');
   await tile.locator('.dashboard-tile-warning').waitFor();
