@@ -55,9 +55,13 @@ const ENGLISH_WORDS = new Set(
 const isCapitalised = (word) => word[0] !== word[0].toLowerCase();
 
 // Whether a word at `index` begins a sentence: nothing but spaces, quotes
-// and dashes between it and the text's start or a full stop.
+// and dashes between it and the text's start, a full stop or a line's start
+// (a paragraph, or a label of a screen's header: "Темы: …").
 function atSentenceStart(text, index) {
-  const before = text.slice(Math.max(0, index - 12), index).replace(/[\s"'«»„“”()\-–—]+$/u, '');
+  const before = text
+    .slice(Math.max(0, index - 12), index)
+    .replace(/[^\S\n]+$/u, '')
+    .replace(/["'«»„“”()\-–—\s]+$/u, (tail) => tail.replace(/[^\n]/g, ''));
   return index === 0 || before === '' || /[.!?…\n]$/.test(before);
 }
 

@@ -90,6 +90,9 @@ describe('a known address in any order, case and separator', () => {
     ['квартира 52, дом 14, улица Кленовая', A],
     ['Кленовая улица, 14', A],
     ['Ульяна с Кленовой 14', `[Ученик №1] с ${A}`],
+    // Written in Latin letters, as in a document for a school abroad.
+    ['lives at Klenovaya 14-52', `lives at ${A}`],
+    ['Klenovaja street 14, flat 52; ul. Klenovaya, 14', `${A}; ul. ${A}`],
     ['Победы 7-3', A],
   ])('%s', (input, expected) => {
     know();

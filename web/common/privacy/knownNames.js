@@ -100,7 +100,7 @@ function partsOfWord(m, clean) {
     enterOtherSpellings(m, part, word, dictionary);
     return [part];
   }
-  const { kind, forms, everyday } = formsOfNameWord(clean, dictionary);
+  const { kind, forms, everyday, everydayLemmas } = formsOfNameWord(clean, dictionary);
   const part = newPart(m, key, kind);
   part.words = new Set([word]);
   // Two-letter names (Ли, Ян) are words too: they count only with a capital.
@@ -108,6 +108,8 @@ function partsOfWord(m, clean) {
   for (const form of forms) register(m, part, target, form);
   for (const form of everyday) register(m, part, m.capitalForms, form);
   enterOtherSpellings(m, part, word, dictionary);
+  // The everyday forms in Latin too (Dunya, Sonya).
+  for (const lemma of everydayLemmas) enterOtherSpellings(m, part, lemma, dictionary);
   const cyrillic = isCyrillic(clean);
   if (cyrillic) {
     const stem = stemOf(word);
@@ -398,7 +400,11 @@ export function wordKeys(clean) {
     }
     // The table's everyday forms by their nominatives, which a text's word
     // of them is read as (lookupKeys).
-    for (const lemma of dictionary?.everydayLemmasOf(w) ?? []) keys.add(lemma);
+    // and by the key of their Latin spellings (Dunya).
+    for (const lemma of dictionary?.everydayLemmasOf(w) ?? []) {
+      keys.add(lemma);
+      for (const k of otherSpellingKeys(lemma)) keys.add(k);
+    }
   }
   return [...keys];
 }

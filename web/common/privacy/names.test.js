@@ -263,12 +263,18 @@ describe('names in the other alphabet', () => {
     { names: ['Кожемякин Ярослав'], marker: '[Ученик №3]' },
     { names: ['Сомова-Гаврилюк Станислава'], marker: '[Ученик №4]' },
     { names: ['Oksana Shevchuk'], marker: '[Родитель №1]' },
+    { names: ['Щеглова Евдокия'], marker: '[Ученик №5]' },
+    { names: ['Пчелинцева Софья'], marker: '[Ученик №6]' },
   ]);
   it.each([
     // The passport schemes of 2013 and before, BGN/PCGN, GOST 7.79 B, the informal ones.
     ['Yaroslav Kozhemyakin, Uliana and Ulyana Berestova', '[Ученик №3], [Ученик №1] and [Ученик №1]'],
     ["Ulijana's drawing; Kozhemiakin was absent", "[Ученик №1]'s drawing; [Ученик №3] was absent"],
     ["Fedor and Fyodor Zvyagintsev's father", "[Ученик №2] and [Ученик №2]'s father"],
+    // One scheme's start and another's ending.
+    ["Yevdokia, Evdokia and Jevdokija Shcheglova's class", "[Ученик №5], [Ученик №5] and [Ученик №5]'s class"],
+    // The everyday forms in Latin.
+    ['Dunya cries, Sonya and Sonia sleep', '[Ученик №5] cries, [Ученик №6] and [Ученик №6] sleep'],
     // Each part of a double surname.
     ['Stanislava Somova-Gavrilyuk, Somova, Gavriliuk', '[Ученик №4], [Ученик №4], [Ученик №4]'],
     // A name stored in Latin, written in Cyrillic and declined.
