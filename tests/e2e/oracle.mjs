@@ -127,7 +127,12 @@ export function buildOracle(declarations) {
     for (const text of names) for (const part of text.split(/[\s\-,;()«»"']+/)) given.push(part);
     for (const part of given) addWord(part, person, false);
     for (const text of list(d.forms)) for (const part of text.split(/[\s\-,;()«»"']+/)) addWord(part, person, true);
-    for (const part of given) for (const form of everydayForms(part)) addWord(form, person, true);
+    // A first name stored in Latin has the everyday forms of its Cyrillic
+    // readings (Zlata: Златка, Zlatka).
+    for (const part of given) {
+      const bases = LATIN.test(part) && [...part].length >= 3 ? [part, ...cyrillicReadings(part)] : [part];
+      for (const base of bases) for (const form of everydayForms(base)) addWord(form, person, true);
+    }
     for (const phone of list(d.phones)) {
       const digits = digitsOf(phone);
       if (digits.length >= 7) phones.push({ value: phone, local: digits.slice(-7) });

@@ -97,7 +97,7 @@ const PDF_LINES = [
   'Dunya cries at breaks, Dusya is shy.',
   "Yevdokia Shcheglova's father Artyom.",
   'Zlata Dobrynina and Arina Golovanova.',
-  'Sonya and Sava Kochetkov quarrel.',
+  'Sonya, Savka, Sava and Zlatka quarrel.',
   'Vetlugina, 27 Feb 2013, Sirenevaya 23-117.',
 ];
 

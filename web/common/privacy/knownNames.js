@@ -154,7 +154,12 @@ function enterOtherSpellings(m, part, word, dictionary) {
     return;
   }
   for (const reading of cyrillicSpellings(word)) {
-    for (const form of formsOfNameWord(reading, dictionary).forms) register(m, part, m.capitalForms, form);
+    // A first name stored in Latin is written in its everyday forms too
+    // (Zlata: Златка, Zlatka).
+    const { forms, everyday, everydayLemmas } = formsOfNameWord(reading, dictionary);
+    for (const form of forms) register(m, part, m.capitalForms, form);
+    for (const form of everyday) register(m, part, m.capitalForms, form);
+    for (const lemma of everydayLemmas) enterOtherSpellings(m, part, lemma, dictionary);
   }
 }
 
@@ -390,23 +395,28 @@ export function wordKeys(clean) {
     // The key its spellings in the other alphabet share (a short one by
     // those spellings themselves).
     if (!w.includes('-')) for (const k of otherSpellingKeys(w)) keys.add(k);
-    if (!isCyrillic(w)) continue;
-    const stem = stemOf(w);
-    if (stem) keys.add(`s:${stem}`);
-    const dictionary = nameDictionary();
-    if (!SURNAME_LIKE.test(w)) {
-      const { own, inner } = nameRoots(w, dictionary);
-      for (const root of [...own, ...inner]) keys.add(`r:${root}`);
-    }
-    // The table's everyday forms by their nominatives, which a text's word
-    // of them is read as (lookupKeys).
-    // and by the key of their Latin spellings (Dunya).
-    for (const lemma of dictionary?.everydayLemmasOf(w) ?? []) {
-      keys.add(lemma);
-      for (const k of otherSpellingKeys(lemma)) keys.add(k);
-    }
+    // A Latin word by its Cyrillic readings too (Zlata: Злата, Златка).
+    for (const c of isCyrillic(w) ? [w] : w.includes('-') ? [] : cyrillicSpellings(w)) cyrillicKeys(c, keys);
   }
   return [...keys];
+}
+
+function cyrillicKeys(w, keys) {
+  keys.add(w);
+  const stem = stemOf(w);
+  if (stem) keys.add(`s:${stem}`);
+  const dictionary = nameDictionary();
+  if (!SURNAME_LIKE.test(w)) {
+    const { own, inner } = nameRoots(w, dictionary);
+    for (const root of [...own, ...inner]) keys.add(`r:${root}`);
+  }
+  // The table's everyday forms by their nominatives, which a text's word of
+  // them is read as (lookupKeys), and by the key of their Latin spellings
+  // (Dunya).
+  for (const lemma of dictionary?.everydayLemmasOf(w) ?? []) {
+    keys.add(lemma);
+    for (const k of otherSpellingKeys(lemma)) keys.add(k);
+  }
 }
 
 export function lookupKeys(norm, capital) {

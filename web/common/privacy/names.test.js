@@ -265,6 +265,8 @@ describe('names in the other alphabet', () => {
     { names: ['Oksana Shevchuk'], marker: '[Родитель №1]' },
     { names: ['Щеглова Евдокия'], marker: '[Ученик №5]' },
     { names: ['Пчелинцева Софья'], marker: '[Ученик №6]' },
+    { names: ['Dobrynina Zlata'], marker: '[Ученик №7]' },
+    { names: ['Кочетков Савелий'], marker: '[Ученик №8]' },
   ]);
   it.each([
     // The passport schemes of 2013 and before, BGN/PCGN, GOST 7.79 B, the informal ones.
@@ -275,6 +277,9 @@ describe('names in the other alphabet', () => {
     ["Yevdokia, Evdokia and Jevdokija Shcheglova's class", "[Ученик №5], [Ученик №5] and [Ученик №5]'s class"],
     // The everyday forms in Latin.
     ['Dunya cries, Sonya and Sonia sleep', '[Ученик №5] cries, [Ученик №6] and [Ученик №6] sleep'],
+    ['Savka and Sava', '[Ученик №8] and [Ученик №8]'],
+    // A first name stored in Latin in its everyday forms, in either alphabet.
+    ['Вчера Златка плакала, Златочке трудно; Zlatka is shy', 'Вчера [Ученик №7] плакала, [Ученик №7] трудно; [Ученик №7] is shy'],
     // Each part of a double surname.
     ['Stanislava Somova-Gavrilyuk, Somova, Gavriliuk', '[Ученик №4], [Ученик №4], [Ученик №4]'],
     // A name stored in Latin, written in Cyrillic and declined.
