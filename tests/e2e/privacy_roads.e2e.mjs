@@ -86,7 +86,7 @@ const NOTE = [
   'День рождения у Дуни 27 февр. 2013, в анкете 02/27/2013, 27 02 2013 и 27.II.2013.',
   'Дата рождения отца Евдокии: 14.05.1984.',
   'Семья живёт на Сиреневой 23-117, на улице Сиреневой, дом 23, квартира 117.',
-  'Трегубовой перезвонить вечером.',
+  'Трегубовой перезвонить вечером, Лариска просила.',
   'Ратмир родился весной. Елисей, 6А, сидит с ним.',
 ].join(' ');
 
@@ -274,7 +274,7 @@ export async function theAcademysProfessor(t) {
   await openSection(t.page, 'Академия');
   const academy = t.page.locator('.academy');
   await academy.getByText('Приветствую! Я ваш ИИ-Профессор.', { exact: false }).waitFor();
-  const ordinary = 'Чем теория Льва Выготского отличается от подхода Жана Пиаже?';
+  const ordinary = 'Чем теория Льва Семёновича Выготского отличается от подхода Жана Пиаже?';
   const input = academy.getByLabel('Вопрос профессору');
   await input.fill(`${NOTE} ${ordinary}`);
   await input.press('Enter');
@@ -355,7 +355,7 @@ export async function aVisitCardAndItsExpertise(t) {
   await page.getByLabel('ФИО из реестра').fill('щегл');
   await page.locator('.registry-suggestion', { hasText: '5Б' }).first().click();
   await page.getByRole('heading', { name: /Щеглова Евдокия/ }).waitFor();
-  const ordinary = 'Герой романа Лермонтова — Печорин; обсудили его одиночество.';
+  const ordinary = 'Герой романа Лермонтова — Печорин; обсудили его одиночество. Соня Мармеладова и Лариса Огудалова — героини романа и пьесы.';
   const visit = await runPanel(page.locator('.visit-form .ai-panel'), `${NOTE} ${ordinary}`);
   assertUnchanged(visit.message, ordinary);
   await t.screenshot('visit');

@@ -403,11 +403,21 @@ const NOUNS_BEFORE_AUTHORS = new Set(
 function famousRun(tokens) {
   const surname = tokens.find((t) => t.famous && t.kind !== KNOWN);
   if (!surname) return false;
-  const fits = surname.dictionary.fitsFamous;
+  const { dictionary } = surname;
+  const fits = dictionary.fitsFamous;
+  // A patronymic's reading is the father's name (Семёновича: семен), the
+  // list holds the patronymic (семенович): they fit where the list's reads so.
+  const fitsPatronymic = (father) =>
+    surname.famous.some((parts) => parts.some((part) => dictionary.parse(part).some((r) => r.kind === 'patronymic' && r.lemma === father)));
   // Any reading of the word as a first name or patronymic (Карла: Карл).
   const fitsName = (t) =>
     (t.lemma && fits(surname.famous, t.lemma, false)) ||
-    surname.dictionary.parse(t.norm).some((r) => (r.kind === 'given' || r.kind === 'patronymic') && fits(surname.famous, r.lemma, false));
+    dictionary
+      .parse(t.norm)
+      .some(
+        (r) =>
+          (r.kind === 'given' || r.kind === 'patronymic') && (fits(surname.famous, r.lemma, false) || (r.kind === 'patronymic' && fitsPatronymic(r.lemma))),
+      );
   return tokens.every(
     (t) =>
       t === surname ||
