@@ -261,7 +261,9 @@ export function maskKnownAddresses(text) {
     if (LETTER.test(text[start - 1] ?? '') || /\d/.test(text[start - 1] ?? '')) continue;
     // "Победы 9 мая" is a date.
     if (MONTH_AFTER.test(text.slice(end, end + 12))) continue;
-    const street = streetBeside(text, start, stems, false) ?? streetBeside(text, end, stems, true);
+    // "23-117 по Сиреневой": the flat may stand between the house and the street after it.
+    const flatAfter = /^\s*[-/]\s*\d+[а-яё]?(?!\d)/iu.exec(text.slice(end, end + 12))?.[0].length ?? 0;
+    const street = streetBeside(text, start, stems, false) ?? streetBeside(text, end + flatAfter, stems, true);
     if (!street) continue;
     const stem = isStreetWord(street.word, stems);
     const flats = stems.get(stem);

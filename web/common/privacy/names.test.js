@@ -210,6 +210,7 @@ describe('everyday forms from the table of names', () => {
     { names: ['Георгий Абашидзе'], marker: '[Ученик №8]' },
     { names: ['Евгений Рябов'], marker: '[Ученик №9]' },
     { names: ['Айгуль Хасанова'], marker: '[Ученик №10]' },
+    { names: ['Евдокия Щеглова'], marker: '[Ученик №11]' },
   ]);
   it.each([
     // Forms whose root starts inside the name or changes its letters, declined.
@@ -220,6 +221,7 @@ describe('everyday forms from the table of names', () => {
     ['Уля, Улечке, Уленьку, Ульяшей', '[Ученик №3], [Ученик №3], [Ученик №3], [Ученик №3]'],
     ['Сева, Севке, Севушкой', '[Ученик №4], [Ученик №4], [Ученик №4]'],
     ['с Милашей', 'с [Ученик №5]'],
+    ['Дуся, Евдося и Дунечка', '[Ученик №11], [Ученик №11] и [Ученик №11]'],
     ['Стася, Асе и Насте', '[Ученик №6], [Ученик №6] и [Ученик №6]'],
     ['Кеша, Гоше, Жене, с Гулей', '[Ученик №7], [Ученик №8], [Ученик №9], с [Ученик №10]'],
     // A hyphenated word: each of its parts.
@@ -287,8 +289,10 @@ describe('names in the other alphabet', () => {
     // A contact that holds a name part: an address whole, a link or a handle whole.
     ['ulyana2012@yandex.ru, Ulyana.Berestova@Mail.ru, berestova (at) mail.ru, ульяна.б@почта.рф', '[Email], [Email], [Email], [Email]'],
     ['пишет @kozhemyakin_yar, страница https://vk.com/ulyanaberestova.', 'пишет [Ученик №3], страница [Ученик №1].'],
+    // A link written without "http" or "www.".
+    ['страница vk.com/dunya_shcheglova, канал t.me/berestova_u', 'страница [Ученик №5], канал [Ученик №1]'],
     // Contacts that name nobody of the profile are the contact rules' (sanitize.js).
-    ['olga@mail.ru, https://vk.com/id12345, @school_news', 'olga@mail.ru, https://vk.com/id12345, @school_news'],
+    ['olga@mail.ru, https://vk.com/id12345, @school_news, vk.com/school3', 'olga@mail.ru, https://vk.com/id12345, @school_news, vk.com/school3'],
   ])('%s', (input, expected) => {
     expect(redactNames(m, input).text).toBe(expected);
   });
