@@ -100,6 +100,7 @@ const PDF_LINES = [
   'Zlata Dobrynina and Arina Golovanova.',
   'Sonya, Savka, Sava and Zlatka quarrel.',
   'Vetlugina, 27 Feb 2013, Sirenevaya 23-117.',
+  "The Shcheglovs came; Sof'ya is shy.",
 ];
 
 function postLead(body) {

@@ -171,7 +171,12 @@ function enterLatinSpellings(m, norm) {
   for (let i = 0; i < pending.length; i += 2) {
     const part = pending[i];
     if (m.parts.get(part.key) !== part) continue;
-    for (const form of latinSpellings(pending[i + 1])) if (form.length >= 3) register(m, part, m.capitalForms, form);
+    for (const form of latinSpellings(pending[i + 1])) {
+      if (form.length < 3) continue;
+      register(m, part, m.capitalForms, form);
+      // A family in English: "the Shcheglovs" (of Shcheglov and Shcheglova).
+      if (part.kind === 'surname' && form.length >= 4) register(m, part, m.capitalForms, `${/[ov]a$|ina$|yna$/.test(form) ? form.slice(0, -1) : form}s`);
+    }
   }
 }
 
@@ -441,6 +446,8 @@ export function lookupKeys(norm, capital) {
       if (!isRussian(w) && !/^[\p{Script=Latin}]+$/u.test(w)) continue;
       const key = latinKey(w);
       if (key.length >= 2) keys.push(`l:${key}`);
+      // "the Shcheglovs": a family's surname with the English plural.
+      if (w.length > 4 && w.endsWith('s') && !isCyrillic(w)) keys.push(`l:${latinKey(w.slice(0, -1))}`);
     }
   }
   if (capital && isRussian(norm)) {
@@ -476,6 +483,7 @@ export function knownParts(m, norm, capital) {
   if (m.latinPending.size > 0 && norm.charCodeAt(0) < 128) {
     if (norm.includes('-')) for (const piece of norm.split('-')) enterLatinSpellings(m, piece);
     else enterLatinSpellings(m, norm);
+    if (norm.length > 4 && norm.endsWith('s')) enterLatinSpellings(m, norm.slice(0, -1));
   }
   let parts = m.forms.get(norm);
   if (!parts && declineLazyOf(m, norm)) parts = m.forms.get(norm);

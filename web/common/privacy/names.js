@@ -49,7 +49,7 @@
 import { ADDRESS_MARKER, addressSpans } from './addresses.js';
 import { birthWordsAt, writtenDates } from './dates.js';
 import { emptyMatcher, knownParts, union } from './knownNames.js';
-import { capitalAt, fold, isCyrillic, isLetterAt, isRussian, wordEnd } from './letters.js';
+import { capitalAt, fold, isCyrillic, isLetterAt, isRussian, withoutApostrophes, wordEnd } from './letters.js';
 import { BIRTH_DATE_MARKER, EMAIL_MARKER, NAME_MARKER } from './markers.js';
 import { nameDictionary, nameDictionaryGeneration } from './nameDictionary.js';
 import { PATRONYMIC, SURNAME_LIKE } from './nameForms.js';
@@ -240,7 +240,7 @@ function candidates(m, text, dictionary, skip) {
         continue;
       }
     }
-    let norm = folded ? folded.slice(start, end) : fold(text.slice(start, end));
+    let norm = withoutApostrophes(folded ? folded.slice(start, end) : fold(text.slice(start, end)));
     const beforeN = prevN;
     const beforeEnd = prevEnd;
     const beforeNorm = prevNorm;

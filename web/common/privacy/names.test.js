@@ -280,6 +280,9 @@ describe('names in the other alphabet', () => {
     // The everyday forms in Latin.
     ['Dunya cries, Sonya and Sonia sleep', '[Ученик №5] cries, [Ученик №6] and [Ученик №6] sleep'],
     ['Savka and Sava', '[Ученик №8] and [Ученик №8]'],
+    // An apostrophe for the soft sign; a family by the English plural.
+    ["Sof'ya and Sof’ya's mother; O'Neil and don't stay", "[Ученик №6] and [Ученик №6]'s mother; O'Neil and don't stay"],
+    ['the Pchelintsevs and the Kochetkovs came; Marks and Sonyas stay', 'the [Ученик №6] and the [Ученик №8] came; Marks and Sonyas stay'],
     // A first name stored in Latin in its everyday forms, in either alphabet.
     ['Вчера Златка плакала, Златочке трудно; Zlatka is shy', 'Вчера [Ученик №7] плакала, [Ученик №7] трудно; [Ученик №7] is shy'],
     // Each part of a double surname.
