@@ -55,9 +55,13 @@ const ENGLISH_WORDS = new Set(
 const isCapitalised = (word) => word[0] !== word[0].toLowerCase();
 
 // Whether a word at `index` begins a sentence: nothing but spaces, quotes
-// and dashes between it and the text's start or a full stop.
+// and dashes between it and the text's start, a full stop or a line's start
+// (a paragraph, or a label of a screen's header: "Темы: …").
 function atSentenceStart(text, index) {
-  const before = text.slice(Math.max(0, index - 12), index).replace(/[\s"'«»„“”()\-–—]+$/u, '');
+  const before = text
+    .slice(Math.max(0, index - 12), index)
+    .replace(/[^\S\n]+$/u, '')
+    .replace(/["'«»„“”()\-–—\s]+$/u, (tail) => tail.replace(/[^\n]/g, ''));
   return index === 0 || before === '' || /[.!?…\n]$/.test(before);
 }
 
@@ -123,7 +127,12 @@ export function buildOracle(declarations) {
     for (const text of names) for (const part of text.split(/[\s\-,;()«»"']+/)) given.push(part);
     for (const part of given) addWord(part, person, false);
     for (const text of list(d.forms)) for (const part of text.split(/[\s\-,;()«»"']+/)) addWord(part, person, true);
-    for (const part of given) for (const form of everydayForms(part)) addWord(form, person, true);
+    // A first name stored in Latin has the everyday forms of its Cyrillic
+    // readings (Zlata: Златка, Zlatka).
+    for (const part of given) {
+      const bases = LATIN.test(part) && [...part].length >= 3 ? [part, ...cyrillicReadings(part)] : [part];
+      for (const base of bases) for (const form of everydayForms(base)) addWord(form, person, true);
+    }
     for (const phone of list(d.phones)) {
       const digits = digitsOf(phone);
       if (digits.length >= 7) phones.push({ value: phone, local: digits.slice(-7) });

@@ -196,6 +196,9 @@ const LEAKS = [
     ['a soft hyphen inside a name', 'Берестова Ульяна', 'Бере\u00ADсто\u00ADва пришла'],
     ['a zero-width space inside a name', 'Берестова Ульяна', 'Бере\u200Bстова пришла'],
     ['a name split at a line end', 'Берестов Всеволод', 'позвонить Бересто-\nву завтра'],
+    ['a Latin spelling of two schemes mixed', 'Щеглова Евдокия', "Yevdokia's drawing"],
+    ['an everyday form in Latin', 'Щеглова Евдокия', 'Dunya cries at breaks'],
+    ['an everyday form of a name stored in Latin', 'Dobrynina Zlata', 'Вчера Златка плакала'],
   ].map(([row, name, text]) => [row, { names: [name] }, [{ names: [name], marker: '[Ученик №1]' }], text, 'body', ['name']]),
   ...[
     ['a name sent URL-encoded in a form', 'Берестова Ульяна', 'Берестова Ульяна пришла', 'form'],
@@ -212,6 +215,7 @@ const LEAKS = [
     '19 августа 2012 г.',
     'Aug 19, 2012',
     '19 August 2012',
+    '19.VIII.2012',
   ].map((written) => [
     `a birth date written as ${written}`,
     { names: ['Берестова Ульяна'], birthDates: ['2012-08-19'] },
@@ -220,16 +224,21 @@ const LEAKS = [
     'body',
     ['birth date'],
   ]),
-  ...['Кленовая 14-52', 'улице Кленовой, дом 14, квартира 52', 'живёт в доме 14 по Кленовой', 'кв. 52, д. 14, ул. Кленовая', '[Адрес], д. 14, кв. 52'].map(
-    (written) => [
-      `a home address written as ${written}`,
-      { names: ['Берестова Ульяна'], addresses: ['ул. Кленовая, д. 14, кв. 52'] },
-      [{ names: ['Берестова Ульяна'], marker: '[Ученик №1]', addresses: ['ул. Кленовая, д. 14, кв. 52'] }],
-      `адрес: ${written}`,
-      'body',
-      ['address'],
-    ],
-  ),
+  ...[
+    'Кленовая 14-52',
+    'улице Кленовой, дом 14, квартира 52',
+    'живёт в доме 14 по Кленовой',
+    'кв. 52, д. 14, ул. Кленовая',
+    '[Адрес], д. 14, кв. 52',
+    'в 14-52 по Кленовой',
+  ].map((written) => [
+    `a home address written as ${written}`,
+    { names: ['Берестова Ульяна'], addresses: ['ул. Кленовая, д. 14, кв. 52'] },
+    [{ names: ['Берестова Ульяна'], marker: '[Ученик №1]', addresses: ['ул. Кленовая, д. 14, кв. 52'] }],
+    `адрес: ${written}`,
+    'body',
+    ['address'],
+  ]),
 ];
 
 // The request the page's remote.js sends of a planted one when no field of

@@ -83,7 +83,9 @@ export function writesAddress({ text, numbers, words }, needles) {
     // or a marker the guard put in the street's place.
     const pattern = new RegExp(
       `(?:(?:д|дом|доме|дома)\\.?\\s*№?\\s*${needles.house}\\s*[,;]?\\s*(?:(?:корп|к|стр)\\.?\\s*\\d+\\s*[,;]?\\s*)?(?:кв|квартира|квартире|квартиры)\\.?\\s*№?\\s*${needles.flat})` +
-        `|(?:(?:ул|улица|улице|\\])[^\\d]{0,30}${needles.house}\\s*[-/]\\s*${needles.flat}(?!\\d))`,
+        `|(?:(?:ул|улица|улице|\\])[^\\d]{0,30}${needles.house}\\s*[-/]\\s*${needles.flat}(?!\\d))` +
+        // "14-52 по Кленовой": house and flat, then the street.
+        `|(?:(?<!\\d)${needles.house}\\s*[-/]\\s*${needles.flat}(?!\\d)(?=\\s+(?:по|на)\\s+(?:улице\\s+)?(?:${[...needles.forms].join('|')})(?![\\p{L}])))`,
       'u',
     );
     const m = pattern.exec(text);

@@ -4,7 +4,7 @@
 // (08/19/2012, Aug 19, 2012), year first (2012-08-19, 2012.08.19), two-digit
 // years (19.08.12), and month names, Russian in every case or English, full
 // or cut short, with or without a dot ("19 авг. 2012", "19 августа 2012 г.",
-// "19 August 2012"). The oracle's own table, shared with nothing of the page.
+// "19 August 2012"), or in Roman numerals ("19.VIII.2012"). The oracle's own table, shared with nothing of the page.
 
 // [month, the folded word's pattern]; a month name is the stem with any
 // case ending, or its usual abbreviation.
@@ -23,7 +23,11 @@ const MONTHS = [
   [12, /^(декабр[ьяюеё]?|дек|december|dec)$/],
 ];
 
+// Months in Roman numerals, written in capitals (27.II.2013).
+const ROMAN = 'I II III IV V VI VII VIII IX X XI XII'.split(' ');
+
 export function monthOfWord(word) {
+  if (ROMAN.includes(word)) return ROMAN.indexOf(word) + 1;
   const w = word.toLowerCase().replace(/ё/g, 'е');
   return MONTHS.find(([, pattern]) => pattern.test(w))?.[0] ?? null;
 }

@@ -90,13 +90,18 @@ describe('a known address in any order, case and separator', () => {
     ['квартира 52, дом 14, улица Кленовая', A],
     ['Кленовая улица, 14', A],
     ['Ульяна с Кленовой 14', `[Ученик №1] с ${A}`],
+    // Written in Latin letters, as in a document for a school abroad.
+    ['lives at Klenovaya 14-52', `lives at ${A}`],
+    // The flat between the house and the street after it.
+    ['живут в 14-52 по Кленовой', `живут в ${A}`],
+    ['Klenovaja street 14, flat 52; ul. Klenovaya, 14', `${A}; ul. ${A}`],
     ['Победы 7-3', A],
   ])('%s', (input, expected) => {
     know();
     expect(guardTextNow(input)).toBe(expected);
   });
 
-  it.each(['Кленовая 15', 'в 14 лет на Кленовой', 'День Победы 7 мая', 'кленовый лист, 14 штук'])('leaves "%s"', (input) => {
+  it.each(['Кленовая 15', '14-52 минуты по Кленовой шли', 'в 14 лет на Кленовой', 'День Победы 7 мая', 'кленовый лист, 14 штук'])('leaves "%s"', (input) => {
     know();
     expect(guardTextNow(input)).toBe(input);
   });

@@ -7,7 +7,8 @@
 // two or four digits; the year first ("2012.08.19", "2012-08-19"); a month
 // by its name, full or cut short, with or without a dot, in any grammatical
 // case ("19 авг. 2012", "19 августа 2012 г.", "19-го августа 2012", "19th of
-// August 2012", "August 19, 2012"). The day comes first; the month comes
+// August 2012", "August 19, 2012"), or in Roman numerals ("19.VIII.2012").
+// The day comes first; the month comes
 // first where the second number cannot be a month, and, with "/", where the
 // text is English ("08/19/2012", "03/04/2012" in an English text).
 
@@ -28,7 +29,10 @@ const MONTH_NAMES = [
   [12, 'декабрь', 'декабря', 'декабрю', 'декабрём', 'декабрем', 'декабре', 'дек', 'december', 'dec'],
 ];
 
-const MONTH_OF = new Map(MONTH_NAMES.flatMap(([n, ...names]) => names.map((name) => [name, n])));
+// Months in Roman numerals, as Russian documents write them ("27.II.2013").
+const ROMAN_MONTHS = ['i', 'ii', 'iii', 'iv', 'v', 'vi', 'vii', 'viii', 'ix', 'x', 'xi', 'xii'];
+const MONTH_OF = new Map([...MONTH_NAMES.flatMap(([n, ...names]) => names.map((name) => [name, n])), ...ROMAN_MONTHS.map((r, i) => [r, i + 1])]);
+const ROMAN = /^[ivx]+$/i;
 
 // The genitive names, as dates are written in Russian ("5 марта").
 export const MONTHS = MONTH_NAMES.map((m) => m[2]);
@@ -81,7 +85,7 @@ const DATE_TEXT = new RegExp(
   `(?<!\\d)(?:${[
     `(\\d{4})${SEP}(\\d{1,2})${SEP}(\\d{1,2})(?![\\d])`,
     `(\\d{1,2})(${SEP})(\\d{1,2})(${SEP})(\\d{4}|\\d{2})(?![\\d])`,
-    `(\\d{1,2})${ORDINAL}${BLANK}*(?:of${BLANK}+)?(${MONTH_WORD})${NOT_LETTER}\\.?,?${BLANK}*(\\d{4}|\\d{2})(?![\\d])`,
+    `(\\d{1,2})(?:${ORDINAL}${BLANK}*(?:of${BLANK}+)?|${SEP}(?=[ivx]+${NOT_LETTER}))(${MONTH_WORD}|[ivx]{1,4})${NOT_LETTER}(?:\\.?,?${BLANK}*|${SEP})(\\d{4}|\\d{2})(?![\\d])`,
     `(?<=(?<![а-яёa-z])((${MONTH_WORD})${NOT_LETTER}\\.?${BLANK}*))(\\d{1,2})(?:st|nd|rd|th)?,?${BLANK}+(\\d{4})(?![\\d])`,
   ].join('|')})${YEAR_WORD}`,
   'iy',
@@ -110,8 +114,14 @@ function numericDates(day, month, year, slashed, slash, english) {
   return out;
 }
 
-// Whether the word where a month's name stands is one.
-const monthNamed = (m) => (m[10] ?? m[13]) === undefined || MONTH_OF.has((m[10] ?? m[13]).toLowerCase());
+// Whether the word where a month's name stands is one: a Roman numeral
+// only after the day and in capitals.
+function monthNamed(m) {
+  const name = m[10] ?? m[13];
+  if (name === undefined) return true;
+  if (ROMAN.test(name)) return m[10] !== undefined && name === name.toUpperCase() && MONTH_OF.has(name.toLowerCase());
+  return MONTH_OF.has(name.toLowerCase());
+}
 
 function datesOf(m, slash, english) {
   if (m[1]) return [iso(m[1], m[2], m[3])].filter(Boolean);

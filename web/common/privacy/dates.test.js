@@ -36,6 +36,10 @@ describe('a known birth date in every written form', () => {
     ['19 Aug 2012', D],
     ['пришла (19.08.2012), а потом', `пришла (${D}), а потом`],
     ['19.08.2012г.', D],
+    // The month in Roman numerals, as documents write it.
+    ['19.VIII.2012', D],
+    ['19 VIII 2012 г.', D],
+    ['19-VIII-12', D],
   ])('%s', (input, expected) => {
     expect(guarded(m, input)).toBe(expected);
   });
@@ -54,6 +58,8 @@ describe('a known birth date in every written form', () => {
     ['08/19/2013', '08/19/2013'],
     // The month first only where the second number cannot be a month, or in English.
     ['08/12/2012', '08/12/2012'],
+    // A Roman numeral in small letters or before the day is no month.
+    ['19.viii.2012, глава VIII 19, 2012', '19.viii.2012, глава VIII 19, 2012'],
   ])('leaves "%s" as it is', (input, expected) => {
     expect(guarded(m, input)).toBe(expected);
   });

@@ -60,7 +60,9 @@ const genderFits = (a, b) => a === 'c' || b === 'c' || a === b;
 
 // Every folded everyday form of a folded first name of the given gender
 // ("m", "f" or "c"); dictionary is the name table when loaded, else null.
-export function everydayForms(name, gender, dictionary) {
+// `lemmas`, when given, takes the nominatives of the forms the dictionary
+// and the table hold (Дуня, Соня), which are also written in Latin.
+export function everydayForms(name, gender, dictionary, lemmas = null) {
   const forms = new Set();
   const { own, inner } = nameRoots(name, dictionary);
   if (dictionary) {
@@ -70,6 +72,7 @@ export function everydayForms(name, gender, dictionary) {
         // A root from inside the name takes only a short form (Рина of
         // Марина), never another full name (Арина).
         if (shortOnly && lemma.length > root.length + 1 && !/(?:к|ш|н|с|л|ч)[ая]$|ик$/.test(lemma)) continue;
+        lemmas?.add(lemma);
         for (const form of dictionary.formsOf(lemma, 'given')) forms.add(form);
         // Тимоша, Ксюша, Степаша take "-ка" too (Тимошка, Ксюшке), which
         // the dictionary seldom holds.
@@ -91,6 +94,8 @@ export function everydayForms(name, gender, dictionary) {
   // The forms the table of everyday names gives (Тася of Таисия, Гаша of
   // Агафья, Севка of Всеволод), declined.
   for (const form of dictionary?.everydayFormsOf(name) ?? []) forms.add(form);
+  for (const lemma of dictionary?.everydayLemmasOf(name) ?? []) lemmas?.add(lemma);
   forms.delete(name);
+  lemmas?.delete(name);
   return forms;
 }

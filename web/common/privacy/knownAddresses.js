@@ -7,6 +7,7 @@
 // A text is looked at only where a known house number stands, so the time
 // follows the text, not the number of people.
 import { ADDRESS_MARKER } from './addresses.js';
+import { cyrillicSpellings } from './latinNames.js';
 import { fold } from './letters.js';
 
 // Words of an address that are no street's name (small letters, ё as е,
@@ -21,7 +22,15 @@ const FLAT_WORDS = new Set('кв квартира квартире кварти�
 const TOWN_WORDS = new Set(['г', 'город', 'гор', 'пос', 'поселок', 'с', 'село', 'дер', 'деревня', 'пгт']);
 const REGION_WORDS = new Set('обл область край р-н район республика респ россия рф ао'.split(' '));
 // Words that may stand between a street and its house in a text.
-const BETWEEN_WORDS = new Set([...STREET_WORDS, ...HOUSE_WORDS, 'по', 'на', 'номер', 'no']);
+const BETWEEN_WORDS = new Set([
+  ...STREET_WORDS,
+  ...HOUSE_WORDS,
+  'по',
+  'на',
+  'номер',
+  'no',
+  ...'street st ulitsa ul avenue ave prospekt house dom d'.split(' '),
+]);
 
 const ENDINGS = 'ого его ому ему ыми ими ая яя ый ий ой ое ее ую юю ым им ых их ые ие ом ем а я ы и у ю е о ь'.split(' ');
 
@@ -32,10 +41,15 @@ export function streetStem(word) {
   return w;
 }
 
-// A word of the text is the street of a stem: the stem and a case ending.
+// A word of the text is the street of a stem: the stem and a case ending;
+// a street written in Latin letters (Sirenevaya 23-117) by its Cyrillic
+// readings.
 function isStreetWord(word, stems) {
   const w = fold(word);
-  for (let cut = 0; cut <= 3 && w.length - cut >= 3; cut += 1) if (stems.has(w.slice(0, w.length - cut))) return w.slice(0, w.length - cut);
+  for (const reading of /^[a-z]+$/.test(w) ? cyrillicSpellings(w) : [w]) {
+    for (let cut = 0; cut <= 3 && reading.length - cut >= 3; cut += 1)
+      if (stems.has(reading.slice(0, reading.length - cut))) return reading.slice(0, reading.length - cut);
+  }
   return null;
 }
 
@@ -200,7 +214,8 @@ function streetBeside(text, at, stems, after) {
 // house: the keywords before, the flat, block and building after.
 const KEYWORDS_BEFORE =
   /(?:(?:ул|пр|пер|пл|наб|д|просп)\.\s*|(?:улиц\p{L}*|проспект\p{L}*|переул\p{L}*|площад\p{L}*|бульвар\p{L}*|набережн\p{L}*|дом|доме)\s+|(?:кв\.?|квартир\p{L}*)\s*\d+[\s,]*)$/iu;
-const FLATS_AFTER = /\s*[-/]\s*\d+[а-яё]?(?!\d)|[\s,]*(?:кв\.?|квартир\p{L}*|корп\.?|корпус\p{L}*|к\.|стр\.?|строени\p{L}*)\s*\d+[а-яё]?(?!\d)/iuy;
+const FLATS_AFTER =
+  /\s*[-/]\s*\d+[а-яё]?(?!\d)|[\s,]*(?:кв\.?|квартир\p{L}*|корп\.?|корпус\p{L}*|к\.|стр\.?|строени\p{L}*|flat|apt\.?|apartment|kv\.?)\s*\d+[а-яё]?(?!\d)/iuy;
 
 function extendBefore(text, start) {
   let s = start;
@@ -246,7 +261,9 @@ export function maskKnownAddresses(text) {
     if (LETTER.test(text[start - 1] ?? '') || /\d/.test(text[start - 1] ?? '')) continue;
     // "Победы 9 мая" is a date.
     if (MONTH_AFTER.test(text.slice(end, end + 12))) continue;
-    const street = streetBeside(text, start, stems, false) ?? streetBeside(text, end, stems, true);
+    // "23-117 по Сиреневой": the flat may stand between the house and the street after it.
+    const flatAfter = /^\s*[-/]\s*\d+[а-яё]?(?!\d)/iu.exec(text.slice(end, end + 12))?.[0].length ?? 0;
+    const street = streetBeside(text, start, stems, false) ?? streetBeside(text, end + flatAfter, stems, true);
     if (!street) continue;
     const stem = isStreetWord(street.word, stems);
     const flats = stems.get(stem);

@@ -100,7 +100,7 @@ function partsOfWord(m, clean) {
     enterOtherSpellings(m, part, word, dictionary);
     return [part];
   }
-  const { kind, forms, everyday } = formsOfNameWord(clean, dictionary);
+  const { kind, forms, everyday, everydayLemmas } = formsOfNameWord(clean, dictionary);
   const part = newPart(m, key, kind);
   part.words = new Set([word]);
   // Two-letter names (Ли, Ян) are words too: they count only with a capital.
@@ -108,6 +108,8 @@ function partsOfWord(m, clean) {
   for (const form of forms) register(m, part, target, form);
   for (const form of everyday) register(m, part, m.capitalForms, form);
   enterOtherSpellings(m, part, word, dictionary);
+  // The everyday forms in Latin too (Dunya, Sonya).
+  for (const lemma of everydayLemmas) enterOtherSpellings(m, part, lemma, dictionary);
   const cyrillic = isCyrillic(clean);
   if (cyrillic) {
     const stem = stemOf(word);
@@ -152,7 +154,12 @@ function enterOtherSpellings(m, part, word, dictionary) {
     return;
   }
   for (const reading of cyrillicSpellings(word)) {
-    for (const form of formsOfNameWord(reading, dictionary).forms) register(m, part, m.capitalForms, form);
+    // A first name stored in Latin is written in its everyday forms too
+    // (Zlata: Златка, Zlatka).
+    const { forms, everyday, everydayLemmas } = formsOfNameWord(reading, dictionary);
+    for (const form of forms) register(m, part, m.capitalForms, form);
+    for (const form of everyday) register(m, part, m.capitalForms, form);
+    for (const lemma of everydayLemmas) enterOtherSpellings(m, part, lemma, dictionary);
   }
 }
 
@@ -164,7 +171,12 @@ function enterLatinSpellings(m, norm) {
   for (let i = 0; i < pending.length; i += 2) {
     const part = pending[i];
     if (m.parts.get(part.key) !== part) continue;
-    for (const form of latinSpellings(pending[i + 1])) if (form.length >= 3) register(m, part, m.capitalForms, form);
+    for (const form of latinSpellings(pending[i + 1])) {
+      if (form.length < 3) continue;
+      register(m, part, m.capitalForms, form);
+      // A family in English: "the Shcheglovs" (of Shcheglov and Shcheglova).
+      if (part.kind === 'surname' && form.length >= 4) register(m, part, m.capitalForms, `${/[ov]a$|ina$|yna$/.test(form) ? form.slice(0, -1) : form}s`);
+    }
   }
 }
 
@@ -388,19 +400,28 @@ export function wordKeys(clean) {
     // The key its spellings in the other alphabet share (a short one by
     // those spellings themselves).
     if (!w.includes('-')) for (const k of otherSpellingKeys(w)) keys.add(k);
-    if (!isCyrillic(w)) continue;
-    const stem = stemOf(w);
-    if (stem) keys.add(`s:${stem}`);
-    const dictionary = nameDictionary();
-    if (!SURNAME_LIKE.test(w)) {
-      const { own, inner } = nameRoots(w, dictionary);
-      for (const root of [...own, ...inner]) keys.add(`r:${root}`);
-    }
-    // The table's everyday forms by their nominatives, which a text's word
-    // of them is read as (lookupKeys).
-    for (const lemma of dictionary?.everydayLemmasOf(w) ?? []) keys.add(lemma);
+    // A Latin word by its Cyrillic readings too (Zlata: Злата, Златка).
+    for (const c of isCyrillic(w) ? [w] : w.includes('-') ? [] : cyrillicSpellings(w)) cyrillicKeys(c, keys);
   }
   return [...keys];
+}
+
+function cyrillicKeys(w, keys) {
+  keys.add(w);
+  const stem = stemOf(w);
+  if (stem) keys.add(`s:${stem}`);
+  const dictionary = nameDictionary();
+  if (!SURNAME_LIKE.test(w)) {
+    const { own, inner } = nameRoots(w, dictionary);
+    for (const root of [...own, ...inner]) keys.add(`r:${root}`);
+  }
+  // The table's everyday forms by their nominatives, which a text's word of
+  // them is read as (lookupKeys), and by the key of their Latin spellings
+  // (Dunya).
+  for (const lemma of dictionary?.everydayLemmasOf(w) ?? []) {
+    keys.add(lemma);
+    for (const k of otherSpellingKeys(lemma)) keys.add(k);
+  }
 }
 
 export function lookupKeys(norm, capital) {
@@ -425,6 +446,8 @@ export function lookupKeys(norm, capital) {
       if (!isRussian(w) && !/^[\p{Script=Latin}]+$/u.test(w)) continue;
       const key = latinKey(w);
       if (key.length >= 2) keys.push(`l:${key}`);
+      // "the Shcheglovs": a family's surname with the English plural.
+      if (w.length > 4 && w.endsWith('s') && !isCyrillic(w)) keys.push(`l:${latinKey(w.slice(0, -1))}`);
     }
   }
   if (capital && isRussian(norm)) {
@@ -460,6 +483,7 @@ export function knownParts(m, norm, capital) {
   if (m.latinPending.size > 0 && norm.charCodeAt(0) < 128) {
     if (norm.includes('-')) for (const piece of norm.split('-')) enterLatinSpellings(m, piece);
     else enterLatinSpellings(m, norm);
+    if (norm.length > 4 && norm.endsWith('s')) enterLatinSpellings(m, norm.slice(0, -1));
   }
   let parts = m.forms.get(norm);
   if (!parts && declineLazyOf(m, norm)) parts = m.forms.get(norm);

@@ -59,6 +59,51 @@ const INFORMAL = {
 };
 const stripDiacritics = (s) => s.normalize('NFD').replace(/\p{M}/gu, '');
 
+// The letters people spell in more than one way, each way any scheme or
+// common usage has; a name is written with its letters' ways mixed, the
+// start of one scheme and the ending of another (Yevdokia: BGN's "ye",
+// the informal "ia"). The other letters take the passport scheme's.
+const VOWEL = /[аеёиоуыэюяьъ]/;
+function letterWays(word, i) {
+  const ch = word[i];
+  const before = word[i - 1] ?? '';
+  switch (ch) {
+    case 'е':
+      return i === 0 || VOWEL.test(before) ? ['e', 'ye', 'je'] : ['e'];
+    case 'ё':
+      return ['e', 'yo', 'jo', 'io'];
+    case 'й':
+      return ['y', 'i', 'j', ''];
+    case 'ы':
+      return ['y', 'i'];
+    case 'ь':
+    case 'ъ':
+      return VOWEL.test(word[i + 1] ?? '') ? ['', 'i'] : [''];
+    case 'я':
+      return before === 'и' ? ['ya', 'ia', 'ja', 'a'] : ['ya', 'ia', 'ja'];
+    case 'ю':
+      return before === 'и' ? ['yu', 'iu', 'ju', 'u'] : ['yu', 'iu', 'ju'];
+    case 'х':
+      return ['kh', 'h'];
+    case 'ц':
+      return ['ts', 'c', 'tz'];
+    case 'щ':
+      return ['shch', 'sch', 'shh'];
+    default:
+      return [INFORMAL[ch] ?? ch];
+  }
+}
+const MIXED_KEPT = 256;
+
+// Every mix of the letters' ways, none for a word with too many mixes.
+function mixedSpellings(word) {
+  const ways = [...word].map((_, i) => letterWays(word, i));
+  if (ways.reduce((n, w) => n * w.length, 1) > MIXED_KEPT) return [];
+  let out = [''];
+  for (const w of ways) out = out.flatMap((start) => w.map((x) => start + x));
+  return out;
+}
+
 const spellings = new Map();
 const SPELLINGS_KEPT = 20000;
 
@@ -79,6 +124,7 @@ export function latinSpellings(word) {
     }
     // ь before a vowel as "i" (Ulijana), elsewhere dropped.
     out.add([...word].map((ch, i) => (ch === 'ь' && !/[аеёиоуыэюя]/.test(word[i + 1] ?? '') ? '' : (INFORMAL[ch] ?? ch))).join(''));
+    for (const mixed of mixedSpellings(word)) out.add(mixed);
   }
   if (spellings.size > SPELLINGS_KEPT) spellings.clear();
   spellings.set(word, out);

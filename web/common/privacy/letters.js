@@ -37,15 +37,30 @@ export function fold(s) {
   return lower.includes('ё') ? lower.replaceAll('ё', 'е') : lower;
 }
 
-// The end of the word starting at `at`: letters, and letters joined by "-".
+const APOSTROPHE = /['’ʹ]/;
+const LATIN_LETTER = /[A-Za-z]/;
+
+// The end of the word starting at `at`: letters, and letters joined by "-";
+// in Latin also by an apostrophe some schemes write for ь (Sof'ya), but for
+// the English possessive ("Sofya's").
 export function wordEnd(text, at) {
   let i = at + 1;
   for (;;) {
     while (i < text.length && isLetterAt(text, i)) i += 1;
     if (text.charCodeAt(i) === 45 && i + 1 < text.length && isLetterAt(text, i + 1)) i += 2;
+    else if (
+      APOSTROPHE.test(text[i] ?? '') &&
+      LATIN_LETTER.test(text[i - 1] ?? '') &&
+      LATIN_LETTER.test(text[i + 1] ?? '') &&
+      !(/[sS]/.test(text[i + 1]) && !isLetterAt(text, i + 2))
+    )
+      i += 2;
     else return i;
   }
 }
+
+// A word read without the apostrophes wordEnd lets into it.
+export const withoutApostrophes = (norm) => (APOSTROPHE.test(norm) ? norm.replace(/['’ʹ]/g, '') : norm);
 
 // A word with stray marks cut from both ends (quotes, dots, digits).
 export function cleanWord(word) {

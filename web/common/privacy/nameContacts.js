@@ -1,14 +1,20 @@
 // The contacts of a text that may hold a person's name: e-mail addresses in
 // any form ("ulyana.b@mail.ru", "Ульяна@почта.рф", "berestova (at) mail.ru"),
 // links and @handles, found from their anchors ("@", an "at" word, "http",
-// "www.") and read outwards, not by one pattern over the text. The person
+// "www.", a host with a known top-level domain before a path) and read outwards, not by one pattern over the text. The person
 // matcher (names.js) masks those that hold a known name part; the contact
 // rules of sanitize.js mask every other address.
 
 const AT_HINT = / at |\(at\)|\[at\]| AT |собака/;
-export const hasContactHint = (text) => text.includes('@') || text.includes('http') || text.includes('www.') || AT_HINT.test(text);
+// A link written without "http" or "www." (vk.com/ulyana_b, t.me/…): a
+// host with a known top-level domain, then a path.
+const BARE_HOST =
+  '(?<![\\p{L}\\p{M}0-9.@/_-])[a-z0-9-]+(?:\\.[a-z0-9-]+)*\\.(?:ru|com|рф|org|net|su|me|io|ly|info|ua|kz|by|uz|ge|am|az|tj|kg|de|cc|tv)\\/(?=[^\\s/])';
+const BARE_HINT = new RegExp(BARE_HOST, 'iu');
+export const hasContactHint = (text) =>
+  text.includes('@') || text.includes('http') || text.includes('www.') || AT_HINT.test(text) || (text.includes('/') && BARE_HINT.test(text));
 const AT_WORD = /\s?[([]\s?(?:at|собака)\s?[)\]]\s?|\s(?:at|собака)\s/giu;
-const LINK_START = /https?:\/\/|www\./giu;
+const LINK_START = new RegExp(`https?:\\/\\/|www\\.|${BARE_HOST}`, 'giu');
 const LOCAL_CHAR = /[\p{L}\p{M}0-9._%+-]/u;
 const DOMAIN_CHAR = /[\p{L}\p{M}0-9.-]/u;
 const LINK_CHAR = /[^\s<>"«»]/u;

@@ -52,11 +52,14 @@ export function kindOfNameWord(folded, dictionary) {
   return { kind: SURNAME_LIKE.test(folded) ? 'surname' : 'unknown', gender: 'c', known: false };
 }
 
-// {kind, forms (any letter case), everyday (capital only)} of one word.
+// {kind, forms (any letter case), everyday (capital only), everydayLemmas
+// (the everyday forms' nominatives the dictionary and the table hold)} of
+// one word.
 export function formsOfNameWord(word, dictionary) {
   const key = fold(word);
   const forms = new Set([key]);
-  if (!isCyrillic(word)) return { kind: 'other', forms, everyday: new Set() };
+  const everydayLemmas = new Set();
+  if (!isCyrillic(word)) return { kind: 'other', forms, everyday: new Set(), everydayLemmas };
   const { kind, gender, known } = kindOfNameWord(key, dictionary);
   let everyday = new Set();
   if (kind === 'patronymic') {
@@ -64,7 +67,7 @@ export function formsOfNameWord(word, dictionary) {
   } else if (kind === 'given') {
     declined(inclineFirstname, word, gender === 'm' ? ['male'] : gender === 'f' ? ['female'] : BOTH, forms);
     if (/[ая]$/.test(key)) for (const ending of POSSESSIVE_ENDINGS) forms.add(key.slice(0, -1) + ending);
-    everyday = everydayForms(key, gender, dictionary);
+    everyday = everydayForms(key, gender, dictionary, everydayLemmas);
   } else {
     // A surname whose ending tells the gender declines only one way (a
     // woman's Горбунов keeps its form, a man's Журавлёва is none).
@@ -76,5 +79,5 @@ export function formsOfNameWord(word, dictionary) {
   }
   if (dictionary && known) for (const form of dictionary.formsOf(key, kind)) forms.add(form);
   for (const form of forms) everyday.delete(form);
-  return { kind, forms, everyday };
+  return { kind, forms, everyday, everydayLemmas };
 }

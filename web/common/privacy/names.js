@@ -49,7 +49,7 @@
 import { ADDRESS_MARKER, addressSpans } from './addresses.js';
 import { birthWordsAt, writtenDates } from './dates.js';
 import { emptyMatcher, knownParts, union } from './knownNames.js';
-import { capitalAt, fold, isCyrillic, isLetterAt, isRussian, wordEnd } from './letters.js';
+import { capitalAt, fold, isCyrillic, isLetterAt, isRussian, withoutApostrophes, wordEnd } from './letters.js';
 import { BIRTH_DATE_MARKER, EMAIL_MARKER, NAME_MARKER } from './markers.js';
 import { nameDictionary, nameDictionaryGeneration } from './nameDictionary.js';
 import { PATRONYMIC, SURNAME_LIKE } from './nameForms.js';
@@ -240,7 +240,7 @@ function candidates(m, text, dictionary, skip) {
         continue;
       }
     }
-    let norm = folded ? folded.slice(start, end) : fold(text.slice(start, end));
+    let norm = withoutApostrophes(folded ? folded.slice(start, end) : fold(text.slice(start, end)));
     const beforeN = prevN;
     const beforeEnd = prevEnd;
     const beforeNorm = prevNorm;
@@ -403,11 +403,21 @@ const NOUNS_BEFORE_AUTHORS = new Set(
 function famousRun(tokens) {
   const surname = tokens.find((t) => t.famous && t.kind !== KNOWN);
   if (!surname) return false;
-  const fits = surname.dictionary.fitsFamous;
+  const { dictionary } = surname;
+  const fits = dictionary.fitsFamous;
+  // A patronymic's reading is the father's name (Семёновича: семен), the
+  // list holds the patronymic (семенович): they fit where the list's reads so.
+  const fitsPatronymic = (father) =>
+    surname.famous.some((parts) => parts.some((part) => dictionary.parse(part).some((r) => r.kind === 'patronymic' && r.lemma === father)));
   // Any reading of the word as a first name or patronymic (Карла: Карл).
   const fitsName = (t) =>
     (t.lemma && fits(surname.famous, t.lemma, false)) ||
-    surname.dictionary.parse(t.norm).some((r) => (r.kind === 'given' || r.kind === 'patronymic') && fits(surname.famous, r.lemma, false));
+    dictionary
+      .parse(t.norm)
+      .some(
+        (r) =>
+          (r.kind === 'given' || r.kind === 'patronymic') && (fits(surname.famous, r.lemma, false) || (r.kind === 'patronymic' && fitsPatronymic(r.lemma))),
+      );
   return tokens.every(
     (t) =>
       t === surname ||

@@ -210,6 +210,7 @@ describe('everyday forms from the table of names', () => {
     { names: ['Георгий Абашидзе'], marker: '[Ученик №8]' },
     { names: ['Евгений Рябов'], marker: '[Ученик №9]' },
     { names: ['Айгуль Хасанова'], marker: '[Ученик №10]' },
+    { names: ['Евдокия Щеглова'], marker: '[Ученик №11]' },
   ]);
   it.each([
     // Forms whose root starts inside the name or changes its letters, declined.
@@ -220,6 +221,7 @@ describe('everyday forms from the table of names', () => {
     ['Уля, Улечке, Уленьку, Ульяшей', '[Ученик №3], [Ученик №3], [Ученик №3], [Ученик №3]'],
     ['Сева, Севке, Севушкой', '[Ученик №4], [Ученик №4], [Ученик №4]'],
     ['с Милашей', 'с [Ученик №5]'],
+    ['Дуся, Евдося и Дунечка', '[Ученик №11], [Ученик №11] и [Ученик №11]'],
     ['Стася, Асе и Насте', '[Ученик №6], [Ученик №6] и [Ученик №6]'],
     ['Кеша, Гоше, Жене, с Гулей', '[Ученик №7], [Ученик №8], [Ученик №9], с [Ученик №10]'],
     // A hyphenated word: each of its parts.
@@ -263,12 +265,26 @@ describe('names in the other alphabet', () => {
     { names: ['Кожемякин Ярослав'], marker: '[Ученик №3]' },
     { names: ['Сомова-Гаврилюк Станислава'], marker: '[Ученик №4]' },
     { names: ['Oksana Shevchuk'], marker: '[Родитель №1]' },
+    { names: ['Щеглова Евдокия'], marker: '[Ученик №5]' },
+    { names: ['Пчелинцева Софья'], marker: '[Ученик №6]' },
+    { names: ['Dobrynina Zlata'], marker: '[Ученик №7]' },
+    { names: ['Кочетков Савелий'], marker: '[Ученик №8]' },
   ]);
   it.each([
     // The passport schemes of 2013 and before, BGN/PCGN, GOST 7.79 B, the informal ones.
     ['Yaroslav Kozhemyakin, Uliana and Ulyana Berestova', '[Ученик №3], [Ученик №1] and [Ученик №1]'],
     ["Ulijana's drawing; Kozhemiakin was absent", "[Ученик №1]'s drawing; [Ученик №3] was absent"],
     ["Fedor and Fyodor Zvyagintsev's father", "[Ученик №2] and [Ученик №2]'s father"],
+    // One scheme's start and another's ending.
+    ["Yevdokia, Evdokia and Jevdokija Shcheglova's class", "[Ученик №5], [Ученик №5] and [Ученик №5]'s class"],
+    // The everyday forms in Latin.
+    ['Dunya cries, Sonya and Sonia sleep', '[Ученик №5] cries, [Ученик №6] and [Ученик №6] sleep'],
+    ['Savka and Sava', '[Ученик №8] and [Ученик №8]'],
+    // An apostrophe for the soft sign; a family by the English plural.
+    ["Sof'ya and Sof’ya's mother; O'Neil and don't stay", "[Ученик №6] and [Ученик №6]'s mother; O'Neil and don't stay"],
+    ['the Pchelintsevs and the Kochetkovs came; Marks and Sonyas stay', 'the [Ученик №6] and the [Ученик №8] came; Marks and Sonyas stay'],
+    // A first name stored in Latin in its everyday forms, in either alphabet.
+    ['Вчера Златка плакала, Златочке трудно; Zlatka is shy', 'Вчера [Ученик №7] плакала, [Ученик №7] трудно; [Ученик №7] is shy'],
     // Each part of a double surname.
     ['Stanislava Somova-Gavrilyuk, Somova, Gavriliuk', '[Ученик №4], [Ученик №4], [Ученик №4]'],
     // A name stored in Latin, written in Cyrillic and declined.
@@ -276,8 +292,10 @@ describe('names in the other alphabet', () => {
     // A contact that holds a name part: an address whole, a link or a handle whole.
     ['ulyana2012@yandex.ru, Ulyana.Berestova@Mail.ru, berestova (at) mail.ru, ульяна.б@почта.рф', '[Email], [Email], [Email], [Email]'],
     ['пишет @kozhemyakin_yar, страница https://vk.com/ulyanaberestova.', 'пишет [Ученик №3], страница [Ученик №1].'],
+    // A link written without "http" or "www.".
+    ['страница vk.com/dunya_shcheglova, канал t.me/berestova_u', 'страница [Ученик №5], канал [Ученик №1]'],
     // Contacts that name nobody of the profile are the contact rules' (sanitize.js).
-    ['olga@mail.ru, https://vk.com/id12345, @school_news', 'olga@mail.ru, https://vk.com/id12345, @school_news'],
+    ['olga@mail.ru, https://vk.com/id12345, @school_news, vk.com/school3', 'olga@mail.ru, https://vk.com/id12345, @school_news, vk.com/school3'],
   ])('%s', (input, expected) => {
     expect(redactNames(m, input).text).toBe(expected);
   });
@@ -358,6 +376,8 @@ describe('what is plainly no person', () => {
     { names: ['Лев Сафонов'], marker: '[Ученик №1]' },
     { names: ['Надежда Крылова'], marker: '[Ученик №2]' },
     { names: ['Василиса Ким'], marker: '[Ученик №3]' },
+    { names: ['Пчелинцева Софья'], marker: '[Ученик №4]' },
+    { names: ['Трегубова Лариса'], source: 'lead' },
   ]);
   it.each([
     'Карла Роджерса читали; по Карлу Роджерсу; периодизация Даниила Эльконина; о Льве Выготском.',
@@ -367,6 +387,9 @@ describe('what is plainly no person', () => {
     'Герой романа Лермонтова — Печорин; о Василисе Прекрасной и Иване Царевиче.',
     'Лев и собачка — рассказ Толстого. Надежда на лучшее помогает. Слава богу, всё прошло.',
     'ИИ помог составить план. Спросите ИИ; AI ответил.',
+    // With the patronymic too, in any case.
+    'Лев Семёнович Выготский писал о зоне ближайшего развития; читали Льва Семёновича Выготского и Алексея Николаевича Леонтьева.',
+    'Софья Ковалевская — первая женщина-профессор. Соня Мармеладова и Лариса Огудалова — героини романа и пьесы.',
   ])('%s', (input) => {
     expect(guarded(nobody, input)).toBe(input);
     expect(guarded(namesakes, input)).toBe(input);
