@@ -19,7 +19,10 @@ const files = {
   'one unquoted cell of 10 MB': `ФИО,Заметки\nИванов,${'x'.repeat(MB10)}\n`,
   'one quoted cell of 10 MB': `ФИО,Заметки\nИванов,"${'x'.repeat(MB10)}"\n`,
   'one quoted cell of 10 MB on 1.4 M lines': `ФИО,Заметки\nИванов,"${'строка\n'.repeat(1_400_000)}"\n`,
-  '5,000 rows of 7 cells': ['ФИО;Пол;Возраст;Класс;Телефон;Email;Заметки', ...Array.from({ length: 5000 }, (_, i) => `Человек ${i};ж;12;7А;+7 900 ${i};p${i}@example.invalid;Заметка ${i}`)].join('\r\n'),
+  '5,000 rows of 7 cells': [
+    'ФИО;Пол;Возраст;Класс;Телефон;Email;Заметки',
+    ...Array.from({ length: 5000 }, (_, i) => `Человек ${i};ж;12;7А;+7 900 ${i};p${i}@example.invalid;Заметка ${i}`),
+  ].join('\r\n'),
 };
 
 function floor(text) {

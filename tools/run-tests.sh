@@ -20,7 +20,7 @@ fi
 
 echo "== formatting (clang-format, prettier)"
 git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror || status=1
-npx prettier --check web --log-level warn || status=1
+npx prettier --check web 'tests/**/*.{js,mjs}' 'tools/**/*.{js,mjs}' 'bench/**/*.{js,mjs}' --log-level warn || status=1
 
 echo "== back end (ctest)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1

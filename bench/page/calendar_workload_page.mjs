@@ -31,8 +31,16 @@ function slots(prefix, from, days, n) {
     const start = new Date(from.getFullYear(), from.getMonth(), from.getDate() + (i % days), 8 + ((i * 7) % 13), (i * 17) % 60);
     const s = Math.floor(start.getTime() / 1000);
     out.push({
-      slot_id: `${prefix}-${i}`, case_id: '', specialist_id: 'u1', start_time: s, end_time: s + 3000, buffer_minutes: 15, recurrence_weeks: 1,
-      visit_status: ['scheduled', 'attended', 'no_show_billed', 'cancelled_on_time'][i % 4], client_name: `Клиент ${i}`, notes: i % 3 === 0 ? 'Price: 2500\nзаметка' : '',
+      slot_id: `${prefix}-${i}`,
+      case_id: '',
+      specialist_id: 'u1',
+      start_time: s,
+      end_time: s + 3000,
+      buffer_minutes: 15,
+      recurrence_weeks: 1,
+      visit_status: ['scheduled', 'attended', 'no_show_billed', 'cancelled_on_time'][i % 4],
+      client_name: `Клиент ${i}`,
+      notes: i % 3 === 0 ? 'Price: 2500\nзаметка' : '',
     });
   }
   return out;
@@ -42,15 +50,39 @@ async function seed(invoke) {
   const profile = await invoke('db_create_profile', { displayName: 'Бенчмарк' });
   await invoke('db_unlock_profile', { profileSlug: profile.slug, password: PASSWORD });
   await invoke('installation_save_meta', {
-    input: { country: 'RU', region: 'Москва', municipality: 'Москва', settlement: 'Москва', lat: 55.75, lng: 37.62, organization_type: 'school', organization_label: 'Центр', telemetry_consent: false },
+    input: {
+      country: 'RU',
+      region: 'Москва',
+      municipality: 'Москва',
+      settlement: 'Москва',
+      lat: 55.75,
+      lng: 37.62,
+      organization_type: 'school',
+      organization_label: 'Центр',
+      telemetry_consent: false,
+    },
   });
-  await invoke('db_save_org_profile', { payload: { display_name: 'Центр', isced_level: 2, org_kind: 'combined_school', org_sphere: 'education_system', education_org_type: 'lower_secondary' } });
-  await invoke('db_save_specialist_profile', { payload: { display_name: 'Бенчмарк', role_text: 'Психолог', weekly_contract_minutes: 100, rate_type: 'percent', rate_value: 40 } });
+  await invoke('db_save_org_profile', {
+    payload: { display_name: 'Центр', isced_level: 2, org_kind: 'combined_school', org_sphere: 'education_system', education_org_type: 'lower_secondary' },
+  });
+  await invoke('db_save_specialist_profile', {
+    payload: { display_name: 'Бенчмарк', role_text: 'Психолог', weekly_contract_minutes: 100, rate_type: 'percent', rate_value: 40 },
+  });
   await invoke('terminal_save_config', {
     input: {
-      edition: 'ru', mode: 'specialist', workspace_preset: 'specialist', org_type: 'commercial', manager_scope: null, job_title: 'Психолог',
-      child_invite_code: 'CHILD-AB12CD34EF', parent_invite_code: null, parent_invite_in: null, child_invite_in: null, consumer_app: null,
-      enabled_modules: { reception_journal: true, consultation_journal: true }, registry_enabled: false,
+      edition: 'ru',
+      mode: 'specialist',
+      workspace_preset: 'specialist',
+      org_type: 'commercial',
+      manager_scope: null,
+      job_title: 'Психолог',
+      child_invite_code: 'CHILD-AB12CD34EF',
+      parent_invite_code: null,
+      parent_invite_in: null,
+      child_invite_in: null,
+      consumer_app: null,
+      enabled_modules: { reception_journal: true, consultation_journal: true },
+      registry_enabled: false,
     },
   });
   const all = [...slots('w', new Date(2026, 2, 23), 7, 200), ...slots('m', new Date(2026, 3, 1), 30, 800)];
@@ -76,13 +108,18 @@ async function measureScreens(page, baseURL, all) {
         new Promise((resolve) => {
           let t0 = null;
           let label = null;
-          document.addEventListener('click', () => {
-            t0 = performance.now();
-            label = document.querySelector('.calendar-week-label')?.textContent;
-          }, { capture: true, once: true });
+          document.addEventListener(
+            'click',
+            () => {
+              t0 = performance.now();
+              label = document.querySelector('.calendar-week-label')?.textContent;
+            },
+            { capture: true, once: true },
+          );
           const tick = () => {
             const now = document.querySelector('.calendar-week-label')?.textContent;
-            if (t0 !== null && now !== label && !document.querySelector('.calendar-loading') && document.querySelectorAll('.calendar-slot').length === k) resolve(performance.now() - t0);
+            if (t0 !== null && now !== label && !document.querySelector('.calendar-loading') && document.querySelectorAll('.calendar-slot').length === k)
+              resolve(performance.now() - t0);
             else requestAnimationFrame(tick);
           };
           requestAnimationFrame(tick);
@@ -90,7 +127,10 @@ async function measureScreens(page, baseURL, all) {
       k,
     );
   const frames = [];
-  const shown = async (n) => page.waitForFunction((k) => document.querySelectorAll('.calendar-slot').length === k && !document.querySelector('.calendar-loading'), n, { timeout: 60_000 });
+  const shown = async (n) =>
+    page.waitForFunction((k) => document.querySelectorAll('.calendar-slot').length === k && !document.querySelector('.calendar-loading'), n, {
+      timeout: 60_000,
+    });
   const mondays = [23, 30, 37, 44, 51, 58].map((d) => new Date(2026, 2, d));
   const counts = mondays.map((m) => cardsOfWeek(all, m));
   const open = [];

@@ -12,9 +12,25 @@
 // like case sent by node (3 runs);
 // medians are printed and written to test-results/bench/case_list_page.json.
 // Needs `make bench` (for build/bench/seed_cases) and the built page in dist/.
-import { PASSWORD, STEP_LIMIT_MS, benchPage, invoker, launchBrowser, limited, median, openWorkspace, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
+import {
+  PASSWORD,
+  STEP_LIMIT_MS,
+  benchPage,
+  invoker,
+  launchBrowser,
+  limited,
+  median,
+  openWorkspace,
+  runSeedTool,
+  seedProfile,
+  startServer,
+  writeResult,
+} from './pageBench.mjs';
 
-const sizes = process.argv.slice(2).map(Number).filter((n) => n > 0);
+const sizes = process.argv
+  .slice(2)
+  .map(Number)
+  .filter((n) => n > 0);
 const SIZES = sizes.length ? sizes : [200, 2000, 10000];
 
 // The profile and its records through the commands, then the cases in one
@@ -32,11 +48,17 @@ async function saveFloor(invoke, k) {
   const t0 = Date.now();
   await invoke('db_insert_case', {
     caseId,
-    taxonomyPassportJson: '{"x_stage":"X1_Intake","y_level":"Y1_Normal","m_modality":[],"executor_role":"psychologist","org_scale":"Individual","topic_tags":[]}',
+    taxonomyPassportJson:
+      '{"x_stage":"X1_Intake","y_level":"Y1_Normal","m_modality":[],"executor_role":"psychologist","org_scale":"Individual","topic_tags":[]}',
     notesSanitized: 'Контекст, тел. [Телефон]',
     aliases: [{ alias_id: `${caseId}-a`, role: 'student', role_no: 1, real_name: 'Карточка 3' }],
   });
-  const artifacts = { record_kind: 'situation', situation_title: `Пол ${k}`, situation_kind: 'conflict_bullying', participant_links: [{ alias_id: `${caseId}-a`, role: 'student', role_no: 1 }] };
+  const artifacts = {
+    record_kind: 'situation',
+    situation_title: `Пол ${k}`,
+    situation_kind: 'conflict_bullying',
+    participant_links: [{ alias_id: `${caseId}-a`, role: 'student', role_no: 1 }],
+  };
   await invoke('db_update_case_artifacts', { caseId, payload: { case_artifacts_json: JSON.stringify(artifacts) } });
   return Date.now() - t0;
 }
@@ -71,7 +93,10 @@ async function measure(page, baseURL, n) {
     await button(rail, 'Кейсы').click();
     // The list draws the rows in view; all of them are in it when its rows
     // say so (aria-setsize).
-    await page.locator(`.case-rows > li[aria-setsize="${n / 2}"] .case-row`).first().waitFor({ timeout: STEP_LIMIT_MS });
+    await page
+      .locator(`.case-rows > li[aria-setsize="${n / 2}"] .case-row`)
+      .first()
+      .waitFor({ timeout: STEP_LIMIT_MS });
     listMs.push(Date.now() - t0);
     listCalls = [...calls];
   }
@@ -88,7 +113,9 @@ async function measure(page, baseURL, n) {
     if (process.env.KOVREL_BENCH_TRACE) {
       await page.evaluate(() => {
         window.__long = [];
-        new PerformanceObserver((l) => l.getEntries().forEach((e) => window.__long.push([Math.round(e.startTime % 100000), Math.round(e.duration)]))).observe({ type: 'longtask' });
+        new PerformanceObserver((l) => l.getEntries().forEach((e) => window.__long.push([Math.round(e.startTime % 100000), Math.round(e.duration)]))).observe({
+          type: 'longtask',
+        });
       });
     }
     const cdp = process.env.KOVREL_BENCH_PROFILE ? await page.context().newCDPSession(page) : null;
@@ -122,11 +149,10 @@ async function measure(page, baseURL, n) {
       await button(page, 'Создать дело').click();
       // Looked for at every frame (the driver's own polling backs off to
       // 100 ms and more between looks).
-      await page.waitForFunction(
-        (title) => [...document.querySelectorAll('h1, h2, h3, h4, h5, h6')].some((h) => h.textContent.includes(title)),
-        `Новый ${k}`,
-        { polling: 'raf', timeout: STEP_LIMIT_MS },
-      );
+      await page.waitForFunction((title) => [...document.querySelectorAll('h1, h2, h3, h4, h5, h6')].some((h) => h.textContent.includes(title)), `Новый ${k}`, {
+        polling: 'raf',
+        timeout: STEP_LIMIT_MS,
+      });
     });
     saveMs.push(Date.now() - t0);
     pageSaveMs.push(await limited('the page clock', () => page.evaluate(() => window.__saved)));
@@ -140,7 +166,13 @@ async function measure(page, baseURL, n) {
         const key = `${f.functionName || '(anon)'} ${f.url.split('/').pop()}:${f.lineNumber}`;
         self.set(key, (self.get(key) ?? 0) + (dt[i] ?? 0) / 1000);
       });
-      console.error([...self.entries()].sort((a, b) => b[1] - a[1]).slice(0, 15).map(([k, v]) => `${Math.round(v)} ms ${k}`).join('\n'));
+      console.error(
+        [...self.entries()]
+          .sort((a, b) => b[1] - a[1])
+          .slice(0, 15)
+          .map(([k, v]) => `${Math.round(v)} ms ${k}`)
+          .join('\n'),
+      );
     }
     if (process.env.KOVREL_BENCH_TRACE) console.error('long tasks', JSON.stringify(await page.evaluate(() => window.__long)));
     saveCalls = [...calls];
@@ -172,9 +204,20 @@ async function main() {
         const floorMs = await limited('the floor', () => measureFloor(invoker(server.baseURL)));
         await context.close();
         const r = {
-          cases: n, rows: m.rows, list_open_ms: median(m.listMs), new_case_save_ms: median(m.saveMs), new_case_save_floor_ms: median(floorMs),
-          new_case_save_page_ms: median(m.pageSaveMs.map((p) => p.shown)), new_case_save_page_painted_ms: median(m.pageSaveMs.map((p) => p.painted)),
-          list_runs: m.listMs, save_runs: m.saveMs, save_page_runs: m.pageSaveMs.map((p) => [Math.round(p.shown), Math.round(p.painted)]), save_floor_runs: floorMs, list_commands: m.listCalls, save_commands: m.saveCalls, seed_ms: seeded,
+          cases: n,
+          rows: m.rows,
+          list_open_ms: median(m.listMs),
+          new_case_save_ms: median(m.saveMs),
+          new_case_save_floor_ms: median(floorMs),
+          new_case_save_page_ms: median(m.pageSaveMs.map((p) => p.shown)),
+          new_case_save_page_painted_ms: median(m.pageSaveMs.map((p) => p.painted)),
+          list_runs: m.listMs,
+          save_runs: m.saveMs,
+          save_page_runs: m.pageSaveMs.map((p) => [Math.round(p.shown), Math.round(p.painted)]),
+          save_floor_runs: floorMs,
+          list_commands: m.listCalls,
+          save_commands: m.saveCalls,
+          seed_ms: seeded,
         };
         results.push(r);
         console.log(JSON.stringify(r));

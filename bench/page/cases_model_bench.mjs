@@ -52,7 +52,8 @@ try {
       }),
     );
   }
-  for (let i = 0; i < 45; i += 1) await createCase({ artifacts: { record_kind: 'consultation_lite', situation_title: `Карточка ${i}`, expert: { fba: { text: prose(3000) } } } });
+  for (let i = 0; i < 45; i += 1)
+    await createCase({ artifacts: { record_kind: 'consultation_lite', situation_title: `Карточка ${i}`, expert: { fba: { text: prose(3000) } } } });
   const people = names.map((n, i) => newParticipant(roles[i], n));
   const rows = aliasRows(people);
   const situation = {
@@ -69,7 +70,11 @@ try {
     notesSanitized: prose(1500),
     artifacts: { ...situation, participant_links: rows.map((r, i) => ({ alias_id: r.alias_id, role: r.role, role_no: r.role_no, card_case_id: cardIds[i] })) },
   });
-  const unlinked = await createCase({ aliases: aliasRows(names.map((n, i) => newParticipant(roles[i], n))), notesSanitized: prose(1500), artifacts: situation });
+  const unlinked = await createCase({
+    aliases: aliasRows(names.map((n, i) => newParticipant(roles[i], n))),
+    notesSanitized: prose(1500),
+    artifacts: situation,
+  });
 
   let length = 0;
   const ctxLinked = await timeIt(15, async () => {
@@ -93,8 +98,12 @@ try {
     const pageOnly = await timeIt(15, (i) => JSON.stringify(mergeArtifacts(parseArtifactsText(stored), situationReportPatch(`${conclusion} ${i}`))));
     const read = await timeIt(15, () => invoke('db_get_case_artifacts', { caseId: id }));
     // Each write changes the text, as a merge does (an unchanged row costs no disk sync).
-    const write = await timeIt(15, (i) => invoke('db_update_case_artifacts', { caseId: id, payload: { case_artifacts_json: `${stored.slice(0, -1)},"n":${i}}` } }));
-    console.log(`conclusion merge at ${label} (${stored.length} characters stored): read-merge-write ${fmt(round)}; page side alone ${fmt(pageOnly)}; the read command ${fmt(read)}; the write command ${fmt(write)}`);
+    const write = await timeIt(15, (i) =>
+      invoke('db_update_case_artifacts', { caseId: id, payload: { case_artifacts_json: `${stored.slice(0, -1)},"n":${i}}` } }),
+    );
+    console.log(
+      `conclusion merge at ${label} (${stored.length} characters stored): read-merge-write ${fmt(round)}; page side alone ${fmt(pageOnly)}; the read command ${fmt(read)}; the write command ${fmt(write)}`,
+    );
   }
 } finally {
   await bridge.close();

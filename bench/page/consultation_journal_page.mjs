@@ -17,16 +17,35 @@
 // the built page in dist/.
 import fs from 'node:fs/promises';
 import path from 'node:path';
-import { PASSWORD, benchPage, invoker, launchBrowser, limited, median, openWorkspace, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
+import {
+  PASSWORD,
+  benchPage,
+  invoker,
+  launchBrowser,
+  limited,
+  median,
+  openWorkspace,
+  runSeedTool,
+  seedProfile,
+  startServer,
+  writeResult,
+} from './pageBench.mjs';
 
 globalThis.window = { location: { search: '?edition=ru' } };
 const { serializeSessionNote, RISK_LEVELS } = await import('../../web/common/cases/consultation/sessionNote.js');
 
-const [CLIENTS = 2000, VISITS = 50] = process.argv.slice(2).map(Number).filter((n) => n > 0);
+const [CLIENTS = 2000, VISITS = 50] = process.argv
+  .slice(2)
+  .map(Number)
+  .filter((n) => n > 0);
 
 // 997 different visit records of about 1.5 KB (a prime, so clients differ).
 function visitNotes() {
-  const text = (seed, words) => Array.from({ length: words }, (_, i) => ['тревога', 'сон', 'школа', 'друзья', 'семья', 'контрольная', 'дыхание', 'договорённость'][(seed + i * 7) % 8]).join(' ');
+  const text = (seed, words) =>
+    Array.from(
+      { length: words },
+      (_, i) => ['тревога', 'сон', 'школа', 'друзья', 'семья', 'контрольная', 'дыхание', 'договорённость'][(seed + i * 7) % 8],
+    ).join(' ');
   return Array.from({ length: 997 }, (_, k) =>
     serializeSessionNote({
       progress: {
@@ -41,7 +60,12 @@ function visitNotes() {
       },
       artifacts: k % 10 === 0 ? { plan_text: text(k, 80), report_text: '' } : {},
       visitDate: `2026-0${1 + (k % 9)}-1${k % 10}`,
-      sessionTags: { themes: { catalog: ['PSY_ANXIETY'], custom: [] }, formats: { catalog: [], custom: [] }, methods: { catalog: [], custom: [] }, techniques: { catalog: [], custom: [] } },
+      sessionTags: {
+        themes: { catalog: ['PSY_ANXIETY'], custom: [] },
+        formats: { catalog: [], custom: [] },
+        methods: { catalog: [], custom: [] },
+        techniques: { catalog: [], custom: [] },
+      },
     }),
   );
 }
@@ -118,8 +142,17 @@ async function main() {
       commandMs.push(Date.now() - t);
     }
     result = {
-      clients: CLIENTS, visits_per_client: VISITS, list_open_ms: median(m.listMs), list_command_ms: median(commandMs), case_open_ms: median(m.caseMs),
-      list_runs: m.listMs, case_runs: m.caseMs, list_commands: m.listCalls, case_commands: m.caseCalls, seed_and_dashboard_ms: seeded, ...dashboard,
+      clients: CLIENTS,
+      visits_per_client: VISITS,
+      list_open_ms: median(m.listMs),
+      list_command_ms: median(commandMs),
+      case_open_ms: median(m.caseMs),
+      list_runs: m.listMs,
+      case_runs: m.caseMs,
+      list_commands: m.listCalls,
+      case_commands: m.caseCalls,
+      seed_and_dashboard_ms: seeded,
+      ...dashboard,
     };
     console.log(JSON.stringify(result));
   } finally {

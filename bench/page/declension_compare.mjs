@@ -78,28 +78,29 @@ const libs = {
   ...(petrovich ? { petrovich: (kind, gender, name, gcase) => petrovich[gender][kind][gcase](name) } : {}),
 };
 
-for (const [label, decline] of Object.entries(libs)) limitedSync(label, () => {
-  let right = 0,
-    total = 0;
-  const wrong = [];
-  for (const [kind, gender, forms] of TABLE) {
-    CASES.forEach((gcase, i) => {
-      if (i === 0) return;
-      total++;
-      let got;
-      try {
-        got = decline(kind, gender, forms[0], gcase);
-      } catch (e) {
-        got = `!${e.message}`;
-      }
-      if (fold(got) === fold(forms[i])) right++;
-      else wrong.push(`${forms[0]}/${gcase}: ${got} (want ${forms[i]})`);
-    });
-  }
-  const rounds = 200;
-  const t0 = performance.now();
-  for (let r = 0; r < rounds; r++) for (const [kind, gender, forms] of TABLE) for (const gcase of CASES.slice(1)) decline(kind, gender, forms[0], gcase);
-  const us = ((performance.now() - t0) * 1000) / (rounds * TABLE.length * 5);
-  console.log(`${label}: ${right}/${total} forms right, ${us.toFixed(2)} µs per form`);
-  for (const w of wrong) console.log('   ', w);
-});
+for (const [label, decline] of Object.entries(libs))
+  limitedSync(label, () => {
+    let right = 0,
+      total = 0;
+    const wrong = [];
+    for (const [kind, gender, forms] of TABLE) {
+      CASES.forEach((gcase, i) => {
+        if (i === 0) return;
+        total++;
+        let got;
+        try {
+          got = decline(kind, gender, forms[0], gcase);
+        } catch (e) {
+          got = `!${e.message}`;
+        }
+        if (fold(got) === fold(forms[i])) right++;
+        else wrong.push(`${forms[0]}/${gcase}: ${got} (want ${forms[i]})`);
+      });
+    }
+    const rounds = 200;
+    const t0 = performance.now();
+    for (let r = 0; r < rounds; r++) for (const [kind, gender, forms] of TABLE) for (const gcase of CASES.slice(1)) decline(kind, gender, forms[0], gcase);
+    const us = ((performance.now() - t0) * 1000) / (rounds * TABLE.length * 5);
+    console.log(`${label}: ${right}/${total} forms right, ${us.toFixed(2)} µs per form`);
+    for (const w of wrong) console.log('   ', w);
+  });

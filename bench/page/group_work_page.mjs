@@ -22,7 +22,13 @@ const BIG_TITLE = 'Цикл на 200 встреч';
 
 const bigTable = () => ({
   headers: HEADERS,
-  rows: Array.from({ length: 200 }, (_, i) => [String(i + 1), `Тема встречи ${i + 1} | блок ${i % 7}`, i % 3 === 0 ? '' : 'Снижение тревожности', 'Тренинг', '45 мин']),
+  rows: Array.from({ length: 200 }, (_, i) => [
+    String(i + 1),
+    `Тема встречи ${i + 1} | блок ${i % 7}`,
+    i % 3 === 0 ? '' : 'Снижение тревожности',
+    'Тренинг',
+    '45 мин',
+  ]),
 });
 
 async function seed(invoke) {
@@ -79,7 +85,9 @@ async function measure(page, baseURL) {
     t0 = Date.now();
     await save.click();
     await page.waitForFunction(
-      () => document.querySelector('.ok')?.textContent === 'План сохранён.' && document.querySelector('.planning-editor-actions button.primary')?.textContent !== '…',
+      () =>
+        document.querySelector('.ok')?.textContent === 'План сохранён.' &&
+        document.querySelector('.planning-editor-actions button.primary')?.textContent !== '…',
       null,
       { timeout: 60_000, polling: 'raf' },
     );

@@ -67,7 +67,13 @@ async function refresh(scanned, listCases, fresh = true) {
 async function times(n, fn) {
   const out = [];
   for (let i = 0; i < n; i += 1) out.push(await limited(`refresh ${i + 1}`, fn));
-  return { ms: median(out.map((r) => r.ms)), min: Math.min(...out.map((r) => r.ms)), reads: out.map((r) => r.reads), listed: out[0].listed, found: out[0].found };
+  return {
+    ms: median(out.map((r) => r.ms)),
+    min: Math.min(...out.map((r) => r.ms)),
+    reads: out.map((r) => r.reads),
+    listed: out[0].listed,
+    found: out[0].found,
+  };
 }
 
 try {
@@ -81,7 +87,13 @@ try {
     const res = await fetch(`${INBOX}/api/inbox`, {
       method: 'POST',
       headers: { 'content-type': 'application/json' },
-      body: JSON.stringify({ name: `Клиент ${i}`, contact: `client${i}@example.ru`, center_id: 'bench', intake_summary: { summary_bullets: [`Запрос ${i}`], taxonomy_codes: { problem_keys: ['DEV_EMO'] } }, history: 'Чат на сайте' }),
+      body: JSON.stringify({
+        name: `Клиент ${i}`,
+        contact: `client${i}@example.ru`,
+        center_id: 'bench',
+        intake_summary: { summary_bullets: [`Запрос ${i}`], taxonomy_codes: { problem_keys: ['DEV_EMO'] } },
+        history: 'Чат на сайте',
+      }),
     });
     if (res.status !== 200) throw new Error(`lead ${i}: HTTP ${res.status}`);
   }
@@ -112,7 +124,10 @@ try {
     return refresh(new Set(), caseListSource(listCaseSummaries));
   });
 
-  const line = (label, r) => console.log(`${label}: ${r.ms.toFixed(1)} ms (min ${r.min.toFixed(1)}), artifacts reads ${r.reads.join('/')}, ${r.listed} leads listed, ${r.found} with a card`);
+  const line = (label, r) =>
+    console.log(
+      `${label}: ${r.ms.toFixed(1)} ms (min ${r.min.toFixed(1)}), artifacts reads ${r.reads.join('/')}, ${r.listed} leads listed, ${r.found} with a card`,
+    );
   console.log(`${CASES + CARDS} cases, ${LEADS} leads (the newest 50 listed), ${CARDS} cards made from leads`);
   console.log(`first refresh of a panel: ${first.ms.toFixed(1)} ms, artifacts reads ${first.reads}`);
   line('30-second poll, lead map current (panel open, case list reused)', steady);

@@ -14,7 +14,10 @@
 import { initialPassportDraft, taxonomyPassportJson } from '../../web/common/cases/model/passport.js';
 import { PASSWORD, benchPage, invoker, launchBrowser, limited, median, seedProfile, startServer, writeResult } from './pageBench.mjs';
 
-const [SUBJECTS = 500, PLANS = 2000] = process.argv.slice(2).map(Number).filter((n) => n > 0);
+const [SUBJECTS = 500, PLANS = 2000] = process.argv
+  .slice(2)
+  .map(Number)
+  .filter((n) => n > 0);
 const RUNS = 5;
 
 const subjectId = (i) => `ipr-bench-${String(i).padStart(5, '0')}`;
@@ -25,7 +28,12 @@ function card(i) {
     demographics: { gender: i % 2 ? 'male' : 'female', birthDate: '2012-05-01', citizenship: 'Россия', parents: 'Мать, отец. '.repeat(20) },
     risks: { '1.3_housing': ['poverty'], '1.10_virtual': ['snus', 'roofing'] },
     actions: Array.from({ length: 6 }, (_, k) => ({
-      id: `a-${i}-${k}`, category: '2.1_family', actionName: 'Беседа с родителями', plannedDate: '2026-12-20', executor: 'Социальный педагог', notes: 'Ожидаемый результат встречи. '.repeat(3),
+      id: `a-${i}-${k}`,
+      category: '2.1_family',
+      actionName: 'Беседа с родителями',
+      plannedDate: '2026-12-20',
+      executor: 'Социальный педагог',
+      notes: 'Ожидаемый результат встречи. '.repeat(3),
     })),
     conclusions: { status: '', notes: 'Динамика положительная. '.repeat(10) },
   };
@@ -102,10 +110,17 @@ async function main() {
     const m = await limited('the IPR screen in the page', () => measure(page, server.baseURL, firstPlans), 900_000);
     await context.close();
     const result = {
-      subjects: SUBJECTS, plans: PLANS, plans_of_first: firstPlans,
-      list_open_ms: median(m.open), journal_open_ms: median(m.journal), editor_open_ms: median(m.editor),
-      list_runs: m.open, journal_runs: m.journal, editor_runs: m.editor,
-      list_commands: m.openCommands.length, seed_ms: seedMs,
+      subjects: SUBJECTS,
+      plans: PLANS,
+      plans_of_first: firstPlans,
+      list_open_ms: median(m.open),
+      journal_open_ms: median(m.journal),
+      editor_open_ms: median(m.editor),
+      list_runs: m.open,
+      journal_runs: m.journal,
+      editor_runs: m.editor,
+      list_commands: m.openCommands.length,
+      seed_ms: seedMs,
     };
     console.log(JSON.stringify(result));
     await writeResult('ipr_screen_page.json', [result]);

@@ -34,7 +34,8 @@ export async function startServer() {
     });
     child.on('exit', (code) => reject(new Error(`server exited (${code})`)));
   });
-  const post = async (p, body) => (await fetch(`${baseURL}${p}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) })).json();
+  const post = async (p, body) =>
+    (await fetch(`${baseURL}${p}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) })).json();
   return {
     baseURL,
     dataDir,
@@ -86,15 +87,40 @@ export async function seedProfile(invoke, { modules = { reception_journal: true,
   const profile = await invoke('db_create_profile', { displayName: 'Бенчмарк' });
   await invoke('db_unlock_profile', { profileSlug: profile.slug, password: PASSWORD });
   await invoke('installation_save_meta', {
-    input: { country: 'RU', region: 'Москва', municipality: 'Москва', settlement: 'Москва', lat: 55.75, lng: 37.62, organization_type: 'school', organization_label: 'Школа', telemetry_consent: false },
+    input: {
+      country: 'RU',
+      region: 'Москва',
+      municipality: 'Москва',
+      settlement: 'Москва',
+      lat: 55.75,
+      lng: 37.62,
+      organization_type: 'school',
+      organization_label: 'Школа',
+      telemetry_consent: false,
+    },
   });
-  await invoke('db_save_org_profile', { payload: { display_name: 'Школа', isced_level: 2, org_kind: 'combined_school', org_sphere: 'education_system', education_org_type: 'lower_secondary' } });
-  await invoke('db_save_specialist_profile', { payload: { display_name: 'Бенчмарк', role_text: 'Психолог', weekly_contract_minutes: 100, rate_type: 'fixed', rate_value: 0 } });
+  await invoke('db_save_org_profile', {
+    payload: { display_name: 'Школа', isced_level: 2, org_kind: 'combined_school', org_sphere: 'education_system', education_org_type: 'lower_secondary' },
+  });
+  await invoke('db_save_specialist_profile', {
+    payload: { display_name: 'Бенчмарк', role_text: 'Психолог', weekly_contract_minutes: 100, rate_type: 'fixed', rate_value: 0 },
+  });
   await invoke('terminal_save_config', {
     input: {
-      edition: 'ru', mode: 'specialist', workspace_preset: 'specialist', org_type: 'education', manager_scope: null, job_title: 'Психолог',
-      child_invite_code: 'CHILD-AB12CD34EF', parent_invite_code: null, parent_invite_in: null, child_invite_in: null, consumer_app: null,
-      enabled_modules: modules, registry_enabled: false, ...config,
+      edition: 'ru',
+      mode: 'specialist',
+      workspace_preset: 'specialist',
+      org_type: 'education',
+      manager_scope: null,
+      job_title: 'Психолог',
+      child_invite_code: 'CHILD-AB12CD34EF',
+      parent_invite_code: null,
+      parent_invite_in: null,
+      child_invite_in: null,
+      consumer_app: null,
+      enabled_modules: modules,
+      registry_enabled: false,
+      ...config,
     },
   });
   return profile.slug;

@@ -32,7 +32,20 @@
 import crypto from 'node:crypto';
 import fs from 'node:fs/promises';
 import path from 'node:path';
-import { PASSWORD, STEP_LIMIT_MS, benchPage, launchBrowser, limited, median, openWorkspace, root, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
+import {
+  PASSWORD,
+  STEP_LIMIT_MS,
+  benchPage,
+  launchBrowser,
+  limited,
+  median,
+  openWorkspace,
+  root,
+  runSeedTool,
+  seedProfile,
+  startServer,
+  writeResult,
+} from './pageBench.mjs';
 
 const positional = process.argv.slice(2).filter((a) => !a.startsWith('--'));
 const SIZE = Number(positional[0] ?? 10000);

@@ -45,7 +45,13 @@ const rows = [];
 for (const file of scripts) {
   const code = fs.readFileSync(path.join(assets, file), 'utf8');
   const work = limitedSync(file, () => workOf(code)).sort((a, b) => b.size - a.size);
-  rows.push({ file, bytes: Buffer.byteLength(code), statements: work.length, chars: work.reduce((s, w) => s + w.size, 0), largest: work.slice(0, Number(topText)) });
+  rows.push({
+    file,
+    bytes: Buffer.byteLength(code),
+    statements: work.length,
+    chars: work.reduce((s, w) => s + w.size, 0),
+    largest: work.slice(0, Number(topText)),
+  });
 }
 for (const r of rows) {
   console.log(`${r.file}: ${r.bytes} bytes, ${r.statements} top-level statements doing work, ${r.chars} characters`);

@@ -86,7 +86,14 @@ try {
       rounds[kind].push(await session(browser, dir, kind));
     }
   }
-  const summary = { rows: ROWS, rounds: ROUNDS, work_ms: WORK_MS, type_ms: TYPE_MS, unlock_ms: UNLOCK_MS, load: (await fs.readFile('/proc/loadavg', 'utf8')).split(' ').slice(0, 3).map(Number) };
+  const summary = {
+    rows: ROWS,
+    rounds: ROUNDS,
+    work_ms: WORK_MS,
+    type_ms: TYPE_MS,
+    unlock_ms: UNLOCK_MS,
+    load: (await fs.readFile('/proc/loadavg', 'utf8')).split(' ').slice(0, 3).map(Number),
+  };
   for (const [kind, list] of Object.entries(rounds)) {
     summary[kind] = {
       first_median_ms: Math.round(median(list.map((x) => x.first))),

@@ -47,7 +47,10 @@ async function openSection(page, label) {
 }
 
 const setUp = (invoke, config = {}) =>
-  completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', enabled_modules: { reception_journal: true, consultation_journal: true }, ...config } });
+  completeSpecialistSetup(invoke, {
+    password: PASSWORD,
+    config: { edition: 'ru', enabled_modules: { reception_journal: true, consultation_journal: true }, ...config },
+  });
 
 // A case made in the case form; its view's share button gives the token
 // (the clipboard refuses, so the token shows in its window).
@@ -59,7 +62,9 @@ async function tokenFromTheCaseView(page) {
   const names = page.getByLabel('ФИО / имя');
   await names.nth(0).fill('Василиса Журавлёва');
   await names.nth(1).fill('Тимофей Горбунов');
-  await page.getByPlaceholder('Кратко: что произошло, кто вовлечён, что уже сделано…').fill('Василиса Журавлёва и Тимофей Горбунов поссорились, тел. +7 (916) 123-45-67');
+  await page
+    .getByPlaceholder('Кратко: что произошло, кто вовлечён, что уже сделано…')
+    .fill('Василиса Журавлёва и Тимофей Горбунов поссорились, тел. +7 (916) 123-45-67');
   await page.getByRole('button', { name: 'Создать дело' }).click();
   await page.getByRole('heading', { name: 'Конфликт в 7Б' }).waitFor();
   await page.evaluate(() => {
@@ -159,7 +164,12 @@ export async function theWorkspacesThreeModesAndTwoWordDocuments({ page, baseURL
   const expertDoc = path.join(dataDir, 'expert.docx');
   await queueDialogs({ paths: [expertDoc] });
   await ws.getByRole('button', { name: 'Сохранить DOCX' }).click();
-  await until('the expert document', () => fs.stat(expertDoc).then(() => true, () => false));
+  await until('the expert document', () =>
+    fs.stat(expertDoc).then(
+      () => true,
+      () => false,
+    ),
+  );
 
   // Architect: category, stage, then a request with the attachment only.
   await ws.getByRole('tab', { name: 'Архитектор' }).click();
@@ -173,13 +183,23 @@ export async function theWorkspacesThreeModesAndTwoWordDocuments({ page, baseURL
   const planDoc = path.join(dataDir, 'plan.docx');
   await queueDialogs({ paths: [planDoc] });
   await ws.getByRole('button', { name: 'Сохранить DOCX' }).click();
-  await until('the plan document', () => fs.stat(planDoc).then(() => true, () => false));
+  await until('the plan document', () =>
+    fs.stat(planDoc).then(
+      () => true,
+      () => false,
+    ),
+  );
   await screenshot('workspace');
 
   const chats = remote.received(CHAT);
   assert.deepEqual(
     chats.map((b) => [b.mode, b.consultant_sub ?? null, b.action ?? null]),
-    [['consultant', 'supervision', null], ['expert', null, null], ['architect', null, 'fix_in_architect'], ['architect', null, null]],
+    [
+      ['consultant', 'supervision', null],
+      ['expert', null, null],
+      ['architect', null, 'fix_in_architect'],
+      ['architect', null, null],
+    ],
   );
   assert.match(chats[0].message, /перезвонить \[Телефон\]$/);
   assert.equal(chats[1].message, 'Проведи подробный методический аудит предоставленного материала.');
@@ -211,7 +231,10 @@ export async function aTabChangeWhileARequestRunsKeepsItsAnswer({ page, baseURL,
   const ws = page.locator('.ai-workspace');
   await ws.getByRole('tab', { name: 'Эксперт' }).click();
   await ws.getByLabel('Комментарий').fill('Проверьте программу занятий');
-  remote.script(CHAT, { delayMs: 800, body: { ok: true, reply: 'Экспертиза пришла после смены вкладки.', raw_text: 'Экспертиза пришла после смены вкладки.' } });
+  remote.script(CHAT, {
+    delayMs: 800,
+    body: { ok: true, reply: 'Экспертиза пришла после смены вкладки.', raw_text: 'Экспертиза пришла после смены вкладки.' },
+  });
   const late = page.waitForResponse((r) => r.url().endsWith(CHAT));
   await ws.getByRole('button', { name: 'Запустить экспертизу' }).click();
   await ws.getByRole('tab', { name: 'Архитектор' }).click();
@@ -286,7 +309,10 @@ export async function anEducatorUsesTheFreeModeUnderItsDailyLimit({ page, baseUR
     assert.equal(body.install_id, meta.install_id);
     assert.equal(body.terminal_user_id, config.terminal_user_id);
   }
-  assert.deepEqual(chats.map((b) => b.mode), ['consultant', 'consultant', 'architect', 'architect', 'architect']);
+  assert.deepEqual(
+    chats.map((b) => b.mode),
+    ['consultant', 'consultant', 'architect', 'architect', 'architect'],
+  );
   assertNothingIdentifying(chats, FIXTURE);
 }
 
@@ -347,7 +373,10 @@ export async function aLearnerGoesThroughAModulesLecturesAndItsCheckpoint({ page
 
   // The lectures of module 3, each with the schema picture.
   for (const n of [16, 17, 18, 19, 20]) {
-    await academy.locator('.academy-item', { hasText: `${n}. ` }).first().click();
+    await academy
+      .locator('.academy-item', { hasText: `${n}. ` })
+      .first()
+      .click();
     await academy.getByRole('heading', { name: `Лекция ${n}` }).waitFor();
   }
   const picture = academy.locator('img.academy-schema');

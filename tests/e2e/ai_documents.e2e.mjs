@@ -37,7 +37,14 @@ export async function chatRequestsCarryOneSessionPerProfile({ page, baseURL, dec
   const replies = await page.evaluate(async () => {
     const h = window.kovrelHarness;
     h.beginAiSession('anna');
-    const first = await h.aiChat({ mode: 'consultant', message: 'Как начать?', context: 'Участник: [Ребёнок 1]', consultantSub: 'case', lang: 'ru', terminalUserId: 'term_1' });
+    const first = await h.aiChat({
+      mode: 'consultant',
+      message: 'Как начать?',
+      context: 'Участник: [Ребёнок 1]',
+      consultantSub: 'case',
+      lang: 'ru',
+      terminalUserId: 'term_1',
+    });
     const second = await h.aiChat({ mode: 'expert', message: 'Аудит', expertProtocol: 'audit', lang: 'ru' });
     h.beginAiSession('boris');
     const third = await h.aiChat({ mode: 'architect', message: 'План', architectDocType: 'group_plan' });
@@ -45,12 +52,26 @@ export async function chatRequestsCarryOneSessionPerProfile({ page, baseURL, dec
       first,
       second,
       third,
-      stored: Object.fromEntries(Object.keys(localStorage).filter((k) => k.startsWith('terminal_ai_session')).map((k) => [k, localStorage.getItem(k)])),
+      stored: Object.fromEntries(
+        Object.keys(localStorage)
+          .filter((k) => k.startsWith('terminal_ai_session'))
+          .map((k) => [k, localStorage.getItem(k)]),
+      ),
     };
   });
   const bodies = remote.received(CHAT);
   assert.equal(bodies.length, 3);
-  assert.deepEqual(Object.keys(bodies[0]), ['mode', 'message', 'context', 'session_id', 'lang', 'consultant_sub', 'educator_lite', 'terminal_user_id', 'edition']);
+  assert.deepEqual(Object.keys(bodies[0]), [
+    'mode',
+    'message',
+    'context',
+    'session_id',
+    'lang',
+    'consultant_sub',
+    'educator_lite',
+    'terminal_user_id',
+    'edition',
+  ]);
   assert.equal(bodies[0].edition, 'ru');
   assert.match(bodies[0].session_id, /^[0-9a-f-]{36}$/);
   // The service's id is kept for the profile, and the next unlock starts afresh.
@@ -66,11 +87,21 @@ export async function chatRequestsCarryOneSessionPerProfile({ page, baseURL, dec
 
 export async function failuresOfTheServiceReachTheCaller({ page, baseURL }) {
   await open(page, baseURL);
-  remote.script(CHAT, { status: 500, body: { ok: false } }, { status: 503, body: { ok: false, error: 'educator_rate_limited' } }, { status: 502, raw: '<html>Bad gateway</html>' });
+  remote.script(
+    CHAT,
+    { status: 500, body: { ok: false } },
+    { status: 503, body: { ok: false, error: 'educator_rate_limited' } },
+    { status: 502, raw: '<html>Bad gateway</html>' },
+  );
   const errors = await page.evaluate(async () => {
     const out = [];
     for (let i = 0; i < 3; i += 1) {
-      out.push(await window.kovrelHarness.aiChat({ mode: 'consultant', message: 'x' }).then(() => 'ok', (e) => e.message));
+      out.push(
+        await window.kovrelHarness.aiChat({ mode: 'consultant', message: 'x' }).then(
+          () => 'ok',
+          (e) => e.message,
+        ),
+      );
     }
     return out;
   });
@@ -112,18 +143,24 @@ export async function everyDocumentKindOpensInTheOfficeSuite({ page, baseURL, da
       }),
     ];
   });
-  assert.deepEqual(results.map((r) => r.saved), [true, true, true, true, true]);
+  assert.deepEqual(
+    results.map((r) => r.saved),
+    [true, true, true, true, true],
+  );
   // Default file names carry the page's local date (its time zone is this process's).
   const today = localDate();
   const { dialogs } = await dialogLog();
   for (const d of dialogs) assert.deepEqual([d.kind, d.filters], ['save', [{ extensions: ['docx'], name: 'Word document' }]]);
-  assert.deepEqual(dialogs.map((d) => d.defaultPath), [
-    `Architect_group_plan_${today}.docx`,
-    `Architect_consultation_plan_${today}.docx`,
-    `Architect_case_report_${today}.docx`,
-    `Architect_case_analysis_${today}.docx`,
-    'IPR_case-42_demo.docx',
-  ]);
+  assert.deepEqual(
+    dialogs.map((d) => d.defaultPath),
+    [
+      `Architect_group_plan_${today}.docx`,
+      `Architect_consultation_plan_${today}.docx`,
+      `Architect_case_report_${today}.docx`,
+      `Architect_case_analysis_${today}.docx`,
+      'IPR_case-42_demo.docx',
+    ],
+  );
   const files = Object.fromEntries(kinds.map((k) => [k, target(k)]));
   for (const file of Object.values(files)) assert.deepEqual([...(await fs.readFile(file)).subarray(0, 4)], [0x50, 0x4b, 0x03, 0x04]);
   const texts = await docxTexts(files);
@@ -135,7 +172,19 @@ export async function everyDocumentKindOpensInTheOfficeSuite({ page, baseURL, da
   has('expert', 'ФАП', 'Заключение (fba)');
   has('conclusion', 'Итоговое заключение по делу', 'Картина ситуации: конфликт в классе.', 'Рекомендации: встреча с родителями.');
   has('analysis', 'Анализ ролей и рисков', '[Ребёнок 1]');
-  has('demo-ipr', 'Индивидуальный план (демо)', 'Кейс: case-42', '3. Сигналы риска', 'Сигнал', 'Уровень', 'Описание', 'Пропуски', 'Высокий', '1. Встреча с семьёй', 'Ответственный: Педагог-психолог');
+  has(
+    'demo-ipr',
+    'Индивидуальный план (демо)',
+    'Кейс: case-42',
+    '3. Сигналы риска',
+    'Сигнал',
+    'Уровень',
+    'Описание',
+    'Пропуски',
+    'Высокий',
+    '1. Встреча с семьёй',
+    'Ответственный: Педагог-психолог',
+  );
   // The conclusion keeps its two lines apart.
   assert.match(texts.conclusion, /конфликт в классе\.\s*\n\s*Рекомендации/);
 }
@@ -147,7 +196,13 @@ export async function aCancelledDialogWritesNothingAndAFailedWriteSaysWhy({ page
   const [cancelled, failed] = await page.evaluate(async () => {
     const h = window.kovrelHarness;
     const input = { title: 'Т', rawFallback: 'текст', kind: 'case_report' };
-    return [await h.exportAiDocument(input), await h.exportAiDocument(input).then(() => 'saved', (e) => String(e.message ?? e))];
+    return [
+      await h.exportAiDocument(input),
+      await h.exportAiDocument(input).then(
+        () => 'saved',
+        (e) => String(e.message ?? e),
+      ),
+    ];
   });
   assert.deepEqual(cancelled, { saved: false });
   assert.match(failed, /^cannot write /);

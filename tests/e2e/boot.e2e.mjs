@@ -37,10 +37,7 @@ export async function answersErrorsOfTheBridge({ page, baseURL }) {
       );
     return [await call('no_such_command', {}), await call('plugin:fs|write_file', { path: '/tmp/x' })];
   });
-  assert.deepEqual(errors, [
-    'Command no_such_command not found',
-    'Command plugin:fs|write_file not allowed by ACL',
-  ]);
+  assert.deepEqual(errors, ['Command no_such_command not found', 'Command plugin:fs|write_file not allowed by ACL']);
 }
 answersErrorsOfTheBridge.callsUnknownCommands = true;
 

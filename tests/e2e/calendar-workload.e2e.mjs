@@ -56,11 +56,16 @@ export async function aWeeklySeriesItsAttendanceAndTheMonthsPayouts({ page, base
   const series = (await allSlots(invoke)).sort((a, b) => a.start_time - b.start_time);
   assert.equal(series.length, 8);
   assert.equal(new Set(series.map((s) => s.slot_id)).size, 8);
-  assert.deepEqual(series.map(localStart), ['03-23', '03-30', '04-06', '04-13', '04-20', '04-27', '05-04', '05-11'].map((d) => `2026-${d} 10:00`));
+  assert.deepEqual(
+    series.map(localStart),
+    ['03-23', '03-30', '04-06', '04-13', '04-20', '04-27', '05-04', '05-11'].map((d) => `2026-${d} 10:00`),
+  );
   assert.ok(series.every((s) => s.recurrence_weeks === 8 && s.end_time - s.start_time === 3000 && s.buffer_minutes === 15));
 
   // Attendance of today's session: the dialog opens with the stored name.
-  await cell(page, 0, 10).getByRole('button', { name: /Анна Смирнова/ }).click();
+  await cell(page, 0, 10)
+    .getByRole('button', { name: /Анна Смирнова/ })
+    .click();
   assert.equal(await field(page, 'Имя клиента (если нет в Реестре или для уточнения)').inputValue(), 'Анна Смирнова');
   await field(page, 'Статус посещения').selectOption('attended');
   await saveDialog(page);
@@ -69,7 +74,9 @@ export async function aWeeklySeriesItsAttendanceAndTheMonthsPayouts({ page, base
   // Next week's session is edited: a missed session billed at 2000.
   await page.getByRole('button', { name: 'Вперед →' }).click();
   await page.locator('.calendar-week-label', { hasText: '30 марта — 5 апреля' }).waitFor();
-  await cell(page, 0, 10).getByRole('button', { name: /Анна Смирнова/ }).click();
+  await cell(page, 0, 10)
+    .getByRole('button', { name: /Анна Смирнова/ })
+    .click();
   await field(page, 'Стоимость сеанса (руб)').fill('2000');
   await field(page, 'Статус посещения').selectOption('no_show_billed');
   await field(page, 'Заметки / примечания').fill('Предупредила за час');
@@ -155,8 +162,14 @@ export async function aWeeklySeriesItsAttendanceAndTheMonthsPayouts({ page, base
   assert.match(tileTexts[3], /К выплате специалисту\s+2\D?000 руб\s+40% от сессии/);
   const rows = await page.locator('.payout-table tbody tr').allInnerTexts();
   assert.equal(rows.length, 4);
-  assert.ok(rows.some((r) => /30\.03.*Анна Смирнова\s+Неявка \(оплачивается\)\s+2000 руб\s+800 руб\s+Предупредила за час/s.test(r)), rows.join('\n'));
-  assert.ok(rows.some((r) => /Тренинг для 7Б\s+group\s+3000 руб\s+0 руб/.test(r)), rows.join('\n'));
+  assert.ok(
+    rows.some((r) => /30\.03.*Анна Смирнова\s+Неявка \(оплачивается\)\s+2000 руб\s+800 руб\s+Предупредила за час/s.test(r)),
+    rows.join('\n'),
+  );
+  assert.ok(
+    rows.some((r) => /Тренинг для 7Б\s+group\s+3000 руб\s+0 руб/.test(r)),
+    rows.join('\n'),
+  );
   await screenshot('payouts-march');
   await page.getByRole('button', { name: 'Следующий месяц →' }).click();
   await page.locator('.payout-month-label', { hasText: 'Апрель 2026' }).waitFor();
@@ -250,12 +263,37 @@ export async function workEntriesExportedToTheJournals4aAnd4b({ page, baseURL, i
   // The typed topic stands after the kind of diagnostics.
   assert.match(a, /Диагностика \/ обследование:.*Тревожность перед экзаменом/);
   // Dates as the Russian edition writes them.
-  for (const word of ['Дата и время', 'Обследуемый', 'Запрос и характер', 'Примечания', '23.03.2026', 'Ученик 9А;', '15 лет', 'Классный', 'Рекомендован', 'повторная', 'встреча', 'экзаменом']) {
+  for (const word of [
+    'Дата и время',
+    'Обследуемый',
+    'Запрос и характер',
+    'Примечания',
+    '23.03.2026',
+    'Ученик 9А;',
+    '15 лет',
+    'Классный',
+    'Рекомендован',
+    'повторная',
+    'встреча',
+    'экзаменом',
+  ]) {
     assert.ok(a.includes(word), `4А lacks ${word}: ${a}`);
   }
   const b = flat(texts['4b.docx']);
   assert.match(b, /Примечание: Первичная\/повторная и анонимный код — поля consultation \/ work_entry\./);
-  for (const word of ['Время', 'Консультируемые', 'Повод и проблемы', 'Динамика / примечание', '23.03.2026', '20.03.2026', 'K-17', 'Конфликт', 'спокойнее;', 'Семейная встреча', '—']) {
+  for (const word of [
+    'Время',
+    'Консультируемые',
+    'Повод и проблемы',
+    'Динамика / примечание',
+    '23.03.2026',
+    '20.03.2026',
+    'K-17',
+    'Конфликт',
+    'спокойнее;',
+    'Семейная встреча',
+    '—',
+  ]) {
     assert.ok(b.includes(word), `4Б lacks ${word}: ${b}`);
   }
   assert.ok(b.indexOf('K-17') < b.indexOf('Семейная встреча'), 'the newest entry comes first');
@@ -325,8 +363,17 @@ export async function aWorkEntryEditedInPlaceThenDeleted({ page, baseURL, invoke
   await editor.getByRole('button', { name: 'Удалить' }).click();
   await editor.waitFor({ state: 'detached' });
   await page.locator('.workload-summary', { hasText: '1 записей · 30 мин' }).waitFor();
-  assert.deepEqual((await all()).map((e) => e.title), ['Педсовет']);
-  assert.deepEqual(await page.locator('.workload-entry').allInnerTexts().then((t) => t.map((x) => x.includes('Педсовет'))), [true]);
+  assert.deepEqual(
+    (await all()).map((e) => e.title),
+    ['Педсовет'],
+  );
+  assert.deepEqual(
+    await page
+      .locator('.workload-entry')
+      .allInnerTexts()
+      .then((t) => t.map((x) => x.includes('Педсовет'))),
+    [true],
+  );
 }
 
 // A booked session deleted from its dialog: a declined question keeps it,
@@ -344,11 +391,16 @@ export async function aSessionDeletedFromItsDialog({ page, baseURL, invoke, queu
     await cell(page, day, hour).click();
     await field(page, 'Имя клиента (если нет в Реестре или для уточнения)').fill(name);
     await saveDialog(page);
-    await cell(page, day, hour).getByRole('button', { name: new RegExp(name) }).waitFor();
+    await cell(page, day, hour)
+      .getByRole('button', { name: new RegExp(name) })
+      .waitFor();
   }
   assert.equal((await allSlots(invoke)).length, 2);
 
-  const open = () => cell(page, 0, 10).getByRole('button', { name: /Мария Кузнецова/ }).click();
+  const open = () =>
+    cell(page, 0, 10)
+      .getByRole('button', { name: /Мария Кузнецова/ })
+      .click();
   await open();
   await queueDialogs({ answers: [false] });
   await dialog(page).getByRole('button', { name: 'Удалить' }).click();
@@ -366,9 +418,20 @@ export async function aSessionDeletedFromItsDialog({ page, baseURL, invoke, queu
   await queueDialogs({ answers: [true] });
   await dialog(page).getByRole('button', { name: 'Удалить' }).click();
   await dialog(page).waitFor({ state: 'detached' });
-  await until('the emptied cell', async () => (await cell(page, 0, 10).getByRole('button', { name: /Мария Кузнецова/ }).count()) === 0);
-  assert.deepEqual((await allSlots(invoke)).map((s) => s.client_name), ['Илья Белов']);
-  await cell(page, 1, 12).getByRole('button', { name: /Илья Белов/ }).waitFor();
+  await until(
+    'the emptied cell',
+    async () =>
+      (await cell(page, 0, 10)
+        .getByRole('button', { name: /Мария Кузнецова/ })
+        .count()) === 0,
+  );
+  assert.deepEqual(
+    (await allSlots(invoke)).map((s) => s.client_name),
+    ['Илья Белов'],
+  );
+  await cell(page, 1, 12)
+    .getByRole('button', { name: /Илья Белов/ })
+    .waitFor();
 }
 
 // Three visits of two registry pupils in the 4Б journal, as the visit form
@@ -381,7 +444,12 @@ export async function journal4bTellsTwoPupilsApart({ page, baseURL, invoke, queu
   const passport = '{"x_stage":"X2_Diag","y_level":"Y1_Normal","m_modality":[],"executor_role":"Психолог","org_scale":"Individual","topic_tags":[]}';
   const pupil = (id, name) => ({
     case_id: id,
-    case_artifacts_json: JSON.stringify({ record_kind: 'registry_subject', situation_title: name, situation_kind: 'student_support', registry_profile: { full_name: name } }),
+    case_artifacts_json: JSON.stringify({
+      record_kind: 'registry_subject',
+      situation_title: name,
+      situation_kind: 'student_support',
+      registry_profile: { full_name: name },
+    }),
   });
   const anna = 'b4000000-0000-4000-a000-000000000001';
   const petr = 'b4000000-0000-4000-a000-000000000002';

@@ -60,9 +60,7 @@ async function fillConflictCase(page) {
   await names.nth(3).fill('Зинаида Журавлёва');
   await page
     .getByPlaceholder('Кратко: что произошло, кто вовлечён, что уже сделано…')
-    .fill(
-      'Василиса Журавлёва и Тимофей Горбунов поссорились на перемене. Мама Зинаида Журавлёва, тел. +7 (916) 123-45-67, почта zina.zhuravleva@example.ru',
-    );
+    .fill('Василиса Журавлёва и Тимофей Горбунов поссорились на перемене. Мама Зинаида Журавлёва, тел. +7 (916) 123-45-67, почта zina.zhuravleva@example.ru');
 }
 
 export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, invoke, queueDialogs, dataDir, screenshot, declarePeople }) {
@@ -76,16 +74,8 @@ export async function aSituationCaseFromTheFormToWordAndBack({ page, baseURL, in
   await fillConflictCase(page);
   const preview = page.locator('.case-notes-preview pre');
   await preview.waitFor();
-  assert.equal(
-    await preview.textContent(),
-    '[Ученик №1] и [Ученик №2] поссорились на перемене. Мама [Родитель №1], тел. [Телефон], почта [Email]',
-  );
-  assert.deepEqual(await page.locator('.case-participant-marker code').allTextContents(), [
-    '[Ученик №1]',
-    '[Ученик №2]',
-    'после ввода имени',
-    '[Родитель №1]',
-  ]);
+  assert.equal(await preview.textContent(), '[Ученик №1] и [Ученик №2] поссорились на перемене. Мама [Родитель №1], тел. [Телефон], почта [Email]');
+  assert.deepEqual(await page.locator('.case-participant-marker code').allTextContents(), ['[Ученик №1]', '[Ученик №2]', 'после ввода имени', '[Родитель №1]']);
   await screenshot('new-case');
   const saveCalls = [];
   const onRequest = (r) => {
@@ -217,13 +207,27 @@ export async function overlappingArtifactsWritesOfOneCaseKeepBothChanges({ page,
   const caseId = '5d3a0c1e-0000-4000-a000-000000000001';
   await invoke('db_insert_case', {
     caseId,
-    taxonomyPassportJson: JSON.stringify({ category_key: 'generic_prevention', x_stage: 'X2_Diag', y_level: 'Y1_Normal', m_modality: [], executor_role: 'Психолог', org_scale: 'Individual', topic_tags: [] }),
+    taxonomyPassportJson: JSON.stringify({
+      category_key: 'generic_prevention',
+      x_stage: 'X2_Diag',
+      y_level: 'Y1_Normal',
+      m_modality: [],
+      executor_role: 'Психолог',
+      org_scale: 'Individual',
+      topic_tags: [],
+    }),
     notesSanitized: '',
     aliases: [],
   });
   await invoke('db_update_case_artifacts', {
     caseId,
-    payload: { case_artifacts_json: JSON.stringify({ record_kind: 'situation', situation_title: 'Параллельные правки', situation_report: { text: 'Черновик', saved_at: '2026-01-01T00:00:00.000Z' } }) },
+    payload: {
+      case_artifacts_json: JSON.stringify({
+        record_kind: 'situation',
+        situation_title: 'Параллельные правки',
+        situation_report: { text: 'Черновик', saved_at: '2026-01-01T00:00:00.000Z' },
+      }),
+    },
   });
   await openCases(page, baseURL);
   await page.getByRole('button', { name: 'Параллельные правки' }).click();

@@ -8,8 +8,15 @@ export async function completeSpecialistSetup(invoke, { password, config = {} })
   await invoke('db_unlock_profile', { profileSlug: profile.slug, password });
   await invoke('installation_save_meta', {
     input: {
-      country: 'RU', region: 'Республика Татарстан', municipality: 'Казань', settlement: 'Казань', lat: 55.79, lng: 49.12,
-      organization_type: 'school', organization_label: 'Школа №3', telemetry_consent: false,
+      country: 'RU',
+      region: 'Республика Татарстан',
+      municipality: 'Казань',
+      settlement: 'Казань',
+      lat: 55.79,
+      lng: 49.12,
+      organization_type: 'school',
+      organization_label: 'Школа №3',
+      telemetry_consent: false,
     },
   });
   await invoke('db_save_org_profile', {
@@ -20,9 +27,18 @@ export async function completeSpecialistSetup(invoke, { password, config = {} })
   });
   await invoke('terminal_save_config', {
     input: {
-      edition: 'intl', mode: 'specialist', workspace_preset: 'specialist', org_type: 'education', manager_scope: null,
-      job_title: 'Педагог-психолог', child_invite_code: 'CHILD-AB12CD34EF', parent_invite_code: null, parent_invite_in: null,
-      child_invite_in: null, consumer_app: null, enabled_modules: { reception_journal: true, consultation_journal: true },
+      edition: 'intl',
+      mode: 'specialist',
+      workspace_preset: 'specialist',
+      org_type: 'education',
+      manager_scope: null,
+      job_title: 'Педагог-психолог',
+      child_invite_code: 'CHILD-AB12CD34EF',
+      parent_invite_code: null,
+      parent_invite_in: null,
+      child_invite_in: null,
+      consumer_app: null,
+      enabled_modules: { reception_journal: true, consultation_journal: true },
       registry_enabled: false,
       ...config,
     },

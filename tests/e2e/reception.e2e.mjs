@@ -33,17 +33,25 @@ const FIXTURE = {
 // holds port 47831 the unlock succeeds without it; the next one retries).
 async function setUp(invoke, config) {
   await completeSpecialistSetup(invoke, { password: PASSWORD, config: { edition: 'ru', org_type: 'commercial', ...config } });
-  await until('the inbox server', async () => {
-    const s = await invoke('inbox_server_status');
-    if (s.running) return true;
-    const [p] = await invoke('db_list_profiles');
-    await invoke('db_unlock_profile', { profileSlug: p.slug, password: PASSWORD });
-    return false;
-  }, 60_000);
+  await until(
+    'the inbox server',
+    async () => {
+      const s = await invoke('inbox_server_status');
+      if (s.running) return true;
+      const [p] = await invoke('db_list_profiles');
+      await invoke('db_unlock_profile', { profileSlug: p.slug, password: PASSWORD });
+      return false;
+    },
+    60_000,
+  );
 }
 
 async function postLead(body) {
-  const res = await fetch(`${INBOX}/api/inbox`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ center_id: 'center-1', ...body }) });
+  const res = await fetch(`${INBOX}/api/inbox`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ center_id: 'center-1', ...body }),
+  });
   assert.equal(res.status, 200);
   return (await res.json()).lead_id;
 }
@@ -98,7 +106,10 @@ export async function receptionCardLeadsAndHandoff({ page, baseURL, invoke, queu
   const panel = page.locator('.inbox-panel');
   await panel.getByText('Ольга Смирнова').waitFor();
   await panel.getByLabel('Статус заявки Тимур Валиев').selectOption('contacted');
-  await until('the status change', async () => (await invoke('inbox_list_leads', { centerId: null, limit: 50 })).find((l) => l.name === 'Тимур Валиев').status === 'contacted');
+  await until(
+    'the status change',
+    async () => (await invoke('inbox_list_leads', { centerId: null, limit: 50 })).find((l) => l.name === 'Тимур Валиев').status === 'contacted',
+  );
   const row = panel.locator('tr', { hasText: 'Ольга Смирнова' });
   await row.getByRole('button', { name: 'Создать карточку' }).click();
   await panel.getByText('Карточка «Ольга Смирнова» создана из заявки — можно открыть и сгенерировать план консультации.').waitFor();
@@ -119,7 +130,10 @@ export async function receptionCardLeadsAndHandoff({ page, baseURL, invoke, queu
   await page.getByText('[Заявитель: Ольга Смирнова]').waitFor();
   // The card shows the contact kept with the lead, outside its fields.
   assert.equal(await page.locator('.lead-contact-note .lead-contact').innerText(), 'olga.smirnova@example.ru, +7 (916) 555-44-33');
-  assert.equal(await page.locator('.reception-journal input, .reception-journal textarea').evaluateAll((els) => els.some((e) => e.value.includes('555-44-33'))), false);
+  assert.equal(
+    await page.locator('.reception-journal input, .reception-journal textarea').evaluateAll((els) => els.some((e) => e.value.includes('555-44-33'))),
+    false,
+  );
   await page.getByRole('button', { name: 'План консультации' }).click();
   await page.getByRole('button', { name: 'Отправить' }).click();
   await page.getByRole('button', { name: 'Сохранить в карточку' }).click();

@@ -151,7 +151,19 @@ export async function startRemoteFake() {
     // The consumer app's shared case: a hand-off record for the given token.
     if (url.pathname === '/api/terminal/consumer/shared-case') {
       const token = body?.shared_case_token ?? '';
-      return { body: { ok: true, handoff: { request_source: 'parent', topic_text: 'Запрос из приложения', subject_shadow_id: '', urgency: '', notes_local: '', shared_case_token: token } } };
+      return {
+        body: {
+          ok: true,
+          handoff: {
+            request_source: 'parent',
+            topic_text: 'Запрос из приложения',
+            subject_shadow_id: '',
+            urgency: '',
+            notes_local: '',
+            shared_case_token: token,
+          },
+        },
+      };
     }
     if (url.pathname === '/api/terminal/consumer/bridge') {
       return { body: { ok: true, bridge: { pwa_url: `${base}/app/?bridge=${encodeURIComponent(body?.child_invite_code ?? '')}` } } };
@@ -208,9 +220,7 @@ export async function startRemoteFake() {
       } else if (url.pathname === '/reverse') json(200, state.nominatim);
       else if (url.pathname === '/api/') {
         json(200, {
-          features: [
-            { properties: { name: 'Казань', state: 'Республика Татарстан', countrycode: 'RU' }, geometry: { coordinates: [49.12, 55.79] } },
-          ],
+          features: [{ properties: { name: 'Казань', state: 'Республика Татарстан', countrycode: 'RU' }, geometry: { coordinates: [49.12, 55.79] } }],
         });
       } else if (url.pathname === '/terminal/latest.json') {
         json(200, {
@@ -256,7 +266,10 @@ export async function startRemoteFake() {
 export function identifyingLeaks(bodies, fixture = {}) {
   const seen = new Set();
   const leaks = [];
-  for (const l of leaksIn(bodies.map((body) => ({ path: '', body })), fixture)) {
+  for (const l of leaksIn(
+    bodies.map((body) => ({ path: '', body })),
+    fixture,
+  )) {
     const key = JSON.stringify([l.request, l.where, l.text, l.kind, l.value]);
     if (seen.has(key)) continue;
     seen.add(key);
@@ -269,7 +282,9 @@ export function identifyingLeaks(bodies, fixture = {}) {
 export function assertNothingIdentifying(bodies, fixture) {
   const leaks = identifyingLeaks(bodies, fixture);
   if (leaks.length > 0) {
-    throw new Error(`identifying data left the machine:\n${leaks.map((l) => `  body ${l.body}: ${l.kind} ${l.value} (as ${l.found}) in ${JSON.stringify(l.in)}`).join('\n')}`);
+    throw new Error(
+      `identifying data left the machine:\n${leaks.map((l) => `  body ${l.body}: ${l.kind} ${l.value} (as ${l.found}) in ${JSON.stringify(l.in)}`).join('\n')}`,
+    );
   }
   if (bodies.length === 0) throw new Error('no request bodies were received to check');
 }

@@ -326,9 +326,13 @@ async function runSideBySide(files, count) {
   const totals = { passed: 0, failed: 0, ran: new Set(), gapsSeen: new Set() };
   const one = (n) =>
     new Promise((resolve) => {
-      const child = spawn('unshare', ['-n', 'bash', '-c', 'ip link set lo up && exec "$@"', 'bash', process.execPath, fileURLToPath(import.meta.url), '--worker'], {
-        stdio: ['pipe', 'pipe', 'inherit'],
-      });
+      const child = spawn(
+        'unshare',
+        ['-n', 'bash', '-c', 'ip link set lo up && exec "$@"', 'bash', process.execPath, fileURLToPath(import.meta.url), '--worker'],
+        {
+          stdio: ['pipe', 'pipe', 'inherit'],
+        },
+      );
       let ended = false;
       createInterface({ input: child.stdout }).on('line', (line) => {
         if (!line.startsWith(MESSAGE)) return console.log(line);
@@ -370,7 +374,10 @@ async function main() {
     r = await runSideBySide(files, count);
   } else {
     const queue = [...files];
-    r = await runFiles(async () => queue.shift() ?? null, (text) => console.log(text));
+    r = await runFiles(
+      async () => queue.shift() ?? null,
+      (text) => console.log(text),
+    );
   }
   let { failed } = r;
   // A known gap of a test that ran and no longer leaks is a mend to record:

@@ -81,8 +81,19 @@ export async function firstRunOfASchoolPsychologist({ page, baseURL, screenshot,
   await screenshot('workspace');
   const nav = await page.locator('.workspace-nav-label').allInnerTexts();
   assert.deepEqual(nav, [
-    'Dashboard', 'Calendar', 'Registry', 'Cases', 'Consultations', 'IPR', 'Group Work', 'Safe Environment',
-    'Workload', 'Annual Report', 'AI Assistant', 'Academy', 'Settings',
+    'Dashboard',
+    'Calendar',
+    'Registry',
+    'Cases',
+    'Consultations',
+    'IPR',
+    'Group Work',
+    'Safe Environment',
+    'Workload',
+    'Annual Report',
+    'AI Assistant',
+    'Academy',
+    'Settings',
   ]);
   await note('first run, launch to workspace (with typing)', Date.now() - launched);
 
@@ -109,7 +120,10 @@ export async function firstRunOfASchoolPsychologist({ page, baseURL, screenshot,
   await page.getByText('Неверный мастер-пароль.').waitFor();
   assert.equal(await page.getByLabel('Пароль для входа').inputValue(), 'неверный-пароль');
   const unlockStarted = await unlockTimed(page, PASSWORD);
-  await page.getByRole('button', { name: 'Открываем…' }).waitFor({ state: 'detached' }).catch(() => {});
+  await page
+    .getByRole('button', { name: 'Открываем…' })
+    .waitFor({ state: 'detached' })
+    .catch(() => {});
   const unlocked = Date.now();
   await page.locator('aside.workspace-sidebar').waitFor();
   await note('reopen, unlock answered to workspace shown', Date.now() - unlocked);
@@ -301,9 +315,15 @@ export async function settingsSwitchToCommercial({ page, baseURL, invoke, screen
   await invoke('terminal_save_config', {
     input: {
       ...Object.fromEntries(['edition', 'child_invite_code', 'enabled_modules', 'registry_enabled'].map((k) => [k, cfg[k]])),
-      mode: 'manager', workspace_preset: 'manager', org_type: 'education', manager_scope: 'territorial',
-      job_title: 'Координатор профилактики', parent_invite_code: 'PARENT-AB12CD', parent_invite_in: null,
-      child_invite_in: null, consumer_app: null,
+      mode: 'manager',
+      workspace_preset: 'manager',
+      org_type: 'education',
+      manager_scope: 'territorial',
+      job_title: 'Координатор профилактики',
+      parent_invite_code: 'PARENT-AB12CD',
+      parent_invite_in: null,
+      child_invite_in: null,
+      consumer_app: null,
     },
   });
   await openSettings(page, baseURL);
@@ -479,7 +499,10 @@ export async function aKeyboardWalkNeverDropsTheFocusToTheBody({ page, context, 
     const item = page.locator('aside.workspace-sidebar .workspace-nav-item', { hasText: label }).first();
     await press(item);
     try {
-      await until(`a heading of «${label}» focused`, async () => /^H[12] /.test(await focusAtRest(page)) && page.evaluate(() => Boolean(document.activeElement.closest('.workspace-main'))));
+      await until(
+        `a heading of «${label}» focused`,
+        async () => /^H[12] /.test(await focusAtRest(page)) && page.evaluate(() => Boolean(document.activeElement.closest('.workspace-main'))),
+      );
     } catch {
       lost.push(`${label}: ${await focusAtRest(page)}`);
     }

@@ -44,20 +44,25 @@ export async function alertDoesNotWaitAndConfirmResolvesWithTheAnswer({ page, ba
     if (messages.length < 3) await new Promise((r) => setTimeout(r, 100));
   }
   const shown = messages.map((m) => [m.message, m.question]);
-  assert.deepEqual(shown.filter(([, q]) => q), [['Удалить?', true], ['Точно?', true]]);
-  assert.deepEqual(shown.filter(([, q]) => !q), [['Сохранено', false]]);
+  assert.deepEqual(
+    shown.filter(([, q]) => q),
+    [
+      ['Удалить?', true],
+      ['Точно?', true],
+    ],
+  );
+  assert.deepEqual(
+    shown.filter(([, q]) => !q),
+    [['Сохранено', false]],
+  );
 }
 
 export async function fileDialogsAnswerTheQueuedPathsOrNull({ page, baseURL, queueDialogs, dialogLog }) {
   await page.goto(`${baseURL}/`);
   await queueDialogs({ paths: ['/tmp/plan.docx', null] });
   const chosen = await page.evaluate(async () => {
-    const save = (options) =>
-      window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'plugin:dialog|save', args: { options } });
-    return [
-      await save({ defaultPath: 'plan.docx', filters: [{ name: 'Word document', extensions: ['docx'] }] }),
-      await save({}),
-    ];
+    const save = (options) => window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'plugin:dialog|save', args: { options } });
+    return [await save({ defaultPath: 'plan.docx', filters: [{ name: 'Word document', extensions: ['docx'] }] }), await save({})];
   });
   assert.deepEqual(chosen, ['/tmp/plan.docx', null]);
   const { dialogs } = await dialogLog();

@@ -21,7 +21,10 @@ export async function eventsAndTheActiveCaseMoveThroughTheWorkspace({ page, base
   await page.getByRole('button', { name: 'Войти' }).click();
   await page.locator('aside.workspace-sidebar').waitFor();
   const rail = await page.locator('.workspace-nav-label').allInnerTexts();
-  assert.deepEqual(rail.filter((l) => ['Calendar', 'Registry', 'Consultations', 'IPR', 'Group Work'].includes(l)), ['Calendar', 'Consultations']);
+  assert.deepEqual(
+    rail.filter((l) => ['Calendar', 'Registry', 'Consultations', 'IPR', 'Group Work'].includes(l)),
+    ['Calendar', 'Consultations'],
+  );
   assert.equal(await heading(page), 'Specialist Dashboard');
 
   // A blank case id changes nothing; a real one opens the consultations on it.
@@ -53,10 +56,11 @@ export async function theRailKeepsItsSettingsInViewOnALongScreen({ page, baseURL
   await page.getByRole('button', { name: 'Войти' }).click();
   await page.locator('.dashboard-tile').first().waitFor();
   const settings = page.locator('.workspace-nav-item--settings');
-  const place = () => settings.evaluate((el) => {
-    const r = el.getBoundingClientRect();
-    return { inView: r.top >= 0 && r.bottom <= window.innerHeight, scrolls: document.documentElement.scrollHeight > window.innerHeight };
-  });
+  const place = () =>
+    settings.evaluate((el) => {
+      const r = el.getBoundingClientRect();
+      return { inView: r.top >= 0 && r.bottom <= window.innerHeight, scrolls: document.documentElement.scrollHeight > window.innerHeight };
+    });
   assert.deepEqual(await place(), { inView: true, scrolls: true });
   await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
   assert.deepEqual(await place(), { inView: true, scrolls: true });

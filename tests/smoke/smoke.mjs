@@ -52,8 +52,19 @@ const DASHBOARD = '//div[contains(@class,"workspace-main")]//h2[normalize-space(
 const TILES = '//button[contains(@class,"dashboard-tile")]';
 const SETTINGS_SECTIONS = '//nav[@aria-label="Разделы настроек"]/button';
 const SPECIALIST_NAV = [
-  'Dashboard', 'Calendar', 'Registry', 'Cases', 'Consultations', 'IPR', 'Group Work', 'Safe Environment',
-  'Workload', 'Annual Report', 'AI Assistant', 'Academy', 'Settings',
+  'Dashboard',
+  'Calendar',
+  'Registry',
+  'Cases',
+  'Consultations',
+  'IPR',
+  'Group Work',
+  'Safe Environment',
+  'Workload',
+  'Annual Report',
+  'AI Assistant',
+  'Academy',
+  'Settings',
 ];
 
 const timings = [];
@@ -83,8 +94,7 @@ const MARKS_SCRIPT = `
 
 // Steps of one session on elements found by XPath, retried until they appear.
 function steps(wd, s) {
-  const find = (xpath, ms = 10_000) =>
-    waitFor(xpath, async () => (await wd('POST', `${s}/elements`, { using: 'xpath', value: xpath }))[0]?.[ELEMENT], ms, 50);
+  const find = (xpath, ms = 10_000) => waitFor(xpath, async () => (await wd('POST', `${s}/elements`, { using: 'xpath', value: xpath }))[0]?.[ELEMENT], ms, 50);
   const run = (script, args = []) => wd('POST', `${s}/execute/sync`, { script, args });
   return {
     find,
@@ -105,10 +115,16 @@ function steps(wd, s) {
     // The focused control as "TAG: text", or null when the focus is on the page itself.
     focused: () => run('const a = document.activeElement; return a && a !== document.body ? `${a.tagName}: ${a.textContent.trim()}` : null;'),
     texts: (css) => run('return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent);', [css]),
-    marks: (name, ms) => waitFor(name, async () => {
-      const m = await run('return window.__smokeMarks;');
-      return m?.[name] ? m : null;
-    }, ms, 20),
+    marks: (name, ms) =>
+      waitFor(
+        name,
+        async () => {
+          const m = await run('return window.__smokeMarks;');
+          return m?.[name] ? m : null;
+        },
+        ms,
+        20,
+      ),
     // Closes the window as its close button would; the application then ends.
     closeWindow: () => wd('DELETE', `${s}/window`).catch(() => {}),
     // A busy window sometimes refuses a snapshot once ("unknown error"): it is asked again.
@@ -135,7 +151,6 @@ const TIMED_CLICK = `
   target.click();
   ready();`;
 
-
 async function aiScreens(ui) {
   const timed = async (xpath, css) => ui.runAsync(TIMED_CLICK, [xpath, css]);
   const assistant = await timed(navItem('AI Assistant'), 'section.ai-assistant');
@@ -152,9 +167,15 @@ async function aiScreens(ui) {
   const academy = await timed(navItem('Academy'), 'section.academy .academy-bubble');
   check('the academy opens with the greeting', academy >= 0, `${Math.round(academy)} ms`);
   await note('academy: click to the screen shown (first use of its code)', academy);
-  const picture = await waitFor('the schema picture', () => ui.run(
-    'const i = document.querySelector("img.academy-schema"); return i && i.complete && i.naturalWidth ? [i.naturalWidth, i.naturalHeight, i.currentSrc] : null;',
-  ), 10_000, 50).catch(() => null);
+  const picture = await waitFor(
+    'the schema picture',
+    () =>
+      ui.run(
+        'const i = document.querySelector("img.academy-schema"); return i && i.complete && i.naturalWidth ? [i.naturalWidth, i.naturalHeight, i.currentSrc] : null;',
+      ),
+    10_000,
+    50,
+  ).catch(() => null);
   check('the academy shows its schema picture', picture?.[0] === 1200 && picture?.[1] === 896, JSON.stringify(picture));
   await ui.screenshot('academy');
   // The first checkpoint (two questions in this edition), each answered with its first option.
@@ -210,11 +231,17 @@ async function firstRun(ui) {
   await ui.find(TILES, 15_000);
   await ui.screenshot('workspace');
   const tiles = await ui.texts('.dashboard-tile-value');
-  check('the dashboard of a new profile shows its six tiles, nothing counted yet', JSON.stringify(tiles) === JSON.stringify(['0', '0', '0', '0', '0', '0']), tiles.join(', '));
+  check(
+    'the dashboard of a new profile shows its six tiles, nothing counted yet',
+    JSON.stringify(tiles) === JSON.stringify(['0', '0', '0', '0', '0', '0']),
+    tiles.join(', '),
+  );
   const nav = await ui.texts('.workspace-nav-label');
-  check('a new school psychologist reaches the specialist workspace',
+  check(
+    'a new school psychologist reaches the specialist workspace',
     role.join() === 'Психолог' && JSON.stringify(nav) === JSON.stringify(SPECIALIST_NAV),
-    `role ${role.join(', ')}; rail ${nav.join(', ')}`);
+    `role ${role.join(', ')}; rail ${nav.join(', ')}`,
+  );
 }
 
 // The case list: a new situation case is stored, opens in its view and is
@@ -241,7 +268,7 @@ async function firstCase(ui) {
   await ui.find('//dialog[contains(@class,"case-token-window")]//textarea', 15_000);
   await ui.screenshot('case-token-window');
   await ui.press(null, ESCAPE);
-  await waitFor('the token window closed', async () => (await ui.run('return document.querySelector("dialog.case-token-window") === null;')), 5_000, 50);
+  await waitFor('the token window closed', async () => await ui.run('return document.querySelector("dialog.case-token-window") === null;'), 5_000, 50);
   const back = await ui.focused();
   check('the token window gives the focus back to the share button after Escape', /^BUTTON: .*Share \(Supervision\)$/.test(String(back)), String(back));
   await ui.click(button('← Back to list'));
@@ -297,7 +324,11 @@ async function firstConsultation(ui) {
     const done = arguments[arguments.length - 1];
     window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'db_list_work_entries', args: { activityKinds: ['consultation'] } })
       .then((rows) => done(rows.map((r) => r.title + ' ' + r.minutes_actual)), (e) => done(e.message));`);
-  check('a consultation visit is saved with its automatic workload entry', JSON.stringify(work) === JSON.stringify(['Консультация (Авто) 45']), JSON.stringify(work));
+  check(
+    'a consultation visit is saved with its automatic workload entry',
+    JSON.stringify(work) === JSON.stringify(['Консультация (Авто) 45']),
+    JSON.stringify(work),
+  );
   await ui.click(button('← Back to list'));
   await ui.find(`//button[contains(@class,"case-row")][normalize-space()="${CLIENT_TITLE}"]`, 15_000);
 }
@@ -308,7 +339,8 @@ const IPR_PERSON = 'Смоук Сопровождаемый';
 const IPR_SUBJECT = '5a0c17a0-0000-4000-a000-000000000001';
 
 async function seedRegistryPerson(ui) {
-  const answer = await ui.runAsync(`
+  const answer = await ui.runAsync(
+    `
     const done = arguments[arguments.length - 1];
     const [id, name] = [arguments[0], arguments[1]];
     const call = (cmd, args) => window.webkit.messageHandlers.kovrel.postMessage({ cmd, args });
@@ -320,7 +352,9 @@ async function seedRegistryPerson(ui) {
       const artifacts = { record_kind: 'registry_subject', situation_title: name, registry_profile: { full_name: name, grade_class: '8А' } };
       await call('db_update_case_artifacts', { caseId: id, payload: { case_artifacts_json: JSON.stringify(artifacts) } });
       return 'seeded';
-    })().then(done, (e) => done(e.message));`, [IPR_SUBJECT, IPR_PERSON]);
+    })().then(done, (e) => done(e.message));`,
+    [IPR_SUBJECT, IPR_PERSON],
+  );
   check('a registry person is stored for the IPR road', answer === 'seeded', String(answer));
 }
 
@@ -330,18 +364,33 @@ async function firstPlan(ui) {
   await ui.click('//button[.//span[contains(@class,"workspace-nav-label")][normalize-space()="IPR"]]');
   // A list row may be found before it is first laid out: press it again until it takes.
   const row = `//button[contains(@class,"case-row")][normalize-space()="${IPR_PERSON}"]`;
-  await waitFor('the person row to take the press', () => ui.click(row).then(() => true, () => false), 10_000);
+  await waitFor(
+    'the person row to take the press',
+    () =>
+      ui.click(row).then(
+        () => true,
+        () => false,
+      ),
+    10_000,
+  );
   await ui.click(button('New Plan'));
   await ui.click('//button[contains(@class,"ipr-section-head")][contains(., "1.3. Условия проживания")]');
   await ui.click('//label[contains(@class,"ipr-check")][contains(., "1.3.6.")]/input');
   await ui.click(button('Save IEP'));
-  const risks = await waitFor('the saved card', async () => {
-    const r = await ui.runAsync(`
+  const risks = await waitFor(
+    'the saved card',
+    async () => {
+      const r = await ui.runAsync(
+        `
       const done = arguments[arguments.length - 1];
       window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'db_list_iprs', args: { caseId: arguments[0] } })
-        .then((plans) => done(plans[0] ? JSON.parse(plans[0].artifacts_json).contact_sed?.risks ?? null : null), (e) => done(e.message));`, [IPR_SUBJECT]);
-    return r && typeof r === 'object' ? r : null;
-  }, 15_000);
+        .then((plans) => done(plans[0] ? JSON.parse(plans[0].artifacts_json).contact_sed?.risks ?? null : null), (e) => done(e.message));`,
+        [IPR_SUBJECT],
+      );
+      return r && typeof r === 'object' ? r : null;
+    },
+    15_000,
+  );
   check('an IPR is saved with its card from the real window', JSON.stringify(risks) === '{"1.3_housing":["poverty"]}', JSON.stringify(risks));
   await ui.screenshot('ipr');
 }
@@ -371,10 +420,14 @@ async function firstRegistry(ui) {
   const cfg = await ui.runAsync(`
     const done = arguments[arguments.length - 1];
     window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'terminal_get_config', args: {} }).then(done, (e) => done(e.message));`);
-  check('the registry is switched on through its wizard and its recovery key stored as a hash only',
-    cfg?.registry_enabled === true && /^[0-9a-f]{64}$/.test(cfg?.registry_recovery_key_hash ?? '') && /^([0-9A-F]{8}-){7}[0-9A-F]{8}$/.test(key.trim()) &&
+  check(
+    'the registry is switched on through its wizard and its recovery key stored as a hash only',
+    cfg?.registry_enabled === true &&
+      /^[0-9a-f]{64}$/.test(cfg?.registry_recovery_key_hash ?? '') &&
+      /^([0-9A-F]{8}-){7}[0-9A-F]{8}$/.test(key.trim()) &&
       !JSON.stringify(cfg).includes(key.trim().slice(0, 8)),
-    JSON.stringify({ enabled: cfg?.registry_enabled, hash: cfg?.registry_recovery_key_hash }));
+    JSON.stringify({ enabled: cfg?.registry_enabled, hash: cfg?.registry_recovery_key_hash }),
+  );
   await ui.screenshot('registry');
 }
 
@@ -403,7 +456,8 @@ async function registryCsvImport(ui) {
       .then((rows) => done(Object.fromEntries(rows.map((r) => [r.registry_profile.full_name, r.registry_profile]))), (e) => done(e.message));`);
   const p = stored?.['Петров Пётр Ильич'];
   const fields = (name, keys) => keys.map((k) => stored?.[name]?.[k]);
-  check('a spreadsheet with Russian headers is imported into the registry through its file chooser',
+  check(
+    'a spreadsheet with Russian headers is imported into the registry through its file chooser',
     Boolean(notice) &&
       JSON.stringify(fields('Петров Пётр Ильич', ['gender', 'age_years', 'grade_class', 'phone', 'notes', 'contact_person'])) ===
         JSON.stringify(['male', 12, '6А', '+7 916 111-22-33', '=СУММ(A1:A2) — проверка', 'Петрова Ольга']) &&
@@ -411,7 +465,8 @@ async function registryCsvImport(ui) {
       JSON.stringify(fields('Кузнецов Алекс', ['gender', 'age_years', 'grade_class'])) === JSON.stringify(['other', null, '']) &&
       JSON.stringify(fields('Орлова, Мария', ['gender', 'notes'])) === JSON.stringify(['female', 'Любит "рисовать"']) &&
       !Object.hasOwn(stored ?? {}, ''),
-    JSON.stringify(p ?? stored));
+    JSON.stringify(p ?? stored),
+  );
   await ui.screenshot('registry-imported');
 }
 
@@ -430,18 +485,27 @@ async function registryCp1251Import(ui) {
     const done = arguments[arguments.length - 1];
     window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'db_list_registry_subjects', args: { withNotes: true } })
       .then((rows) => done(Object.fromEntries(rows.map((r) => [r.registry_profile.full_name, r.registry_profile.birth_date]))), (e) => done(e.message));`);
-  check('a Windows-1251 class list is imported, its impossible birth dates named and kept as written',
-    Boolean(notice) && Boolean(dates) &&
-      stored?.['Быков Ярослав Олегович'] === '31.02.2013' && stored?.['Юдина Дарья «Даша» Петровна'] === '2012-09-01',
-    JSON.stringify(stored));
+  check(
+    'a Windows-1251 class list is imported, its impossible birth dates named and kept as written',
+    Boolean(notice) && Boolean(dates) && stored?.['Быков Ярослав Олегович'] === '31.02.2013' && stored?.['Юдина Дарья «Даша» Петровна'] === '2012-09-01',
+    JSON.stringify(stored),
+  );
   await ui.screenshot('registry-imported-cp1251');
 }
 
 // A manager: a second profile on this computer, set up as the organisation's
 // manager, sees the built-in demo roll-up of the network in its dashboard.
 const DEMO_ROLLUP = {
-  'Connected nodes': '1', 'k-anonymity': 'OK', 'Consultations (total)': '12', 'Reception entries': '8', 'Work minutes': '720',
-  'Group sessions': '4', 'New cases in period': '3', 'Active cases': '3', 'IEP (IPR)': '2', Cases: '5',
+  'Connected nodes': '1',
+  'k-anonymity': 'OK',
+  'Consultations (total)': '12',
+  'Reception entries': '8',
+  'Work minutes': '720',
+  'Group sessions': '4',
+  'New cases in period': '3',
+  'Active cases': '3',
+  'IEP (IPR)': '2',
+  Cases: '5',
 };
 
 async function managerDemoRollup(ui) {
@@ -465,9 +529,11 @@ async function managerDemoRollup(ui) {
   // The site step is ready once its portal record is read and its snippets
   // are made (the loading line goes, and the buttons below move up).
   await ui.find(button('Применить и сгенерировать коды'), 20_000);
-  await waitFor('the site step to finish loading', () => ui.run(
-    'return !document.querySelector(".site-widgets-section > p.muted") && !!document.querySelector(".site-widgets-stack");',
-  ), 20_000);
+  await waitFor(
+    'the site step to finish loading',
+    () => ui.run('return !document.querySelector(".site-widgets-section > p.muted") && !!document.querySelector(".site-widgets-stack");'),
+    20_000,
+  );
   await ui.screenshot('manager-site-step');
   await ui.click(button('Открыть рабочее место'));
   await ui.find('//div[contains(@class,"rollup-panel")]//div[contains(@class,"rollup-metric-group")]', 30_000);
@@ -481,10 +547,15 @@ async function managerDemoRollup(ui) {
 // After a restart: the profile asks for its password and opens the workspace,
 // whose settings then show their sections.
 async function reopen(ui, launched) {
-  const gateReady = await waitFor('the gate asking for the password', () => ui.run(
-    'return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue ? Date.now() : 0;',
-    ['//form[contains(@class,"gate-form")][../h2[normalize-space()="Вход в систему"]]//input[@type="password"]'],
-  ), 20_000, 20);
+  const gateReady = await waitFor(
+    'the gate asking for the password',
+    () =>
+      ui.run('return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue ? Date.now() : 0;', [
+        '//form[contains(@class,"gate-form")][../h2[normalize-space()="Вход в систему"]]//input[@type="password"]',
+      ]),
+    20_000,
+    20,
+  );
   const navigated = await ui.run('return performance.timeOrigin;');
   const kept = await ui.run('return localStorage.getItem("kovrel_smoke");');
   check('local storage persists between runs', kept === 'kept', String(kept));
@@ -493,24 +564,27 @@ async function reopen(ui, launched) {
   await ui.click(button('Войти'));
   const m = await ui.marks('workspace', 20_000);
   const wizard = await ui.run('return document.querySelector(".installation-wizard") !== null;');
-  check('after a restart the password opens the workspace', Boolean(m.unlockAnswered) && !wizard,
-    `unlock answered in ${m.unlockAnswered - m.unlockSent} ms`);
+  check('after a restart the password opens the workspace', Boolean(m.unlockAnswered) && !wizard, `unlock answered in ${m.unlockAnswered - m.unlockSent} ms`);
   await note('restart: launch to the gate ready for the password', gateReady - launched);
   await note('restart: of which process and web view start to the page navigation', navigated - launched);
   await note('restart: unlock call (key derivation, open, inbox server start)', m.unlockAnswered - m.unlockSent);
   await note('restart: unlock answered to the workspace shown', m.workspace - m.unlockAnswered);
-  await note('restart: launch to the workspace without typing and key derivation',
-    gateReady - launched + (m.workspace - m.unlockAnswered));
+  await note('restart: launch to the workspace without typing and key derivation', gateReady - launched + (m.workspace - m.unlockAnswered));
   await note('restart: launch to the workspace (typing and key derivation included)', m.workspace - launched);
 
   // The settings item sits at the foot of the rail, which grows with the
   // dashboard while its figures load: click once they are drawn, and again
   // when a click still landed beside the moving item.
   await ui.find('//div[contains(@class,"workspace-main")]//section[contains(@class,"dashboard-section")]', 40_000);
-  await waitFor('the settings item to take the click', async () => {
-    await ui.click('//button[contains(@class,"workspace-nav-item--settings")]');
-    return ui.marks('settingsClick', 3_000);
-  }, 40_000, 0);
+  await waitFor(
+    'the settings item to take the click',
+    async () => {
+      await ui.click('//button[contains(@class,"workspace-nav-item--settings")]');
+      return ui.marks('settingsClick', 3_000);
+    },
+    40_000,
+    0,
+  );
   const shown = await ui.marks('sections', 40_000);
   const sections = await ui.texts('nav.terminal-settings-nav button');
   check('the settings show their sections', sections.length > 0 && Boolean(shown.settingsClick), sections.join(', '));
@@ -525,9 +599,13 @@ async function reopen(ui, launched) {
 // The planning road: a group plan with a table row typed, a safe-environment
 // programme that the manager dashboard counts, and an annual report typed
 // (and saved) whose AI step fails without a network and names the section.
-const bridgeCall = (ui, cmd) => ui.runAsync(`
+const bridgeCall = (ui, cmd) =>
+  ui.runAsync(
+    `
   const done = arguments[arguments.length - 1];
-  window.webkit.messageHandlers.kovrel.postMessage({ cmd: arguments[0], args: {} }).then(done, (e) => done(e.message));`, [cmd]);
+  window.webkit.messageHandlers.kovrel.postMessage({ cmd: arguments[0], args: {} }).then(done, (e) => done(e.message));`,
+    [cmd],
+  );
 const railItem = (label) => `//button[.//span[contains(@class,"workspace-nav-label")][normalize-space()="${label}"]]`;
 
 async function planningRoad(ui) {
@@ -541,8 +619,11 @@ async function planningRoad(ui) {
   await ui.find('//p[contains(@class,"ok")][normalize-space()="Plan saved."]', 15_000);
   await ui.screenshot('group-work');
   const sessions = await bridgeCall(ui, 'db_list_group_sessions');
-  check('a group plan is stored with its table row', String(sessions?.[0]?.artifacts_json).includes('[ROW]1|Intro \\\\| rules|||[/ROW]'),
-    String(sessions?.[0]?.artifacts_json).slice(0, 200));
+  check(
+    'a group plan is stored with its table row',
+    String(sessions?.[0]?.artifacts_json).includes('[ROW]1|Intro \\\\| rules|||[/ROW]'),
+    String(sessions?.[0]?.artifacts_json).slice(0, 200),
+  );
 
   await ui.click(railItem('Safe Environment'));
   await ui.click(button('Новая программа'));
@@ -585,7 +666,11 @@ async function annualReportKept(ui) {
   const texts = await ui.run(
     'const all = [...document.querySelectorAll(".annual-report label.field textarea")]; all[0].scrollIntoView({ block: "center" }); return all.map((t) => t.value);',
   );
-  check('the annual report typed before the restart is there after it', JSON.stringify(texts) === JSON.stringify([ANNUAL_TEXT, ANNUAL_CLOSE_TEXT, '', '']), JSON.stringify(texts));
+  check(
+    'the annual report typed before the restart is there after it',
+    JSON.stringify(texts) === JSON.stringify([ANNUAL_TEXT, ANNUAL_CLOSE_TEXT, '', '']),
+    JSON.stringify(texts),
+  );
   await ui.screenshot('annual-report-after-restart');
 }
 
@@ -631,8 +716,11 @@ async function receptionRoad(ui) {
   const leads = await ui.runAsync(`const done = arguments[arguments.length - 1];
     window.webkit.messageHandlers.kovrel.postMessage({ cmd: 'inbox_list_leads', args: { centerId: null, limit: 50 } }).then(done, (e) => done(e.message));`);
   const status = Object.fromEntries((Array.isArray(leads) ? leads : []).map((l) => [l.name, l.status]));
-  check('a website lead becomes a card from the inbox panel, another is marked contacted',
-    posted.every((c) => c === 200) && status['Мария Кузнецова'] === 'converted' && status['Павел Орлов'] === 'contacted', JSON.stringify(status));
+  check(
+    'a website lead becomes a card from the inbox panel, another is marked contacted',
+    posted.every((c) => c === 200) && status['Мария Кузнецова'] === 'converted' && status['Павел Орлов'] === 'contacted',
+    JSON.stringify(status),
+  );
 }
 
 async function main() {
@@ -698,18 +786,19 @@ async function main() {
     const { s, run, runAsync } = await start();
     check('the application starts under automation', Boolean(session));
 
-    const url = await waitFor('the page address', async () => {
-      const u = await wd('GET', `${s}/url`);
-      return u.startsWith('kovrel://') ? u : null;
-    }, 15_000);
+    const url = await waitFor(
+      'the page address',
+      async () => {
+        const u = await wd('GET', `${s}/url`);
+        return u.startsWith('kovrel://') ? u : null;
+      },
+      15_000,
+    );
     check('the page loads through the shell scheme', url === 'kovrel://localhost/index.html', url);
 
-    const shown = await waitFor(
-      'the profile gate',
-      () => run('return document.querySelector("section.card.gate form") ? Date.now() : 0;'),
-      20_000,
-      20,
-    ).catch(() => 0);
+    const shown = await waitFor('the profile gate', () => run('return document.querySelector("section.card.gate form") ? Date.now() : 0;'), 20_000, 20).catch(
+      () => 0,
+    );
     check('the page renders its profile gate', shown > 0);
     if (shown) await note('first launch: launch to the profile gate', shown - launched);
 
@@ -740,8 +829,7 @@ async function main() {
     ];
     // Compared as JSON text made in the page: record keys arrive in field order.
     const want = expected.map((e) => JSON.stringify(e));
-    check('commands round-trip through the bridge', JSON.stringify(answers) === JSON.stringify(want),
-      answers.join(' '));
+    check('commands round-trip through the bridge', JSON.stringify(answers) === JSON.stringify(want), answers.join(' '));
 
     const policy = await runAsync(`
       const done = arguments[arguments.length - 1];
@@ -752,12 +840,12 @@ async function main() {
       document.head.appendChild(s);
       fetch('https://example.invalid/').then(() => 'fetched', () => 'refused').then((fetched) =>
         setTimeout(() => done({ inlineRan: window.__inlineRan === true, fetched, seen }), 500));`);
-    check('an inline script is refused by the policy',
-      policy.inlineRan === false &&
-        (policy.seen.includes('script-src-elem') || policy.seen.includes('script-src')),
-      JSON.stringify(policy));
-    check('a fetch outside connect-src is refused by the policy',
-      policy.fetched === 'refused' && policy.seen.includes('connect-src'), JSON.stringify(policy));
+    check(
+      'an inline script is refused by the policy',
+      policy.inlineRan === false && (policy.seen.includes('script-src-elem') || policy.seen.includes('script-src')),
+      JSON.stringify(policy),
+    );
+    check('a fetch outside connect-src is refused by the policy', policy.fetched === 'refused' && policy.seen.includes('connect-src'), JSON.stringify(policy));
 
     const size = await run('return [window.innerWidth, window.innerHeight];');
     check('the window opens at 1180 x 760', size[0] === 1180 && size[1] === 760, size.join(' x '));
@@ -765,8 +853,7 @@ async function main() {
     await wd('POST', `${s}/window/rect`, { width: 500, height: 400 }).catch(() => {});
     await sleep(500);
     const shrunk = await run('return [window.innerWidth, window.innerHeight];');
-    check('the window cannot be made smaller than 920 x 600', shrunk[0] >= 920 && shrunk[1] >= 600,
-      shrunk.join(' x '));
+    check('the window cannot be made smaller than 920 x 600', shrunk[0] >= 920 && shrunk[1] >= 600, shrunk.join(' x '));
     await wd('POST', `${s}/window/rect`, { width: 1180, height: 760 }).catch(() => {});
     await sleep(300);
 
