@@ -38,7 +38,7 @@ const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 // WebDriver call's value; `launch()` starts the application in a new
 // session and gives its route prefix with `find(xpath)`, `type(element,
 // text)`, `script(source, args, ms)` (an async script) and `end()`;
-// `stop()` ends the driver.
+// `stop()` ends the driver; `pid` is the driver's process (the application runs under it).
 export async function startWebDriver(buildDir, env) {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'ignore', 'inherit'], detached: true });
@@ -82,5 +82,5 @@ export async function startWebDriver(buildDir, env) {
       end: () => wd('DELETE', s).catch(() => {}),
     };
   };
-  return { wd, launch, stop };
+  return { wd, launch, stop, pid: driver.pid };
 }
