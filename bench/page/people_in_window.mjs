@@ -13,9 +13,9 @@
 //
 // From the page's own timeline (performance marks): the unlock click, the
 // first screen drawn (kovrel:first-screen-drawn), the guard ready
-// (kovrel:people-ready); the web process's memory 500 ms after the guard is
-// ready (its resident set, and its peak resident set since it started) and
-// 3 s after it;
+// (kovrel:people-ready); the web process's resident set when the guard is
+// ready (as soon as the driver sees it), 500 ms and 3 s after, and its peak
+// resident set since it started (read 500 ms after);
 // then, for the full list, the floor of the read: the same pages through the
 // same bridge with nothing learned. Before the launches, the bytes of the
 // list's answers (the ranges the guard reads), by column.
@@ -132,6 +132,7 @@ async function launch(driver, full) {
     await session.find('//button[normalize-space()="Войти"]');
     const r = await session.script(UNLOCK_SCRIPT, [], 120_000);
     if (r.error) throw new Error(r.error);
+    r.atReady = (await webProcessMemory(driver.pid)).rss;
     await new Promise((resolve) => setTimeout(resolve, 500));
     Object.assign(r, await webProcessMemory(driver.pid));
     await new Promise((resolve) => setTimeout(resolve, 2500));
@@ -190,6 +191,7 @@ try {
     rssAboveFloorMiB: pairs.map((p) => p.on.rss - p.off.rss),
     peakAboveFloorMiB: pairs.map((p) => p.on.hwm - p.off.hwm),
     settledAboveFloorMiB: pairs.map((p) => p.on.settled - p.off.settled),
+    atReadyAboveFloorMiB: pairs.map((p) => p.on.atReady - p.off.atReady),
   };
   const bytes = on.bytes;
   console.log(`${N} cases (${on.rows} change numbers) in the window; ${PAIRS} pairs after a warm-up; load ${loads.join(' | ')}`);
@@ -204,7 +206,7 @@ try {
   );
   console.log(`the web process's resident set: ${range(result.rssMiB, 1)} MiB, floor ${range(result.rssOffMiB, 1)} MiB`);
   console.log(
-    `above the floor, per pair: ${range(result.rssAboveFloorMiB, 1)} MiB; its peak ${range(result.peakAboveFloorMiB, 1)} MiB; 3 s after ready ${range(result.settledAboveFloorMiB, 1)} MiB`,
+    `above the floor, per pair: when ready ${range(result.atReadyAboveFloorMiB, 1)} MiB, 500 ms after ${range(result.rssAboveFloorMiB, 1)} MiB; its peak ${range(result.peakAboveFloorMiB, 1)} MiB; 3 s after ready ${range(result.settledAboveFloorMiB, 1)} MiB`,
   );
   console.log(`the same pages read through the window's bridge with nothing learned: ${range(result.readOnlyMs)} ms in ${median(result.readsOfTheList)} reads`);
   await writeResult('people_in_window.json', result);
