@@ -5,6 +5,7 @@
 //   seed_cases SLUG PASSWORD COUNT --dashboard VISITS LEADS
 //   seed_cases SLUG PASSWORD COUNT registry
 //   seed_cases SLUG PASSWORD COUNT people
+//   seed_cases SLUG PASSWORD COUNT people-unlisted
 //
 // Each case gets a case file and about 20 KB of artifacts; even-numbered
 // cases are situations (the rows of the case list), odd-numbered ones
@@ -21,7 +22,9 @@
 // (the pupil and a parent), every other case a plan whose card names the
 // parent and two executors, every third one two visit records naming a
 // second participant; odd cases are registry subjects (the pupil, with a
-// contact person).
+// contact person). "people-unlisted" seeds the same and then empties the
+// list of people the guard reads (bench/page/people_in_window.mjs's floor:
+// the same profile whose guard knows nobody).
 // Unlocking goes through the real
 // command, so the keys and the schema are the application's own.
 #include <algorithm>
@@ -41,6 +44,7 @@ struct Options {
   bool dashboard = false;
   bool registry = false;  // every case a registry subject with a 2 KB profile
   bool people = false;    // participants, plans and visit records as well
+  bool unlisted = false;  // then the list of people emptied (the guard's floor)
   int visits = 0;
   int leads = 0;
 };
@@ -279,6 +283,9 @@ std::expected<int, std::string> seed(Connection& c, const Options& o) {
   if (o.dashboard) {
     if (auto s = seed_dashboard(c, o, std::time(nullptr)); !s) return std::unexpected(s.error());
   }
+  if (o.unlisted) {
+    if (auto s = c.exec("DELETE FROM people"); !s) return std::unexpected(s.error());
+  }
   if (auto s = c.exec("COMMIT"); !s) return std::unexpected(s.error());
   return count;
 }
@@ -291,13 +298,16 @@ int main(int argc, char** argv) {
     o.registry = true;
   } else if (argc == 5 && std::string(argv[4]) == "people") {
     o.people = true;
+  } else if (argc == 5 && std::string(argv[4]) == "people-unlisted") {
+    o.people = true;
+    o.unlisted = true;
   } else if (argc == 7 && std::string(argv[4]) == "--dashboard") {
     o.dashboard = true;
     o.visits = std::atoi(argv[5]);
     o.leads = std::atoi(argv[6]);
   } else if (argc != 4) {
-    std::cerr
-        << "usage: seed_cases SLUG PASSWORD COUNT [--dashboard VISITS LEADS | registry | people]\n";
+    std::cerr << "usage: seed_cases SLUG PASSWORD COUNT [--dashboard VISITS LEADS | registry | "
+                 "people | people-unlisted]\n";
     return 2;
   }
   o.cases = std::atoi(argv[3]);

@@ -1,23 +1,32 @@
 #!/usr/bin/env node
 // The outgoing guard's people after an unlock in the application's own
 // window (WebKitGTK, the bridge its script message handler), driven by
-// WebKitWebDriver: the profile people_after_unlock.mjs seeds (N cases,
-// default 10,000, each a family of its own), a fresh process each launch
-// (the first a warm-up), the OS cache warm.
+// WebKitWebDriver, side by side with its floor: the profile
+// people_after_unlock.mjs seeds (N cases, default 10,000, each a family of
+// its own), and the same profile with its list of people emptied (seed_cases
+// … people-unlisted: the guard reads one empty page and knows nobody), a
+// fresh process each launch, the two in turn (a warm-up launch of each
+// first, then pairs, the first of a pair alternating), the OS cache warm.
 //
 //   make bench && npx vite build && cmake --build build
-//   xvfb-run -a node bench/page/people_in_window.mjs [N] [launches]
+//   taskset -c 4-7 unshare -n bash -c 'ip link set lo up && xvfb-run -a node bench/page/people_in_window.mjs [N] [pairs]'
 //
 // From the page's own timeline (performance marks): the unlock click, the
 // first screen drawn (kovrel:first-screen-drawn), the guard ready
-// (kovrel:people-ready); then, once the guard is ready, the floor of the
-// read: the same pages through the same bridge with nothing learned.
+// (kovrel:people-ready); the web process's resident set when the guard is
+// ready (as soon as the driver sees it), 500 ms and 3 s after, and its peak
+// resident set since it started (read 500 ms after);
+// then, for the full list, the floor of the read: the same pages through the
+// same bridge with nothing learned. Before the launches, the bytes of the
+// list's answers (the ranges the guard reads), by column.
+import fs from 'node:fs/promises';
+import { execFileSync } from 'node:child_process';
 import { PEOPLE_PAGE, RANGES_IN_FLIGHT } from '../../web/common/privacy/knownPeople.js';
 import { PASSWORD, buildDir, median, readPeopleAlone, runSeedTool, seedProfile, startServer, writeResult } from './pageBench.mjs';
 import { startWebDriver } from './windowDriver.mjs';
 
 const N = Number(process.argv[2] ?? 10000);
-const LAUNCHES = Number(process.argv[3] ?? 5);
+const PAIRS = Number(process.argv[3] ?? 5);
 
 // The bridge's postMessage cannot be wrapped in the window (the shell
 // defines it read-only), so the reads of the list are not timed one by one.
@@ -51,56 +60,157 @@ const READ_ONLY_SCRIPT = `
   })().catch((e) => done({ error: String(e) }));`;
 
 const range = (xs, digits = 0) => `${median(xs).toFixed(digits)} (${Math.min(...xs).toFixed(digits)}–${Math.max(...xs).toFixed(digits)})`;
+const load = () => (process.platform === 'linux' ? execFileSync('cat', ['/proc/loadavg']).toString().split(' ').slice(0, 3).join(' ') : '');
 
-const server = await startServer();
-const dataDir = server.dataDir;
-try {
+// The web processes (WebKitWebProcess) under `pid`: their resident set and
+// peak resident set, MiB.
+async function webProcessMemory(pid) {
+  const parent = new Map();
+  const names = new Map();
+  for (const entry of await fs.readdir('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = await fs.readFile(`/proc/${entry}/stat`, 'utf8');
+      const close = stat.lastIndexOf(')');
+      names.set(Number(entry), stat.slice(stat.indexOf('(') + 1, close));
+      parent.set(Number(entry), Number(stat.slice(close + 2).split(' ')[1]));
+    } catch {
+      // A process that ended meanwhile.
+    }
+  }
+  const under = (p) => {
+    for (let q = p; q > 1; q = parent.get(q) ?? 0) if (q === pid) return true;
+    return false;
+  };
+  let rss = 0;
+  let hwm = 0;
+  for (const [p, name] of names) {
+    if (!name.startsWith('WebKitWebProces') || !under(p)) continue;
+    const status = await fs.readFile(`/proc/${p}/status`, 'utf8');
+    rss += Number(status.match(/VmRSS:\s+(\d+)/)?.[1] ?? 0) / 1024;
+    hwm += Number(status.match(/VmHWM:\s+(\d+)/)?.[1] ?? 0) / 1024;
+  }
+  return { rss, hwm };
+}
+
+// The bytes of the ranges the guard reads after unlock, as the back end
+// writes them (the server's {"ok": …} taken off), and of each column.
+async function answerBytes(baseURL) {
+  const bytes = { answers: 0, reads: 0, columns: {} };
+  for (let afterId = 0, lastId = Infinity; afterId < lastId; afterId += PEOPLE_PAGE) {
+    const res = await fetch(`${baseURL}/__invoke`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ cmd: 'db_list_people_changes', args: { afterChange: 0, limit: PEOPLE_PAGE, afterId, throughId: afterId + PEOPLE_PAGE } }),
+    });
+    const text = await res.text();
+    bytes.answers += Buffer.byteLength(text) - '{"ok":}'.length;
+    bytes.reads += 1;
+    const page = JSON.parse(text).ok;
+    lastId = page.last_id;
+    for (const [k, v] of Object.entries(page)) if (Array.isArray(v)) bytes.columns[k] = (bytes.columns[k] ?? 0) + Buffer.byteLength(JSON.stringify(v));
+  }
+  return bytes;
+}
+
+async function seeded(kind) {
+  const server = await startServer();
   const slug = await seedProfile(server.invoke, { config: { registry_enabled: true } });
-  await runSeedTool('seed_cases', [slug, PASSWORD, String(N), 'people'], dataDir);
+  await runSeedTool('seed_cases', [slug, PASSWORD, String(N), kind], server.dataDir);
   const rows = (await server.invoke('db_list_people_changes', { afterChange: 0, limit: 5000 })).next_after_change;
+  const bytes = kind === 'people' ? await answerBytes(server.baseURL) : null;
   await server.invoke('db_lock');
   await server.stop({ keep: true });
-  const driver = await startWebDriver(buildDir, { ...process.env, XDG_DATA_HOME: dataDir });
-  const runs = [];
+  return { dataDir: server.dataDir, rows, bytes };
+}
+
+async function launch(driver, full) {
+  const session = await driver.launch();
   try {
-    for (let i = 0; i <= LAUNCHES; i += 1) {
-      const session = await driver.launch();
-      try {
-        const field = await session.find('//input[@type="password"]');
-        await session.type(field, PASSWORD);
-        await session.find('//button[normalize-space()="Войти"]');
-        const r = await session.script(UNLOCK_SCRIPT, [], 120_000);
-        if (r.error) throw new Error(r.error);
-        await new Promise((resolve) => setTimeout(resolve, 500));
-        const alone = await session.script(READ_ONLY_SCRIPT, [PEOPLE_PAGE, RANGES_IN_FLIGHT], 120_000);
-        if (alone.error) throw new Error(alone.error);
-        r.readOnly = alone.ms;
-        r.reads = alone.reads;
-        if (i > 0) runs.push(r);
-      } finally {
-        await session.end();
-      }
+    const field = await session.find('//input[@type="password"]');
+    await session.type(field, PASSWORD);
+    await session.find('//button[normalize-space()="Войти"]');
+    const r = await session.script(UNLOCK_SCRIPT, [], 120_000);
+    if (r.error) throw new Error(r.error);
+    r.atReady = (await webProcessMemory(driver.pid)).rss;
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    Object.assign(r, await webProcessMemory(driver.pid));
+    await new Promise((resolve) => setTimeout(resolve, 2500));
+    r.settled = (await webProcessMemory(driver.pid)).rss;
+    if (full) {
+      const alone = await session.script(READ_ONLY_SCRIPT, [PEOPLE_PAGE, RANGES_IN_FLIGHT], 120_000);
+      if (alone.error) throw new Error(alone.error);
+      r.readOnly = alone.ms;
+      r.reads = alone.reads;
+    }
+    return r;
+  } finally {
+    await session.end();
+  }
+}
+
+const on = await seeded('people');
+const off = await seeded('people-unlisted');
+try {
+  const drivers = {
+    on: await startWebDriver(buildDir, { ...process.env, XDG_DATA_HOME: on.dataDir }),
+    off: await startWebDriver(buildDir, { ...process.env, XDG_DATA_HOME: off.dataDir }),
+  };
+  const pairs = [];
+  const loads = [load()];
+  try {
+    await launch(drivers.on, true);
+    await launch(drivers.off, false);
+    for (let i = 0; i < PAIRS; i += 1) {
+      const first = i % 2 === 0;
+      const a = await launch(first ? drivers.on : drivers.off, first);
+      const b = await launch(first ? drivers.off : drivers.on, !first);
+      pairs.push(first ? { on: a, off: b } : { on: b, off: a });
+      loads.push(load());
     }
   } finally {
-    driver.stop();
+    drivers.on.stop();
+    drivers.off.stop();
   }
+  const runs = pairs.map((p) => p.on);
   const result = {
     cases: N,
-    changeNumbers: rows,
-    launches: LAUNCHES,
+    changeNumbers: on.rows,
+    pairs: PAIRS,
+    load: loads,
+    answerBytes: on.bytes,
     drawnAfterUnlockMs: runs.map((r) => r.drawn - r.unlock),
+    drawnAfterUnlockOffMs: pairs.map((p) => p.off.drawn - p.off.unlock),
     readyAfterDrawnMs: runs.map((r) => r.ready - r.drawn),
+    readyAfterDrawnOffMs: pairs.map((p) => p.off.ready - p.off.drawn),
     readyAfterUnlockMs: runs.map((r) => r.ready - r.unlock),
     readsOfTheList: runs.map((r) => r.reads),
     readOnlyMs: runs.map((r) => r.readOnly),
+    rssMiB: runs.map((r) => r.rss),
+    rssOffMiB: pairs.map((p) => p.off.rss),
+    rssAboveFloorMiB: pairs.map((p) => p.on.rss - p.off.rss),
+    peakAboveFloorMiB: pairs.map((p) => p.on.hwm - p.off.hwm),
+    settledAboveFloorMiB: pairs.map((p) => p.on.settled - p.off.settled),
+    atReadyAboveFloorMiB: pairs.map((p) => p.on.atReady - p.off.atReady),
   };
-  console.log(`${N} cases (${rows} change numbers) in the window; ${LAUNCHES} launches after a warm-up`);
-  console.log(`the first screen drawn after the unlock click: ${range(result.drawnAfterUnlockMs)} ms`);
-  console.log(`the guard ready after the first screen drew: ${range(result.readyAfterDrawnMs)} ms; after the click ${range(result.readyAfterUnlockMs)} ms`);
+  const bytes = on.bytes;
+  console.log(`${N} cases (${on.rows} change numbers) in the window; ${PAIRS} pairs after a warm-up; load ${loads.join(' | ')}`);
   console.log(
-    `floor: the same pages read through the window's bridge with nothing learned: ${range(result.readOnlyMs)} ms in ${median(result.readsOfTheList)} reads`,
+    `the list's answers: ${bytes.answers} bytes in ${bytes.reads} reads; by column ${Object.entries(bytes.columns)
+      .map(([k, v]) => `${k} ${v}`)
+      .join(', ')}`,
   );
+  console.log(`the first screen drawn after the unlock click: ${range(result.drawnAfterUnlockMs)} ms (floor ${range(result.drawnAfterUnlockOffMs)} ms)`);
+  console.log(
+    `the guard ready after the first screen drew: ${range(result.readyAfterDrawnMs)} ms (floor ${range(result.readyAfterDrawnOffMs)} ms); after the click ${range(result.readyAfterUnlockMs)} ms`,
+  );
+  console.log(`the web process's resident set: ${range(result.rssMiB, 1)} MiB, floor ${range(result.rssOffMiB, 1)} MiB`);
+  console.log(
+    `above the floor, per pair: when ready ${range(result.atReadyAboveFloorMiB, 1)} MiB, 500 ms after ${range(result.rssAboveFloorMiB, 1)} MiB; its peak ${range(result.peakAboveFloorMiB, 1)} MiB; 3 s after ready ${range(result.settledAboveFloorMiB, 1)} MiB`,
+  );
+  console.log(`the same pages read through the window's bridge with nothing learned: ${range(result.readOnlyMs)} ms in ${median(result.readsOfTheList)} reads`);
   await writeResult('people_in_window.json', result);
 } finally {
-  await server.stop();
+  await fs.rm(on.dataDir, { recursive: true, force: true });
+  await fs.rm(off.dataDir, { recursive: true, force: true });
 }

@@ -21,32 +21,59 @@ namespace {
 
 using namespace testing;
 
-// The rows of an answer's columns, each as [id, source, names, phones,
-// emails, birth_dates] with [role, role_no] after it for a participant, or
-// [id] for a removal. Every column must be as long as the ids.
+// The contacts of a page's rows: the pairs of `column` (a row's index, then
+// its value), by row. The rows must come in order, within the page, each
+// with a value.
+std::map<size_t, Json> contacts_of(const Json& page, const char* column, size_t rows) {
+  std::map<size_t, Json> out;
+  const Json& pairs = page.at(column);
+  EXPECT_EQ(pairs.size() % 2, 0u) << column;
+  for (size_t j = 0; j + 1 < pairs.size(); j += 2) {
+    const size_t at = pairs[j].get<size_t>();
+    EXPECT_LT(at, rows) << column;
+    EXPECT_TRUE(out.empty() || at > out.rbegin()->first) << column;
+    EXPECT_NE(pairs[j + 1], "") << column;
+    out[at] = pairs[j + 1];
+  }
+  return out;
+}
+
+// The rows of an answer, each as [id, source, names, phones, emails,
+// birth_dates] with [role, role_no] after it for a participant, or [id] for
+// a removal: each row's kind looked up in the page's kinds, names given as an
+// earlier row's index taken from that row, the contacts from their pairs.
 Json rows_of(const Json& page) {
-  static const char* const kColumns[] = {"sources",     "names", "phones",  "emails",
-                                         "birth_dates", "roles", "role_nos"};
   const Json& ids = page.at("ids");
-  for (const char* column : kColumns) EXPECT_EQ(page.at(column).size(), ids.size()) << column;
+  const Json& kinds = page.at("kinds");
+  EXPECT_EQ(page.at("row_kinds").size(), ids.size());
+  EXPECT_EQ(page.at("names").size(), ids.size());
+  std::map<size_t, Json> contacts[3];
+  const char* const kContacts[] = {"phones", "emails", "birth_dates"};
+  for (int c = 0; c < 3; ++c) contacts[c] = contacts_of(page, kContacts[c], ids.size());
+  std::vector<Json> names;
   Json rows = Json::array();
   for (size_t i = 0; i < ids.size(); ++i) {
-    if (page["sources"][i].is_null()) {
-      EXPECT_EQ(page["names"][i], "");
+    const Json& kind_at = page["row_kinds"][i];
+    Json name = page["names"][i];
+    if (name.is_number()) {
+      EXPECT_LT(name.get<size_t>(), i);
+      name = names.at(name.get<size_t>());
+    }
+    names.push_back(name);
+    if (kind_at.is_null()) {
+      EXPECT_EQ(name, "");
       rows.push_back(Json::array({ids[i]}));
       continue;
     }
-    Json row = {ids[i],
-                page["sources"][i],
-                page["names"][i],
-                page["phones"][i],
-                page["emails"][i],
-                page["birth_dates"][i]};
-    if (page["roles"][i] != "") {
-      row.push_back(page["roles"][i]);
-      row.push_back(page["role_nos"][i]);
+    const Json& kind = kinds.at(kind_at.get<size_t>());
+    EXPECT_EQ(kind.size(), 3u);
+    Json row = {ids[i], kind[0], name};
+    for (auto& column : contacts) row.push_back(column.contains(i) ? column[i] : Json(""));
+    if (kind[1] != "") {
+      row.push_back(kind[1]);
+      row.push_back(kind[2]);
     } else {
-      EXPECT_EQ(page["role_nos"][i], 0);
+      EXPECT_EQ(kind[2], 0);
     }
     rows.push_back(row);
   }
@@ -119,6 +146,8 @@ Json people_of_owner(TestDb& t, const Json& rows, const std::string& owner) {
 Json person(std::string source, std::vector<std::string> names,
             std::vector<std::string> phones = {}, std::vector<std::string> emails = {},
             std::vector<std::string> birth_dates = {}, std::string role = "", int64_t role_no = 0) {
+  // A phone as the page is given it: its last seven digits.
+  for (std::string& phone : phones) phone = phone.substr(phone.size() > 7 ? phone.size() - 7 : 0);
   return {{"source", source}, {"role", role},     {"role_no", role_no},        {"names", names},
           {"phones", phones}, {"emails", emails}, {"birth_dates", birth_dates}};
 }
@@ -357,11 +386,11 @@ TEST(PeopleList, EveryRoadEntersAndRemovesItsPeople) {
 // list of several).
 Json addresses_of(TestDb& t, const std::string& owner) {
   const Json page = t.ok("db_list_people_changes");
-  EXPECT_EQ(page.at("addresses").size(), page.at("ids").size());
+  const auto addresses = contacts_of(page, "addresses", page.at("ids").size());
   Json out = Json::array();
   for (int64_t id : ids_of(t, owner)) {
     for (size_t i = 0; i < page["ids"].size(); ++i)
-      if (page["ids"][i] == id) out.push_back(page["addresses"][i]);
+      if (page["ids"][i] == id) out.push_back(addresses.contains(i) ? addresses.at(i) : Json(""));
   }
   return out;
 }
@@ -443,7 +472,7 @@ TEST(PeopleList, OnlyWhatChangedGetsANewNumber) {
   Json changed = walk(t, start).rows;
   ASSERT_EQ(changed.size(), 1u) << changed.dump();
   EXPECT_EQ(changed[0][0], ids_of(t, "case:c")[0]);
-  EXPECT_EQ(as_person(changed[0])["phones"], Json({"88435559999"}));
+  EXPECT_EQ(as_person(changed[0])["phones"], Json({"5559999"}));
 }
 
 // Each list of a row is "" when it is empty, its one text when it holds one
@@ -468,6 +497,50 @@ TEST(PeopleList, ARowGivesEachListAsNoneOneTextOrSeveral) {
   EXPECT_EQ(lead[2], Json({"Котова Эвелина", "Эвелина"}));
   EXPECT_EQ(lead[3], "");
   EXPECT_EQ(lead[4], "kotova@example.org");
+}
+
+// A page carries what identifies, once: each kind of record once, names an
+// earlier row of the page holds as that row's index, contacts only for the
+// rows that hold some, a phone by its last seven digits (the same tail
+// once).
+TEST(PeopleList, APageCarriesEachKindNameAndContactOnce) {
+  TestDb t;
+  insert_case(
+      t, "a",
+      {alias("a1", "student", 1, "Вера Голубева"), alias("a2", "parent", 2, "Ирина Голубева")});
+  insert_case(
+      t, "b",
+      {alias("b1", "student", 1, "Пётр Лебедев"), alias("b2", "parent", 2, "Ирина Голубева")});
+  Json profile = kRegistryProfile;
+  profile["full_name"] = "Вера Голубева";
+  profile["phone"] = "8 (843) 555-12-34, +7 843 555-12-34, 8 917 000 11 22";
+  profile["contact_person"] = "Ирина Голубева, мать";
+  t.ok("db_update_case_artifacts",
+       artifacts_update("a", {{"record_kind", "registry_subject"}, {"registry_profile", profile}}));
+  const Json page = t.ok("db_list_people_changes");
+  const std::vector<int64_t> pupil = ids_of(t, "alias:a1"), mother = ids_of(t, "alias:a2"),
+                             subject = ids_of(t, "case:a");
+  std::map<int64_t, size_t> at;
+  for (size_t i = 0; i < page["ids"].size(); ++i) at[page["ids"][i].get<int64_t>()] = i;
+  ASSERT_EQ(at.size(), 6u) << page.dump();
+  EXPECT_EQ(page["kinds"], Json::parse(R"([["participant","student",1],["participant","parent",2],)"
+                                       R"(["registry","",0],["contact","",0]])"))
+      << page.dump();
+  // Each later row of the same names gives the first one's index.
+  EXPECT_EQ(page["names"][at[pupil[0]]], "Вера Голубева");
+  EXPECT_EQ(page["names"][at[mother[0]]], "Ирина Голубева");
+  EXPECT_EQ(page["names"][at[ids_of(t, "alias:b2")[0]]], Json(at[mother[0]]));
+  EXPECT_EQ(page["names"][at[subject[0]]], Json(at[pupil[0]]));
+  EXPECT_EQ(page["names"][at[subject[1]]], Json(at[mother[0]]));
+  // Only the registry subject holds contacts.
+  const Json i = at[subject[0]];
+  EXPECT_EQ(page["phones"], Json::array({i, Json::array({"5551234", "0001122"})})) << page.dump();
+  EXPECT_EQ(page["emails"], Json::array({i, "aigul.safina@example.ru"}));
+  EXPECT_EQ(page["birth_dates"], Json::array({i, "2012-02-29"}));
+  EXPECT_EQ(page["addresses"], Json::array());
+  // The rows read back as the people they are.
+  const Json rows = rows_of(page);
+  EXPECT_EQ(as_person(rows[at[subject[1]]]), person("contact", {"Ирина Голубева"}));
 }
 
 // Cases c0, c1, … each with a pupil; c0 then becomes a registry subject
@@ -576,14 +649,13 @@ TEST(PeopleList, WarmingThePagesStepsToTheLastId) {
 TEST(PeopleList, ArgumentsAndLockedProfile) {
   TestDb t;
   EXPECT_EQ(t.ok("db_list_people_changes"), Json({{"ids", Json::array()},
-                                                  {"sources", Json::array()},
+                                                  {"kinds", Json::array()},
+                                                  {"row_kinds", Json::array()},
                                                   {"names", Json::array()},
                                                   {"phones", Json::array()},
                                                   {"emails", Json::array()},
                                                   {"birth_dates", Json::array()},
                                                   {"addresses", Json::array()},
-                                                  {"roles", Json::array()},
-                                                  {"role_nos", Json::array()},
                                                   {"next_after_change", 0},
                                                   {"more", false},
                                                   {"last_id", 0}}));

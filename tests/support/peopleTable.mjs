@@ -1,8 +1,7 @@
 // The back end's list of people (the table kept by triggers) as the page's
 // unit tests need it: each write gives the rows it changes the next change
 // number (and each key an id of its own), and db_list_people_changes answers
-// as the back end does (rows as columns, each list of texts "", the one
-// text or the list, in change order, `limit` rows and then the rest of the
+// as the back end does (a page as pageOf gives it, in change order, `limit` rows and then the rest of the
 // last one's change; removals only after a number above 0; with no more rows
 // the newest number; only ids in (afterId, throughId] when given; the
 // highest id).
@@ -16,23 +15,51 @@
 // text, or the list of several.
 const field = (list) => (list.length === 0 ? '' : list.length === 1 ? list[0] : list);
 
+// A phone as a page gives it: its last seven digits (all of them when it
+// has fewer).
+const tail = (phone) => phone.replace(/\D+/g, '').slice(-7);
+const tails = (phones) => {
+  if (phones === '' || phones === undefined) return '';
+  const list = [...new Set((Array.isArray(phones) ? phones : [phones]).map(tail).filter((t) => t !== ''))];
+  return field(list);
+};
+
 // A page of rows ([id, source, names, phones, emails, birth dates, role?,
-// role number?, home addresses?], or [id] for a removal) as the back end gives it: columns,
-// a row's values at one index of each; `rest` the paging's keys.
+// role number?, home addresses?], or [id] for a removal) as the back end
+// gives it: ids, row kinds and names as columns, a row's values at one index
+// of each, each kind ([source, role, role number]) once in `kinds`, names
+// that an earlier row of the page has as that row's index, the contacts only
+// of the rows that hold some ([row, value, …]); `rest` the paging's keys.
 export function pageOf(rows, rest = {}) {
-  const column = (k, none) => rows.map((row) => (row.length === 1 ? none : (row[k] ?? none)));
-  return {
-    ids: rows.map((row) => row[0]),
-    sources: column(1, null),
-    names: column(2, ''),
-    phones: column(3, ''),
-    emails: column(4, ''),
-    birth_dates: column(5, ''),
-    roles: column(6, ''),
-    role_nos: column(7, 0),
-    addresses: column(8, ''),
-    ...rest,
-  };
+  const kinds = [];
+  const kindAt = new Map();
+  const namesAt = new Map();
+  const page = { ids: [], kinds, row_kinds: [], names: [], phones: [], emails: [], birth_dates: [], addresses: [] };
+  rows.forEach((row, i) => {
+    page.ids.push(row[0]);
+    if (row.length === 1) {
+      page.row_kinds.push(null);
+      page.names.push('');
+      return;
+    }
+    const kind = [row[1], row[6] ?? '', (row[6] ?? '') === '' ? 0 : (row[7] ?? 0)];
+    const key = JSON.stringify(kind);
+    if (!kindAt.has(key)) {
+      kindAt.set(key, kinds.length);
+      kinds.push(kind);
+    }
+    page.row_kinds.push(kindAt.get(key));
+    const names = row[2] ?? '';
+    const namesKey = JSON.stringify(names);
+    if (names !== '' && namesAt.has(namesKey)) page.names.push(namesAt.get(namesKey));
+    else {
+      if (names !== '') namesAt.set(namesKey, i);
+      page.names.push(names);
+    }
+    const contacts = { phones: tails(row[3]), emails: row[4] ?? '', birth_dates: row[5] ?? '', addresses: row[8] ?? '' };
+    for (const [c, v] of Object.entries(contacts)) if (v !== '' && !(Array.isArray(v) && v.length === 0)) page[c].push(i, v);
+  });
+  return { ...page, ...rest };
 }
 
 export function peopleTable() {

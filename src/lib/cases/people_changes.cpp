@@ -1,7 +1,10 @@
 #include "lib/cases/people_changes.h"
 
+#include <algorithm>
 #include <limits>
+#include <map>
 #include <string_view>
+#include <vector>
 
 #include "db/access.h"
 #include "db/typed_columns.h"
@@ -59,6 +62,47 @@ void put_list(std::string& out, std::string_view list) {
   out += list;
 }
 
+// The phones of a stored list (digits, as the triggers keep them) by what the
+// guard knows a phone by: its last seven digits, or all of them when it has
+// fewer; none (an empty text) when no phone has a digit, else the one, or
+// the list of several.
+std::string phone_tails(std::string_view list) {
+  std::vector<std::string> tails;
+  std::string digits;
+  bool in_text = false;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const char ch = list[i];
+    if (!in_text) {
+      in_text = ch == '"';
+      continue;
+    }
+    if (ch == '\\') {
+      ++i;  // digits are never escaped; whatever is, is no digit
+    } else if (ch == '"') {
+      in_text = false;
+      if (digits.size() > kPhoneTailDigits) digits.erase(0, digits.size() - kPhoneTailDigits);
+      if (!digits.empty() && std::find(tails.begin(), tails.end(), digits) == tails.end()) {
+        tails.push_back(digits);
+      }
+      digits.clear();
+    } else if (ch >= '0' && ch <= '9') {
+      digits.push_back(ch);
+    }
+  }
+  if (tails.empty()) return {};
+  if (tails.size() == 1) return "\"" + tails[0] + "\"";
+  std::string out = "[";
+  for (size_t i = 0; i < tails.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    out += "\"" + tails[i] + "\"";
+  }
+  return out + "]";
+}
+
+// The contact columns, each of the rows that hold some: phones, emails,
+// birth_dates, addresses.
+constexpr int kContactColumns = 4;
+
 }  // namespace
 
 std::expected<json_writer::JsonText, std::string> db_list_people_changes(
@@ -87,25 +131,15 @@ std::expected<json_writer::JsonText, std::string> db_list_people_changes(
         rows->bind(2, from_id);
         rows->bind(3, to_id);
       }
-      // The answer's columns, a row's values at one index of each.
-      enum Column {
-        kIds,
-        kSources,
-        kNames,
-        kPhones,
-        kEmails,
-        kBirthDates,
-        kAddresses,
-        kRoles,
-        kRoleNos,
-        kColumns
-      };
-      static constexpr std::string_view kColumnKeys[kColumns] = {
-          "{\"ids\":[",        "],\"sources\":[", "],\"names\":[",
-          "],\"phones\":[",    "],\"emails\":[",  "],\"birth_dates\":[",
-          "],\"addresses\":[", "],\"roles\":[",   "],\"role_nos\":["};
-      std::string columns[kColumns];
-      columns[kNames].reserve(static_cast<size_t>(page) * 48);
+      // The answer's columns (see the header): a row's values at one index of
+      // each; its kind of record (source, role, number) as the index of the
+      // page's list of kinds, its names as an earlier row's index where that
+      // row's are the same; the contacts only of the rows that hold some.
+      std::string ids, row_kinds, names, kinds;
+      std::string contacts[kContactColumns];
+      names.reserve(static_cast<size_t>(page) * 40);
+      std::map<std::string, int64_t, std::less<>> kind_at;
+      std::map<std::string, int64_t, std::less<>> names_at;
       int64_t n = 0;
       int64_t last = after;
       bool more = false;
@@ -122,35 +156,76 @@ std::expected<json_writer::JsonText, std::string> db_list_people_changes(
         }
         last = change;
         if (n > 0) {
-          for (std::string& column : columns) column.push_back(',');
+          ids.push_back(',');
+          row_kinds.push_back(',');
+          names.push_back(',');
         }
-        columns[kIds] += std::to_string(r.integer(0));
+        ids += std::to_string(r.integer(0));
         if (r.error) return std::unexpected(std::string(kRowFailed) + *r.error);
         if (rows->is_null(2)) {
-          columns[kSources] += "null";
-          for (int k = kNames; k <= kRoles; ++k) columns[k] += "\"\"";
-          columns[kRoleNos].push_back('0');
+          row_kinds += "null";
+          names += "\"\"";
           continue;
         }
-        json_writer::put_string(columns[kSources], r.text_view(2));
-        for (int k = 5; k < 10; ++k) {
-          // A row written before the table kept addresses holds none.
-          std::string_view list = k == 9 && rows->is_null(9) ? "[]" : r.text_view(k);
-          if (!r.error && !json_list(list)) r.error = "a stored list is no JSON list";
-          put_list(columns[kNames + (k - 5)], list);
-        }
+        // The kind: [source, role, role number], the number 0 without a role.
         const std::string_view role = r.text_view(3);
-        json_writer::put_string(columns[kRoles], role);
-        columns[kRoleNos] += std::to_string(role.empty() ? 0 : r.integer(4));
+        std::string kind = "[";
+        json_writer::put_string(kind, r.text_view(2));
+        kind.push_back(',');
+        json_writer::put_string(kind, role);
+        kind += "," + std::to_string(role.empty() ? 0 : r.integer(4)) + "]";
+        if (r.error) return std::unexpected(std::string(kRowFailed) + *r.error);
+        auto [k, added] = kind_at.try_emplace(std::move(kind), std::ssize(kind_at));
+        if (added) {
+          if (!kinds.empty()) kinds.push_back(',');
+          kinds += k->first;
+        }
+        row_kinds += std::to_string(k->second);
+        for (int c = 5; c < 10; ++c) {
+          // A row written before the table kept addresses holds none.
+          std::string_view list = c == 9 && rows->is_null(9) ? "[]" : r.text_view(c);
+          if (!r.error && !json_list(list)) r.error = "a stored list is no JSON list";
+          if (c == 5) {
+            auto same = list == "[]" ? names_at.end() : names_at.find(list);
+            if (same != names_at.end()) {
+              names += std::to_string(same->second);
+            } else {
+              if (list != "[]") names_at.emplace(std::string(list), n);
+              put_list(names, list);
+            }
+            continue;
+          }
+          const std::string tails = c == 6 ? phone_tails(list) : std::string();
+          if (list == "[]" || (c == 6 && tails.empty())) continue;
+          std::string& column = contacts[c - 6];
+          if (!column.empty()) column.push_back(',');
+          column += std::to_string(n);
+          column.push_back(',');
+          if (c == 6) {
+            column += tails;
+          } else {
+            put_list(column, list);
+          }
+        }
         if (r.error) return std::unexpected(std::string(kRowFailed) + *r.error);
       }
-      size_t size = 128;
-      for (const std::string& column : columns) size += column.size() + 20;
+      size_t size = 256 + ids.size() + row_kinds.size() + names.size() + kinds.size();
+      for (const std::string& column : contacts) size += column.size() + 20;
       json_writer::JsonText answer{json_writer::answer_buffer(size)};
       std::string& out = answer.text;
-      for (int k = 0; k < kColumns; ++k) {
-        out += kColumnKeys[k];
-        out += columns[k];
+      out += "{\"ids\":[";
+      out += ids;
+      out += "],\"kinds\":[";
+      out += kinds;
+      out += "],\"row_kinds\":[";
+      out += row_kinds;
+      out += "],\"names\":[";
+      out += names;
+      static constexpr std::string_view kContactKeys[kContactColumns] = {
+          "],\"phones\":[", "],\"emails\":[", "],\"birth_dates\":[", "],\"addresses\":["};
+      for (int c = 0; c < kContactColumns; ++c) {
+        out += kContactKeys[c];
+        out += contacts[c];
       }
       auto newest = conn.prepare(kNewestSql);
       if (!newest) return std::unexpected(std::string(kPrepareFailed) + newest.error());

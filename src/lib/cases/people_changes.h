@@ -4,6 +4,7 @@
 // change number, in change order, a page at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -17,27 +18,37 @@ namespace kovrel {
 // The most rows one page may ask for, and the page size when none is named.
 inline constexpr int64_t kPeopleChangesMaxLimit = 5000;
 
+// The digits of a phone the guard knows it by (a local number; a number
+// written with its code ends in them too).
+inline constexpr size_t kPhoneTailDigits = 7;
+
 // The rows whose change number is above `after_change` (0 when absent: the
 // whole list, without the rows of people removed since), at most `limit` of
 // them (1 to kPeopleChangesMaxLimit) and then any more of the last one's
 // change (rows written by one statement share a number and always come in
 // one page), read in one read transaction:
 //
-//   {"ids":[…], "sources":[…], "names":[…], "phones":[…], "emails":[…],
-//    "birth_dates":[…], "addresses":[…], "roles":[…], "role_nos":[…],
+//   {"ids":[…], "kinds":[…], "row_kinds":[…], "names":[…],
+//    "phones":[…], "emails":[…], "birth_dates":[…], "addresses":[…],
 //    "next_after_change": the number to ask after next time,
 //    "more": whether rows past this page were changed,
 //    "last_id": the highest id of the table}
 //
-// A profile's whole list crosses the command bridge at once, so the rows
-// come as columns, a row's values at one index of each, not as an object or
-// a list each. `id` names one person of one stored record; a later row of
-// the same id replaces it, and one whose source is null removes it (its
-// other values "" and 0). Each of names, phones, emails, birth_dates and
-// addresses (home addresses as stored) is "" when the row has none, the text
-// itself when it has one, and a list of texts when it has several; the role
-// is "" and its number 0 for everyone but participants. With no more rows,
-// next_after_change is the newest change number of the table.
+// A profile's whole list crosses the command bridge at once, so a page
+// carries only what identifies, compactly. `ids`, `row_kinds` and `names`
+// are columns, a row's values at one index of each. `id` names one person
+// of one stored record; a later row of the same id replaces it, and one
+// whose kind is null removes it (its names ""). A row's kind is the index of
+// its [source, role, role number] in the page's list `kinds`, each kind
+// given once (the role is "" and its number 0 for everyone but
+// participants). A row's names are "" for none, the text itself for one, a
+// list of texts for several, or the index of an earlier row of the page
+// whose names are the same. The contact lists name only the rows that hold
+// some, as pairs flattened in the row's order: the row's index, then its
+// value ("" never; the text, or a list of several): e-mail addresses, birth
+// dates and home addresses as stored, a phone by its last
+// kPhoneTailDigits digits (all of them when it has fewer). With no more
+// rows, next_after_change is the newest change number of the table.
 //
 // `after_id` and `through_id` keep the answer to the rows of ids above the
 // one and up to the other (ids are given in order and kept by a person's

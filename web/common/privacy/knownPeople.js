@@ -81,22 +81,85 @@ function markerOfRole(role, roleNo) {
   return marker;
 }
 
-// A page of the back end's list comes as columns, a row's values at one
-// index of each: its id, source (null: the person is removed), names,
-// phones, e-mail addresses, birth dates, home addresses, role and role number. A page that
-// is not what paging promises (a column missing or of another length, no
+// A page of the back end's list carries only what identifies, compactly
+// (db_list_people_changes, src/lib/cases/people_changes.h): a row's id, kind
+// and names at one index of three columns, its kind ([source, role, role
+// number]; null: the person is removed) as an index into the page's list of
+// kinds, its names as an earlier row's index where they are the same, and the
+// phones (by their last digits), e-mail addresses, birth dates and home
+// addresses only of the rows that hold some, as [row, value, row, value …].
+// It is read into the columns the guard files from, a row's values at one
+// index of each. A page that is not what paging promises (a column missing
+// or of another length, a kind, a name or a contact that points nowhere, no
 // number, a number that goes back, an empty page with more to come) fails
 // the read: the guard must never take a partial list for the whole one.
-const COLUMNS = ['ids', 'sources', 'names', 'phones', 'emails', 'birth_dates', 'addresses', 'roles', 'role_nos'];
+const CONTACTS = ['phones', 'emails', 'birth_dates', 'addresses'];
 
-function checkedPage(page, after) {
-  const next = page?.next_after_change;
-  const count = page?.ids?.length;
-  if (!Number.isInteger(next) || typeof page.more !== 'boolean' || COLUMNS.some((c) => !Array.isArray(page[c]) || page[c].length !== count)) {
-    throw listFault('a page is malformed');
+function malformed() {
+  return listFault('a page is malformed');
+}
+
+const isKind = (kind) => Array.isArray(kind) && kind.length === 3 && typeof kind[0] === 'string' && typeof kind[1] === 'string' && Number.isInteger(kind[2]);
+
+export function pageColumns(page) {
+  const ids = page?.ids;
+  const { kinds, row_kinds: rowKinds, names } = page ?? {};
+  if (!Array.isArray(ids) || !Array.isArray(kinds) || !Array.isArray(rowKinds) || !Array.isArray(names)) throw malformed();
+  const count = ids.length;
+  if (rowKinds.length !== count || names.length !== count || !kinds.every(isKind)) throw malformed();
+  const sources = new Array(count);
+  const roles = new Array(count);
+  const roleNos = new Array(count);
+  const rowNames = new Array(count);
+  for (let i = 0; i < count; i += 1) {
+    const k = rowKinds[i];
+    if (k === null) {
+      sources[i] = null;
+      roles[i] = '';
+      roleNos[i] = 0;
+      rowNames[i] = '';
+      continue;
+    }
+    const kind = Number.isInteger(k) ? kinds[k] : undefined;
+    if (kind === undefined) throw listFault(`row ${ids[i]} is malformed`);
+    sources[i] = kind[0];
+    roles[i] = kind[1];
+    roleNos[i] = kind[2];
+    const name = names[i];
+    // An earlier row's names; any other number is no names (the row's check fails it).
+    rowNames[i] = typeof name !== 'number' ? name : Number.isInteger(name) && name >= 0 && name < i ? rowNames[name] : null;
   }
+  const columns = {
+    ids,
+    sources,
+    names: rowNames,
+    roles,
+    role_nos: roleNos,
+    next_after_change: page.next_after_change,
+    more: page.more,
+    last_id: page.last_id,
+  };
+  for (const c of CONTACTS) {
+    const pairs = page[c];
+    if (!Array.isArray(pairs) || pairs.length % 2 !== 0) throw malformed();
+    const column = new Array(count).fill('');
+    for (let j = 0, last = -1; j < pairs.length; j += 2) {
+      const at = pairs[j];
+      if (!Number.isInteger(at) || at <= last || at >= count || pairs[j + 1] === '') throw malformed();
+      column[at] = pairs[j + 1];
+      last = at;
+    }
+    columns[c] = column;
+  }
+  return columns;
+}
+
+function checkedPage(wire, after) {
+  const page = pageColumns(wire);
+  const next = page.next_after_change;
+  if (!Number.isInteger(next) || typeof page.more !== 'boolean') throw malformed();
   if (next < after) throw listFault('the change numbers went back');
-  if (page.more && count === 0) throw listFault('an empty page says more follow');
+  if (page.more && page.ids.length === 0) throw listFault('an empty page says more follow');
   return page;
 }
 
@@ -127,8 +190,8 @@ function markerOfRow(page, i, isCommercial) {
   return page.sources[i] === 'registry' ? registryPersonMarker(isCommercial) : undefined;
 }
 
-// Row `i` of a page as the guard takes it: the marker, the kind of record as
-// the source, the lists.
+// Row `i` of a page's columns (pageColumns) as the guard takes it: the
+// marker, the kind of record as the source, the lists.
 export function guardRow(page, i, isCommercial = commercial) {
   checkRow(page, i);
   const key = page.ids[i];
@@ -215,7 +278,7 @@ async function readWholeList(s, ranges, filing) {
   const first = ranges.shift();
   const head = checkedPage(await first.asked, 0);
   const lastId = head.last_id;
-  if (!Number.isInteger(lastId) || lastId < 0) throw listFault('a page is malformed');
+  if (!Number.isInteger(lastId) || lastId < 0) throw malformed();
   let nextId = (ranges.length + 1) * s.pageSize;
   const askMore = () => {
     for (; ranges.length < RANGES_IN_FLIGHT && nextId < lastId; nextId += s.pageSize) ranges.push({ afterId: nextId, asked: askRange(s, nextId) });

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { pageOf, peopleTable } from '../../../tests/support/peopleTable.mjs';
 import { postJson } from '../remote.js';
 import { guardStatus, guardTextNow } from './guard.js';
-import { PEOPLE_PAGE, guardRow, startKnownPeople, stopKnownPeople } from './knownPeople.js';
+import { PEOPLE_PAGE, guardRow, pageColumns, startKnownPeople, stopKnownPeople } from './knownPeople.js';
 import { loadNameDictionary } from './nameDictionary.js';
 
 // The guard reads names with the dictionary of names, loaded once here.
@@ -123,7 +123,7 @@ describe('the list of people after unlock', () => {
   });
 
   it('gives each kind of row its marker, its source and its lists', () => {
-    const row = (r, commercial) => guardRow(pageOf([r]), 0, commercial);
+    const row = (r, commercial) => guardRow(pageColumns(pageOf([r])), 0, commercial);
     const rows = [
       [[1, 'participant', 'A', '', '', '', 'parent', 2], false, '[Родитель №2]'],
       [[1, 'registry', 'A', '', '', ''], false, '[Ученик №1]'],
@@ -132,6 +132,13 @@ describe('the list of people after unlock', () => {
     ];
     for (const [r, commercial, marker] of rows) expect(row(r, commercial)).toMatchObject({ key: 1, marker, source: r[1] });
     expect(row([7])).toEqual({ key: 7, removed: true });
+    // Names an earlier row of the page holds come as that row's index.
+    const page = pageOf([
+      [1, 'participant', 'A', '', '', '', 'parent', 2],
+      [2, 'contact', 'A', '8 916 123-45-67'],
+    ]);
+    expect(page.names).toEqual(['A', 0]);
+    expect(guardRow(pageColumns(page), 1)).toMatchObject({ key: 2, source: 'contact', marker: undefined, names: ['A'], phones: ['1234567'] });
     // Rows stored before the readers left relation and role words out.
     const names = (stored) => row([1, 'reception', stored, '', '', '']).names;
     expect(names(['Мама', 'Белова Ирина'])).toEqual(['Белова Ирина']);
@@ -146,7 +153,7 @@ describe('the list of people after unlock', () => {
       source: 'x',
       marker: undefined,
       names: [],
-      phones: ['79161234567'],
+      phones: ['1234567'],
       emails: ['a@b.ru', 'c@d.ru'],
       birthDates: ['2012-02-29'],
       addresses: [],
@@ -166,6 +173,8 @@ describe('the list of people after unlock', () => {
       f: { source: 'title', names: ['Миннахметова'] },
       g: { source: 'contact', names: ['Опекун'] },
       h: { source: 'visit', names: ['Гена Крокодилов'] },
+      // The same names as a row before it: the page gives that row's index.
+      i: { source: 'contact', names: ['Анна Кырдыкова'], phones: ['8 917 000-11-22'] },
     });
     table.write({ h: null });
     const texts = [
@@ -174,6 +183,7 @@ describe('the list of people after unlock', () => {
       'Звонил 8 900 111-22-33, родилась 29.02.2012',
       'Ирина Соболева пишет с irina@example.org; Миннахметова, 4В',
       'Опекун пришёл с Геной Крокодиловым',
+      'Анне Кырдыковой звонили на 000-11-22',
     ];
     const guarded = async (call) => {
       await startKnownPeople(call);
@@ -187,7 +197,9 @@ describe('the list of people after unlock', () => {
       db_list_people_changes: (a) => {
         const page = table.changes(a);
         const listed = (column) => column.map((v) => (typeof v === 'string' && v !== '' ? [v] : v));
-        return { ...page, names: listed(page.names), phones: listed(page.phones), emails: listed(page.emails), birth_dates: listed(page.birth_dates) };
+        const listedPairs = (pairs) => pairs.map((v, j) => (j % 2 === 1 ? listed([v])[0] : v));
+        const contacts = ['phones', 'emails', 'birth_dates', 'addresses'].map((c) => [c, listedPairs(page[c])]);
+        return { ...page, names: listed(page.names), ...Object.fromEntries(contacts) };
       },
     });
     const fromTexts = await guarded(asTexts);
@@ -196,6 +208,7 @@ describe('the list of people after unlock', () => {
     expect(fromTexts[1]).not.toMatch(/Зюзяк|555|ostap|2013/);
     expect(fromTexts[2]).not.toMatch(/111-22-33|2012/);
     expect(fromTexts[4]).toContain('Опекун');
+    expect(fromTexts[5]).not.toMatch(/Кырдыков|000-11-22/);
   });
 
   // Each fault leaves the list unread: the guard refuses, nothing is sent.
@@ -217,7 +230,31 @@ describe('the list of people after unlock', () => {
       ['no number', { db_list_people_changes: (a) => ({ ...good(a), next_after_change: null }) }],
       ['a row without its id', { db_list_people_changes: (a) => ({ ...good(a), ...pageOf([['x', 'lead', 'Вера', '', '', '']]) }) }],
       ['a row without its lists', { db_list_people_changes: (a) => ({ ...good(a), ...pageOf([[3, 'lead', 'Вера', '', '', [7]]]) }) }],
-      ['a column shorter than the ids', { db_list_people_changes: (a) => ({ ...good(a), ...pageOf([[3, 'lead', 'Вера', '', '', '']]), emails: [] }) }],
+      ['a column shorter than the ids', { db_list_people_changes: (a) => ({ ...good(a), ...pageOf([[3, 'lead', 'Вера', '', '', '']]), names: [] }) }],
+      ['no kinds', { db_list_people_changes: (a) => ({ ...good(a), ...pageOf([[3, 'lead', 'Вера', '', '', '']]), kinds: [] }) }],
+      [
+        'a kind short of its role number',
+        { db_list_people_changes: (a) => ({ ...good(a), ...pageOf([[3, 'lead', 'Вера', '', '', '']]), kinds: [['lead', '']] }) },
+      ],
+      [
+        'names of a later row',
+        {
+          db_list_people_changes: (a) => ({
+            ...good(a),
+            ...pageOf([
+              [3, 'lead', 'Вера', '', '', ''],
+              [4, 'lead', 'Вера', '', '', ''],
+            ]),
+            names: [1, 'Вера'],
+          }),
+        },
+      ],
+      [
+        'a phone of a row past the page',
+        { db_list_people_changes: (a) => ({ ...good(a), ...pageOf([[3, 'lead', 'Вера', '', '', '']]), phones: [1, '5551234'] }) },
+      ],
+      ['a phone without its row', { db_list_people_changes: (a) => ({ ...good(a), ...pageOf([[3, 'lead', 'Вера', '', '', '']]), phones: ['5551234'] }) }],
+      ['no contact column', { db_list_people_changes: (a) => ({ ...good(a), ...pageOf([[3, 'lead', 'Вера', '', '', '']]), addresses: undefined }) }],
     ];
     for (const [what, answers] of faults) {
       await startKnownPeople(table.backend(answers), { pageSize: 5 });
