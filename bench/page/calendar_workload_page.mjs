@@ -19,7 +19,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { build } from 'vite';
 import { docxTexts } from '../../tests/e2e/office.mjs';
-import { PASSWORD, benchPage, launchBrowser, limited, median, openWorkspace, root, startServer, withStepLimits, writeResult } from './pageBench.mjs';
+import { benchPage, launchBrowser, limited, median, openWorkspace, root, seedProfile, startServer, withStepLimits, writeResult } from './pageBench.mjs';
 
 const ROUNDS = Number(process.argv[2]) > 0 ? Number(process.argv[2]) : 5;
 const TODAY = new Date(2026, 2, 23, 9, 0);
@@ -47,43 +47,10 @@ function slots(prefix, from, days, n) {
 }
 
 async function seed(invoke) {
-  const profile = await invoke('db_create_profile', { displayName: 'Бенчмарк' });
-  await invoke('db_unlock_profile', { profileSlug: profile.slug, password: PASSWORD });
-  await invoke('installation_save_meta', {
-    input: {
-      country: 'RU',
-      region: 'Москва',
-      municipality: 'Москва',
-      settlement: 'Москва',
-      lat: 55.75,
-      lng: 37.62,
-      organization_type: 'school',
-      organization_label: 'Центр',
-      telemetry_consent: false,
-    },
-  });
-  await invoke('db_save_org_profile', {
-    payload: { display_name: 'Центр', isced_level: 2, org_kind: 'combined_school', org_sphere: 'education_system', education_org_type: 'lower_secondary' },
-  });
-  await invoke('db_save_specialist_profile', {
-    payload: { display_name: 'Бенчмарк', role_text: 'Психолог', weekly_contract_minutes: 100, rate_type: 'percent', rate_value: 40 },
-  });
-  await invoke('terminal_save_config', {
-    input: {
-      edition: 'ru',
-      mode: 'specialist',
-      workspace_preset: 'specialist',
-      org_type: 'commercial',
-      manager_scope: null,
-      job_title: 'Психолог',
-      child_invite_code: 'CHILD-AB12CD34EF',
-      parent_invite_code: null,
-      parent_invite_in: null,
-      child_invite_in: null,
-      consumer_app: null,
-      enabled_modules: { reception_journal: true, consultation_journal: true },
-      registry_enabled: false,
-    },
+  await seedProfile(invoke, {
+    organization: 'Центр',
+    specialist: { rate_type: 'percent', rate_value: 40 },
+    config: { org_type: 'commercial' },
   });
   const all = [...slots('w', new Date(2026, 2, 23), 7, 200), ...slots('m', new Date(2026, 3, 1), 30, 800)];
   for (const slot of all) await invoke('db_save_calendar_slot', { slot });

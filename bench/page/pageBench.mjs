@@ -81,9 +81,13 @@ export function runSeedTool(name, args, dataDir) {
 }
 
 // A school psychologist's profile through the commands, unlocked with
-// PASSWORD; `modules` are the enabled_modules of its configuration, `config`
-// further members of it. Gives its slug.
-export async function seedProfile(invoke, { modules = { reception_journal: true, consultation_journal: true }, config = {} } = {}) {
+// PASSWORD; `organization` names the organisation, `specialist` holds further
+// members of the specialist's profile, `modules` are the enabled_modules of
+// its configuration, `config` further members of it. Gives its slug.
+export async function seedProfile(
+  invoke,
+  { organization = 'Школа', specialist = {}, modules = { reception_journal: true, consultation_journal: true }, config = {} } = {},
+) {
   const profile = await invoke('db_create_profile', { displayName: 'Бенчмарк' });
   await invoke('db_unlock_profile', { profileSlug: profile.slug, password: PASSWORD });
   await invoke('installation_save_meta', {
@@ -95,15 +99,15 @@ export async function seedProfile(invoke, { modules = { reception_journal: true,
       lat: 55.75,
       lng: 37.62,
       organization_type: 'school',
-      organization_label: 'Школа',
+      organization_label: organization,
       telemetry_consent: false,
     },
   });
   await invoke('db_save_org_profile', {
-    payload: { display_name: 'Школа', isced_level: 2, org_kind: 'combined_school', org_sphere: 'education_system', education_org_type: 'lower_secondary' },
+    payload: { display_name: organization, isced_level: 2, org_kind: 'combined_school', org_sphere: 'education_system', education_org_type: 'lower_secondary' },
   });
   await invoke('db_save_specialist_profile', {
-    payload: { display_name: 'Бенчмарк', role_text: 'Психолог', weekly_contract_minutes: 100, rate_type: 'fixed', rate_value: 0 },
+    payload: { display_name: 'Бенчмарк', role_text: 'Психолог', weekly_contract_minutes: 100, rate_type: 'fixed', rate_value: 0, ...specialist },
   });
   await invoke('terminal_save_config', {
     input: {
