@@ -39,22 +39,26 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
   // Closing the window waits for the conclusion's last merge.
   useEffect(() => onBeforeClose(() => saver.flush()), [saver]);
 
-  // Another case (or new hints) shows the hinted title and kind until its artifacts arrive.
-  useEffect(() => dispatch({ type: 'opened', titleHint, kindHint }), [caseId, titleHint, kindHint]);
-  const opened = [caseId, titleHint ?? null, kindHint ?? null];
+  // Another case shows the hinted title and kind until its artifacts arrive;
+  // the case's reads are keyed by the case alone, so hints that change while
+  // it is open (the list reads itself anew) read nothing again and leave
+  // what is typed as it is.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  useEffect(() => dispatch({ type: 'opened', titleHint, kindHint }), [caseId]);
+  useEffect(() => dispatch({ type: 'hinted', titleHint, kindHint }), [titleHint, kindHint]);
   // The read answers with its failure as a value, so that every answer, a
   // failure as well, reaches the screen once (an overtaken one never does).
-  const stored = useCommand(caseArtifactsKey(...opened), () =>
+  const stored = useCommand(caseArtifactsKey(caseId), () =>
     loadCaseArtifacts(caseId).then(
       (read) => ({ artifacts: read }),
       (err) => ({ failure: errorText(err) }),
     ),
   );
-  const sessions = useCommand(sessionRecordsKey(...opened), () => listSessionRecords(caseId).then(hasEntries, () => false), {
+  const sessions = useCommand(sessionRecordsKey(caseId), () => listSessionRecords(caseId).then(hasEntries, () => false), {
     initialData: false,
   });
-  const plans = useCommand(casePlansKey(...opened), () => listIprs(caseId).then(hasEntries, () => false), { initialData: false });
-  const aliases = useCommand(caseAliasesKey(...opened), () => listCaseAliases(caseId).catch(() => []), { initialData: [] });
+  const plans = useCommand(casePlansKey(caseId), () => listIprs(caseId).then(hasEntries, () => false), { initialData: false });
+  const aliases = useCommand(caseAliasesKey(caseId), () => listCaseAliases(caseId).catch(() => []), { initialData: [] });
   const context = useCommand(caseContextKey(caseId, commercial), () => buildCaseContext(caseId, { commercial }), { initialData: '' });
   // Another case's context is not shown while this one's is read: the data
   // hook shows a key's own answer only.

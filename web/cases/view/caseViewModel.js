@@ -28,7 +28,8 @@ export function initialCaseView({ titleHint, kindHint } = {}) {
 }
 
 // Actions:
-//   {type: 'opened', titleHint, kindHint}   another case (or hint): title and kind from the hints
+//   {type: 'opened', titleHint, kindHint}   another case: title and kind from the hints
+//   {type: 'hinted', titleHint, kindHint}   the list's hints changed: title and kind where the stored artifacts name none
 //   {type: 'loaded', artifacts, titleHint, kindHint}   the stored artifacts arrived
 //   {type: 'readFailed', text}              the read failed: empty fields, saves refused
 //   {type: 'notes', update}                 typed or dictated notes (a value or a function of them), once read
@@ -41,6 +42,12 @@ export function caseViewReducer(state, action) {
   switch (action.type) {
     case 'opened':
       return { ...state, title: action.titleHint ?? '', kind: action.kindHint ?? '', artifactsRead: false, readError: null };
+    // The list reads itself anew while a case is open, so its hints come and
+    // go; they never read the case again nor touch what is typed.
+    case 'hinted': {
+      const a = state.artifactsRead ? state.artifacts : {};
+      return { ...state, title: a.situation_title || action.titleHint || state.title, kind: String(a.situation_kind || action.kindHint || state.kind) };
+    }
     case 'loaded': {
       const a = action.artifacts ?? {};
       return {

@@ -33,6 +33,23 @@ describe('case view state', () => {
     expect(s).toMatchObject({ title: 'B', kind: '', notes: 'заметки', report: 'заключение' });
   });
 
+  it.each([
+    ['the list reading itself anew', [{ type: 'hinted' }], 'Конфликт в 7Б'],
+    ['a renamed row', [{ type: 'hinted', titleHint: 'Другое' }], 'Конфликт в 7Б'],
+  ])('hints that change while the case is open keep it read and its typed notes: %s', (_, hints, title) => {
+    const s = run(initialCaseView({ titleHint: 'A' }), [{ type: 'loaded', artifacts: stored, titleHint: 'A' }, { type: 'notes', update: 'набрано' }, ...hints]);
+    expect(s).toMatchObject({ title, kind: 'bullying', notes: 'набрано', report: 'заключение' });
+    expect(canSave(s)).toBe(true);
+  });
+
+  it('hints fill the title of a case stored without one, and of one still being read', () => {
+    const read = run(initialCaseView(), [{ type: 'loaded', artifacts: {} }, { type: 'hinted', titleHint: 'Подсказка' }, { type: 'hinted' }]);
+    expect(read.title).toBe('Подсказка');
+    const reading = run(initialCaseView(), [{ type: 'opened', titleHint: 'B', kindHint: 'conflict' }, { type: 'hinted' }]);
+    expect(reading).toMatchObject({ title: 'B', kind: 'conflict' });
+    expect(canSave(reading)).toBe(false);
+  });
+
   describe('a failed read of the artifacts', () => {
     const failed = { type: 'readFailed', text: 'sqlite read failed: disk I/O error' };
 
