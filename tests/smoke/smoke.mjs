@@ -493,6 +493,58 @@ async function registryCp1251Import(ui) {
   await ui.screenshot('registry-imported-cp1251');
 }
 
+// Long answers take the bridge's shorter forms (a list of records of one
+// shape as a table, a text in ASCII): they must reach the page as the same
+// records, keys in their order, every character as stored. 400 registry
+// subjects make the lists long; one case's artifacts hold a long text with
+// Cyrillic, an emoji and escapes.
+const LONG_NOTE = 'строка "в кавычках" \\ и 🙂\tтаб';
+const LONG_TEXT = `Запись 🙂 "кавычки" \\ ${'abcdefghij'.repeat(7000)} конец\u2028`;
+
+async function longAnswers(ui) {
+  const result = await ui.runAsync(
+    `
+    const [note, long, done] = arguments;
+    const call = (cmd, args) => window.webkit.messageHandlers.kovrel.postMessage({ cmd, args });
+    const passport = '{"category_key":"generic_prevention","x_stage":"X2_Diag","y_level":"Y1_Normal","m_modality":[],"executor_role":"Психолог","org_scale":"Individual","topic_tags":[]}';
+    const ids = Array.from({ length: 400 }, (_, i) => '5e1f0000-0000-4000-8000-' + String(i).padStart(12, '0'));
+    const subjects = ids.map((id, i) => ({
+      case_id: id,
+      case_artifacts_json: JSON.stringify({ record_kind: 'registry_subject', situation_title: 'Длинный список ' + i, registry_profile: { full_name: 'Длинный Список ' + i, grade_class: '5' + 'АБВ'[i % 3], notes: note } }),
+    }));
+    (async () => {
+      const stored = await call('db_insert_registry_subjects', { taxonomyPassportJson: passport, subjects });
+      const summaries = await call('db_list_case_summaries', {});
+      const withNotes = await call('db_list_registry_subjects', { withNotes: true });
+      await call('db_update_case_artifacts', { caseId: ids[7], payload: { case_artifacts_json: JSON.stringify({ record_kind: 'registry_subject', note: long }) } });
+      const artifacts = await call('db_get_case_artifacts', { caseId: ids[7] });
+      const ours = summaries.filter((s) => ids.includes(s.case_id));
+      const subject = withNotes.find((s) => s.case_id === ids[399]);
+      done({
+        created: stored.created,
+        listed: ours.length,
+        keys: Object.keys(summaries[0]).join(),
+        titles: ours.every((s) => /^Длинный список \\d+$/.test(s.situation_title)),
+        notes: subject?.registry_profile?.notes,
+        grade: subject?.registry_profile?.grade_class,
+        artifactsKept: typeof artifacts === 'string' && JSON.parse(artifacts).note === long,
+      });
+    })().catch((e) => done({ error: e.message }));`,
+    [LONG_NOTE, LONG_TEXT],
+  );
+  check(
+    'long answers reach the page as the records the back end wrote',
+    result?.created === 400 &&
+      result.listed === 400 &&
+      result.keys === 'case_id,situation_title,situation_kind,participant_count,y_level,x_stage,created_at,updated_at,record_kind' &&
+      result.titles === true &&
+      result.notes === LONG_NOTE &&
+      result.grade === '5А' &&
+      result.artifactsKept === true,
+    JSON.stringify(result),
+  );
+}
+
 // A manager: a second profile on this computer, set up as the organisation's
 // manager, sees the built-in demo roll-up of the network in its dashboard.
 const DEMO_ROLLUP = {
@@ -883,6 +935,7 @@ async function main() {
     await annualReportKept(steps(wd, second.s));
     await aiScreens(steps(wd, second.s));
     await registryCp1251Import(steps(wd, second.s));
+    await longAnswers(steps(wd, second.s));
     await managerDemoRollup(steps(wd, second.s));
   } catch (e) {
     check('smoke run', false, e.message);

@@ -8,7 +8,9 @@
 // reach the page with their keys in field order.
 #include <string>
 
+#include "core/ascii_json.h"
 #include "core/json_writer.h"
+#include "core/table_json.h"
 #include "payloads/request_json.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/people_warmup.h"
@@ -26,6 +28,34 @@ bool at_local_origin(WebKitWebView* view) {
 
 void reject(WebKitScriptMessageReply* reply, const std::string& text) {
   webkit_script_message_reply_return_error_message(reply, text.c_str());
+}
+
+// From this length on, an answer is sent in the shorter forms the bridge
+// script reads: a list of records of one shape as a table (table_json),
+// marked by a leading "T", and in ASCII when that makes it smaller for the
+// page (ascii_json). The form is written into a kept answer buffer, handed
+// back once the engine has its copy.
+constexpr size_t kLongAnswer = 64 * 1024;
+
+JSCValue* text_value(JSCContext* js, std::string_view text) {
+  GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+  JSCValue* value = jsc_value_new_string_from_bytes(js, bytes);
+  g_bytes_unref(bytes);
+  return value;
+}
+
+JSCValue* answer_value(JSCContext* js, std::string_view text) {
+  if (text.size() < kLongAnswer) return text_value(js, text);
+  const bool ascii = ascii_is_shorter(text);
+  std::string form = json_writer::answer_buffer(text.size());
+  form.push_back('T');
+  if (!table_json(text, ascii, form)) {
+    form.clear();
+    if (ascii) append_ascii(form, text);
+  }
+  JSCValue* value = text_value(js, form.empty() ? text : form);
+  json_writer::recycle_answer(std::move(form));
+  return value;
 }
 
 JSCValue* property(JSCValue* object, const char* name) {
@@ -77,7 +107,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     if (r.ok) {
       // Sent as JSON text, decoded by the page script below: WebKit's reply
       // transport does not keep the order of object keys.
-      JSCValue* value = jsc_value_new_string(js, r.text.c_str());
+      JSCValue* value = answer_value(js, r.text);
       json_writer::recycle_answer(std::move(r.text));  // copied: the next long answer reuses it
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
@@ -95,8 +125,20 @@ constexpr const char* kBridgeScript = R"js((() => {
   const bridge = handlers && handlers.kovrel;
   if (!bridge) return;
   const post = bridge.postMessage.bind(bridge);
+  const records = (table) => {
+    const keys = table[0];
+    const n = keys.length;
+    const rows = new Array((table.length - 1) / n);
+    for (let r = 0, i = 1; r < rows.length; r += 1) {
+      const row = {};
+      for (let k = 0; k < n; k += 1, i += 1) row[keys[k]] = table[i];
+      rows[r] = row;
+    }
+    return rows;
+  };
+  const decode = (text) => (text.charCodeAt(0) === 84 ? records(JSON.parse(text.slice(1))) : JSON.parse(text));
   Object.defineProperty(bridge, 'postMessage', {
-    value: (message) => post(message).then((text) => JSON.parse(text)),
+    value: (message) => post(message).then(decode),
     writable: false,
     configurable: false,
   });

@@ -48,7 +48,7 @@ const isRegistrySummary = (s) => s.record_kind === 'registry_subject';
 export async function listSituationCases() {
   return ((await api.listCaseSummaries()) ?? [])
     .filter((summary) => summary.record_kind === 'situation')
-    .map((summary) => ({ ...summary, situation_kind: text(summary.situation_kind) }));
+    .map((summary) => (typeof summary.situation_kind === 'string' ? summary : { ...summary, situation_kind: text(summary.situation_kind) }));
 }
 
 // Every case that is not a situation, as a participant card: a registry

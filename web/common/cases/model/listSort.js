@@ -22,33 +22,40 @@ export function stampSeconds(value) {
 
 const collator = new Intl.Collator('ru');
 
-function sortedBy(list, compare) {
-  return (list ?? [])
-    .map((item, index) => ({ item, index }))
-    .sort((a, b) => compare(a.item, b.item) || a.index - b.index)
-    .map((e) => e.item);
+// Each entry's key is made once, not at every comparison (long lists), and a
+// list already in order (most often the back end's own) is not sorted again.
+// Entries of equal keys keep their order.
+function sortedBy(list, keyOf, compareKeys) {
+  const entries = (list ?? []).map((item, index) => ({ item, index, key: keyOf(item) }));
+  const compare = (a, b) => compareKeys(a.key, b.key) || a.index - b.index;
+  let ordered = true;
+  for (let i = 1; ordered && i < entries.length; i += 1) ordered = compare(entries[i - 1], entries[i]) <= 0;
+  if (!ordered) entries.sort(compare);
+  return entries.map((e) => e.item);
 }
 
-// Each name key is made once, not at every comparison (long lists).
+const nameKey = (nameOf) => (item) =>
+  String(nameOf(item) ?? '')
+    .trim()
+    .toLowerCase();
+
 function byName(list, nameOf) {
-  return (list ?? [])
-    .map((item, index) => ({
-      item,
-      index,
-      key: String(nameOf(item) ?? '')
-        .trim()
-        .toLowerCase(),
-    }))
-    .sort((a, b) => collator.compare(a.key, b.key) || a.index - b.index)
-    .map((e) => e.item);
+  return sortedBy(list, nameKey(nameOf), collator.compare);
 }
+
+const newer = (a, b) => b - a;
+const older = (a, b) => a - b;
 
 export function sortByStamps(list, createdKey, updatedKey, order) {
   const c = (x) => stampSeconds(x?.[createdKey]);
   const u = (x) => stampSeconds(x?.[updatedKey]);
-  if (order === 'created_desc') return sortedBy(list, (a, b) => c(b) - c(a));
-  if (order === 'created_asc') return sortedBy(list, (a, b) => c(a) - c(b));
-  return sortedBy(list, (a, b) => u(b) - u(a) || c(b) - c(a));
+  if (order === 'created_desc') return sortedBy(list, c, newer);
+  if (order === 'created_asc') return sortedBy(list, c, older);
+  return sortedBy(
+    list,
+    (x) => ({ u: u(x), c: c(x) }),
+    (a, b) => b.u - a.u || b.c - a.c,
+  );
 }
 
 function listSorter(nameOf, createdKey, updatedKey) {
@@ -74,8 +81,8 @@ function sessionTime(x) {
 
 export function sortGroupSessions(list, order) {
   if (order === 'name_asc') return byName(list, (x) => x?.title);
-  if (order === 'created_asc') return sortedBy(list, (a, b) => sessionTime(a) - sessionTime(b));
-  return sortedBy(list, (a, b) => sessionTime(b) - sessionTime(a));
+  if (order === 'created_asc') return sortedBy(list, sessionTime, older);
+  return sortedBy(list, sessionTime, newer);
 }
 
 // The options as the sort control shows them, labelled in the page's edition.

@@ -24,6 +24,21 @@ describe('list sorting', () => {
     expect(titles(rows)).toEqual(['ель', 'Ёж', 'ЁЖ']);
   });
 
+  it('keeps a list already in order as it is, ties included, and sorts one whose last pair is out of order', () => {
+    const ordered = [
+      { situation_title: 'a', created_at: '300', updated_at: '900' },
+      { situation_title: 'b', created_at: '300', updated_at: '900' },
+      { situation_title: 'c', created_at: '100', updated_at: '900' },
+      { situation_title: 'd', created_at: '500', updated_at: '400' },
+    ];
+    const same = sortCaseSummaries(ordered, 'updated_desc');
+    expect(titles(same)).toEqual(['a', 'b', 'c', 'd']);
+    expect(same).not.toBe(ordered);
+    const lastOut = [...ordered.slice(0, 3), { situation_title: 'e', created_at: '1', updated_at: '901' }];
+    expect(titles(sortCaseSummaries(lastOut, 'updated_desc'))).toEqual(['e', 'a', 'b', 'c']);
+    expect(titles(sortCaseSummaries(lastOut, 'created_asc'))).toEqual(['e', 'c', 'a', 'b']);
+  });
+
   it.each([
     ['', 0],
     ['1700000000', 1700000000],
