@@ -20,7 +20,7 @@ import {
   useVirtualizer,
   windowScroll,
 } from '@tanstack/react-virtual';
-import { keyTarget, rowsWithFocus } from './virtualRowsLogic.js';
+import { keyTarget, rowsWithFocus, typicalSize } from './virtualRowsLogic.js';
 
 const FOCUSABLE = 'button, a[href], select, input, textarea, [tabindex]';
 
@@ -71,7 +71,12 @@ function useVirtualRows({ rows, rowKey, estimateSize, gap = 0, overscan = 8, con
   const keyRef = useRef(rowKey);
   keyRef.current = rowKey;
   const getItemKey = useCallback((i) => keyRef.current(rows[i]), [rows]);
-  const estimate = useCallback(() => estimateSize, [estimateSize]);
+  // The estimate becomes the rows' own height as this engine draws them,
+  // once the first are on screen: the rows drawn later then measure as
+  // estimated, where each one that did not would make the virtualizer lay
+  // out every row after it again (at 50,000 rows, most of a frame).
+  const [drawnSize, setDrawnSize] = useState(null);
+  const estimate = useCallback(() => drawnSize ?? estimateSize, [drawnSize, estimateSize]);
   const listRef = useRef(null);
   const focused = useRef(null);
   const [toFocus, setToFocus] = useState(null);
@@ -94,8 +99,16 @@ function useVirtualRows({ rows, rowKey, estimateSize, gap = 0, overscan = 8, con
     rangeExtractor: useCallback((range) => rowsWithFocus(defaultRangeExtractor(range), focused.current, range.count, { contiguous }), [contiguous]),
   });
 
-  // A row reached by a key takes the focus once it is drawn.
   const items = virtualizer.getVirtualItems();
+  useLayoutEffect(() => {
+    if (drawnSize !== null || items.length === 0 || !listRef.current) return;
+    const size = typicalSize([...listRef.current.querySelectorAll(':scope > [data-index]')].map((el) => el.getBoundingClientRect().height));
+    if (size === null) return;
+    setDrawnSize(size);
+    if (size !== estimateSize) virtualizer.measure();
+  }, [items, drawnSize, estimateSize, virtualizer]);
+
+  // A row reached by a key takes the focus once it is drawn.
   useLayoutEffect(() => {
     if (toFocus === null) return;
     const row = listRef.current?.querySelector(`[data-index="${toFocus}"]`);
@@ -122,7 +135,7 @@ function useVirtualRows({ rows, rowKey, estimateSize, gap = 0, overscan = 8, con
       // Keys that a field in a row uses itself stay with it.
       if (e.target.closest('select, input, textarea')) return;
       const height = scroller === window ? window.innerHeight : (scroller?.clientHeight ?? window.innerHeight);
-      const pageRows = height / (estimateSize + gap);
+      const pageRows = height / ((drawnSize ?? estimateSize) + gap);
       const target = keyTarget(e.key, indexOf(e.target), count, pageRows);
       if (target === null) return;
       e.preventDefault();

@@ -24,9 +24,21 @@ function answered() {
   if (inFlight === 0) for (const listener of [...quietListeners]) listener();
 }
 
+// Commands that only read, by their names; any other command may write.
+const READS = /^(db_list_|db_get_|app_|terminal_get_|installation_get_)/;
+const writeListeners = new Set();
+
+// Calls `listener` when a command that may write is sent, before it is;
+// answers the function that stops it.
+export function onPossibleWrite(listener) {
+  writeListeners.add(listener);
+  return () => writeListeners.delete(listener);
+}
+
 export function invoke(command, args = {}, options) {
   const b = bridge();
   if (!b) return Promise.reject(new Error(NO_BRIDGE_MESSAGE));
+  if (!READS.test(String(command))) for (const listener of [...writeListeners]) listener(command);
   let answer;
   try {
     answer = Promise.resolve(b.postMessage({ cmd: command, args, options }));

@@ -42,3 +42,14 @@ export function rowsWithFocus(inView, focused, count, { contiguous = false, reac
   if (last - first + 1 - inView.length > reach) return inView;
   return Array.from({ length: last - first + 1 }, (_, i) => first + i);
 }
+
+// The height most of the drawn rows have (the one that most share, the
+// smallest among equals), or null when none is drawn. A row that wraps to a
+// second line is the exception, not the rule.
+export function typicalSize(heights) {
+  const counts = new Map();
+  for (const h of heights) if (Number.isFinite(h) && h > 0) counts.set(h, (counts.get(h) ?? 0) + 1);
+  let best = null;
+  for (const [h, n] of counts) if (best === null || n > counts.get(best) || (n === counts.get(best) && h < best)) best = h;
+  return best;
+}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { keyTarget, rowsWithFocus } from './virtualRowsLogic.js';
+import { keyTarget, rowsWithFocus, typicalSize } from './virtualRowsLogic.js';
 
 describe('keyTarget', () => {
   it.each([
@@ -33,5 +33,17 @@ describe('rowsWithFocus', () => {
     ['rows in the flow: a focus too far is let go', [500, 501], 2, 1000, { contiguous: true, reach: 100 }, [500, 501]],
   ])('%s', (_, inView, focused, count, options, expected) => {
     expect(rowsWithFocus(inView, focused, count, options)).toEqual(expected);
+  });
+});
+
+describe('typicalSize', () => {
+  it.each([
+    [[44.5, 44.5, 66, 44.5], 44.5],
+    [[66, 44.5], 44.5],
+    [[0, NaN, 44.5], 44.5],
+    [[], null],
+    [[0], null],
+  ])('takes the height most drawn rows share: %j -> %s', (heights, size) => {
+    expect(typicalSize(heights)).toBe(size);
   });
 });

@@ -2,7 +2,10 @@
 // onboarding, the educator set-up or a workspace.
 import React, { Suspense, lazy, useCallback, useEffect, useRef, useState } from 'react';
 import { LoadingCard } from '../common/fields.jsx';
-import { errorText, invoke } from '../common/invoke.js';
+import { errorText, invoke, whenCommandsQuiet } from '../common/invoke.js';
+import { situationCasesKey } from '../common/cases/api.js';
+import { listSituationCases } from '../common/cases/caseRecords.js';
+import { readAheadWhenQuiet } from '../common/readAhead.js';
 import { startKnownPeople } from '../common/privacy/knownPeople.js';
 import { loadNameDictionary } from '../common/privacy/nameDictionary.js';
 import { loadPersonMatcher } from '../common/privacy/personMatcher.js';
@@ -43,6 +46,10 @@ const warmWorkspace = (unlocking) => {
   loadNameDictionary().catch(() => {});
   if (unlocking) shell.then(() => warmWordExport(undefined, undefined, unlocking));
 };
+// The page's next idle moment (at most a second away).
+const nextIdle = () =>
+  new Promise((resolve) => (globalThis.requestIdleCallback ? requestIdleCallback(() => resolve(), { timeout: 1000 }) : setTimeout(resolve, 0)));
+
 // After the gate's first frames, so that the password field comes first.
 const GATE_LOAD_DELAY_MS = 500;
 const ManagerShell = lazy(loadManagerShell);
@@ -100,6 +107,7 @@ export default function AppRoot({ firstProfiles = null }) {
   const load = authorized ? (opened.data ?? { kind: 'loading' }) : { kind: 'idle' };
   const { setData: setLoad } = opened;
   const firstScreen = useRef(null);
+  const peopleRead = useRef(null);
 
   const ready = load.kind === 'ready';
   const cfg = ready ? load.data.terminalConfig : null;
@@ -126,6 +134,14 @@ export default function AppRoot({ firstProfiles = null }) {
   useEffect(() => {
     if (ready) warmWordExport();
   }, [ready]);
+
+  // The specialist's case list is read ahead once the guard knows the
+  // profile's people and the page is quiet, so that "Cases" shows its rows at
+  // once however many the profile holds (web/common/readAhead.js).
+  const listsCases = ready && cfg?.mode !== 'manager' && !isEducatorLiteConfig(cfg);
+  useEffect(() => {
+    if (listsCases) readAheadWhenQuiet(situationCasesKey(null), listSituationCases, { after: peopleRead.current, quiet: whenCommandsQuiet, idle: nextIdle });
+  }, [listsCases, cfg?.terminal_user_id]);
 
   // A case shared from the consumer app is imported once per link.
   const linkOn = Boolean(cfg) && cfg.enabled_modules?.consumer_app_link !== false;
@@ -165,7 +181,7 @@ export default function AppRoot({ firstProfiles = null }) {
           // before any request of the workspace can leave; the list is read
           // once the first screen has drawn, and requests wait for it.
           firstScreen.current = firstScreenSignal();
-          startKnownPeople(invoke, { after: firstScreen.current.drawn });
+          peopleRead.current = startKnownPeople(invoke, { after: firstScreen.current.drawn });
           setAuthorized(true);
         }}
       />

@@ -12,6 +12,7 @@ import CaseView from '../view/CaseView.jsx';
 import NewCaseForm from './NewCaseForm.jsx';
 import { caseListTexts } from './caseListLogic.js';
 import { situationCasesKey } from '../../common/cases/api.js';
+import { readAheadOr } from '../../common/readAhead.js';
 
 const caseIdOf = (r) => r.case_id;
 
@@ -29,7 +30,8 @@ export default function CaseList({ cfg, activeCaseId, onCaseSelect, onCaseSaved,
 
   // The list is read anew each time a case is opened or closed; an open case
   // that the fresh list no longer holds is closed.
-  const list = useCommandList(situationCasesKey(activeCaseId), listSituationCases, {
+  const key = situationCasesKey(activeCaseId);
+  const list = useCommandList(key, () => readAheadOr(key, listSituationCases), {
     idOf: (r) => r.case_id,
     enabled: !skipRead,
     onSettled: (fresh) => {
