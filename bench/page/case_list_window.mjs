@@ -5,7 +5,7 @@
 // list, with 20 KB artifacts each, seeded by bench/seed_cases) against 1,000.
 //
 //   make bench && npm run --silent build && cmake --build build
-//   unshare -n bash -c 'ip link set lo up && xvfb-run -a node bench/page/case_list_window.mjs [N] [launches] [--shots DIR]'
+//   unshare -n bash -c 'ip link set lo up && xvfb-run -a node bench/page/case_list_window.mjs [N] [launches] [--shots DIR] [--at-once]'
 //
 // Each launch is a fresh process: the unlock, then a click on "Кейсы"
 // ("Cases" in the international build) in the rail, timed by the page's own clock to the first row in the document and
@@ -14,7 +14,9 @@
 // screen at a time at 1,000 cases; far more than a screen at 100,000, each
 // jump drawing rows never drawn before), the longest gap between two frames (the page's longest task while scrolling: WebKit
 // has no long-task entries), and the last row drawn. With --shots, the first
-// launch's window is saved as PNGs (the list at once, at the end).
+// launch's window is saved as PNGs (the list at once, at the end). With
+// --at-once, "Кейсы" is clicked as soon as the rail is there, before the page
+// has read the list ahead (the list's own read, timed whole).
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -24,6 +26,7 @@ import { startWebDriver } from './windowDriver.mjs';
 const args = process.argv.slice(2);
 const shots = args.includes('--shots') ? path.resolve(args[args.indexOf('--shots') + 1]) : null;
 const plain = args.filter((a, i) => !a.startsWith('--') && args[i - 1] !== '--shots');
+const AT_ONCE = args.includes('--at-once');
 const N = Number(plain[0] ?? 100000);
 const LAUNCHES = Number(plain[1] ?? 3);
 const FLOOR_CASES = 1000;
@@ -146,7 +149,7 @@ async function measure(n, launches, shotPrefix) {
         await session.type(field, PASSWORD);
         await session.find('//button[normalize-space()="Войти"]');
         await session.script(UNLOCK_SCRIPT, [], 120_000);
-        await new Promise((r) => setTimeout(r, 1500)); // the first screen's reads settle
+        if (!AT_ONCE) await new Promise((r) => setTimeout(r, 1500)); // the first screen's reads settle
         const before = webProcessMiB(driver.pid);
         const open = await session.script(OPEN_SCRIPT, [], 90_000);
         if (open.error) throw new Error(open.error);
@@ -175,7 +178,7 @@ const load = () => spawnSync('cat', ['/proc/loadavg'], { encoding: 'utf8' }).std
 const startLoad = load();
 const large = await measure(N, LAUNCHES, 'case-list');
 const small = await measure(FLOOR_CASES, LAUNCHES, null);
-const result = { cases: N, floorCases: FLOOR_CASES, launches: LAUNCHES, load: [startLoad, load()], large, small };
+const result = { cases: N, floorCases: FLOOR_CASES, launches: LAUNCHES, atOnce: AT_ONCE, load: [startLoad, load()], large, small };
 for (const [label, runs] of [
   [`${N} cases`, large],
   [`${FLOOR_CASES} cases`, small],

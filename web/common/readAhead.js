@@ -8,17 +8,23 @@ import { keyText } from './commandData.js';
 import { onPossibleWrite } from './invoke.js';
 
 const ahead = new Map();
+// Keys the screen has read itself since the last possible write: reading
+// them ahead would only read them again.
+const readByScreen = new Set();
 let unlisten = null;
 
 function drop() {
   ahead.clear();
+  readByScreen.clear();
   unlisten?.();
   unlisten = null;
 }
 
-// Reads `load()` ahead for `key` (once while an answer is held).
+// Reads `load()` ahead for `key` (once while an answer is held), unless the
+// screen has read it already: the answer, or null.
 export function readAhead(key, load) {
   const text = keyText(key);
+  if (readByScreen.has(text)) return null;
   if (!ahead.has(text)) {
     unlisten ??= onPossibleWrite(drop);
     const answer = Promise.resolve().then(load);
@@ -35,6 +41,8 @@ export function readAhead(key, load) {
 // failed is read again.
 export function readAheadOr(key, load) {
   const text = keyText(key);
+  unlisten ??= onPossibleWrite(drop);
+  readByScreen.add(text);
   const answer = ahead.get(text);
   if (!answer) return load();
   ahead.delete(text);

@@ -3,6 +3,7 @@ import { invoke } from './invoke.js';
 import { readAhead, readAheadOr, readAheadWhenQuiet } from './readAhead.js';
 
 const KEY = ['situationCases', null];
+const OTHER = ['registrySubjects'];
 
 describe('reads made ahead', () => {
   let sent;
@@ -16,12 +17,16 @@ describe('reads made ahead', () => {
     delete globalThis.window;
   });
 
-  it("gives the screen's first read the answer once, then reads anew", async () => {
+  it("gives the screen's first read the answer once, then reads anew, and reads nothing ahead the screen has read", async () => {
     const load = vi.fn().mockResolvedValueOnce(['ahead']).mockResolvedValue(['own']);
     readAhead(KEY, load);
     expect(await readAheadOr(KEY, load)).toEqual(['ahead']);
     expect(await readAheadOr(KEY, load)).toEqual(['own']);
+    expect(readAhead(KEY, load)).toBeNull();
     expect(load).toHaveBeenCalledTimes(2);
+    // After a write the screen's next read is its own again, so reading ahead is worth it.
+    await invoke('db_update_case_artifacts', {});
+    expect(await readAhead(KEY, load)).toEqual(['own']);
   });
 
   it('drops what it holds when a command that may write is sent, and keeps it across reads', async () => {
@@ -59,13 +64,13 @@ describe('reads made ahead', () => {
 
     const order = [];
     const later = vi.fn().mockImplementation(async () => (order.push('read'), ['ahead']));
-    const started = readAheadWhenQuiet(KEY, later, {
+    const started = readAheadWhenQuiet(OTHER, later, {
       after: Promise.reject(new Error('people failed')),
       quiet: async () => order.push('quiet'),
       idle: async () => order.push('idle'),
     });
     await started;
     expect(order).toEqual(['quiet', 'idle', 'read']);
-    expect(await readAheadOr(KEY, load)).toEqual(['ahead']);
+    expect(await readAheadOr(OTHER, load)).toEqual(['ahead']);
   });
 });
