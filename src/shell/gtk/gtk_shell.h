@@ -7,6 +7,7 @@
 
 #include "shell/app_context.h"
 #include "shell/bridge.h"
+#include "shell/page_restarts.h"
 
 namespace kovrel::shell::gtk {
 
@@ -25,6 +26,7 @@ struct Shell {
   CloseState close = CloseState::open;
   guint close_timer = 0;    // the bound on the page's answer while waiting
   guint people_warmup = 0;  // the read-ahead of the list of people after unlock
+  PageRestarts page_restarts;
 };
 
 // Native dialogs and the system's default handler for addresses.

@@ -167,6 +167,7 @@ std::expected<void, std::string> run(Builder builder, AppContext context) {
   gtk_container_add(GTK_CONTAINER(shell->window), GTK_WIDGET(shell->view));
   g_signal_connect(shell->window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk::connect_window_close(*shell);
+  gtk::connect_page_restart(*shell);
 
   webkit_web_view_load_uri(shell->view, (std::string(gtk::kOrigin) + "/" + window.page).c_str());
   if (window.visible) gtk_widget_show_all(GTK_WIDGET(shell->window));
