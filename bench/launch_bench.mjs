@@ -86,6 +86,7 @@ try {
       ready_min_ms: Math.min(...ready),
       ready_max_ms: Math.max(...ready),
       navigation_median_ms: median(list.map((r) => r.navigated)),
+      page_median_ms: median(list.map((r) => r.ready - r.navigated)),
     };
   }
   // Each application's launch over the floor's launch of the same round,
@@ -96,6 +97,12 @@ try {
     summary[kind].pair_ratio_median = Number(median(pairs).toFixed(2));
     summary[kind].pair_ratio_min = Number(Math.min(...pairs).toFixed(2));
     summary[kind].pair_ratio_max = Number(Math.max(...pairs).toFixed(2));
+    // The page's own part (navigation to the password field) over the
+    // floor's minimal page in the same round.
+    const pages = runs[kind].map((r, i) => (r.ready - r.navigated) / (runs.floor[i].ready - runs.floor[i].navigated));
+    summary[kind].page_ratio_median = Number(median(pages).toFixed(2));
+    summary[kind].page_ratio_min = Number(Math.min(...pages).toFixed(2));
+    summary[kind].page_ratio_max = Number(Math.max(...pages).toFixed(2));
   }
   summary.rounds = rounds;
   console.log(JSON.stringify(summary, null, 2));

@@ -3,6 +3,7 @@ import 'leaflet/dist/leaflet.css';
 import './styles.css';
 import React, { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { flushSync } from 'react-dom';
 import { flushBeforeClose } from '../common/beforeClose.js';
 import AppRoot from './AppRoot.jsx';
 import { listProfiles } from './gate/ProfileGate.jsx';
@@ -12,11 +13,15 @@ import { listProfiles } from './gate/ProfileGate.jsx';
 globalThis.kovrelBeforeClose = flushBeforeClose;
 
 // The profile list is asked for first and the page rendered once it is
-// there, so the first frame is the gate ready for the password.
+// there, so the first frame is the gate ready for the password. The render
+// runs at once, in the list's answer, rather than in a task of its own that
+// the window's other work may come before.
 listProfiles().then((firstProfiles) =>
-  createRoot(document.getElementById('root')).render(
-    <StrictMode>
-      <AppRoot firstProfiles={firstProfiles} />
-    </StrictMode>,
+  flushSync(() =>
+    createRoot(document.getElementById('root')).render(
+      <StrictMode>
+        <AppRoot firstProfiles={firstProfiles} />
+      </StrictMode>,
+    ),
   ),
 );

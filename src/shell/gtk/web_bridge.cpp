@@ -120,6 +120,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   return TRUE;
 }
 
+// The page's first command is the profile list, which the gate waits for
+// before it draws: it is asked for here, as the document starts, so that the
+// answer is there by the time the page's scripts have loaded. Only the page's
+// first call gets that answer, and only if it asks for the same list (no other
+// command can have changed it in between); a failed early read is asked again.
 constexpr const char* kBridgeScript = R"js((() => {
   const handlers = window.webkit && window.webkit.messageHandlers;
   const bridge = handlers && handlers.kovrel;
@@ -137,8 +142,19 @@ constexpr const char* kBridgeScript = R"js((() => {
     return rows;
   };
   const decode = (text) => (text.charCodeAt(0) === 84 ? records(JSON.parse(text.slice(1))) : JSON.parse(text));
+  let early = post({ cmd: 'db_list_profiles', args: {} });
+  early.catch(() => {});
+  const sameAsEarly = (message) =>
+    message !== null && typeof message === 'object' && message.cmd === 'db_list_profiles' &&
+    (message.args === undefined || (message.args !== null && typeof message.args === 'object' &&
+      Object.keys(message.args).length === 0)) && message.options === undefined;
   Object.defineProperty(bridge, 'postMessage', {
-    value: (message) => post(message).then(decode),
+    value: (message) => {
+      const kept = early;
+      early = null;
+      const text = kept && sameAsEarly(message) ? kept.catch(() => post(message)) : post(message);
+      return text.then(decode);
+    },
     writable: false,
     configurable: false,
   });
