@@ -91,10 +91,21 @@ const SCROLL_SCRIPT = `
 async function scrollToEnd(session) {
   const t0 = Date.now();
   const gaps = [];
+  let retried = 0;
   for (;;) {
-    const part = JSON.parse(await session.script(SCROLL_SCRIPT, [STEPS, 40], 60_000));
+    let part;
+    try {
+      part = JSON.parse(await session.script(SCROLL_SCRIPT, [STEPS, 40], 60_000));
+    } catch (e) {
+      // Now and then the driver cannot read a script's answer ("Could not
+      // parse script result"); the scroll goes on from where it stands, and
+      // the output says how many scripts were run again.
+      if (!/Could not parse script result/.test(e.message) || retried >= 3) throw e;
+      retried += 1;
+      continue;
+    }
     gaps.push(...part.gaps);
-    if (part.atEnd) return { ms: Date.now() - t0, frames: gaps.length, longestGap: Math.max(0, ...gaps), lastRow: part.lastRow, drawn: part.drawn };
+    if (part.atEnd) return { ms: Date.now() - t0, frames: gaps.length, longestGap: Math.max(0, ...gaps), lastRow: part.lastRow, drawn: part.drawn, retried };
   }
 }
 
@@ -191,7 +202,7 @@ for (const [label, runs] of [
     `  web process: before the click ${range(runs.map((r) => r.before))} MiB, the list shown ${range(runs.map((r) => r.listed))} MiB, scrolled to the end ${range(runs.map((r) => r.scrolled))} MiB`,
   );
   console.log(
-    `  scrolled to the end, a jump a frame: ${range(runs.map((r) => r.scroll.ms))} ms in ${median(runs.map((r) => r.scroll.frames))} frames, longest frame gap ${range(runs.map((r) => r.scroll.longestGap))} ms, last row drawn ${runs[0].scroll.lastRow}`,
+    `  scrolled to the end, a jump a frame: ${range(runs.map((r) => r.scroll.ms))} ms in ${median(runs.map((r) => r.scroll.frames))} frames, longest frame gap ${range(runs.map((r) => r.scroll.longestGap))} ms, last row drawn ${runs[0].scroll.lastRow}; scripts run again ${runs.reduce((n, r) => n + r.scroll.retried, 0)}`,
   );
 }
 const growth = (runs) => median(runs.map((r) => r.scrolled));
