@@ -1,6 +1,8 @@
 #include "core/table_json.h"
 
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "core/ascii_json.h"
@@ -73,20 +75,14 @@ struct Reader {
   }
 };
 
-}  // namespace
-
-bool table_json(std::string_view json, bool ascii, std::string& out) {
-  const auto copy = [&](std::string_view piece) {
-    if (ascii) {
-      append_ascii(out, piece);
-    } else {
-      out.append(piece);
-    }
-  };
+// Walks a list of records of one shape, calling visit(column, value) for
+// each value in order; the keys are the first record's. False when the text
+// is not such a list (or a key is one the page must not set, below).
+template <class Visit>
+bool walk_records(std::string_view json, std::vector<std::string_view>& keys, Visit&& visit) {
   Reader r{json};
   if (!r.take('[') || !r.at('{')) return false;
-  std::vector<std::string_view> keys;
-  std::vector<std::string_view> first;  // the first record's values
+  keys.clear();
   size_t records = 0;
   for (;;) {
     if (!r.take('{')) return false;
@@ -106,39 +102,115 @@ bool table_json(std::string_view json, bool ascii, std::string& out) {
       } else if (k >= keys.size() || keys[k] != key) {
         return false;
       }
-      ++k;
       if (!r.take(':')) return false;
       r.space();
       const size_t value_start = r.i;
       if (!r.value()) return false;
-      const std::string_view value = json.substr(value_start, r.i - value_start);
-      if (records == 0) {
-        first.push_back(value);
-      } else {
-        out += ',';
-        copy(value);
-      }
+      visit(k, json.substr(value_start, r.i - value_start));
+      ++k;
     }
     if (!r.take('}') || k != keys.size() || keys.empty()) return false;
-    if (records == 0) {
-      // The keys and the first record's values lead the table.
-      out += "[[";
-      for (size_t j = 0; j < keys.size(); ++j) {
-        if (j) out += ',';
-        copy(keys[j]);
-      }
-      out += ']';
-      for (auto v : first) {
-        out += ',';
-        copy(v);
-      }
-    }
     ++records;
     if (!r.take(',')) break;
   }
   if (!r.take(']')) return false;
   r.space();
-  if (r.i != json.size() || records < 2) return false;
+  return r.i == json.size() && records >= 2;
+}
+
+// A column of few distinct texts (a kind, a stage, a status) goes as the
+// index of each value in the column's own list.
+constexpr size_t kMaxDictionary = 256;
+
+struct Column {
+  bool coded = true;
+  std::vector<std::string_view> values;                  // in first-seen order
+  std::unordered_map<std::string_view, uint32_t> index;  // once there are many
+  uint32_t last = 0;                                     // the index found last
+
+  // The index of `value`, added when new. Most columns hold a handful of
+  // texts, often the same as the record before: those are looked at first.
+  uint32_t find(std::string_view value) {
+    if (last < values.size() && values[last] == value) return last;
+    if (values.size() <= kLinearFind) {
+      for (uint32_t v = 0; v < values.size(); ++v) {
+        if (values[v] == value) return last = v;
+      }
+    } else if (auto it = index.find(value); it != index.end()) {
+      return last = it->second;
+    }
+    values.push_back(value);
+    last = static_cast<uint32_t>(values.size() - 1);
+    if (values.size() > kLinearFind) {
+      if (index.empty()) {
+        for (uint32_t v = 0; v < values.size(); ++v) index.emplace(values[v], v);
+      } else {
+        index.emplace(value, last);
+      }
+    }
+    return last;
+  }
+
+  static constexpr size_t kLinearFind = 16;
+};
+
+}  // namespace
+
+bool table_json(std::string_view json, bool ascii, std::string& out) {
+  const auto copy = [&](std::string_view piece) {
+    if (ascii) {
+      append_ascii(out, piece);
+    } else {
+      out.append(piece);
+    }
+  };
+  std::vector<std::string_view> keys;
+  std::vector<Column> columns;
+  const bool shaped = walk_records(json, keys, [&](size_t k, std::string_view value) {
+    if (k >= columns.size()) columns.resize(k + 1);
+    Column& c = columns[k];
+    if (!c.coded) return;
+    if (value.front() != '"') {
+      c.coded = false;
+      return;
+    }
+    c.find(value);
+    if (c.values.size() > kMaxDictionary) c.coded = false;
+  });
+  if (!shaped) return false;
+  for (Column& c : columns) {
+    if (!c.coded) c.index.clear();
+    c.last = 0;
+  }
+
+  out += "[[";
+  for (size_t j = 0; j < keys.size(); ++j) {
+    if (j) out += ',';
+    copy(keys[j]);
+  }
+  out += "],[";
+  for (size_t j = 0; j < columns.size(); ++j) {
+    if (j) out += ',';
+    if (!columns[j].coded) {
+      out += '0';
+      continue;
+    }
+    out += '[';
+    for (size_t v = 0; v < columns[j].values.size(); ++v) {
+      if (v) out += ',';
+      copy(columns[j].values[v]);
+    }
+    out += ']';
+  }
+  out += ']';
+  walk_records(json, keys, [&](size_t k, std::string_view value) {
+    out += ',';
+    if (columns[k].coded) {
+      out += std::to_string(columns[k].find(value));
+    } else {
+      copy(value);
+    }
+  });
   out += ']';
   return true;
 }

@@ -1,12 +1,15 @@
 // A long list of records of one shape, written as a table for the page's
-// bridge: the keys once, then every record's values in their order, as one
+// bridge: the keys once, then for each column either 0 or the list of its
+// texts when it has few distinct ones (at most 256, each value then written
+// as its index there), then every record's values in their order, as one
 // flat JSON array:
 //
-//   [{"a":1,"b":"x"},{"a":2,"b":"y"}]  ->  [["a","b"],1,"x",2,"y"]
+//   [{"a":1,"b":"x"},{"a":2,"b":"x"}]  ->  [["a","b"],[0,["\"x\""]],1,0,2,0]
 //
-// The page's bridge script makes the records again, keys in the same order.
-// Keys are nearly half the bytes of such a list: it travels and is parsed at
-// about half the length.
+// (the texts listed as written). The page's bridge script makes the records
+// again, keys in the same order, and a coded column's records share one
+// string. Keys and repeated texts are most of such a list: it travels and is
+// parsed at about half the length, and holds fewer strings.
 #pragma once
 
 #include <string>

@@ -13,9 +13,13 @@ namespace {
 OJson records_of(const OJson& table) {
   OJson rows = OJson::array();
   const auto& keys = table.at(0);
-  for (size_t i = 1; i < table.size(); i += keys.size()) {
+  const auto& texts = table.at(1);
+  for (size_t i = 2; i < table.size(); i += keys.size()) {
     OJson row = OJson::object();
-    for (size_t k = 0; k < keys.size(); ++k) row[keys[k].get<std::string>()] = table.at(i + k);
+    for (size_t k = 0; k < keys.size(); ++k) {
+      const auto& v = table.at(i + k);
+      row[keys[k].get<std::string>()] = texts.at(k) == 0 ? v : texts.at(k).at(v.get<size_t>());
+    }
     rows.push_back(std::move(row));
   }
   return rows;
@@ -38,11 +42,29 @@ TEST(AnswerForms, TableReadsBackAsTheSameRecords) {
       EXPECT_EQ(records_of(parsed).dump(), OJson::parse(text).dump());
       if (ascii) {
         for (char c : table) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
-      } else {
-        EXPECT_LT(table.size() - 4, std::string_view(text).size());
       }
     }
   }
+}
+
+TEST(AnswerForms, TableListsTheTextsOfAColumnWithFewOfThem) {
+  // "kind" repeats; "id" has more distinct texts than a list holds; "n" is
+  // not text; "mixed" holds a null among its texts.
+  std::string text = "[";
+  for (int i = 0; i < 600; ++i) {
+    if (i) text += ',';
+    text += R"({"id":"c)" + std::to_string(i) + R"(","kind":")" + (i % 3 ? "conflict" : "support") +
+            R"(","n":)" + std::to_string(i % 2) + R"(,"mixed":)" + (i == 7 ? "null" : "\"x\"") +
+            "}";
+  }
+  text += "]";
+  std::string table;
+  ASSERT_TRUE(table_json(text, false, table));
+  const auto parsed = OJson::parse(table);
+  EXPECT_EQ(parsed.at(1).dump(), R"([0,["support","conflict"],0,0])");
+  EXPECT_EQ(parsed.at(2 + 1).dump(), "0");  // the first record's kind, as its index
+  EXPECT_EQ(records_of(parsed).dump(), OJson::parse(text).dump());
+  EXPECT_LT(table.size(), text.size() / 2);
 }
 
 TEST(AnswerForms, TableLeavesOtherTextsAsTheyAre) {

@@ -131,12 +131,12 @@ constexpr const char* kBridgeScript = R"js((() => {
   if (!bridge) return;
   const post = bridge.postMessage.bind(bridge);
   const records = (table) => {
-    const keys = table[0];
+    const [keys, texts] = table;
     const n = keys.length;
-    const rows = new Array((table.length - 1) / n);
-    for (let r = 0, i = 1; r < rows.length; r += 1) {
+    const rows = new Array((table.length - 2) / n);
+    for (let r = 0, i = 2; r < rows.length; r += 1) {
       const row = {};
-      for (let k = 0; k < n; k += 1, i += 1) row[keys[k]] = table[i];
+      for (let k = 0; k < n; k += 1, i += 1) row[keys[k]] = texts[k] === 0 ? table[i] : texts[k][table[i]];
       rows[r] = row;
     }
     return rows;
