@@ -11,7 +11,7 @@
 
 namespace kovrel::db {
 
-inline constexpr int kSchemaVersion = 47;
+inline constexpr int kSchemaVersion = 48;
 
 // The answer for a database that records a migration this build does not
 // know (kovrel::kNewerSchema): a later version of the program wrote it, and

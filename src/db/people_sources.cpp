@@ -90,13 +90,14 @@ constexpr std::array<PeopleSource, 9> kSources = {{
     {44, "case_pii", "case_id", "file", "request", kFileArguments, kFileFields},
 }};
 
-constexpr std::array<NotAPerson, 9> kOnlyLookPersonal = {{
+constexpr std::array<NotAPerson, 10> kOnlyLookPersonal = {{
     {"org_profile", "display_name", "the organisation's own name"},
     {"specialist_profile", "display_name",
      "the specialist's own name, which the specialist's documents carry by choice"},
     {"referrals", "referred_to_name", "the service a child is referred to"},
     {"case_labels", "person_name_json",
      "the case list's copy of its registry name, kept from cases.case_artifacts_json"},
+    {"case_labels", "participant_count", "how many participants a case has, a number"},
     {"audit_log", "table_name", "the name of the table a change was made in"},
     {"annual_reports", "teachers_parents_text",
      "the annual report's prose on the work with teachers and parents, guarded when sent"},

@@ -21,7 +21,7 @@ const char* people_sources_migration() {
 
 // Every migration from 10 on ends by raising app_config.schema_version to its
 // own number (never lowering it).
-const std::array<Migration, 47> kMigrations{{
+const std::array<Migration, 48> kMigrations{{
     {1, "cases", R"sql(
 CREATE TABLE IF NOT EXISTS cases (
   case_id TEXT PRIMARY KEY,
@@ -1531,6 +1531,49 @@ SELECT case_id, count(*) FROM (
   UNION ALL SELECT case_id FROM session_records)
 GROUP BY case_id;
 UPDATE app_config SET schema_version = 47 WHERE id = 1 AND schema_version < 47;
+)sql"},
+
+    // Each case's number of participants kept in its label row, so the case
+    // list reads no alias index (a look-up per case, most of its read at
+    // 100,000 cases): counted anew whenever the case's row writes its label
+    // row, and moved by triggers on every alias added, removed or moved to
+    // another case.
+    {48, "case_labels participant_count", R"sql(
+ALTER TABLE case_labels ADD COLUMN participant_count INTEGER NOT NULL DEFAULT 0;
+DROP TRIGGER IF EXISTS cases_labels_insert;
+DROP TRIGGER IF EXISTS cases_labels_update;
+CREATE TRIGGER cases_labels_insert AFTER INSERT ON cases BEGIN
+  INSERT OR REPLACE INTO case_labels (case_rowid, case_id, created_at, updated_at, y_level,
+    x_stage, title, kind, record_kind, person_name_json, participant_count)
+  VALUES (NEW.rowid, NEW.case_id, NEW.created_at, NEW.updated_at, NEW.y_level, NEW.x_stage,
+    case_label(NEW.case_artifacts_json, 0), case_label(NEW.case_artifacts_json, 1),
+    case_label(NEW.case_artifacts_json, 2), case_label(NEW.case_artifacts_json, 3),
+    (SELECT count(*) FROM pd_aliases a WHERE a.case_id = NEW.case_id));
+END;
+CREATE TRIGGER cases_labels_update
+AFTER UPDATE OF case_id, case_artifacts_json, created_at, updated_at, y_level, x_stage ON cases
+BEGIN
+  INSERT OR REPLACE INTO case_labels (case_rowid, case_id, created_at, updated_at, y_level,
+    x_stage, title, kind, record_kind, person_name_json, participant_count)
+  VALUES (NEW.rowid, NEW.case_id, NEW.created_at, NEW.updated_at, NEW.y_level, NEW.x_stage,
+    case_label(NEW.case_artifacts_json, 0), case_label(NEW.case_artifacts_json, 1),
+    case_label(NEW.case_artifacts_json, 2), case_label(NEW.case_artifacts_json, 3),
+    (SELECT count(*) FROM pd_aliases a WHERE a.case_id = NEW.case_id));
+END;
+CREATE TRIGGER IF NOT EXISTS pd_aliases_labels_insert AFTER INSERT ON pd_aliases BEGIN
+  UPDATE case_labels SET participant_count = participant_count + 1 WHERE case_id = NEW.case_id;
+END;
+CREATE TRIGGER IF NOT EXISTS pd_aliases_labels_delete AFTER DELETE ON pd_aliases BEGIN
+  UPDATE case_labels SET participant_count = participant_count - 1 WHERE case_id = OLD.case_id;
+END;
+CREATE TRIGGER IF NOT EXISTS pd_aliases_labels_update AFTER UPDATE OF case_id ON pd_aliases
+WHEN OLD.case_id IS NOT NEW.case_id BEGIN
+  UPDATE case_labels SET participant_count = participant_count - 1 WHERE case_id = OLD.case_id;
+  UPDATE case_labels SET participant_count = participant_count + 1 WHERE case_id = NEW.case_id;
+END;
+UPDATE case_labels SET participant_count =
+  (SELECT count(*) FROM pd_aliases a WHERE a.case_id = case_labels.case_id);
+UPDATE app_config SET schema_version = 48 WHERE id = 1 AND schema_version < 48;
 )sql"},
 }};
 

@@ -161,7 +161,8 @@ TEST(CaseLabels, ListsAnswerAsFromTheArtifactsThroughEveryWrite) {
   }
 
   // Every write path: the artifacts command, stage and stamp changes,
-  // deletions, a case id changed, a replaced row.
+  // deletions, a case id changed, a replaced row, participants added,
+  // removed and moved to another case.
   clock.tick();
   write_artifacts(t, "case-3", R"({"record_kind":"situation","situation_title":"Стало"})");
   write_artifacts(t, "case-4",
@@ -175,6 +176,16 @@ TEST(CaseLabels, ListsAnswerAsFromTheArtifactsThroughEveryWrite) {
       "executor_role, org_scale, created_at, updated_at, case_artifacts_json) VALUES ('case-8', "
       "'s', 'X1', 'Y1', '[]', 'psychologist', 'Individual', '1', '1', "
       "'{\"record_kind\":\"consultation_lite\",\"situation_title\":\"Заменён\"}')");
+  t.exec(
+      "INSERT INTO pd_aliases (alias_id, case_id, role, role_no, real_name, created_at) "
+      "VALUES ('added', 'case-1', 'parent', 1, 'y', '1'), ('added-2', 'case-1', 'parent', 2, "
+      "'z', '1')");
+  t.exec("DELETE FROM pd_aliases WHERE case_id = 'case-3'");
+  t.exec("UPDATE pd_aliases SET case_id = 'case-2' WHERE case_id = 'case-6'");
+  t.exec(
+      "INSERT OR REPLACE INTO cases (case_id, shadow_id, x_stage, y_level, m_modality, "
+      "executor_role, org_scale, created_at, updated_at, case_artifacts_json) VALUES ('case-9', "
+      "'s', 'X1', 'Y1', '[]', 'psychologist', 'Individual', '1', '1', '{}')");
   {
     SCOPED_TRACE("after the writes");
     expect_same_answers(t);

@@ -187,7 +187,7 @@ CREATE TABLE case_labels (
   kind TEXT NOT NULL,
   record_kind TEXT NOT NULL,
   person_name_json TEXT
-);
+, participant_count INTEGER NOT NULL DEFAULT 0);
 
 -- index idx_case_labels_case_kind
 CREATE INDEX idx_case_labels_case_kind ON case_labels(case_id, record_kind, x_stage);
@@ -352,10 +352,11 @@ END;
 -- trigger cases_labels_insert
 CREATE TRIGGER cases_labels_insert AFTER INSERT ON cases BEGIN
   INSERT OR REPLACE INTO case_labels (case_rowid, case_id, created_at, updated_at, y_level,
-    x_stage, title, kind, record_kind, person_name_json)
+    x_stage, title, kind, record_kind, person_name_json, participant_count)
   VALUES (NEW.rowid, NEW.case_id, NEW.created_at, NEW.updated_at, NEW.y_level, NEW.x_stage,
     case_label(NEW.case_artifacts_json, 0), case_label(NEW.case_artifacts_json, 1),
-    case_label(NEW.case_artifacts_json, 2), case_label(NEW.case_artifacts_json, 3));
+    case_label(NEW.case_artifacts_json, 2), case_label(NEW.case_artifacts_json, 3),
+    (SELECT count(*) FROM pd_aliases a WHERE a.case_id = NEW.case_id));
 END;
 
 -- trigger cases_labels_update
@@ -363,10 +364,11 @@ CREATE TRIGGER cases_labels_update
 AFTER UPDATE OF case_id, case_artifacts_json, created_at, updated_at, y_level, x_stage ON cases
 BEGIN
   INSERT OR REPLACE INTO case_labels (case_rowid, case_id, created_at, updated_at, y_level,
-    x_stage, title, kind, record_kind, person_name_json)
+    x_stage, title, kind, record_kind, person_name_json, participant_count)
   VALUES (NEW.rowid, NEW.case_id, NEW.created_at, NEW.updated_at, NEW.y_level, NEW.x_stage,
     case_label(NEW.case_artifacts_json, 0), case_label(NEW.case_artifacts_json, 1),
-    case_label(NEW.case_artifacts_json, 2), case_label(NEW.case_artifacts_json, 3));
+    case_label(NEW.case_artifacts_json, 2), case_label(NEW.case_artifacts_json, 3),
+    (SELECT count(*) FROM pd_aliases a WHERE a.case_id = NEW.case_id));
 END;
 
 -- trigger cases_registry_list_delete
@@ -759,6 +761,23 @@ CREATE TABLE organization_programs (
 
 -- index idx_organization_programs_year
 CREATE INDEX idx_organization_programs_year ON organization_programs(program_year DESC, updated_at DESC);
+
+-- trigger pd_aliases_labels_delete
+CREATE TRIGGER pd_aliases_labels_delete AFTER DELETE ON pd_aliases BEGIN
+  UPDATE case_labels SET participant_count = participant_count - 1 WHERE case_id = OLD.case_id;
+END;
+
+-- trigger pd_aliases_labels_insert
+CREATE TRIGGER pd_aliases_labels_insert AFTER INSERT ON pd_aliases BEGIN
+  UPDATE case_labels SET participant_count = participant_count + 1 WHERE case_id = NEW.case_id;
+END;
+
+-- trigger pd_aliases_labels_update
+CREATE TRIGGER pd_aliases_labels_update AFTER UPDATE OF case_id ON pd_aliases
+WHEN OLD.case_id IS NOT NEW.case_id BEGIN
+  UPDATE case_labels SET participant_count = participant_count - 1 WHERE case_id = OLD.case_id;
+  UPDATE case_labels SET participant_count = participant_count + 1 WHERE case_id = NEW.case_id;
+END;
 
 -- trigger people_pd_aliases_delete
 CREATE TRIGGER people_pd_aliases_delete AFTER DELETE ON pd_aliases BEGIN

@@ -474,5 +474,21 @@ TEST_F(OldDatabase, Migration47CountsEachCasesOwnRecordsStoredBefore) {
   EXPECT_EQ(column(conn, counts), Rows{});
 }
 
+TEST_F(OldDatabase, Migration48CountsTheParticipantsStoredBefore) {
+  build_at(47);
+  add_case("c1", "[]", "1700000000");
+  add_case("c2", "[]", "1700000000");
+  exec_ok(conn,
+          "INSERT INTO pd_aliases (alias_id, case_id, role, role_no, real_name, created_at) "
+          "VALUES ('a1', 'c1', 'student', 1, 'x', '1'), ('a2', 'c1', 'parent', 1, 'y', '1')");
+  upgrade();
+  const std::string counts =
+      "SELECT case_id || '|' || participant_count FROM case_labels ORDER BY case_id";
+  EXPECT_EQ(column(conn, counts), (Rows{"c1|2", "c2|0"}));
+  exec_ok(conn, "UPDATE pd_aliases SET case_id = 'c2' WHERE alias_id = 'a2'");
+  exec_ok(conn, "UPDATE cases SET x_stage = 'X3' WHERE case_id = 'c2'");  // its label row anew
+  EXPECT_EQ(column(conn, counts), (Rows{"c1|1", "c2|1"}));
+}
+
 }  // namespace
 }  // namespace kovrel

@@ -102,8 +102,7 @@ namespace {
 // fails with the same text), the artifacts' place taken by the title.
 constexpr std::string_view kLabelRowsSql =
     "SELECT l.case_id, l.title, l.y_level, l.x_stage, l.created_at, l.updated_at, "
-    "(SELECT COUNT(*) FROM pd_aliases a WHERE a.case_id = l.case_id), l.kind, l.record_kind, "
-    "l.person_name_json FROM case_labels l "
+    "l.participant_count, l.kind, l.record_kind, l.person_name_json FROM case_labels l "
     "ORDER BY l.updated_at DESC, l.created_at DESC, l.case_rowid";
 
 size_t label_rows(Connection& conn) {
