@@ -31,10 +31,10 @@ void reject(WebKitScriptMessageReply* reply, const std::string& text) {
 }
 
 // From this length on, an answer is sent in the shorter forms the bridge
-// script reads: a list of records of one shape as a table (table_json),
-// marked by a leading "T", and in ASCII when that makes it smaller for the
-// page (ascii_json). The form is written into a kept answer buffer, handed
-// back once the engine has its copy.
+// script reads: a list of records of one shape as a table, marked by a
+// leading "T" (core/table_json.h), and in ASCII when that makes it smaller
+// for the page (core/ascii_json.h). The form is written into a kept answer
+// buffer, handed back once the engine has its copy.
 constexpr size_t kLongAnswer = 64 * 1024;
 
 JSCValue* text_value(JSCContext* js, std::string_view text) {
