@@ -84,6 +84,7 @@ export default function ProfileGate({ onAuthorized, onUnlocking = () => {}, firs
 
   async function unlock(event) {
     event.preventDefault();
+    if (busy) return;
     const problem = unlockCheck(phase, selected, password, repeat);
     if (problem) {
       dispatch({ type: 'failed', message: problem });
@@ -202,16 +203,19 @@ export default function ProfileGate({ onAuthorized, onUnlocking = () => {}, firs
           <form className="gate-form" autoComplete="off" onSubmit={unlock}>
             <label className="field">
               <span>Пароль для входа</span>
-              <input type="password" autoFocus value={password} disabled={busy} onChange={setField('password')} />
+              <input type="password" autoFocus value={password} readOnly={busy} aria-busy={busy} onChange={setField('password')} />
             </label>
             {register ? (
               <label className="field">
                 <span>Повторите пароль</span>
-                <input type="password" value={repeat} disabled={busy} onChange={setField('repeat')} />
+                <input type="password" value={repeat} readOnly={busy} aria-busy={busy} onChange={setField('repeat')} />
               </label>
             ) : null}
             {errorLine}
-            <button type="submit" disabled={busy}>
+            {/* While the key is derived the fields are read-only and the button only
+                looks disabled: a disabled field would drop the keyboard's focus to the
+                page for as long as the derivation takes. */}
+            <button type="submit" aria-disabled={busy}>
               {busy ? 'Открываем…' : register ? 'Создать и войти' : 'Войти'}
             </button>
           </form>
