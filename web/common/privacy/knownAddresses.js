@@ -115,6 +115,11 @@ export function parseAddress(stored) {
 // house number -> stem -> flats (flat number, '' for none) -> count
 let byHouse = new Map();
 let byKey = new Map(); // row key -> the parsed addresses it added
+// Row key -> its stored addresses (one text or a list), not parsed yet: a
+// large profile's list is read in the time of keeping them, and they are
+// parsed after it (parseSomeAddresses), at the latest before a text is
+// looked at.
+let unparsed = new Map();
 
 function count(house, stem, flat, step) {
   let stems = byHouse.get(house);
@@ -142,6 +147,7 @@ function eachOf(parsed, step) {
 
 // The row of `key` no longer holds its addresses.
 export function forgetAddresses(key) {
+  if (unparsed.delete(key)) return;
   const had = byKey.get(key);
   if (had === undefined) return;
   byKey.delete(key);
@@ -152,20 +158,39 @@ export function forgetAddresses(key) {
 // replacing those it had.
 export function learnAddresses(key, addresses) {
   forgetAddresses(key);
-  const list = Array.isArray(addresses) ? addresses : typeof addresses === 'string' && addresses !== '' ? [addresses] : [];
-  if (list.length === 0) return;
-  const parsed = list.map(parseAddress).filter(Boolean);
+  if (Array.isArray(addresses) ? addresses.length > 0 : typeof addresses === 'string' && addresses !== '') unparsed.set(key, addresses);
+}
+
+function parseStored(key, addresses) {
+  const parsed = (Array.isArray(addresses) ? addresses : [addresses]).map(parseAddress).filter(Boolean);
   if (parsed.length === 0) return;
   byKey.set(key, parsed);
   eachOf(parsed, 1);
 }
 
+// Parses up to `limit` rows' addresses learned since the last call; whether
+// any are left.
+export function parseSomeAddresses(limit = Infinity) {
+  let n = 0;
+  for (const [key, addresses] of unparsed) {
+    if (n >= limit) return true;
+    unparsed.delete(key);
+    parseStored(key, addresses);
+    n += 1;
+  }
+  return false;
+}
+
+export const addressesUnparsed = () => unparsed.size > 0;
+
 export function resetKnownAddresses() {
   byHouse = new Map();
   byKey = new Map();
+  unparsed = new Map();
 }
 
 export function knownAddressCount() {
+  parseSomeAddresses();
   return byKey.size;
 }
 
@@ -248,6 +273,7 @@ const MONTH_AFTER = /^\s+(?:январ|феврал|март|апрел|ма[я�
 
 // The text with every known address replaced by "[Адрес]".
 export function maskKnownAddresses(text) {
+  parseSomeAddresses();
   if (byHouse.size === 0 || typeof text !== 'string' || text === '') return text;
   const spans = [];
   HOUSE_NUMBER.lastIndex = 0;
