@@ -53,16 +53,51 @@ function isStreetWord(word, stems) {
   return null;
 }
 
-const TOKEN = /(\d+)([а-яёa-z](?![а-яёa-z]))?|([а-яёa-z]+(?:-[а-яёa-z]+)*)(\.?)|([,;])|([/-])/giu;
+// The letters of an address's words, in small letters (as fold leaves
+// them; ſ is an s).
+function isAddressLetter(c) {
+  return (c >= 0x61 && c <= 0x7a) || (c >= 0x430 && c <= 0x44f) || c === 0x451 || c === 0x17f;
+}
+const isDigit = (c) => c >= 0x30 && c <= 0x39;
+
+// The parts of a folded address (split at "," and ";"), each a list of its
+// tokens: a number (a letter right after it and alone, "14а", belongs to
+// it), a word (letters, and letters joined by "-"; a dot after it is
+// dropped), or a dash ("-" or "/"); anything else stands between tokens.
+// Read by its characters: a profile's thousands of addresses cost no
+// matches of a regular expression.
+function addressTokens(text) {
+  const parts = [[]];
+  for (let i = 0; i < text.length;) {
+    const c = text.charCodeAt(i);
+    if (isDigit(c)) {
+      let end = i + 1;
+      while (end < text.length && isDigit(text.charCodeAt(end))) end += 1;
+      parts[parts.length - 1].push({ number: text.slice(i, end) });
+      i = end;
+      if (i < text.length && isAddressLetter(text.charCodeAt(i)) && !(i + 1 < text.length && isAddressLetter(text.charCodeAt(i + 1)))) i += 1;
+    } else if (isAddressLetter(c)) {
+      let end = i + 1;
+      for (;;) {
+        while (end < text.length && isAddressLetter(text.charCodeAt(end))) end += 1;
+        if (end + 1 < text.length && text.charCodeAt(end) === 0x2d && isAddressLetter(text.charCodeAt(end + 1))) end += 2;
+        else break;
+      }
+      parts[parts.length - 1].push({ word: text.slice(i, end) });
+      i = end < text.length && text.charCodeAt(end) === 0x2e ? end + 1 : end;
+    } else {
+      if (c === 0x2c || c === 0x3b) parts.push([]);
+      else if (c === 0x2d || c === 0x2f) parts[parts.length - 1].push({ dash: true });
+      i += 1;
+    }
+  }
+  return parts;
+}
 
 // A stored address as {stems (the street's words), house, flat}, or null
 // when it names no numbered house on a street ("Совпадает", "г. Казань").
 export function parseAddress(stored) {
-  const parts = [[]];
-  for (const m of fold(String(stored ?? '')).matchAll(TOKEN)) {
-    if (m[5]) parts.push([]);
-    else parts[parts.length - 1].push(m[1] ? { number: m[1] } : m[3] ? { word: m[3] } : { dash: true });
-  }
+  const parts = addressTokens(fold(String(stored ?? '')));
   let house = null;
   let flat = null;
   let street = null; // the words after a street keyword
