@@ -280,22 +280,36 @@ describe('people entered when a text names them', () => {
     expect(await send(texts.at(-1))).not.toMatch(/Ul|Шевчук|berestova|@|Somova|Gavr/);
   });
 
-  // The words of people learned while the list is read are filed later: in
-  // idle turns, or all at once when a text is guarded first.
-  it('masks the same whenever the words were filed, and never a person gone before they were', async () => {
+  // The words of people learned while the list is read are filed later, and
+  // their home addresses parsed later: in idle turns, or all at once when a
+  // text is guarded first.
+  it('masks the same whenever the words and addresses were filed, and never a person gone before they were', async () => {
     const full = buildPersonMatcher(people);
     const expected = (text) => redactNames(full, text, { birthDateWords: true, addresses: true }).text;
+    const homes = [
+      { key: 'gone', removed: true },
+      { key: 'home1', addresses: ['ул. Кленовая, д. 14, кв. 52'] },
+      { key: 'home2', addresses: ['Сиреневая ул., 23-117'] },
+      { key: 'home2', addresses: ['пр. Мира, д. 7'] },
+    ];
+    const homeText = 'Кленовая 14-52, Сиреневая 23-117, Мира 7, Луговая 3-9';
     for (const turnsBeforeText of [0, 1, Infinity]) {
       setKnownPeople([]);
-      applyPeopleChanges([{ key: 'gone', names: ['Остап Кырдыков'], marker: '[Ученик №9]' }, ...people.map((p, i) => ({ ...p, key: `p${i}` }))]);
-      applyPeopleChanges([{ key: 'gone', removed: true }]);
+      applyPeopleChanges([
+        { key: 'gone', names: ['Остап Кырдыков'], marker: '[Ученик №9]', addresses: ['ул. Луговая, д. 3, кв. 9'] },
+        ...people.map((p, i) => ({ ...p, key: `p${i}` })),
+      ]);
+      applyPeopleChanges(homes);
       const turns = [];
       fileWordsWhenIdle((turn) => turns.push(turn), 3);
       for (let i = 0; i < turnsBeforeText && turns.length > 0; i += 1) turns.shift()();
+      expect(await send(homeText), `${turnsBeforeText} turns`).toBe('[Адрес], Сиреневая 23-117, [Адрес], Луговая 3-9');
       for (const text of texts) expect(await send(text), `${text}, ${turnsBeforeText} turns`).toBe(expected(text));
       while (turns.length > 0) turns.shift()();
       expect(await send('Кырдыкову плохо')).toBe('Кырдыкову плохо');
       for (const text of texts) expect(await send(text), `${text}, again`).toBe(expected(text));
+      applyPeopleChanges([{ key: 'home1', removed: true }]);
+      expect(await send(homeText)).toBe('Кленовая 14-52, Сиреневая 23-117, [Адрес], Луговая 3-9');
     }
   });
 

@@ -53,16 +53,51 @@ function isStreetWord(word, stems) {
   return null;
 }
 
-const TOKEN = /(\d+)([а-яёa-z](?![а-яёa-z]))?|([а-яёa-z]+(?:-[а-яёa-z]+)*)(\.?)|([,;])|([/-])/giu;
+// The letters of an address's words, in small letters (as fold leaves
+// them; ſ is an s).
+function isAddressLetter(c) {
+  return (c >= 0x61 && c <= 0x7a) || (c >= 0x430 && c <= 0x44f) || c === 0x451 || c === 0x17f;
+}
+const isDigit = (c) => c >= 0x30 && c <= 0x39;
+
+// The parts of a folded address (split at "," and ";"), each a list of its
+// tokens: a number (a letter right after it and alone, "14а", belongs to
+// it), a word (letters, and letters joined by "-"; a dot after it is
+// dropped), or a dash ("-" or "/"); anything else stands between tokens.
+// Read by its characters: a profile's thousands of addresses cost no
+// matches of a regular expression.
+function addressTokens(text) {
+  const parts = [[]];
+  for (let i = 0; i < text.length;) {
+    const c = text.charCodeAt(i);
+    if (isDigit(c)) {
+      let end = i + 1;
+      while (end < text.length && isDigit(text.charCodeAt(end))) end += 1;
+      parts[parts.length - 1].push({ number: text.slice(i, end) });
+      i = end;
+      if (i < text.length && isAddressLetter(text.charCodeAt(i)) && !(i + 1 < text.length && isAddressLetter(text.charCodeAt(i + 1)))) i += 1;
+    } else if (isAddressLetter(c)) {
+      let end = i + 1;
+      for (;;) {
+        while (end < text.length && isAddressLetter(text.charCodeAt(end))) end += 1;
+        if (end + 1 < text.length && text.charCodeAt(end) === 0x2d && isAddressLetter(text.charCodeAt(end + 1))) end += 2;
+        else break;
+      }
+      parts[parts.length - 1].push({ word: text.slice(i, end) });
+      i = end < text.length && text.charCodeAt(end) === 0x2e ? end + 1 : end;
+    } else {
+      if (c === 0x2c || c === 0x3b) parts.push([]);
+      else if (c === 0x2d || c === 0x2f) parts[parts.length - 1].push({ dash: true });
+      i += 1;
+    }
+  }
+  return parts;
+}
 
 // A stored address as {stems (the street's words), house, flat}, or null
 // when it names no numbered house on a street ("Совпадает", "г. Казань").
 export function parseAddress(stored) {
-  const parts = [[]];
-  for (const m of fold(String(stored ?? '')).matchAll(TOKEN)) {
-    if (m[5]) parts.push([]);
-    else parts[parts.length - 1].push(m[1] ? { number: m[1] } : m[3] ? { word: m[3] } : { dash: true });
-  }
+  const parts = addressTokens(fold(String(stored ?? '')));
   let house = null;
   let flat = null;
   let street = null; // the words after a street keyword
@@ -115,6 +150,11 @@ export function parseAddress(stored) {
 // house number -> stem -> flats (flat number, '' for none) -> count
 let byHouse = new Map();
 let byKey = new Map(); // row key -> the parsed addresses it added
+// Row key -> its stored addresses (one text or a list), not parsed yet: a
+// large profile's list is read in the time of keeping them, and they are
+// parsed after it (parseSomeAddresses), at the latest before a text is
+// looked at.
+let unparsed = new Map();
 
 function count(house, stem, flat, step) {
   let stems = byHouse.get(house);
@@ -142,6 +182,7 @@ function eachOf(parsed, step) {
 
 // The row of `key` no longer holds its addresses.
 export function forgetAddresses(key) {
+  if (unparsed.delete(key)) return;
   const had = byKey.get(key);
   if (had === undefined) return;
   byKey.delete(key);
@@ -152,20 +193,39 @@ export function forgetAddresses(key) {
 // replacing those it had.
 export function learnAddresses(key, addresses) {
   forgetAddresses(key);
-  const list = Array.isArray(addresses) ? addresses : typeof addresses === 'string' && addresses !== '' ? [addresses] : [];
-  if (list.length === 0) return;
-  const parsed = list.map(parseAddress).filter(Boolean);
+  if (Array.isArray(addresses) ? addresses.length > 0 : typeof addresses === 'string' && addresses !== '') unparsed.set(key, addresses);
+}
+
+function parseStored(key, addresses) {
+  const parsed = (Array.isArray(addresses) ? addresses : [addresses]).map(parseAddress).filter(Boolean);
   if (parsed.length === 0) return;
   byKey.set(key, parsed);
   eachOf(parsed, 1);
 }
 
+// Parses up to `limit` rows' addresses learned since the last call; whether
+// any are left.
+export function parseSomeAddresses(limit = Infinity) {
+  let n = 0;
+  for (const [key, addresses] of unparsed) {
+    if (n >= limit) return true;
+    unparsed.delete(key);
+    parseStored(key, addresses);
+    n += 1;
+  }
+  return false;
+}
+
+export const addressesUnparsed = () => unparsed.size > 0;
+
 export function resetKnownAddresses() {
   byHouse = new Map();
   byKey = new Map();
+  unparsed = new Map();
 }
 
 export function knownAddressCount() {
+  parseSomeAddresses();
   return byKey.size;
 }
 
@@ -248,6 +308,7 @@ const MONTH_AFTER = /^\s+(?:январ|феврал|март|апрел|ма[я�
 
 // The text with every known address replaced by "[Адрес]".
 export function maskKnownAddresses(text) {
+  parseSomeAddresses();
   if (byHouse.size === 0 || typeof text !== 'string' || text === '') return text;
   const spans = [];
   HOUSE_NUMBER.lastIndex = 0;

@@ -18,7 +18,7 @@
 // (a lead's only beside a first name of the dictionary): an ordinary word
 // never becomes a name because it was written there.
 import { isoDates } from './dates.js';
-import { forgetAddresses, learnAddresses, resetKnownAddresses } from './knownAddresses.js';
+import { addressesUnparsed, forgetAddresses, learnAddresses, parseSomeAddresses, resetKnownAddresses } from './knownAddresses.js';
 import { capitalAt, fold, isLetterAt, wordEnd } from './letters.js';
 import { EMAIL_MARKER, PHONE_MARKER } from './markers.js';
 import { nameDictionary } from './nameDictionary.js';
@@ -398,18 +398,23 @@ export function fileSomeWords(limit = Infinity) {
   return state.unfiled.length > 0;
 }
 
-// Groups filed in one turn of the page's idle filing (a few milliseconds).
+// Groups filed, and rows' addresses parsed, in one turn of the page's idle
+// filing (a few milliseconds).
 const IDLE_FILING_GROUPS = 1500;
+const IDLE_PARSED_ADDRESSES = 500;
 
-// Files the words of the groups learned so far in small turns, each after
-// the page's other work (a text to guard files the rest at once). `later`
-// runs a turn.
+// Files the words of the groups learned so far, and parses the addresses
+// of the rows, in small turns, each after the page's other work (a text to
+// guard files and parses the rest at once). `later` runs a turn.
 export function fileWordsWhenIdle(later = (turn) => setTimeout(turn, 0), groupsPerTurn = IDLE_FILING_GROUPS) {
   const filing = state;
+  const addressesPerTurn = Math.max(1, Math.round((groupsPerTurn * IDLE_PARSED_ADDRESSES) / IDLE_FILING_GROUPS));
   const turn = () => {
-    if (state === filing && fileSomeWords(groupsPerTurn)) later(turn);
+    if (state !== filing) return;
+    const words = fileSomeWords(groupsPerTurn);
+    if (parseSomeAddresses(addressesPerTurn) || words) later(turn);
   };
-  if (state.unfiled.length > 0) later(turn);
+  if (state.unfiled.length > 0 || addressesUnparsed()) later(turn);
 }
 
 // Birth dates repeat across a profile (a registry's placeholder, a class's
