@@ -17,13 +17,15 @@ export async function externalBlankLinksOpenOutsideAndThePageStays({ page, baseU
     add('mailto:support@example.org', '_blank', 'mail');
     add('ftp://example.org/file', '_blank', 'ftp');
   });
+  // Each click's message travels on its own, so the next click waits for the
+  // link before it to be opened; then a moment in which the refused one could
+  // have shown up.
   await page.click('text=notes');
+  await until('the first link opened', async () => (await dialogLog()).opened.length >= 1);
   await page.click('text=mail');
+  await until('the second link opened', async () => (await dialogLog()).opened.length >= 2);
   await page.click('text=ftp');
   assert.equal(page.url(), `${baseURL}/`);
-  // The clicks reach the native side in turn: the two links it opens, then a
-  // moment in which the refused one could have shown up.
-  await until('the links opened', async () => (await dialogLog()).opened.length >= 2);
   await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
   const log = await dialogLog();
   assert.deepEqual(log.opened, ['https://example.org/notes', 'mailto:support@example.org']);
