@@ -7,6 +7,7 @@
 // stores them commits, whichever command wrote it. Any read that fails
 // leaves the guard refusing.
 import { invoke } from '../invoke.js';
+import { nextTask } from '../nextTask.js';
 import {
   applyListedRow,
   fileWordsWhenIdle,
@@ -287,8 +288,11 @@ async function readWholeList(s, ranges, filing) {
   await filing;
   let cursor = head.next_after_change;
   // A range with more rows than a page (none when ids are a row each) is
-  // read on by its change numbers.
+  // read on by its change numbers. Each page is filed in a task of its own:
+  // ranges answered while the matcher loaded would otherwise be filed in one
+  // go, and a click or a screen's own answer would wait for all of them.
   for (let range = { afterId: 0 }, page = head; ;) {
+    await nextTask();
     if (session !== s || !fileRows(s, page)) return;
     if (page.more) {
       page = checkedPage(await askRange(s, range.afterId, page.next_after_change), page.next_after_change);

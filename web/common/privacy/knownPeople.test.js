@@ -122,6 +122,20 @@ describe('the list of people after unlock', () => {
     expect(guardTextNow('Иван Ивановг пришёл')).toBe('[Клиент №1] пришёл');
   });
 
+  // Pages answered while the configuration loads are filed one task each:
+  // what waits meanwhile (a click, a screen's own answer) comes between them.
+  it('files each page in a task of its own', async () => {
+    const table = profileTable();
+    let configRead;
+    const config = new Promise((r) => (configRead = r));
+    const loading = startKnownPeople(table.backend({ terminal_get_config: () => config }), { pageSize: 5 });
+    await new Promise((r) => setTimeout(r, 20));
+    configRead({});
+    const between = await new Promise((resolve) => setTimeout(() => resolve(guardStatus().people), 0));
+    await loading;
+    expect(between).toBeLessThan(guardStatus().people);
+  });
+
   it('gives each kind of row its marker, its source and its lists', () => {
     const row = (r, commercial) => guardRow(pageColumns(pageOf([r])), 0, commercial);
     const rows = [
