@@ -462,6 +462,16 @@ export async function aKeyboardWalkNeverDropsTheFocusToTheBody({ page, context, 
   await page.keyboard.type(PASSWORD);
   await page.keyboard.press('Enter');
   await headingFocused('Первичная настройка');
+  // The case the walk opens at its end, stored before the workspace is there:
+  // a write from outside the page is not one the page knows of, and the list
+  // it has read ahead would not hold it.
+  await invoke('db_insert_case', {
+    caseId: 'walk-case',
+    taxonomyPassportJson: '{"x_stage":"X2_Diag","y_level":"Y1_Normal","m_modality":[],"executor_role":"Психолог","org_scale":"Individual","topic_tags":[]}',
+    notesSanitized: '',
+    aliases: [{ alias_id: 'walk-1', role: 'student', role_no: 1, real_name: 'Василиса Журавлёва' }],
+    caseArtifactsJson: JSON.stringify({ record_kind: 'situation', situation_title: 'Конфликт в 7Б', situation_kind: 'conflict_bullying' }),
+  });
 
   const counter = page.locator('.unified-wizard > p.muted');
   const press = async (locator, key = 'Enter') => {
@@ -510,13 +520,6 @@ export async function aKeyboardWalkNeverDropsTheFocusToTheBody({ page, context, 
   assert.deepEqual(lost, [], 'each screen takes the focus on its heading');
 
   // A case opened from its row, shared, and left by "← К списку".
-  await invoke('db_insert_case', {
-    caseId: 'walk-case',
-    taxonomyPassportJson: '{"x_stage":"X2_Diag","y_level":"Y1_Normal","m_modality":[],"executor_role":"Психолог","org_scale":"Individual","topic_tags":[]}',
-    notesSanitized: '',
-    aliases: [{ alias_id: 'walk-1', role: 'student', role_no: 1, real_name: 'Василиса Журавлёва' }],
-    caseArtifactsJson: JSON.stringify({ record_kind: 'situation', situation_title: 'Конфликт в 7Б', situation_kind: 'conflict_bullying' }),
-  });
   await press(page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Cases' }));
   await press(page.locator('.case-rows .case-row', { hasText: 'Конфликт в 7Б' }));
   await headingFocused('Конфликт в 7Б');
