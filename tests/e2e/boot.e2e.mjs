@@ -8,6 +8,29 @@ export async function rendersTheProfileGateThroughTheBridge({ page, baseURL, inv
   assert.equal(await page.locator('header.terminal-header h1').innerText(), 'Kovrel Terminal');
 }
 
+// The page loads the gate's own scripts alone; what the unlock opens (the
+// workspaces' script and the chunks it imports) is fetched once the gate is
+// drawn, with nothing typed.
+export async function loadsTheRestOnceTheGateIsDrawn({ page, baseURL }) {
+  await page.addInitScript(() => {
+    const scripts = () =>
+      performance
+        .getEntriesByType('resource')
+        .map((e) => e.name.match(/\/assets\/(index|mod-[a-z]+)-[\w-]+\.js$/)?.[1])
+        .filter(Boolean);
+    window.__scripts = scripts;
+    new MutationObserver((_, observer) => {
+      if (!document.querySelector('section.card.gate')) return;
+      window.__atGate = scripts();
+      observer.disconnect();
+    }).observe(document, { childList: true, subtree: true });
+  });
+  await page.goto(`${baseURL}/`);
+  await page.locator('section.card.gate').waitFor({ timeout: 15_000 });
+  assert.deepEqual((await page.evaluate(() => window.__atGate)).sort(), ['index', 'mod-gate']);
+  await page.waitForFunction(() => ['mod-workspaces', 'mod-ai', 'mod-reception'].every((s) => window.__scripts().includes(s)), null, { timeout: 10_000 });
+}
+
 export async function servesThePolicyAndRefusesInlineScript({ page, baseURL }) {
   const res = await page.goto(`${baseURL}/no/such/route`);
   const policy = res.headers()['content-security-policy'] ?? '';

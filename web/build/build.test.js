@@ -8,14 +8,14 @@ describe('page build helpers', () => {
     const html = [
       '<script type="module" crossorigin src="/assets/index-A.js"></script>',
       '    <link rel="modulepreload" crossorigin href="/assets/mod-consumer-1.js">',
-      '    <link rel="modulepreload" crossorigin href="/assets/mod-ai-2.js">',
-      '    <link rel="modulepreload" crossorigin href="/assets/mod-rollup-3.js">',
+      '    <link rel="modulepreload" crossorigin href="/assets/mod-gate-2.js">',
       '    <link rel="stylesheet" href="/assets/index-B.css">',
     ].join('\n');
     const out = orderPreloadLinks(html);
     const order = [...out.matchAll(/href="\/assets\/(mod-[a-z]+)/g)].map((m) => m[1]);
-    expect(order).toEqual(['mod-ai', 'mod-rollup', 'mod-consumer']);
-    expect(out.indexOf('index-A.js')).toBeLessThan(out.indexOf('mod-ai'));
+    // A chunk the order does not name goes last.
+    expect(order).toEqual(['mod-gate', 'mod-consumer']);
+    expect(out.indexOf('index-A.js')).toBeLessThan(out.indexOf('mod-gate'));
     expect(out.indexOf('mod-consumer')).toBeLessThan(out.indexOf('index-B.css'));
   });
 

@@ -2,18 +2,27 @@
 // deepest folder listed below that holds it (a row may also name a single
 // file, which then counts as the deepest), and every other file of web/
 // lands in the entry script. A new file therefore joins its chunk by where it
-// is put; this table changes only when a chunk gains a folder.
+// is put; this table changes only when a chunk gains a folder, or when the
+// profile gate comes to need another file of web/common.
+//
+// The page loads with index.html only the entry script (the root and the
+// profile gate, web/shell/gate/) and mod-gate: what the gate needs of
+// web/common, with React. Everything else is loaded by the root once the
+// gate's first frame is drawn (web/shell/AppRoot.jsx): it imports the
+// script that holds what the unlock opens (mod-workspaces), which imports
+// the chunks marked "after the gate" below.
 //
 //   folder                  chunk           loaded
-//   web/common/             mod-ai          with the entry (React goes here too)
-//   web/common/products/    mod-reception   with the entry
-//   web/cases/reception/    mod-reception   with the entry
-//   web/common/catalogue/   mod-rollup      with the entry
-//   web/registry/rollup/    mod-rollup      with the entry
-//   web/cases/inbox/        mod-inbox       with the entry
-//   web/registry/manager/   mod-manager     with the entry
-//   web/registry/reporting/ mod-reporting   with the entry
-//   web/cases/consumer/     mod-consumer    with the entry
+//   the gate's files of     mod-gate        with the entry (React and Vite's preload
+//   web/common (gateFiles)                  helper go here too)
+//   web/common/             mod-ai          after the gate
+//   web/cases/reception/    mod-reception   after the gate
+//   web/common/catalogue/   mod-rollup      after the gate
+//   web/registry/rollup/    mod-rollup      after the gate
+//   web/cases/inbox/        mod-inbox       after the gate
+//   web/registry/manager/   mod-manager     after the gate
+//   web/registry/reporting/ mod-reporting   after the gate
+//   web/cases/consumer/     mod-consumer    after the gate
 //   web/planning/ipr/       mod-ipr         on first use
 //   web/common/documents/   mod-documents   on first use (the docx package too)
 //   web/common/reader/      mod-reader      on first use (mammoth and pdf.js too)
@@ -21,18 +30,42 @@
 //   the person matcher      mod-privacy     after unlock (web/common/privacy/names.js
 //                                           and the files only it uses; lvovich and
 //                                           iuliia too)
-//   the rest that the entry mod-workspaces  on first use (the workspaces, the set-up
-//   loads with import()                     screens, the map library: the files of
-//                                           the entry script that nothing before the
-//                                           profile gate imports; web/build/foldChunks.js)
+//   the rest that the entry mod-workspaces  after the gate (what the unlock opens:
+//   loads with import()                     web/shell/AfterGate.jsx, the workspaces,
+//                                           the set-up screens, the map library; the
+//                                           files of the entry script that nothing of
+//                                           the gate imports; web/build/foldChunks.js)
 //
 // What each chunk may import statically (no chunk imports the entry script):
-// mod-ai and mod-names nothing; mod-inbox and mod-manager mod-ai and
-// mod-reception; mod-reporting mod-ai and mod-rollup; mod-workspaces the
-// entry script and its chunks; every other chunk mod-ai only.
+// mod-gate and mod-names nothing; mod-inbox and mod-manager mod-gate, mod-ai
+// and mod-reception; mod-reporting mod-gate, mod-ai and mod-rollup; the entry
+// script mod-gate alone; mod-workspaces the entry script and its chunks;
+// every other chunk mod-gate and mod-ai.
+
+// The files of web/common that the profile gate and the root around it
+// import (web/shell/main.jsx, AppRoot.jsx, gate/), and what they import.
+export const gateFiles = Object.freeze([
+  'common/invoke.js',
+  'common/errorTexts.js',
+  'common/edition.js',
+  'common/hosts.js',
+  'common/useCommand.jsx',
+  'common/commandData.js',
+  'common/fields.jsx',
+  'common/dateField.js',
+  'common/useScreenFocus.jsx',
+  'common/screenFocus.js',
+  'common/beforeClose.js',
+  'common/ai/aiSession.js',
+  'common/ids.js',
+  'common/updates/ProfileTransferHelp.jsx',
+  'common/updates/dataFolder.js',
+  'common/products/products.js',
+]);
+
 export const chunkFolders = Object.freeze([
+  ...gateFiles.map((file) => [file, 'mod-gate']),
   ['common/', 'mod-ai'],
-  ['common/products/', 'mod-reception'],
   ['cases/reception/', 'mod-reception'],
   ['common/catalogue/', 'mod-rollup'],
   ['registry/rollup/', 'mod-rollup'],
@@ -56,28 +89,33 @@ export const chunkFolders = Object.freeze([
 
 // Packages bundled into a chunk rather than the entry script.
 export const chunkPackages = Object.freeze([
-  ['mod-ai', ['react', 'react-dom', 'scheduler']],
+  ['mod-gate', ['react', 'react-dom', 'scheduler']],
   ['mod-privacy', ['lvovich', 'iuliia']],
   ['mod-documents', ['docx']],
   ['mod-reader', ['mammoth', 'pdfjs-dist']],
 ]);
 
+// The bundler's own modules put into a chunk: Vite's preload helper, which
+// every import() of a chunk calls, goes with React.
+export const chunkHelpers = Object.freeze([['mod-gate', ['\0vite/preload-helper.js']]]);
+
 // Which chunks each chunk may import statically; "index" is the entry script.
 export const allowedImports = Object.freeze({
-  'mod-ai': [],
-  'mod-reception': ['mod-ai'],
-  'mod-rollup': ['mod-ai'],
-  'mod-consumer': ['mod-ai'],
-  'mod-ipr': ['mod-ai'],
-  'mod-documents': ['mod-ai'],
-  'mod-reader': ['mod-ai'],
+  'mod-gate': [],
+  'mod-ai': ['mod-gate'],
+  'mod-reception': ['mod-gate', 'mod-ai'],
+  'mod-rollup': ['mod-gate', 'mod-ai'],
+  'mod-consumer': ['mod-gate', 'mod-ai'],
+  'mod-ipr': ['mod-gate', 'mod-ai'],
+  'mod-documents': ['mod-gate', 'mod-ai'],
+  'mod-reader': ['mod-gate', 'mod-ai'],
   'mod-names': [],
-  'mod-privacy': ['mod-ai'],
-  'mod-inbox': ['mod-ai', 'mod-reception'],
-  'mod-manager': ['mod-ai', 'mod-reception'],
-  'mod-reporting': ['mod-ai', 'mod-rollup'],
-  index: ['mod-ai', 'mod-reception', 'mod-rollup', 'mod-inbox', 'mod-manager', 'mod-reporting', 'mod-consumer'],
-  'mod-workspaces': ['index', 'mod-ai', 'mod-reception', 'mod-rollup', 'mod-inbox', 'mod-manager', 'mod-reporting', 'mod-consumer'],
+  'mod-privacy': ['mod-gate', 'mod-ai'],
+  'mod-inbox': ['mod-gate', 'mod-ai', 'mod-reception'],
+  'mod-manager': ['mod-gate', 'mod-ai', 'mod-reception'],
+  'mod-reporting': ['mod-gate', 'mod-ai', 'mod-rollup'],
+  index: ['mod-gate'],
+  'mod-workspaces': ['index', 'mod-gate', 'mod-ai', 'mod-reception', 'mod-rollup', 'mod-inbox', 'mod-manager', 'mod-reporting', 'mod-consumer'],
 });
 
 // The stems of the chunks besides the entry script.
@@ -85,12 +123,14 @@ export const chunkStems = Object.freeze([...new Set(chunkFolders.map(([, chunk])
 
 // The chunks the entry script imports statically, in the order of their
 // preload links in index.html.
-export const preloadOrder = ['mod-ai', 'mod-reception', 'mod-rollup', 'mod-inbox', 'mod-manager', 'mod-reporting', 'mod-consumer'];
+export const preloadOrder = ['mod-gate'];
 
 const normal = (id) => id.replaceAll('\\', '/');
 
 // The chunk of a module id (an absolute file path), or null for the entry.
 export function chunkOf(id) {
+  const helper = chunkHelpers.find(([, ids]) => ids.includes(id));
+  if (helper) return helper[0];
   const file = normal(id);
   const pkg = file.match(/\/node_modules\/((?:@[^/]+\/)?[^/]+)\//);
   if (pkg) {

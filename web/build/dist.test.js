@@ -29,9 +29,15 @@ function builtScripts() {
 
 describe('chunk rule by folder', () => {
   it.each([
-    ['/r/web/common/invoke.js', 'mod-ai'],
+    ['/r/web/common/invoke.js', 'mod-gate'],
+    ['/r/web/common/useCommand.jsx', 'mod-gate'],
+    ['/r/web/common/updates/ProfileTransferHelp.jsx', 'mod-gate'],
+    ['/r/web/common/updates/UpdatesPanel.jsx', 'mod-ai'],
+    ['/r/web/common/ai/aiSession.js', 'mod-gate'],
+    ['\0vite/preload-helper.js', 'mod-gate'],
+    ['\0vite/modulepreload-polyfill.js', null],
     ['/r/web/common/catalogue/modules.js', 'mod-rollup'],
-    ['/r/web/common/products/products.js', 'mod-reception'],
+    ['/r/web/common/products/products.js', 'mod-gate'],
     ['/r/web/common/cases/aipanel/AiSectionPanel.jsx', 'mod-ai'],
     ['/r/web/common/documents/x/Deep.jsx', 'mod-documents'],
     ['/r/web/common/ai/aiClient.js', 'mod-ai'],
@@ -55,9 +61,10 @@ describe('chunk rule by folder', () => {
     ['/r/web/registry/rollup/network.js', 'mod-rollup'],
     ['/r/web/planning/ipr/IprArchitectDemo.jsx', 'mod-ipr'],
     ['/r/web/shell/AppRoot.jsx', null],
-    ['/r/node_modules/react/index.js', 'mod-ai'],
-    ['/r/node_modules/react-dom/client.js', 'mod-ai'],
-    ['/r/node_modules/scheduler/index.js', 'mod-ai'],
+    ['/r/web/shell/AfterGate.jsx', null],
+    ['/r/node_modules/react/index.js', 'mod-gate'],
+    ['/r/node_modules/react-dom/client.js', 'mod-gate'],
+    ['/r/node_modules/scheduler/index.js', 'mod-gate'],
     ['/r/node_modules/lvovich/lib/index.js', 'mod-privacy'],
     ['/r/web/common/privacy/names.js', 'mod-privacy'],
     ['/r/web/common/privacy/nameForms.js', 'mod-privacy'],
@@ -100,8 +107,23 @@ describe('built page', () => {
         `${chunk} imports`,
       ).toEqual([]);
     }
-    expect(seen['mod-ai']).toEqual([]);
+    expect(seen['mod-gate']).toEqual([]);
     expect(seen.index).toEqual([...preloadOrder].sort());
+  });
+
+  it('loads with the page only the entry script and mod-gate', () => {
+    const files = builtScripts();
+    const reached = new Set();
+    const visit = (file) => {
+      if (reached.has(file)) return;
+      reached.add(file);
+      const code = fs.readFileSync(path.join(assets, file), 'utf8');
+      for (const spec of staticImports(code)) visit(path.basename(spec));
+    };
+    const html = fs.readFileSync(path.join(dist, 'index.html'), 'utf8');
+    for (const m of html.matchAll(/(?:src|href)="\/assets\/([^"]+\.js)"/g)) visit(m[1]);
+    expect([...reached].filter((f) => !files.includes(f))).toEqual([]);
+    expect([...reached].map(stem).sort()).toEqual(['index', 'mod-gate']);
   });
 
   it.each(['mod-names', 'mod-privacy', 'mod-workspaces'])('keeps %s off the launch path: no chunk imports it, index.html does not preload it', (chunk) => {

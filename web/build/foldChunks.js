@@ -1,14 +1,14 @@
 // Code that the entry script loads with import() but that has no chunk of
-// its own in the page's layout (the workspaces, the set-up screens, the map
-// library) is folded into one script, the workspaces chunk, as functions
-// that run on first use: the page fetches and parses it only when the first
-// of them is loaded, after the profile gate, and nothing of it is evaluated
-// before it is needed. The folded code reads what it imported through
-// namespace imports of the entry script's chunks (the entry script's own
-// exports through an import of it), and each import() of it becomes a call
-// of that function.
+// its own in the page's layout (what the unlock opens, the workspaces, the
+// set-up screens, the map library) is folded into one script, the workspaces
+// chunk, as functions that run on first use: the page fetches and parses it
+// only when the first of them is loaded, after the profile gate's first
+// frame, and nothing of it is evaluated before it is needed. The folded code
+// reads what it imported through namespace imports of the chunks (the entry
+// script's own exports through an import of it), which the holder imports
+// statically: they are loaded with it, not with the page. Each import() of
+// the folded code becomes a call of its function.
 import { createHash } from 'node:crypto';
-import { orderPreloadLinks } from './chunks.js';
 import { dropPreloadDep } from './inlineRuntime.js';
 
 const escape = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
@@ -117,30 +117,11 @@ export function foldChunksPlugin({ keep, holder }) {
         const draft = foldInto(host.code, new Map(extra.map((c) => [c.fileName, c.code])), 'HOLDER');
         const fileName = holderName(dir, holder, draft.holderCode);
         const out = foldInto(host.code, new Map(extra.map((c) => [c.fileName, c.code])), fileName.slice(dir.length));
-        // The entry script keeps importing every chunk that the folded code
-        // imports, so the chunks loaded with the page stay the same.
-        const added = out.imports.map((f) => dir + f).filter((f) => f !== host.fileName && !host.imports.includes(f));
-        host.code = added.map((f) => `import"./${f.slice(dir.length)}";`).join('') + out.code;
-        host.imports.push(...added);
+        host.code = out.code;
         host.dynamicImports = [...host.dynamicImports.filter((f) => !extraFiles.has(f)), fileName];
         for (const f of extraFiles) delete bundle[f];
         this.emitFile({ type: 'asset', fileName, source: out.holderCode });
-        for (const item of Object.values(bundle)) {
-          if (item.type === 'asset' && item.fileName.endsWith('.html')) item.source = withPreloads(String(item.source), added);
-        }
       },
     },
   };
-}
-
-// index.html with a module-preload link for each of files (paths under the
-// root) it lacks, all of them in the fixed order.
-export function withPreloads(html, files) {
-  const links = [...html.matchAll(/<link rel="modulepreload"[^>]*>/g)];
-  const missing = files.filter((f) => !html.includes(`href="/${f}"`));
-  if (missing.length === 0 || links.length === 0) return html;
-  const last = links.at(-1);
-  const at = last.index + last[0].length;
-  const extra = missing.map((f) => `\n    <link rel="modulepreload" crossorigin href="/${f}">`).join('');
-  return orderPreloadLinks(html.slice(0, at) + extra + html.slice(at));
 }

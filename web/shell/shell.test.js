@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
 import { addressWithoutSharedCase, headerKind, importSharedCase, isWorkspaceReady, readSharedCaseToken } from './bootLogic.js';
 import { createCheck, gateFromList, PREVIEW_PROFILE, unlockCheck, unlockFailureText } from './gate/gateLogic.js';
-import { PRELOAD_STORAGE_KEY, appTitle, preloadModules, preloadPlan, workspaceSubtitle } from './loader/loaderLogic.js';
+import { appTitle, workspaceSubtitle } from './headerTexts.js';
+import { PRELOAD_STORAGE_KEY, preloadModules, preloadPlan } from './loader/loaderLogic.js';
 import { breadcrumbs, isModuleGroupOn, setModuleGroup, stepSummary, visibleModuleGroups } from './setup/sectionsLogic.js';
 import { navItems, navigationTarget, railBlocks, settingsSections, visibleSection } from './workspace/navLogic.js';
 import { managerRoutes, specialistRoutes } from './workspace/routes.jsx';

@@ -1,6 +1,6 @@
 import React, { useState } from 'react';
 import { hosts } from '../../common/hosts.js';
-import { appTitle } from '../loader/loaderLogic.js';
+import { appTitle } from '../headerTexts.js';
 import { FEEDBACK_THANKS, buildTicket, checkFeedback, feedbackCategories, feedbackFailureText, sendTicket } from './feedback.js';
 
 export default function FeedbackForm({ terminalUserId }) {

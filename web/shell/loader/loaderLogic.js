@@ -1,7 +1,5 @@
-// Which feature modules a workspace preloads, and the workspace's header texts.
-import { currentEdition } from '../../common/edition.js';
+// Which feature modules a workspace preloads.
 import { effectivePreset, isModuleOn } from '../../common/catalogue/modules.js';
-import { currentProduct } from '../../common/products/products.js';
 
 export const PRELOAD_STORAGE_KEY = 'terminal_modules_preloaded';
 
@@ -31,19 +29,4 @@ export async function preloadModules(config, loaders, storage = globalThis.local
     // a full or missing storage only loses the note
   }
   return ids;
-}
-
-export function appTitle(product = currentProduct(), edition = currentEdition()) {
-  if (product.title_ru === 'Kovrel Terminal — школа' && edition === 'intl') return 'Kovrel Terminal — School';
-  return product.title_ru;
-}
-
-const SUBTITLES = {
-  manager: ['Дашборд руководителя', 'Manager dashboard'],
-  educator_lite: ['Педагог lite — бесплатный режим', 'Educator Lite — Free Mode'],
-};
-
-export function workspaceSubtitle(kind, edition = currentEdition()) {
-  const [ru, en] = SUBTITLES[kind] ?? ['Настройка рабочего места', 'Workspace Configuration'];
-  return edition === 'intl' ? en : ru;
 }
