@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bare_read.h"
 #include "core/ids.h"
 #include "core/json_writer.h"
 #include "lib/dispatch.h"
@@ -34,6 +35,7 @@ namespace {
 using namespace kovrel;
 using bench::min_median;
 using bench::peak_growth_mib;
+using bench::read_all;
 using bench::seconds_of;
 
 // Large buffers come from, and go back to, the system, so resident size
@@ -160,19 +162,6 @@ Fixture& work() {
 Fixture& large() {
   if (!g_large) g_large = std::make_unique<Fixture>(Seed{100000, 1, 20000, 0});
   return *g_large;
-}
-
-// Steps `st` to the end reading every column as text, as a command would.
-size_t read_all(sqlite3_stmt* st) {
-  size_t bytes = 0;
-  const int cols = sqlite3_column_count(st);
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    for (int c = 0; c < cols; ++c) {
-      benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-      bytes += static_cast<size_t>(sqlite3_column_bytes(st, c));
-    }
-  }
-  return bytes;
 }
 
 // Runs the bare query once: prepare, bind, step through every row, finalize.

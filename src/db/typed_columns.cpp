@@ -20,9 +20,10 @@ const char* type_name(int type) {
   }
 }
 
-// True when column `col` holds `want`; otherwise records the first error.
-bool has_type(RowReader& r, int col, int want) {
-  int type = sqlite3_column_type(r.st.raw(), col);
+// True when `value`, column `col` of the current row, holds `want`;
+// otherwise records the first error.
+bool has_type(RowReader& r, sqlite3_value* value, int col, int want) {
+  int type = sqlite3_value_type(value);
   if (type == want) return true;
   if (!r.error) {
     const char* name = sqlite3_column_name(r.st.raw(), col);
@@ -32,16 +33,25 @@ bool has_type(RowReader& r, int col, int want) {
   return false;
 }
 
+bool has_type(RowReader& r, int col, int want) {
+  return has_type(r, sqlite3_column_value(r.st.raw(), col), col, want);
+}
+
 }  // namespace
 
 std::string RowReader::text(int col) {
   return has_type(*this, col, SQLITE_TEXT) ? st.text(col) : std::string();
 }
 
+// The column's value is looked up once and read directly, where each column
+// call would look it up again: a statement's connection is its caller's alone
+// while it reads (the connections are opened without SQLite's mutex), so the
+// value needs no protection of its own.
 std::string_view RowReader::text_view(int col) {
-  if (!has_type(*this, col, SQLITE_TEXT)) return {};
-  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.raw(), col));
-  return {p, static_cast<size_t>(sqlite3_column_bytes(st.raw(), col))};
+  sqlite3_value* value = sqlite3_column_value(st.raw(), col);
+  if (!has_type(*this, value, col, SQLITE_TEXT)) return {};
+  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  return {p, static_cast<size_t>(sqlite3_value_bytes(value))};
 }
 
 std::optional<std::string> RowReader::opt_text(int col) {
@@ -50,7 +60,8 @@ std::optional<std::string> RowReader::opt_text(int col) {
 }
 
 int64_t RowReader::integer(int col) {
-  return has_type(*this, col, SQLITE_INTEGER) ? st.int64(col) : 0;
+  sqlite3_value* value = sqlite3_column_value(st.raw(), col);
+  return has_type(*this, value, col, SQLITE_INTEGER) ? sqlite3_value_int64(value) : 0;
 }
 
 double RowReader::real(int col) {

@@ -582,13 +582,18 @@ TEST(PeopleList, PagesCoverEveryChangeOnce) {
 
 // Ranges of ids read in any order, each in its own read, give the whole
 // list; what a write changes between the reads comes after the number the
-// first read gave, so nobody is missed.
+// first read gave, so nobody is missed. A range that is one page comes in
+// the order of its ids, whatever the order of its changes.
 TEST(PeopleList, RangesOfIdsCoverTheListOnce) {
   TestDb t;
   insert_pupils_and_a_subject(t, 9);
   t.ok("db_delete_case", {{"caseId", "c5"}});
+  // The second pupil's row is now the newest change of the first range.
+  t.exec("UPDATE pd_aliases SET real_name = 'Анна Петрова-Ким' WHERE alias_id = 'c1a'");
   const Walked all = walk(t);
   const Json head = t.ok("db_list_people_changes", {{"throughId", 4}});
+  EXPECT_EQ(head["ids"], Json::array({1, 2, 3, 4})) << head.dump();
+  EXPECT_EQ(head["next_after_change"].get<int64_t>(), all.next);
   const int64_t last_id = head["last_id"].get<int64_t>();
   ASSERT_EQ(last_id, 11);  // eleven people entered; the removed one keeps its id
   std::map<int64_t, Json> got;
@@ -622,7 +627,8 @@ TEST(PeopleList, RangesOfIdsCoverTheListOnce) {
     after = page["next_after_change"].get<int64_t>();
     if (!page["more"].get<bool>()) break;
   }
-  EXPECT_EQ(small.rows, rows_of(head));
+  const Json head_rows = rows_of(head);
+  EXPECT_EQ(small.rows, Json::array({head_rows[0], head_rows[2], head_rows[3], head_rows[1]}));
 }
 
 // The shell's read-ahead after unlock: steps of ids up to the table's last

@@ -1,8 +1,12 @@
 #include "lib/cases/people_changes.h"
 
-#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
-#include <map>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,11 +19,18 @@ namespace {
 constexpr std::string_view kChangesSql =
     "SELECT id, change_no, source, role, role_no, names, phones, emails, birth_dates, addresses "
     "FROM people WHERE change_no > ?1 AND (?1 > 0 OR source IS NOT NULL) ORDER BY change_no";
-// A range of ids is found by the table's own key, not by the change index.
+// A range of ids is found by the table's own key, not by the change index. A
+// range that cannot hold more rows than a page is read in the key's order,
+// which needs no sort: the page is the whole range, so it is cut at no change
+// number.
 constexpr std::string_view kRangeSql =
     "SELECT id, change_no, source, role, role_no, names, phones, emails, birth_dates, addresses "
     "FROM people NOT INDEXED WHERE id > ?2 AND id <= ?3 AND change_no > ?1 "
     "AND (?1 > 0 OR source IS NOT NULL) ORDER BY change_no";
+constexpr std::string_view kWholeRangeSql =
+    "SELECT id, change_no, source, role, role_no, names, phones, emails, birth_dates, addresses "
+    "FROM people NOT INDEXED WHERE id > ?2 AND id <= ?3 AND change_no > ?1 "
+    "AND (?1 > 0 OR source IS NOT NULL) ORDER BY id";
 // Each maximum by itself, so that each is one look at the end of its index.
 constexpr std::string_view kNewestSql =
     "SELECT (SELECT ifnull(max(change_no), 0) FROM people), "
@@ -45,30 +56,40 @@ bool json_list(std::string_view text) {
 // (most rows name one person and hold no contact, so a profile's whole list
 // costs the page no list per row), and the list itself for several. The one text
 // is the list's own string literal, brackets taken off: its end is the first
-// quote not escaped.
-void put_list(std::string& out, std::string_view list) {
-  if (list == "[]") {
-    out += "\"\"";
-    return;
+// quote not escaped. Different lists give different forms.
+std::string_view list_form(std::string_view list) {
+  const size_t size = list.size();
+  const char* text = list.data();
+  if (list == "[]") return "\"\"";
+  if (size < 4 || text[1] != '"' || text[size - 2] != '"') return list;
+  // The first quote past the opening one that no backslash escapes: one
+  // after an even run of them.
+  for (const char* at = text + 2;;) {
+    const auto* quote =
+        static_cast<const char*>(std::memchr(at, '"', static_cast<size_t>(text + size - at)));
+    if (!quote) return list;
+    const char* run = quote;
+    while (run > text + 2 && run[-1] == '\\') --run;
+    if ((quote - run) % 2 == 0) return quote == text + size - 2 ? list.substr(1, size - 2) : list;
+    at = quote + 1;
   }
-  if (list.size() >= 4 && list[1] == '"') {
-    size_t i = 2;
-    while (i < list.size() && list[i] != '"') i += list[i] == '\\' ? 2 : 1;
-    if (i + 2 == list.size()) {
-      out += list.substr(1, list.size() - 2);
-      return;
-    }
-  }
-  out += list;
 }
 
-// The phones of a stored list (digits, as the triggers keep them) by what the
-// guard knows a phone by: its last seven digits, or all of them when it has
-// fewer; none (an empty text) when no phone has a digit, else the one, or
-// the list of several.
-std::string phone_tails(std::string_view list) {
-  std::vector<std::string> tails;
-  std::string digits;
+void put_number(std::string& out, int64_t v) {
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  out.append(digits, static_cast<size_t>(end - digits));
+}
+
+// Appends the phones of a stored list (digits, as the triggers keep them) by
+// what the guard knows a phone by: its last seven digits, or all of them when
+// it has fewer, each once; the one, or the list of several. Appends nothing
+// and answers false when no phone has a digit.
+bool put_phone_tails(std::string& out, std::string_view list) {
+  const size_t start = out.size();
+  int count = 0;
+  char tail[kPhoneTailDigits + 2] = {'"'};  // the quoted tail of the text being read
+  size_t digits = 0;
   bool in_text = false;
   for (size_t i = 0; i < list.size(); ++i) {
     const char ch = list[i];
@@ -80,23 +101,100 @@ std::string phone_tails(std::string_view list) {
       ++i;  // digits are never escaped; whatever is, is no digit
     } else if (ch == '"') {
       in_text = false;
-      if (digits.size() > kPhoneTailDigits) digits.erase(0, digits.size() - kPhoneTailDigits);
-      if (!digits.empty() && std::find(tails.begin(), tails.end(), digits) == tails.end()) {
-        tails.push_back(digits);
-      }
-      digits.clear();
+      if (digits == 0) continue;
+      tail[digits + 1] = '"';
+      const std::string_view quoted(tail, digits + 2);
+      digits = 0;
+      // A tail is quoted digits, so one found whole in those written is one of them.
+      if (std::string_view(out).substr(start).find(quoted) != std::string_view::npos) continue;
+      if (count == 1) out.insert(start, 1, '[');
+      if (count > 0) out.push_back(',');
+      out += quoted;
+      ++count;
     } else if (ch >= '0' && ch <= '9') {
-      digits.push_back(ch);
+      if (digits == kPhoneTailDigits) {
+        std::memmove(tail + 1, tail + 2, kPhoneTailDigits - 1);
+        --digits;
+      }
+      tail[++digits] = ch;
     }
   }
-  if (tails.empty()) return {};
-  if (tails.size() == 1) return "\"" + tails[0] + "\"";
-  std::string out = "[";
-  for (size_t i = 0; i < tails.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    out += "\"" + tails[i] + "\"";
+  if (count > 1) out.push_back(']');
+  return count > 0;
+}
+
+// The names a page has given, each by the row that gave it first, found by
+// their form in the page's column of names. The column grows as the page is
+// written, so a name is kept by where it stands there, not by a view.
+class GivenNames {
+ public:
+  explicit GivenNames(size_t rows) {
+    size_t size = 64;
+    while (size < rows) size *= 2;
+    slots_.resize(size);
   }
-  return out + "]";
+
+  // The row whose names are `form`; none after noting `row` as theirs, when
+  // `form` is about to be appended to `column`.
+  std::optional<int64_t> find_or_add(const std::string& column, std::string_view form,
+                                     int64_t row) {
+    const auto hash = static_cast<uint32_t>(std::hash<std::string_view>{}(form));
+    size_t i = hash & (slots_.size() - 1);
+    for (; slots_[i].row > 0; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& s = slots_[i];
+      if (s.hash == hash && std::string_view(column).substr(s.at, s.size) == form) {
+        return s.row - 1;
+      }
+    }
+    slots_[i] = {hash, static_cast<uint32_t>(column.size()), static_cast<uint32_t>(form.size()),
+                 static_cast<uint32_t>(row + 1)};
+    if (++used_ * 4 > slots_.size() * 3) grow();
+    return std::nullopt;
+  }
+
+ private:
+  // A page's column of names is far shorter than 4 GB.
+  struct Slot {
+    uint32_t hash = 0, at = 0, size = 0;
+    uint32_t row = 0;  // the row's index + 1; 0: a free slot
+  };
+
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& s : old) {
+      if (s.row == 0) continue;
+      size_t i = s.hash & (slots_.size() - 1);
+      while (slots_[i].row > 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = s;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
+
+// A page's kinds of record, each once, in the order first given.
+struct Kind {
+  std::string source, role;
+  int64_t number;
+};
+size_t kind_index(std::vector<Kind>& kinds, std::string& column, std::string_view source,
+                  std::string_view role, int64_t number) {
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    const Kind& k = kinds[i];
+    if (k.number == number && k.source == source && k.role == role) return i;
+  }
+  kinds.push_back({std::string(source), std::string(role), number});
+  if (!column.empty()) column.push_back(',');
+  column.push_back('[');
+  json_writer::put_string(column, source);
+  column.push_back(',');
+  json_writer::put_string(column, role);
+  column.push_back(',');
+  put_number(column, number);
+  column.push_back(']');
+  return kinds.size() - 1;
 }
 
 // The contact columns, each of the rows that hold some: phones, emails,
@@ -120,11 +218,13 @@ std::expected<json_writer::JsonText, std::string> db_list_people_changes(
   if (page < 1 || page > kPeopleChangesMaxLimit) {
     return std::unexpected("limit must be between 1 and " + std::to_string(kPeopleChangesMaxLimit));
   }
+  // Ids are a row each: a range of at most a page's ids is one page.
+  const bool whole_range = ranged && to_id - from_id <= page;
   using Answer = std::expected<json_writer::JsonText, std::string>;
   return with_db(state, [&](Connection& conn) -> Answer {
     // One read transaction: the page and the newest number are of one moment.
     return in_transaction(conn, [&]() -> Answer {
-      auto rows = conn.prepare(ranged ? kRangeSql : kChangesSql);
+      auto rows = conn.prepare(whole_range ? kWholeRangeSql : ranged ? kRangeSql : kChangesSql);
       if (!rows) return std::unexpected(std::string(kPrepareFailed) + rows.error());
       rows->bind(1, after);
       if (ranged) {
@@ -135,11 +235,16 @@ std::expected<json_writer::JsonText, std::string> db_list_people_changes(
       // each; its kind of record (source, role, number) as the index of the
       // page's list of kinds, its names as an earlier row's index where that
       // row's are the same; the contacts only of the rows that hold some.
+      // A range's rows are about as many as its ids; other pages are sized as
+      // they grow (most are the few rows changed since the last read).
+      const auto expected_rows = static_cast<size_t>(whole_range ? to_id - from_id : 0);
       std::string ids, row_kinds, names, kinds;
       std::string contacts[kContactColumns];
-      names.reserve(static_cast<size_t>(page) * 40);
-      std::map<std::string, int64_t, std::less<>> kind_at;
-      std::map<std::string, int64_t, std::less<>> names_at;
+      ids.reserve(expected_rows * 7);
+      row_kinds.reserve(expected_rows * 3);
+      names.reserve(expected_rows * 32);
+      std::vector<Kind> kinds_seen;
+      GivenNames given(expected_rows);
       int64_t n = 0;
       int64_t last = after;
       bool more = false;
@@ -160,7 +265,7 @@ std::expected<json_writer::JsonText, std::string> db_list_people_changes(
           row_kinds.push_back(',');
           names.push_back(',');
         }
-        ids += std::to_string(r.integer(0));
+        put_number(ids, r.integer(0));
         if (r.error) return std::unexpected(std::string(kRowFailed) + *r.error);
         if (rows->is_null(2)) {
           row_kinds += "null";
@@ -169,45 +274,40 @@ std::expected<json_writer::JsonText, std::string> db_list_people_changes(
         }
         // The kind: [source, role, role number], the number 0 without a role.
         const std::string_view role = r.text_view(3);
-        std::string kind = "[";
-        json_writer::put_string(kind, r.text_view(2));
-        kind.push_back(',');
-        json_writer::put_string(kind, role);
-        kind += "," + std::to_string(role.empty() ? 0 : r.integer(4)) + "]";
+        const std::string_view source = r.text_view(2);
+        const int64_t number = role.empty() ? 0 : r.integer(4);
         if (r.error) return std::unexpected(std::string(kRowFailed) + *r.error);
-        auto [k, added] = kind_at.try_emplace(std::move(kind), std::ssize(kind_at));
-        if (added) {
-          if (!kinds.empty()) kinds.push_back(',');
-          kinds += k->first;
+        put_number(row_kinds,
+                   static_cast<int64_t>(kind_index(kinds_seen, kinds, source, role, number)));
+        // Each list as it is stored (a row written before the table kept
+        // addresses holds none).
+        std::string_view lists[5];
+        for (int c = 0; c < 5; ++c) {
+          lists[c] = c == 4 && rows->is_null(9) ? "[]" : r.text_view(5 + c);
+          if (!r.error && !json_list(lists[c])) r.error = "a stored list is no JSON list";
         }
-        row_kinds += std::to_string(k->second);
-        for (int c = 5; c < 10; ++c) {
-          // A row written before the table kept addresses holds none.
-          std::string_view list = c == 9 && rows->is_null(9) ? "[]" : r.text_view(c);
-          if (!r.error && !json_list(list)) r.error = "a stored list is no JSON list";
-          if (c == 5) {
-            auto same = list == "[]" ? names_at.end() : names_at.find(list);
-            if (same != names_at.end()) {
-              names += std::to_string(same->second);
-            } else {
-              if (list != "[]") names_at.emplace(std::string(list), n);
-              put_list(names, list);
-            }
-            continue;
-          }
-          const std::string tails = c == 6 ? phone_tails(list) : std::string();
-          if (list == "[]" || (c == 6 && tails.empty())) continue;
-          std::string& column = contacts[c - 6];
-          if (!column.empty()) column.push_back(',');
-          column += std::to_string(n);
+        if (r.error) return std::unexpected(std::string(kRowFailed) + *r.error);
+        const std::string_view form = list_form(lists[0]);
+        const auto same = lists[0] == "[]" ? std::nullopt : given.find_or_add(names, form, n);
+        if (same) {
+          put_number(names, *same);
+        } else {
+          names += form;
+        }
+        for (int c = 0; c < kContactColumns; ++c) {
+          const std::string_view list = lists[c + 1];
+          if (list == "[]") continue;
+          std::string& column = contacts[c];
+          const size_t before = column.size();
+          if (before > 0) column.push_back(',');
+          put_number(column, n);
           column.push_back(',');
-          if (c == 6) {
-            column += tails;
-          } else {
-            put_list(column, list);
+          if (c > 0) {
+            column += list_form(list);
+          } else if (!put_phone_tails(column, list)) {
+            column.resize(before);
           }
         }
-        if (r.error) return std::unexpected(std::string(kRowFailed) + *r.error);
       }
       size_t size = 256 + ids.size() + row_kinds.size() + names.size() + kinds.size();
       for (const std::string& column : contacts) size += column.size() + 20;
@@ -234,9 +334,12 @@ std::expected<json_writer::JsonText, std::string> db_list_people_changes(
         return std::unexpected(std::string(kRowFailed) + (row ? "no answer" : row.error()));
       }
       if (!more) last = newest->int64(0);
-      out += "],\"next_after_change\":" + std::to_string(last);
+      out += "],\"next_after_change\":";
+      put_number(out, last);
       out += more ? ",\"more\":true" : ",\"more\":false";
-      out += ",\"last_id\":" + std::to_string(newest->int64(1)) + "}";
+      out += ",\"last_id\":";
+      put_number(out, newest->int64(1));
+      out.push_back('}');
       return answer;
     });
   });

@@ -54,7 +54,10 @@ inline constexpr size_t kPhoneTailDigits = 7;
 // one and up to the other (ids are given in order and kept by a person's
 // row). The page reads the whole list a few ranges of ids at a time, asked
 // at once, instead of one page after the other: what any range leaves out
-// was changed after its read, so after a number its answer gives.
+// was changed after its read, so after a number its answer gives. A range of
+// no more ids than `limit` is one page (an id is one row), given in the order
+// of its ids, which its read needs no sort for; a longer one pages in change
+// order as above.
 std::expected<json_writer::JsonText, std::string> db_list_people_changes(
     const std::optional<int64_t>& after_change, const std::optional<int64_t>& limit,
     const std::optional<int64_t>& after_id, const std::optional<int64_t>& through_id,

@@ -27,6 +27,43 @@ import { personMatcher } from './personMatcher.js';
 // The kinds of record whose texts name things as well as people.
 const PHRASE_SOURCES = new Set(['lead', 'title', 'reception', 'calendar', 'journal']);
 
+// A map from texts, for the words of the groups' names (the groups by word,
+// the words by key: tens of thousands of entries each for a large profile,
+// filed after the list is read): the properties of an object without a
+// prototype, which the window's engine keeps in 60-75 bytes an entry, where
+// a Map of 20,000 to 40,000 entries takes 115-220 (about as much from
+// 80,000 on). The groups by name stay a Map: looked up for every row while
+// the list is read, an object's properties cost that read about a tenth
+// more. Only what the index asks of a Map; keys are texts, values never
+// undefined.
+class Dictionary {
+  constructor() {
+    this.entries = Object.create(null);
+    this.size = 0;
+  }
+
+  get(key) {
+    return this.entries[key];
+  }
+
+  has(key) {
+    return this.entries[key] !== undefined;
+  }
+
+  set(key, value) {
+    if (this.entries[key] === undefined) this.size += 1;
+    this.entries[key] = value;
+    return this;
+  }
+
+  delete(key) {
+    if (this.entries[key] === undefined) return false;
+    delete this.entries[key];
+    this.size -= 1;
+    return true;
+  }
+}
+
 // The people are filed by their words' keys (wordKeys of names.js) and
 // entered in the matcher only when a text holds a word that meets one of
 // them: a profile's whole list is read in the time of filing it, and a
@@ -44,8 +81,8 @@ const newState = () => ({
   matcher: null, // made with the first person (the matcher's chunk is loaded by then)
   groups: new Map(), // marker -> names (joined) -> group
   groupCount: 0, // groups made (their ids)
-  wordGroups: new Map(), // a word of a name as written -> the group, or the groups, whose names hold it
-  keyWords: new Map(), // word key -> the word, or the words, filed under it
+  wordGroups: new Dictionary(), // a word of a name as written -> the group, or the groups, whose names hold it
+  keyWords: new Dictionary(), // word key -> the word, or the words, filed under it
   dates: new Map(), // ISO birth date -> count (the matcher's own)
   phones: new Map(), // a phone's last seven digits, as a number -> count
   emails: new Map(), // address -> count
@@ -58,13 +95,27 @@ const newState = () => ({
 // are those of its words that count alone), the marker, and how many rows
 // name them; `id` is the matcher's key, `entered` whether it has them yet.
 class Group {
+  // `names`: the list, or the one name as its text.
   constructor(id, names, marker) {
     this.id = id;
-    this.names = names;
+    // One name is kept as its text, with no list for it: most groups have
+    // one, and a large profile has tens of thousands of groups.
+    this.nameOrNames = typeof names !== 'string' && names.length === 1 ? names[0] : names;
     this.marker = marker;
     this.count = 0;
     this.entered = false;
     this.filed = false;
+  }
+
+  get names() {
+    const n = this.nameOrNames;
+    return typeof n === 'string' ? [n] : n;
+  }
+
+  // The names as the group is found by (joinedNames).
+  get joined() {
+    const n = this.nameOrNames;
+    return typeof n === 'string' ? n : joinedNames(n);
   }
 }
 
@@ -354,7 +405,7 @@ function groupFor(joined, marker, names = null) {
   let group = byName.get(joined);
   if (!group) {
     state.groupCount += 1;
-    group = new Group(state.groupCount, names ?? [joined], marker);
+    group = new Group(state.groupCount, names ?? joined, marker);
     byName.set(joined, group);
     state.unfiled.push(group);
   }
@@ -366,7 +417,7 @@ function dropGroup(group) {
   group.count -= 1;
   if (group.count > 0) return;
   const byName = state.groups.get(group.marker);
-  byName.delete(joinedNames(group.names));
+  byName.delete(group.joined);
   if (byName.size === 0) state.groups.delete(group.marker);
   if (group.filed) unfileWords(group);
   if (group.entered) personMatcher().removePerson(matcherOfState(), group.id);
