@@ -6,6 +6,7 @@
 //   seed_cases SLUG PASSWORD COUNT registry
 //   seed_cases SLUG PASSWORD COUNT people
 //   seed_cases SLUG PASSWORD COUNT people-unlisted
+//   seed_cases SLUG PASSWORD COUNT unlisted
 //
 // Each case gets a case file and about 20 KB of artifacts; even-numbered
 // cases are situations (the rows of the case list), odd-numbered ones
@@ -24,7 +25,9 @@
 // second participant; odd cases are registry subjects (the pupil, with a
 // contact person). "people-unlisted" seeds the same and then empties the
 // list of people the guard reads (bench/page/people_in_window.mjs's floor:
-// the same profile whose guard knows nobody).
+// the same profile whose guard knows nobody); "unlisted" does the same to the
+// plain cases (bench/page/case_list_window.mjs --unlisted: the case list
+// with the guard knowing nobody, the guard's share of the memory apart).
 // Unlocking goes through the real
 // command, so the keys and the schema are the application's own.
 #include <algorithm>
@@ -298,6 +301,8 @@ int main(int argc, char** argv) {
     o.registry = true;
   } else if (argc == 5 && std::string(argv[4]) == "people") {
     o.people = true;
+  } else if (argc == 5 && std::string(argv[4]) == "unlisted") {
+    o.unlisted = true;
   } else if (argc == 5 && std::string(argv[4]) == "people-unlisted") {
     o.people = true;
     o.unlisted = true;
@@ -307,7 +312,7 @@ int main(int argc, char** argv) {
     o.leads = std::atoi(argv[6]);
   } else if (argc != 4) {
     std::cerr << "usage: seed_cases SLUG PASSWORD COUNT [--dashboard VISITS LEADS | registry | "
-                 "people | people-unlisted]\n";
+                 "people | people-unlisted | unlisted]\n";
     return 2;
   }
   o.cases = std::atoi(argv[3]);

@@ -5,7 +5,7 @@
 // list, with 20 KB artifacts each, seeded by bench/seed_cases) against 1,000.
 //
 //   make bench && npm run --silent build && cmake --build build
-//   unshare -n bash -c 'ip link set lo up && xvfb-run -a node bench/page/case_list_window.mjs [N] [launches] [--shots DIR] [--at-once]'
+//   unshare -n bash -c 'ip link set lo up && xvfb-run -a node bench/page/case_list_window.mjs [N] [launches] [--shots DIR] [--at-once] [--unlisted]'
 //
 // Each launch is a fresh process: the unlock, then a click on "Кейсы"
 // ("Cases" in the international build) in the rail, timed by the page's own clock to the first row in the document and
@@ -16,7 +16,14 @@
 // has no long-task entries), and the last row drawn. With --shots, the first
 // launch's window is saved as PNGs (the list at once, at the end). With
 // --at-once, "Кейсы" is clicked as soon as the rail is there, before the page
-// has read the list ahead (the list's own read, timed whole).
+// has read the list ahead (the list's own read, timed whole). The floor's
+// launches then go on drawing a screen a frame until they have drawn as many
+// frames as the large list's scroll, and the resident size is read again:
+// the engine's painting keeps memory for every frame drawn, whatever the
+// list's length. With --unlisted, both profiles' lists of people are
+// emptied (the guard knows nobody): what the case list holds without the
+// guard's people. A launch whose web process crashes is made again (the
+// output counts them).
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -27,10 +34,12 @@ const args = process.argv.slice(2);
 const shots = args.includes('--shots') ? path.resolve(args[args.indexOf('--shots') + 1]) : null;
 const plain = args.filter((a, i) => !a.startsWith('--') && args[i - 1] !== '--shots');
 const AT_ONCE = args.includes('--at-once');
+const UNLISTED = args.includes('--unlisted');
 const N = Number(plain[0] ?? 100000);
 const LAUNCHES = Number(plain[1] ?? 3);
 const FLOOR_CASES = 1000;
 const STEPS = 200;
+const MAX_CRASHES = 6;
 
 const UNLOCK_SCRIPT = `
   const done = arguments[arguments.length - 1];
@@ -109,6 +118,27 @@ async function scrollToEnd(session) {
   }
 }
 
+// Scrolls a screen a frame for `frames` frames, from the top again when the
+// end is reached: the floor's page drawing as many frames as the large
+// list's scroll did (each frame at 100,000 cases draws rows never drawn
+// before; the engine's painting keeps memory for each).
+const CYCLE_SCRIPT = `
+  const [frames, done] = [arguments[0], arguments[arguments.length - 1]];
+  let drawn = 0;
+  const step = () => {
+    const end = document.documentElement.scrollHeight - window.innerHeight;
+    if (window.scrollY >= end - 1) window.scrollTo(0, 0);
+    else window.scrollBy(0, window.innerHeight);
+    drawn += 1;
+    if (drawn < frames) requestAnimationFrame(step);
+    else requestAnimationFrame(() => done(drawn));
+  };
+  requestAnimationFrame(step);`;
+
+async function drawFrames(session, frames) {
+  for (let left = frames; left > 0; left -= 40) await session.script(CYCLE_SCRIPT, [Math.min(40, left)], 60_000);
+}
+
 const TO_TOP_SCRIPT = `
   const done = arguments[arguments.length - 1];
   window.scrollTo(0, 0);
@@ -142,16 +172,20 @@ async function screenshot(driver, session, name) {
 async function seeded(n) {
   const server = await startServer();
   const slug = await seedProfile(server.invoke);
-  await runSeedTool('seed_cases', [slug, PASSWORD, String(n)], server.dataDir);
+  await runSeedTool('seed_cases', [slug, PASSWORD, String(n), ...(UNLISTED ? ['unlisted'] : [])], server.dataDir);
   await server.invoke('db_lock');
   await server.stop({ keep: true });
   return server;
 }
 
-async function measure(n, launches, shotPrefix) {
+// With `sameFrames`, each launch then draws frames until it has drawn as
+// many as that in all, and the resident size is read again.
+async function measure(n, launches, shotPrefix, sameFrames = 0) {
   const server = await seeded(n);
-  const driver = await startWebDriver(buildDir, { ...process.env, XDG_DATA_HOME: server.dataDir });
+  const env = { ...process.env, XDG_DATA_HOME: server.dataDir };
+  let driver = await startWebDriver(buildDir, env);
   const runs = [];
+  runs.crashed = 0;
   try {
     for (let i = 0; i <= launches; i += 1) {
       const session = await driver.launch();
@@ -170,11 +204,26 @@ async function measure(n, launches, shotPrefix) {
         const scroll = await scrollToEnd(session);
         const scrolled = webProcessMiB(driver.pid);
         if (i === 1 && shotPrefix) await screenshot(driver, session, `${shotPrefix}-at-the-end.png`);
+        let sameFramesMiB = null;
+        if (sameFrames > scroll.frames) {
+          await drawFrames(session, sameFrames - scroll.frames);
+          sameFramesMiB = webProcessMiB(driver.pid);
+        }
         await session.script(TO_TOP_SCRIPT);
-        if (i > 0) runs.push({ ...open, before, listed, scrolled, scroll });
-      } finally {
-        await session.end();
+        if (i > 0) runs.push({ ...open, before, listed, scrolled, scroll, sameFramesMiB });
+      } catch (e) {
+        // The web process crashed under the software renderer (the kernel's
+        // log names swrast_dri.so; the driver says so, or cannot read the
+        // script's answer): the launch is made again with a fresh driver, at
+        // most MAX_CRASHES times in a run, and the output counts them.
+        if (!/page crash|Could not parse script result/.test(e.message) || runs.crashed >= MAX_CRASHES) throw e;
+        runs.crashed += 1;
+        i -= 1;
+        driver.stop();
+        driver = await startWebDriver(buildDir, env);
+        continue;
       }
+      await session.end();
     }
   } finally {
     driver.stop();
@@ -188,13 +237,23 @@ const range = (xs, digits = 0) => `${median(xs).toFixed(digits)} (${Math.min(...
 const load = () => spawnSync('cat', ['/proc/loadavg'], { encoding: 'utf8' }).stdout.trim().split(' ').slice(0, 3).join(' ');
 const startLoad = load();
 const large = await measure(N, LAUNCHES, 'case-list');
-const small = await measure(FLOOR_CASES, LAUNCHES, null);
-const result = { cases: N, floorCases: FLOOR_CASES, launches: LAUNCHES, atOnce: AT_ONCE, load: [startLoad, load()], large, small };
+const small = await measure(FLOOR_CASES, LAUNCHES, null, median(large.map((r) => r.scroll.frames)));
+const result = {
+  cases: N,
+  floorCases: FLOOR_CASES,
+  launches: LAUNCHES,
+  atOnce: AT_ONCE,
+  unlisted: UNLISTED,
+  load: [startLoad, load()],
+  large,
+  small,
+  crashed: [large.crashed, small.crashed],
+};
 for (const [label, runs] of [
   [`${N} cases`, large],
   [`${FLOOR_CASES} cases`, small],
 ]) {
-  console.log(`\n${label} (${runs[0].size} rows in the list), ${runs.length} launches after a warm-up:`);
+  console.log(`\n${label} (${runs[0].size} rows in the list), ${runs.length} launches after a warm-up (${runs.crashed} more crashed and were made again):`);
   console.log(
     `  "Кейсы" clicked → first row in the document ${range(runs.map((r) => r.shown))} ms, painted ${range(runs.map((r) => r.painted))} ms; rows drawn ${runs[0].drawn}`,
   );
@@ -206,7 +265,8 @@ for (const [label, runs] of [
   );
 }
 const growth = (runs) => median(runs.map((r) => r.scrolled));
+const sameFrames = median(small.map((r) => r.sameFramesMiB ?? r.scrolled));
 console.log(
-  `\nweb process, scrolled to the end: ${N} cases ${growth(large).toFixed(0)} MiB against ${growth(small).toFixed(0)} MiB at ${FLOOR_CASES} (+${(growth(large) - growth(small)).toFixed(0)} MiB); load ${result.load.join(' → ')}`,
+  `\nweb process, scrolled to the end: ${N} cases ${growth(large).toFixed(0)} MiB against ${growth(small).toFixed(0)} MiB at ${FLOOR_CASES} (+${(growth(large) - growth(small)).toFixed(0)} MiB); against ${sameFrames.toFixed(0)} MiB at ${FLOOR_CASES} drawn as many frames, ${range(small.map((r) => r.sameFramesMiB ?? r.scrolled))} (+${(growth(large) - sameFrames).toFixed(0)} MiB); load ${result.load.join(' → ')}`,
 );
 await writeResult('case_list_window.json', result);

@@ -226,6 +226,19 @@ describe('people learned as changes', () => {
     );
   });
 
+  it("forgets a title's phrase with its row, and a title of one word keeps none", async () => {
+    setKnownPeople([]);
+    applyPeopleChanges([
+      { key: 'case:1/0', names: ['Мир Дружба'], source: 'title' },
+      { key: 'case:2/0', names: ['Миннахметова'], source: 'title' },
+    ]);
+    expect(await send('Пришла Мир Дружба. Миннахметову обижают.')).toBe('Пришла [Имя №1]. [Имя №2] обижают.');
+    applyPeopleChanges([{ key: 'case:1/0', removed: true }]);
+    expect(await send('Пришла Мир Дружба. Миннахметову обижают.')).toBe('Пришла Мир Дружба. [Имя №1] обижают.');
+    applyPeopleChanges([{ key: 'case:2/0', names: ['Мир Дружба'], source: 'title' }]);
+    expect(await send('Пришла Мир Дружба. Миннахметову обижают.')).toBe('Пришла [Имя №1]. Миннахметову обижают.');
+  });
+
   it('numbers the people of one request across its fields', async () => {
     setKnownPeople([{ names: ['Кырдыков Остап'], marker: '[Ученик №1]' }]);
     const { sent, fetchImpl } = recordingFetch();

@@ -121,23 +121,26 @@ class Group {
 
 // A row that holds more than its group's names: what its contacts are
 // counted by (ISO birth dates, phones' last digits, addresses in small
-// letters), and for a phrase source its names as written, its source and
-// its phrases.
+// letters), and for a phrase source its names as written (the one name as
+// its text: a large profile's cards each name one), its source and its
+// phrases (none, the shared empty list, when no name has two words).
 class Row {
-  constructor(group, dates, tails, emails, phrases = NONE, written = null) {
+  constructor(group, dates, tails, emails, phrases = NONE, written = null, source = undefined) {
     this.group = group;
     this.dates = dates;
     this.tails = tails;
     this.emails = emails;
     this.phrases = phrases;
     this.written = written;
+    this.source = source;
   }
 
   // The person as it was learned (its contacts in the forms they are counted by).
   person() {
-    const { names, source } = this.written ?? { names: this.group.names, source: undefined };
+    const w = this.written;
+    const names = w === null ? this.group.names : typeof w === 'string' ? [w] : w;
     const phones = this.tails.map((t) => String(t).padStart(TAIL, '0'));
-    return { names, source, marker: this.group.marker, birthDates: this.dates, phones, emails: this.emails };
+    return { names, source: this.source, marker: this.group.marker, birthDates: this.dates, phones, emails: this.emails };
   }
 }
 
@@ -522,6 +525,19 @@ function forget(key) {
   }
 }
 
+// A phrase source's names of two words or more, as the phrases it is found
+// by; none (the shared empty list) when every name is one word.
+function phrasesOf(names, key, group) {
+  let phrases = NONE;
+  for (const name of names) {
+    const words = wordsOf(name);
+    if (words.length < 2) continue;
+    if (phrases === NONE) phrases = [];
+    phrases.push({ words, key, group });
+  }
+  return phrases;
+}
+
 // Files one row. A row of names alone keeps only its group; one with
 // contacts, or of a phrase source, keeps what learning it counted (a Row),
 // so that forgetting it takes that back.
@@ -529,12 +545,7 @@ function learn(key, person) {
   const lead = PHRASE_SOURCES.has(person.source);
   const names = lead ? phraseNameWords(person.names, person.source === 'lead') : person.names;
   const group = groupFor(joinedNames(names), person.marker, names);
-  const phrases = lead
-    ? person.names
-        .map(wordsOf)
-        .filter((w) => w.length >= 2)
-        .map((words) => ({ words, key, group }))
-    : NONE;
+  const phrases = lead ? phrasesOf(person.names, key, group) : NONE;
   for (const phrase of phrases) {
     const listed = state.phrases.get(phrase.words[0]);
     if (listed) listed.push(phrase);
@@ -544,8 +555,16 @@ function learn(key, person) {
     state.rows.set(key, group);
     return;
   }
-  const written = lead ? { names: person.names, source: person.source } : null;
-  const row = new Row(group, isoDatesOf(person.birthDates), phoneTails(person.phones), emailKeysOf(person.emails), phrases, written);
+  const written = !lead ? null : person.names.length === 1 ? person.names[0] : person.names;
+  const row = new Row(
+    group,
+    isoDatesOf(person.birthDates),
+    phoneTails(person.phones),
+    emailKeysOf(person.emails),
+    phrases,
+    written,
+    lead ? person.source : undefined,
+  );
   countContacts(row, countUp);
   state.rows.set(key, row);
 }
