@@ -36,7 +36,8 @@
 //                                           files of the entry script that nothing of
 //                                           the gate imports; web/build/foldChunks.js)
 //
-// What each chunk may import statically (no chunk imports the entry script):
+// What each chunk may import statically (none but mod-workspaces, which runs
+// after the entry script, imports it):
 // mod-gate and mod-names nothing; mod-inbox and mod-manager mod-gate, mod-ai
 // and mod-reception; mod-reporting mod-gate, mod-ai and mod-rollup; the entry
 // script mod-gate alone; mod-workspaces the entry script and its chunks;
