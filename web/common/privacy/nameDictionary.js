@@ -33,16 +33,16 @@ export function loadNameDictionary(load = loadChunk) {
   if (table) return Promise.resolve(table);
   loading ??= Promise.resolve()
     .then(load)
-    .then(
-      (module) => {
-        table = module.decodeNameTable();
-        generation += 1;
-        return table;
-      },
-      (err) => {
-        loading = null;
-        throw err;
-      },
-    );
+    .then((module) => {
+      table = module.decodeNameTable();
+      generation += 1;
+      return table;
+    })
+    .catch((err) => {
+      // A chunk that could not be fetched or a table that could not be
+      // decoded alike: the next call loads it again.
+      loading = null;
+      throw err;
+    });
   return loading;
 }

@@ -26,4 +26,35 @@ describe('the dictionary of names', () => {
     expect(table.parse('пете').map((r) => r.lemma)).toContain('петя');
     expect((await guardBody({ message: 'Петя' }, ['message'])).message).toBe('[Имя №1]');
   }, 30000);
+
+  it('is loaded again after a table that could not be decoded', async () => {
+    vi.resetModules();
+    const { loadNameDictionary } = await import('./nameDictionary.js');
+    const broken = async () => ({
+      decodeNameTable: () => {
+        throw new Error('bad table');
+      },
+    });
+    await expect(loadNameDictionary(broken)).rejects.toThrow('bad table');
+    expect((await loadNameDictionary()).parse('пете').map((r) => r.lemma)).toContain('петя');
+  }, 30000);
+
+  it('picks the names of the titles learned without it once it arrives', async () => {
+    vi.resetModules();
+    vi.doMock('../namedict/nameTable.js', () => {
+      throw new Error('chunk not fetched');
+    });
+    const { startKnownPeople, stopKnownPeople } = await import('./knownPeople.js');
+    const { guardText } = await import('./guard.js');
+    const { peopleTable } = await import('../../../tests/support/peopleTable.mjs');
+    const table = peopleTable();
+    table.write({ 'case:c1/0': { source: 'title', names: ['Закирзянова'] } });
+    await startKnownPeople(table.backend());
+    vi.doUnmock('../namedict/nameTable.js');
+    try {
+      expect(await guardText('Закирзяновой плохо')).toBe('[Имя №1] плохо');
+    } finally {
+      stopKnownPeople();
+    }
+  }, 30000);
 });

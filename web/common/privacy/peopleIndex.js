@@ -89,6 +89,7 @@ const newState = () => ({
   phrases: new Map(), // first folded word -> [{words, key, group}]
   unfiled: [], // groups made whose words are not filed yet (from unfiledAt on)
   unfiledAt: 0,
+  blind: false, // a phrase source's row was learned while the dictionary of names was missing
 });
 
 // One person as the matcher is told of them: the names (a phrase source's
@@ -543,6 +544,7 @@ function phrasesOf(names, key, group) {
 // so that forgetting it takes that back.
 function learn(key, person) {
   const lead = PHRASE_SOURCES.has(person.source);
+  if (lead && nameDictionary() === null) state.blind = true;
   const names = lead ? phraseNameWords(person.names, person.source === 'lead') : person.names;
   const group = groupFor(joinedNames(names), person.marker, names);
   const phrases = lead ? phrasesOf(person.names, key, group) : NONE;
@@ -623,7 +625,8 @@ export function learnListedRow(key, source, marker, name, phone, email, birthDat
 }
 
 // The rows as they were learned, learned again: once, when the dictionary
-// of names arrives after people were taken without it.
+// of names arrives after people were taken without it (the matcher made
+// before it, or a title, lead or label whose names it had to pick).
 function relearn() {
   const kept = [...state.rows.entries()].map(([key, row]) =>
     row instanceof Row ? [key, row.person()] : [key, { names: row.names, marker: row.marker, birthDates: NONE, phones: NONE, emails: NONE }],
@@ -667,7 +670,7 @@ export function maskPhrases(text, numbering) {
 }
 
 export function ensureFresh() {
-  if (state.matcher && personMatcher().isStale(state.matcher)) relearn();
+  if ((state.blind && nameDictionary() !== null) || (state.matcher && personMatcher().isStale(state.matcher))) relearn();
 }
 
 // Known e-mail addresses and phones of the profile, by their markers.
