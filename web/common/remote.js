@@ -118,6 +118,23 @@ export function postJsonForText(url, body, options = {}) {
   return remoteCall(url, { ...options, method: 'POST', body, headers: { 'Content-Type': 'application/json; charset=utf-8', ...options.headers } }, readText);
 }
 
+async function readBytes(res) {
+  let bytes;
+  try {
+    bytes = new Uint8Array(await res.arrayBuffer());
+  } catch {
+    bytes = new Uint8Array(0);
+  }
+  return { bytes, disposition: res.headers?.get?.('Content-Disposition') ?? null };
+}
+
+// A GET whose answer is a file: {ok, status, body: {bytes, disposition}},
+// the bytes empty when they cannot be read, disposition the answer's
+// Content-Disposition header or null.
+export function getBytes(url, options = {}) {
+  return remoteCall(url, { ...options, method: 'GET' }, readBytes);
+}
+
 export function getJson(url, options = {}) {
   return remoteJson(url, { ...options, method: 'GET', headers: { Accept: 'application/json', ...options.headers } });
 }

@@ -5,7 +5,8 @@ import { describe, expect, it } from 'vitest';
 
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const REMOTE = path.join(web, 'common', 'remote.js');
-const SENDERS = /\bfetch\s*\(|\bXMLHttpRequest\b|\bsendBeacon\b|\bnew\s+WebSocket\b|\bEventSource\b/;
+// A fetch of the page's own, or one passed in under remote.js's option name.
+const SENDERS = /\bfetch\s*\(|\bfetchImpl\s*\(|\bXMLHttpRequest\b|\bsendBeacon\b|\bnew\s+WebSocket\b|\bEventSource\b/;
 
 function pageSources(dir, out = []) {
   for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {

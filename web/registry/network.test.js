@@ -312,9 +312,24 @@ describe('leads download', () => {
   it('asks with the centre and the token in this order, no body and no headers', async () => {
     const f = exportFetch(200, 'a;b\n1;2\n', 'attachment; filename="leads 2026.csv"');
     const got = await fetchLeadsCsv(' ooo-romashka ', ` ${TOKEN} `, 'leads-ooo-romashka.csv', f);
-    expect(f.calls).toEqual([{ url: `${apiBase}/api/terminal/ruvo/leads/export?center_id=ooo-romashka&setup_token=${TOKEN}`, init: undefined }]);
+    expect(f.calls).toEqual([
+      {
+        url: `${apiBase}/api/terminal/ruvo/leads/export?center_id=ooo-romashka&setup_token=${TOKEN}`,
+        init: { method: 'GET', headers: {}, signal: expect.any(AbortSignal) },
+      },
+    ]);
     expect(new TextDecoder().decode(got.bytes)).toBe('a;b\n1;2\n');
     expect(got.fileName).toBe('leads 2026.csv');
+  });
+
+  it('gives up when the service does not answer within the time limit', async () => {
+    const calls = [];
+    const fetchImpl = (url, init) => {
+      calls.push(url);
+      return new Promise((_, reject) => init.signal.addEventListener('abort', () => reject(new Error('aborted'))));
+    };
+    await expect(fetchLeadsCsv('c', TOKEN, 'f.csv', { fetchImpl, timeoutMs: 20 })).rejects.toMatchObject({ kind: 'timeout' });
+    expect(calls).toHaveLength(1);
   });
 
   it.each([

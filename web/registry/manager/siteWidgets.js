@@ -2,6 +2,7 @@
 // remote service, the lead sink of a stored record and the texts that
 // depend on the organisation.
 import { apiBase } from '../../common/hosts.js';
+import { getBytes } from '../../common/remote.js';
 import { isLocalAddress } from './embedSnippets.js';
 
 const text = (v) => (v == null ? '' : String(v));
@@ -19,26 +20,27 @@ export function fileNameFromContentDisposition(header, fallback) {
 }
 
 // Fetches the service's CSV of the centre's leads: {bytes, fileName}. Fails
-// with an error whose message is a code.
-export async function fetchLeadsCsv(centerId, setupToken, fallbackName = 'center-leads.csv', { fetchImpl = globalThis.fetch } = {}) {
+// with an error whose message is a code, or with the remote call's failure
+// (no answer within the time limit, no network).
+export async function fetchLeadsCsv(centerId, setupToken, fallbackName = 'center-leads.csv', options = {}) {
   const centre = text(centerId).trim();
   const token = text(setupToken).trim();
   if (centre === '' || token.length < 16) throw new Error('center_id_and_setup_token_required');
   const query = new URLSearchParams({ center_id: centre, setup_token: token }).toString();
-  const res = await fetchImpl(`${apiBase}/api/terminal/ruvo/leads/export?${query}`);
-  if (res.status < 200 || res.status > 299) {
-    let code = `export_failed_${res.status}`;
+  const reply = await getBytes(`${apiBase}/api/terminal/ruvo/leads/export?${query}`, options);
+  const { bytes, disposition } = reply.body;
+  if (!reply.ok) {
+    let code = `export_failed_${reply.status}`;
     try {
-      const body = JSON.parse(await res.text());
+      const body = JSON.parse(new TextDecoder().decode(bytes));
       if (typeof body?.error === 'string' && body.error !== '') code = body.error;
     } catch {
       // no JSON: the status names the failure
     }
     throw new Error(code);
   }
-  const bytes = new Uint8Array(await res.arrayBuffer());
   if (bytes.length === 0) throw new Error('no_leads_yet');
-  return { bytes, fileName: fileNameFromContentDisposition(res.headers?.get?.('Content-Disposition'), fallbackName) };
+  return { bytes, fileName: fileNameFromContentDisposition(disposition, fallbackName) };
 }
 
 export async function downloadLeadsCsv(centerId, setupToken, fallbackName = 'center-leads.csv') {
