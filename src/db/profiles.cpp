@@ -29,11 +29,23 @@ bool path_exists(const fs::path& p) {
 
 std::string os_error(const std::error_code& ec) { return os_error_text(ec.value()); }
 
+// Whether the open database is the file at `db_file`.
+bool is_open_database(AppHandle& app, const fs::path& db_file) {
+  PoisonGuard guard(*app.db);
+  if (!app.db->db) return false;
+  std::error_code ec;
+  return fs::equivalent(app.db->db->path, db_file, ec);
+}
+
 // Moves the older single database and its salt into profiles/default, never
-// overwriting what is there.
+// overwriting what is there. While it is the open database it stays where it
+// was opened (a file moved under its connection would no longer be known as
+// the open profile, and a journal left by a crash would lie under the old
+// name): it is moved at the first listing after the lock.
 std::expected<void, std::string> move_legacy_database(AppHandle& app, const fs::path& legacy_db) {
   const auto legacy_salt = db::salt_path_for(legacy_db);
   if (!path_exists(legacy_db) && !path_exists(legacy_salt)) return {};
+  if (is_open_database(app, legacy_db)) return {};
   auto dir = profile_dir(app, "default");
   if (!dir) return std::unexpected(dir.error());
   std::error_code ec;
@@ -54,10 +66,7 @@ std::expected<void, std::string> move_legacy_database(AppHandle& app, const fs::
 
 // The open database's file, if it lies in `folder`.
 bool is_open_profile(AppHandle& app, const fs::path& folder) {
-  PoisonGuard guard(*app.db);
-  if (!app.db->db) return false;
-  std::error_code ec;
-  return fs::equivalent(app.db->db->path, folder / "cases.sqlite", ec);
+  return is_open_database(app, folder / "cases.sqlite");
 }
 
 // The database goes first, so an interrupted removal never leaves a database

@@ -188,5 +188,26 @@ TEST(Profiles, TheOpenProfileIsNotDeleted) {
   EXPECT_FALSE(fs::exists(a.profile("open")));
 }
 
+// The older single database stays where it was opened until the lock: a
+// listing meanwhile never moves it from under its connection, so no delete
+// can take it for a closed profile.
+TEST(Profiles, TheOpenOlderDatabaseIsMovedOnlyAfterTheLock) {
+  AppDir a;
+  ASSERT_EQ(a.ok("db_unlock", {{"password", "pw"}}), Json(nullptr));
+  a.ok("db_list_profiles");
+  a.ok("db_delete_profile", {{"profileSlug", "default"}});
+  EXPECT_TRUE(fs::exists(a.dir / "cases.sqlite"));
+  EXPECT_TRUE(fs::exists(a.dir / "cases.sqlite.salt"));
+  EXPECT_TRUE(a.app.db->db->conn.exec("SELECT 1"));
+
+  a.ok("db_lock");
+  EXPECT_EQ(names(a.ok("db_list_profiles")),
+            (std::vector<std::pair<std::string, std::string>>{{"default", "Основной профиль"}}));
+  EXPECT_TRUE(fs::exists(a.profile("default") / "cases.sqlite"));
+  EXPECT_FALSE(fs::exists(a.dir / "cases.sqlite"));
+  EXPECT_EQ(a.ok("db_unlock_profile", {{"profileSlug", "default"}, {"password", "pw"}}),
+            Json(nullptr));
+}
+
 }  // namespace
 }  // namespace kovrel
