@@ -18,6 +18,11 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/runtime" && chmod 700 "$tmp/runtime"
 export XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache" XDG_CONFIG_HOME="$tmp/config"
 export XDG_RUNTIME_DIR="$tmp/runtime" NO_AT_BRIDGE=1
+# Under Xvfb WebKit's GPU painting runs on Mesa's software GL, whose painting
+# thread (SkiaGPUWorker in swrast_dri.so) now and then ends the page's
+# process; the application starts its page again, but the driver's session is
+# gone with it. The run paints on the CPU: what it checks is the same.
+export WEBKIT_SKIA_ENABLE_CPU_RENDERING=1
 
 # Without a display the shell cannot run: status 101 and one message line.
 status=0
