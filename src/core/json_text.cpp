@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/scalars.h"
+#include "core/utf8.h"
 
 namespace kovrel::json_text {
 namespace {
@@ -196,7 +197,13 @@ class Parser {
     for (;;) {
       if (eof()) return fail("EOF while parsing a string");
       char c = bump();
-      if (c == '"') return out;
+      if (c == '"') {
+        // Escapes write whole characters: only bytes taken as they stand
+        // can break a sequence, and a text that is no UTF-8 could be stored
+        // but never written out again.
+        if (!is_valid_utf8(out)) return fail("invalid UTF-8 in a string");
+        return out;
+      }
       if (static_cast<unsigned char>(c) < 0x20) {
         return fail("control character (\\u0000-\\u001F) found while parsing a string");
       }

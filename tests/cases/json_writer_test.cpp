@@ -21,7 +21,7 @@ TEST(JsonWriter, SameTextAsTheDocumentWriter) {
       "",
       "plain",
       "quote \" backslash \\ slash /",
-      std::string("controls \b\f\n\r\t \x01\x1f \x7f", 22),
+      "controls \b\f\n\r\t \x01\x1f \x7f",
       "Дело № 5 — emoji \xF0\x9F\x98\x80",
       std::string("nul \0 inside", 12),
   };

@@ -39,6 +39,15 @@ TEST(JsonText, RecordErrorsNameThePlace) {
        "invalid type: floating point `1.5`, expected u16 at line 1 column 23"},
       {"", "EOF while parsing a value at line 1 column 0"},
       {R"({"name":"a",)", "EOF while parsing an object at line 1 column 12"},
+      // Bytes that are no UTF-8: a lone continuation byte, a cut sequence,
+      // an overlong form, an encoded surrogate.
+      {"[\"ab\xD0"
+       "1\"]",
+       "invalid UTF-8 in a string at line 1 column 7"},
+      {"[\"\x80\"]", "invalid UTF-8 in a string at line 1 column 4"},
+      {"[\"\xE2\x82\"]", "invalid UTF-8 in a string at line 1 column 5"},
+      {"[\"\xC0\xAF\"]", "invalid UTF-8 in a string at line 1 column 5"},
+      {"[\"\xED\xA0\x80\"]", "invalid UTF-8 in a string at line 1 column 6"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(read_error(c.text), c.error) << c.text;

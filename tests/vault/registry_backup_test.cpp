@@ -189,6 +189,32 @@ TEST(RegistryRestore, FailureKeepsEarlierSubjectsAndStops) {
   EXPECT_FALSE(t.conn().in_transaction());
 }
 
+// A payload whose texts are no UTF-8 is refused whole: stored, it could
+// never be written into a backup again.
+TEST(RegistryRestore, TextsThatAreNoUtf8AreRefused) {
+  TestDb t;
+  std::string key = vault::generate_recovery_key();
+  const std::string head =
+      R"({"format":"kovrel_registry_vault","version":1,"exported_at":"1","subjects":[)";
+  const std::string subjects[] = {
+      R"({"case_id":"ab)"
+      "\xD0"
+      R"(1","created_at":"1","updated_at":"2","profile":{"full_name":"A"}})",
+      R"({"case_id":"c1","created_at":"1","updated_at":"2","profile":{"full_name":"A)"
+      "\xD0"
+      R"("}})",
+  };
+  for (const auto& subject : subjects) {
+    std::string b64 = base64_encode(vault::seal(head + subject + "]}", key).value());
+    EXPECT_TRUE(t.err("registry_restore_backup", {{"base64Data", b64}, {"recoveryKey", key}})
+                    .starts_with("json error: invalid UTF-8 in a string"))
+        << subject;
+  }
+  EXPECT_EQ(t.count("SELECT count(*) FROM cases"), 0);
+  Reply r = t.call("registry_export_backup", {{"recoveryKey", key}});
+  EXPECT_TRUE(r.ok) << r.text;
+}
+
 TEST(RegistryRestore, BackupIsReadBeforeTheLock) {
   TestDb t;
   std::string key = vault::generate_recovery_key();
