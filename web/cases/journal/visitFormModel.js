@@ -23,6 +23,7 @@ export function initialVisitFormState(now = new Date()) {
 //   {type: 'pair', patch}            the pair block's fields
 //   {type: 'form', form}             the whole form (an applied AI result)
 //   {type: 'saving'} / {type: 'saveFailed', error} / {type: 'saved', entryId, message} / {type: 'idle'}
+//                                    (a save's answer binds only the visit it was begun for)
 //   {type: 'confirm', message}       the confirmation line
 //   {type: 'clear', now?}            clear the draft (a saved visit gives way to a new one)
 export function visitFormReducer(state, action) {
@@ -48,10 +49,14 @@ export function visitFormReducer(state, action) {
     case 'form':
       return { ...state, form: action.form };
     case 'saving':
-      return { ...state, status: { state: 'saving', message: null }, saveOk: null };
+      return { ...state, status: { state: 'saving', message: null }, saveOk: null, savingKey: state.visitKey };
     case 'saveFailed':
       return { ...state, status: { state: 'error', message: action.error } };
     case 'saved':
+      // The answer binds the visit whose save it is: once the form shows
+      // another visit (a new one, or one opened from the strip meanwhile), it
+      // binds nothing, or the next save would write that visit over it.
+      if (state.savingKey !== state.visitKey) return state;
       return { ...state, form: { ...state.form, savedEntryId: action.entryId }, saveOk: action.message };
     case 'idle':
       return { ...state, status: IDLE };

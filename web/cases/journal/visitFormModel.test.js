@@ -51,6 +51,18 @@ describe('visitFormReducer', () => {
     expect(done.form.savedEntryId).toBe('e1');
   });
 
+  it("binds a save's answer only to the visit it was begun for", () => {
+    const entry = { entry_id: 'e7', minutes: 50, note: '' };
+    for (const moved of [
+      { type: 'new', now: NOW },
+      { type: 'open', entry, now: NOW },
+    ]) {
+      const s = run([{ type: 'saving' }, moved, { type: 'saved', entryId: 'e1', message: 'Saved' }, { type: 'idle' }]);
+      expect(s.form.savedEntryId).toBe(moved.type === 'new' ? null : 'e7');
+      expect(s.saveOk).toBeNull();
+    }
+  });
+
   it('lays the steps out afresh for a new or opened visit', () => {
     const entry = { entry_id: 'e7', minutes: 50, note: '' };
     const opened = run([{ type: 'open', entry, now: NOW }], saved());

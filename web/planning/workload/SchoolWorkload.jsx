@@ -1,7 +1,7 @@
 // The workload journals of a school specialist: the month's work entries
 // under the tabs of the journals 4А–4Ж, the entry editor and the export of
 // the selected journal to its Word form. Russian in both editions.
-import React, { useId, useMemo, useState } from 'react';
+import React, { useId, useMemo, useRef, useState } from 'react';
 import { useWordExport } from '../../common/word/useWordExport.jsx';
 import { DateInput, ErrorLine, SelectField, TextField, useBusyAction } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
@@ -109,6 +109,10 @@ export default function SchoolWorkload({ orgName, specialistName }) {
   const tabsId = useId();
   const [draft, setDraft] = useState(null);
   const [editingId, setEditingId] = useState(null);
+  // The entry the editor shows now, for a save that answers after the user
+  // went on to another one.
+  const shownId = useRef(null);
+  shownId.current = draft?.entry_id ?? null;
   const [saved, setSaved] = useState('');
   const [error, setError] = useState('');
   const [exportMsg, setExportMsg] = useState('');
@@ -155,14 +159,16 @@ export default function SchoolWorkload({ orgName, specialistName }) {
     if (!(Number(draft.minutes_actual) > 0)) return setError('Минуты должны быть больше нуля.');
     try {
       if (editingId) await updateWorkEntry(editingId, draft);
-      else {
-        await addWorkEntry(draft);
-        setEditingId(draft.entry_id);
-      }
-      setSaved('Запись сохранена.');
+      else await addWorkEntry(draft);
     } catch (e) {
       setError(errorText(e));
       return undefined;
+    }
+    // A new entry stored binds the editor to it while the editor still shows
+    // it; bound to another entry, the next save would write that one over it.
+    if (shownId.current === draft.entry_id) {
+      setEditingId(draft.entry_id);
+      setSaved('Запись сохранена.');
     }
     return list.reload();
   };
