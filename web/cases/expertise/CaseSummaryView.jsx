@@ -43,6 +43,9 @@ export default function CaseSummaryView({ cfg, caseId }) {
     if (guard.current || record === null) return;
     guard.current = true;
     setSaving(true);
+    // The line under the form tells of this save alone.
+    setConfirm(null);
+    setError(null);
     try {
       saved(await saveConsultationSummary(caseId, record));
       setConfirm(uiText('Сводка сохранена.', 'Summary saved.'));
