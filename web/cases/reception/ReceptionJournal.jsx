@@ -203,9 +203,11 @@ export default function ReceptionJournal({ caseId, embedded = false, primaryOnly
   };
 
   const savePlan = async (_mode, text) => {
+    const typed = planText;
+    dispatch({ type: 'planSaveStarted' });
     const summary = await loadConsultationSummary(caseId);
     const record = await saveConsultationSummary(caseId, { ...summary, plan_text: text });
-    dispatch({ type: 'planSaved', text: record.plan_text, notice: 'План консультации сохранён в деле.' });
+    dispatch({ type: 'planSaved', typed, text: record.plan_text, notice: 'План консультации сохранён в деле.' });
   };
 
   const banner =

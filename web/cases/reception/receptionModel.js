@@ -117,7 +117,13 @@ export function receptionReducer(state, action) {
     case 'planEdited':
       return { ...state, planText: action.text };
     case 'planSaved':
-      return { ...state, planText: action.text ?? '', planNotice: action.notice };
+      return {
+        ...state,
+        planText: action.typed === undefined || state.planText === action.typed ? (action.text ?? '') : state.planText,
+        planNotice: action.notice,
+      };
+    case 'planSaveStarted':
+      return { ...state, planNotice: '' };
     case 'historyToggled':
       return { ...state, showAll: !state.showAll };
     default:

@@ -66,6 +66,7 @@ export function groupWorkReducer(state, action) {
     case 'saveStart':
       return { ...state, saving: true, error: null, info: null };
     case 'saved':
+      if (state.form.session_id !== action.values.session_id) return state;
       return {
         ...state,
         form: savedForm(state.form, action.values),

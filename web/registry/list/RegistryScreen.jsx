@@ -99,11 +99,11 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
         if (editingId) {
           await updateRegistrySubject(editingId, p);
           onSubjectSelect?.(editingId);
-          dispatch({ type: 'saved', id: editingId, notice: uiText('Запись реестра обновлена.', 'Registry entry updated.') });
+          dispatch({ type: 'saved', opened: state.opened, id: editingId, notice: uiText('Запись реестра обновлена.', 'Registry entry updated.') });
         } else {
           const id = await createRegistrySubject(p, commercial);
           onSubjectSelect?.(id);
-          dispatch({ type: 'saved', id, notice: uiText('Человек добавлен в реестр.', 'Person added to registry.') });
+          dispatch({ type: 'saved', opened: state.opened, id, notice: uiText('Человек добавлен в реестр.', 'Person added to registry.') });
         }
       } catch (err) {
         fail(err);

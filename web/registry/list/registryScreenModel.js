@@ -32,7 +32,15 @@ export function initialRegistryScreen(introOnly = false) {
   };
 }
 
-const openEditor = (state, profile, editingId) => ({ ...state, profile, editingId, editorOpen: true, editorNotice: null, confirmOpen: false });
+const openEditor = (state, profile, editingId) => ({
+  ...state,
+  profile,
+  editingId,
+  editorOpen: true,
+  editorNotice: null,
+  confirmOpen: false,
+  opened: (state.opened ?? 0) + 1,
+});
 
 export function registryScreenReducer(state, action) {
   switch (action.type) {
@@ -42,7 +50,7 @@ export function registryScreenReducer(state, action) {
     case 'failed':
       return { ...state, error: action.error, errorFrom: action.from ?? 'screen' };
     case 'clearError':
-      return { ...state, error: null, errorFrom: 'screen' };
+      return { ...state, error: null, errorFrom: 'screen', editorNotice: null };
     case 'openEntry':
       return openEditor(state, action.profile, action.id);
     case 'openNew':
@@ -54,6 +62,7 @@ export function registryScreenReducer(state, action) {
     case 'saveStart':
       return { ...state, editorNotice: null, error: null, errorFrom: 'screen' };
     case 'saved':
+      if (action.opened !== state.opened) return state;
       return { ...state, editingId: action.id, editorNotice: action.notice, profile: { ...state.profile, full_name: state.profile.full_name.trim() } };
     case 'deleted':
       return { ...state, editorOpen: false, confirmOpen: false };

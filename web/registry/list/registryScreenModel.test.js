@@ -34,7 +34,7 @@ describe('the registry screen model', () => {
     ],
     [
       'a save keeps the new id, says so and trims the name',
-      [{ type: 'openEntry', id: null, profile: card }, { type: 'saveStart' }, { type: 'saved', id: 'c9', notice: 'ok' }],
+      [{ type: 'openEntry', id: null, profile: card }, { type: 'saveStart' }, { type: 'saved', opened: 1, id: 'c9', notice: 'ok' }],
       { editingId: 'c9', editorNotice: 'ok', profile: { ...card, full_name: 'Петров Пётр' } },
     ],
     [
@@ -44,7 +44,7 @@ describe('the registry screen model', () => {
     ],
     [
       'back to the list drops the editor notice',
-      [{ type: 'openNew' }, { type: 'saved', id: 'c1', notice: 'ok' }, { type: 'closeEditor' }],
+      [{ type: 'openNew' }, { type: 'saved', opened: 1, id: 'c1', notice: 'ok' }, { type: 'closeEditor' }],
       { editorOpen: false, editorNotice: null },
     ],
     [

@@ -1,0 +1,65 @@
+// @vitest-environment happy-dom
+// A card saved, then a delete of it refused: the editor tells of the refusal
+// alone, not of the save before it beside it.
+import { act, createElement } from 'react';
+import { createRoot } from 'react-dom/client';
+import { afterEach, expect, it } from 'vitest';
+import RegistryScreen from './RegistryScreen.jsx';
+
+globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+
+const anna = {
+  record_kind: 'registry_subject',
+  registry_profile: {
+    full_name: 'Anna Petrova',
+    gender: '',
+    age_years: null,
+    grade_class: '',
+    birth_date: '',
+    phone: '',
+    email: '',
+    address: '',
+    contact_person: '',
+  },
+};
+let root;
+afterEach(async () => {
+  await act(async () => root?.unmount());
+  delete globalThis.window.webkit;
+});
+
+const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
+const button = (c, re) => [...c.querySelectorAll('button')].find((b) => re.test(b.textContent));
+
+it('shows no success line of an earlier save beside a refused delete', async () => {
+  let stored = JSON.stringify(anna);
+  const handlers = {
+    db_list_registry_subjects: () => [['c-anna', '2026-01-01', '2026-01-01', null, 'Anna Petrova', null, '', '']],
+    db_get_case_artifacts: () => stored,
+    db_update_case_artifacts: ({ payload }) => {
+      stored = payload.case_artifacts_json;
+      return null;
+    },
+    db_delete_case: () => Promise.reject(new Error('database is locked')),
+  };
+  globalThis.window.webkit = {
+    messageHandlers: { kovrel: { postMessage: ({ cmd, args }) => (handlers[cmd] ? handlers[cmd](args) : String(cmd).startsWith('db_list') ? [] : null) } },
+  };
+  const c = document.createElement('div');
+  document.body.appendChild(c);
+  root = createRoot(c);
+  await act(async () => root.render(createElement(RegistryScreen, { cfg: { registry_enabled: true, org_type: 'school' } })));
+  await settle();
+  await act(async () => button(c, /^Anna Petrova/).click());
+  await settle();
+  await act(async () => c.querySelector('.registry-form').requestSubmit());
+  await settle();
+  expect(c.textContent).toMatch(/Запись реестра обновлена|Registry entry updated/);
+
+  await act(async () => button(c, /Удалить карточку|Delete Card/).click());
+  await act(async () => button(c, /Да, удалить всё|Yes, delete everything/).click());
+  await settle();
+
+  expect(c.textContent).toContain('database is locked');
+  expect(c.textContent).not.toMatch(/Запись реестра обновлена|Registry entry updated/);
+});

@@ -1,0 +1,134 @@
+// @vitest-environment happy-dom
+// A registry card whose save is still under way when the user goes on to
+// another card or a new one: the save's answer must not bind that other
+// card's editor to the card saved, or its save and its delete act on it.
+import { act, createElement } from 'react';
+import { createRoot } from 'react-dom/client';
+import { afterEach, describe, expect, it } from 'vitest';
+import RegistryScreen from './RegistryScreen.jsx';
+
+globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+
+const person = (full_name) => ({
+  full_name,
+  gender: '',
+  age_years: null,
+  grade_class: '',
+  birth_date: '',
+  phone: '',
+  email: '',
+  address: '',
+  contact_person: '',
+});
+
+function installBridge() {
+  const cards = new Map([
+    ['c-anna', { record_kind: 'registry_subject', registry_profile: person('Anna Petrova') }],
+    ['c-boris', { record_kind: 'registry_subject', registry_profile: person('Boris Orlov') }],
+  ]);
+  const held = [];
+  const writes = [];
+  let holdNext = true;
+  const handlers = {
+    db_list_registry_subjects: () => [...cards].map(([id, a]) => [id, '2026-01-01', '2026-01-01', null, a.registry_profile.full_name, null, '', '']),
+    db_get_case_artifacts: ({ caseId }) => JSON.stringify(cards.get(caseId) ?? {}),
+    db_update_case_artifacts: ({ caseId, payload }) => {
+      const apply = () => {
+        const a = JSON.parse(payload.case_artifacts_json);
+        writes.push(['update', caseId, a.registry_profile.full_name]);
+        cards.set(caseId, a);
+        return null;
+      };
+      if (!holdNext) return apply();
+      holdNext = false;
+      return new Promise((done) => held.push(() => done(apply())));
+    },
+    db_insert_case: ({ caseId, caseArtifactsJson }) => {
+      const a = JSON.parse(caseArtifactsJson);
+      writes.push(['insert', caseId, a.registry_profile?.full_name]);
+      cards.set(caseId, a);
+      return null;
+    },
+    db_delete_case: ({ caseId }) => {
+      writes.push(['delete', caseId]);
+      cards.delete(caseId);
+      return null;
+    },
+  };
+  globalThis.window.webkit = {
+    messageHandlers: { kovrel: { postMessage: ({ cmd, args }) => (handlers[cmd] ? handlers[cmd](args) : String(cmd).startsWith('db_list') ? [] : null) } },
+  };
+  return { held, writes };
+}
+
+const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
+const button = (c, re) => [...c.querySelectorAll('button')].find((b) => re.test(b.textContent));
+const nameField = (c) => c.querySelector('.registry-form input');
+
+function type(el, value) {
+  Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);
+  el.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
+describe('a registry card saved while the user went on to another', () => {
+  let root;
+  afterEach(async () => {
+    await act(async () => root?.unmount());
+    delete globalThis.window.webkit;
+  });
+
+  async function saveAnnaThenMoveOn(b, c, moveOn) {
+    await act(async () => root.render(createElement(RegistryScreen, { cfg: { registry_enabled: true, org_type: 'school' } })));
+    await settle();
+    await act(async () => button(c, /^Anna Petrova/).click());
+    await settle();
+    await act(async () => type(nameField(c), 'Anna Petrova-Sidorova'));
+    await act(async () => c.querySelector('.registry-form').requestSubmit());
+    await settle();
+    expect(b.held).toHaveLength(1);
+    await moveOn();
+    await act(async () => b.held.shift()());
+    await settle();
+  }
+
+  it('adds the person typed into a new card meanwhile as a person of their own', async () => {
+    const b = installBridge();
+    const c = document.createElement('div');
+    document.body.appendChild(c);
+    root = createRoot(c);
+    await saveAnnaThenMoveOn(b, c, async () => {
+      await act(async () => button(c, /К списку|Back to list/).click());
+      await act(async () => button(c, /^(Добавить в реестр|Add to Registry)$/).click());
+      await settle();
+    });
+    await act(async () => type(nameField(c), 'Vera Lebedeva'));
+    await act(async () => c.querySelector('.registry-form').requestSubmit());
+    await settle();
+
+    expect(b.writes).toEqual([
+      ['update', 'c-anna', 'Anna Petrova-Sidorova'],
+      ['insert', expect.any(String), 'Vera Lebedeva'],
+    ]);
+  });
+
+  it('deletes the card shown, not the one saved before it was opened', async () => {
+    const b = installBridge();
+    const c = document.createElement('div');
+    document.body.appendChild(c);
+    root = createRoot(c);
+    await saveAnnaThenMoveOn(b, c, async () => {
+      await act(async () => button(c, /К списку|Back to list/).click());
+      await act(async () => button(c, /^Boris Orlov/).click());
+      await settle();
+    });
+    expect(nameField(c).value).toBe('Boris Orlov');
+    await act(async () => button(c, /Удалить карточку|Delete Card/).click());
+    await act(async () => button(c, /Да, удалить всё|Yes, delete everything/).click());
+    await settle();
+
+    expect(b.writes).toEqual([
+      ['update', 'c-anna', 'Anna Petrova-Sidorova'],
+      ['delete', 'c-boris'],
+    ]);
+  });
+});
