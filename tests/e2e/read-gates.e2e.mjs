@@ -163,7 +163,8 @@ export async function theWorkloadExportHoldsOnlyTheAnsweredTabsRows({ page, base
   const reads = await steerReads(page, 'db_list_work_entries');
   reads.hold();
   await tab('4Б Консультирование').click();
-  await page.locator('.workload-summary', { hasText: '0 записей' }).waitFor();
+  // The month's line counts nothing of a list not read yet.
+  await page.locator('.workload-summary', { hasNotText: 'записей' }).waitFor();
   assert.equal(await rows.count(), 0);
   assert.equal(await exportButton.isDisabled(), true);
   assert.equal(await page.getByRole('button', { name: '+ Запись' }).isDisabled(), true);

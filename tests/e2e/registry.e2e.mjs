@@ -189,7 +189,7 @@ export async function wizardPeopleCsvBackupAndRestoreIntoAFreshInstallation({
 
   await queueDialogs({ paths: [backup] });
   await page.getByRole('button', { name: 'Проверить копию' }).click();
-  await page.getByText(/^Копия целая: 3 записей \(экспорт \d+\)\.$/).waitFor();
+  await page.getByText(/^Копия целая: 3 записей \(экспорт \d\d\.\d\d\.\d{4}, \d\d:\d\d\)\.$/).waitFor();
   await screenshot('vault-ready');
 
   // A backup sealed under another key: the gate refuses that key, the

@@ -64,6 +64,8 @@ export default function CaseSummaryView({ cfg, caseId }) {
     if (record === null) throw new Error(uiText('Сводка ещё не прочитана.', 'The summary has not been read yet.'));
     const next = summaryWithReport(record, text, segments);
     update(next);
+    setConfirm(null);
+    setError(null);
     saved(await saveConsultationSummary(caseId, next));
     setConfirm(uiText('Отчёт создан и поля итогов заполнены.', 'Report created and summary fields filled.'));
     await reread();

@@ -44,7 +44,7 @@ export function expertiseReducer(state, action) {
     case 'loaded':
       return { ...state, focus: keptFocus(state.focus, action.participants), error: null };
     case 'synthStart':
-      return { ...state, synthesizing: true, error: null };
+      return { ...state, synthesizing: true, confirm: null, error: null };
     case 'synthEnd':
       return { ...state, synthesizing: false };
     case 'confirm':

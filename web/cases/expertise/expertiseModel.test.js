@@ -97,9 +97,9 @@ describe('case expertise panel', () => {
     expect(run(expertiseReducer, failed, actions)).toMatchObject({ ...expected, error: null });
   });
 
-  it('keeps the confirmation and the error line through a synthesis', () => {
+  it('shows only the failure of a synthesis after a confirmed one', () => {
     const s = run(expertiseReducer, initialExpertise, [{ type: 'confirm', text: 'ok' }, { type: 'synthStart' }, { type: 'failed', error: 'ИИ недоступен' }]);
-    expect(s).toEqual({ focus: '', synthesizing: true, confirm: 'ok', error: 'ИИ недоступен' });
+    expect(s).toEqual({ focus: '', synthesizing: true, confirm: null, error: 'ИИ недоступен' });
     expect(expertiseReducer(s, { type: 'synthEnd' }).synthesizing).toBe(false);
   });
 });

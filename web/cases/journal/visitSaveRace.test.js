@@ -2,17 +2,15 @@
 // A visit whose save is still under way when the user starts another one
 // from the visit strip: the save's answer must not bind the other visit's
 // form to the saved entry, or the next save writes it over that entry.
-import { act, createElement } from 'react';
-import { createRoot } from 'react-dom/client';
+import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { button, installBridge, mountScreen, releaseHeld, settle, type, unmountScreen } from '../../common/testing/screenHarness.js';
 
 vi.mock('../../common/cases/aipanel/AiSectionPanel.jsx', () => ({ default: () => null }));
 
 import ConsultationCaseView from './ConsultationCaseView.jsx';
 
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
-
-function installBridge() {
+function installVisitBridge() {
   const entries = [];
   const held = [];
   const writes = [];
@@ -34,25 +32,9 @@ function installBridge() {
     },
     db_get_case_artifacts: () => '{}',
   };
-  globalThis.window.webkit = {
-    messageHandlers: {
-      kovrel: {
-        postMessage: ({ cmd, args }) => (handlers[cmd] ? handlers[cmd](args) : cmd.startsWith('db_list') || cmd.includes('list') ? [] : null),
-      },
-    },
-  };
+  installBridge(handlers, (cmd) => (cmd.startsWith('db_list') || cmd.includes('list') ? [] : null));
   return { entries, held, writes };
 }
-
-const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
-
-function type(el, value) {
-  const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set;
-  setter.call(el, value);
-  el.dispatchEvent(new Event('input', { bubbles: true }));
-}
-
-const button = (c, re) => [...c.querySelectorAll('button')].find((b) => re.test(b.textContent));
 
 async function openStepTwo(c) {
   const head = button(c, /Что делали на сессии|What was done/);
@@ -60,19 +42,12 @@ async function openStepTwo(c) {
 }
 
 describe('a visit saved while another is started', () => {
-  let root;
-  afterEach(async () => {
-    await act(async () => root?.unmount());
-    delete globalThis.window.webkit;
-  });
+  afterEach(unmountScreen);
 
   it('keeps the first visit as saved and stores the second as a visit of its own', async () => {
-    const b = installBridge();
-    const c = document.createElement('div');
-    document.body.appendChild(c);
-    root = createRoot(c);
+    const b = installVisitBridge();
     const cfg = { org_type: 'commercial', enabled_modules: { reception_journal: false } };
-    await act(async () => root.render(createElement(ConsultationCaseView, { cfg, caseId: 'case-1', onBack: () => {} })));
+    const c = await mountScreen(ConsultationCaseView, { cfg, caseId: 'case-1', onBack: () => {} });
     await settle();
 
     // Visit A: typed and saved; the save's write waits.
@@ -97,10 +72,7 @@ describe('a visit saved while another is started', () => {
     const saveB = button(c, /^(Сохранить|Save|Сохранить изменения|Save Changes)$/);
     await act(async () => saveB.click());
     await settle();
-    while (b.held.length > 0) {
-      await act(async () => b.held.shift()());
-      await settle();
-    }
+    await releaseHeld(b.held);
 
     // Both visits are stored, each with its own text.
     expect(b.entries).toHaveLength(2);

@@ -2,12 +2,10 @@
 // The consultation plan under a saved commercial card, typed by hand and
 // stored in the case: what is typed while a save is on its way stays in the
 // field, and a save that failed shows no success line of an earlier one.
-import { act, createElement } from 'react';
-import { createRoot } from 'react-dom/client';
+import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
+import { button, emptyLists, installBridge, mountScreen, settle, type, unmountScreen } from '../../common/testing/screenHarness.js';
 import ReceptionJournal from './ReceptionJournal.jsx';
-
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
 
 const PRIMARY = {
   record_id: 'r0',
@@ -17,7 +15,7 @@ const PRIMARY = {
   recorded_at: '1700000000',
 };
 
-function installBridge() {
+function installPlanBridge() {
   let stored = '{}';
   const held = [];
   const plan = { hold: false, fail: false };
@@ -42,43 +40,25 @@ function installBridge() {
       );
     },
   };
-  globalThis.window.webkit = {
-    messageHandlers: { kovrel: { postMessage: ({ cmd, args }) => (handlers[cmd] ? handlers[cmd](args) : String(cmd).startsWith('db_list') ? [] : null) } },
-  };
+  installBridge(handlers, emptyLists);
   return { held, plan, stored: () => stored };
 }
 
-const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
-const button = (c, re) => [...c.querySelectorAll('button')].find((b) => re.test(b.textContent));
 const planField = (c) => c.querySelector('.architect-manual-field textarea');
 
-function type(el, value) {
-  Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);
-  el.dispatchEvent(new Event('input', { bubbles: true }));
-}
-
 async function mount() {
-  const c = document.createElement('div');
-  document.body.appendChild(c);
-  const root = createRoot(c);
-  await act(async () => root.render(createElement(ReceptionJournal, { caseId: 'case-1', primaryOnly: true, commercial: true, terminalUserId: 'u' })));
+  const c = await mountScreen(ReceptionJournal, { caseId: 'case-1', primaryOnly: true, commercial: true, terminalUserId: 'u' });
   await settle();
   await settle();
-  return { c, root };
+  return c;
 }
 
 describe('the consultation plan typed by hand', () => {
-  let root;
-  afterEach(async () => {
-    await act(async () => root?.unmount());
-    delete globalThis.window.webkit;
-  });
+  afterEach(unmountScreen);
 
   it('keeps what was typed while its save was on its way', async () => {
-    const b = installBridge();
-    const m = await mount();
-    root = m.root;
-    const { c } = m;
+    const b = installPlanBridge();
+    const c = await mount();
     await act(async () => type(planField(c), 'Plan: first meeting'));
     b.plan.hold = true;
     await act(async () => button(c, /Сохранить план/).click());
@@ -93,10 +73,8 @@ describe('the consultation plan typed by hand', () => {
   });
 
   it('shows no success line of an earlier save beside a failed one', async () => {
-    const b = installBridge();
-    const m = await mount();
-    root = m.root;
-    const { c } = m;
+    const b = installPlanBridge();
+    const c = await mount();
     await act(async () => type(planField(c), 'Plan one'));
     await act(async () => button(c, /Сохранить план/).click());
     await settle();

@@ -2,15 +2,13 @@
 // A plan whose save is still under way when the user goes back to the list
 // and opens another plan or starts a new one: the save's answer must not bind
 // that other plan's editor to the plan saved, or its next save writes over it.
-import { act, createElement } from 'react';
-import { createRoot } from 'react-dom/client';
+import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { button, installBridge, mountScreen, settle, type, unmountScreen } from '../../common/testing/screenHarness.js';
 
 vi.mock('../../common/cases/aipanel/AiSectionPanel.jsx', () => ({ default: () => null }));
 
 import GroupWorkScreen from './GroupWorkScreen.jsx';
-
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
 
 const row = (id, title) => ({
   session_id: id,
@@ -29,7 +27,7 @@ const row = (id, title) => ({
   created_at: id === 'gs-a' ? '2026-01-02' : '2026-01-01',
 });
 
-function installBridge() {
+function installGroupBridge() {
   const sessions = [row('gs-a', 'Plan A'), row('gs-b', 'Plan B')];
   const held = [];
   const writes = [];
@@ -53,32 +51,18 @@ function installBridge() {
       return new Promise((done) => held.push(() => done(apply())));
     },
   };
-  globalThis.window.webkit = { messageHandlers: { kovrel: { postMessage: ({ cmd, args }) => (handlers[cmd] ? handlers[cmd](args) : null) } } };
+  installBridge(handlers);
   return { held, writes };
 }
 
-const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
-const button = (c, re) => [...c.querySelectorAll('button')].find((b) => re.test(b.textContent));
-
-function typeTitle(c, value) {
-  const input = c.querySelector('.gw-passport input[type="text"]');
-  Object.getOwnPropertyDescriptor(Object.getPrototypeOf(input), 'value').set.call(input, value);
-  input.dispatchEvent(new Event('input', { bubbles: true }));
-}
+const typeTitle = (c, value) => type(c.querySelector('.gw-passport input[type="text"]'), value);
 
 describe('a group plan saved while the user went on to another', () => {
-  let root;
-  afterEach(async () => {
-    await act(async () => root?.unmount());
-    delete globalThis.window.webkit;
-  });
+  afterEach(unmountScreen);
 
   it('writes the plan opened meanwhile under its own id, not over the plan saved', async () => {
-    const b = installBridge();
-    const c = document.createElement('div');
-    document.body.appendChild(c);
-    root = createRoot(c);
-    await act(async () => root.render(createElement(GroupWorkScreen, { terminalUserId: 'u', cfg: { org_type: 'school' } })));
+    const b = installGroupBridge();
+    const c = await mountScreen(GroupWorkScreen, { terminalUserId: 'u', cfg: { org_type: 'school' } });
     await settle();
 
     await act(async () => button(c, /^Plan A$/).click());

@@ -62,7 +62,7 @@ export function groupWorkReducer(state, action) {
     case 'changeTable':
       return withTable(state, state.form, action.table);
     case 'problem':
-      return { ...state, error: action.error };
+      return { ...state, error: action.error, info: null };
     case 'saveStart':
       return { ...state, saving: true, error: null, info: null };
     case 'saved':

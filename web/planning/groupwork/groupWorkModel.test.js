@@ -47,7 +47,7 @@ describe('the group work state', () => {
   it.each([
     ['back to the list', { type: 'back' }, { editorOpen: false, error: null, info: null }],
     ['a save starts', { type: 'saveStart' }, { saving: true, error: null, info: null }],
-    ['a save check fails', { type: 'problem', error: 'Укажите название плана.' }, { error: 'Укажите название плана.', info: 'Сохранено' }],
+    ['a save check fails', { type: 'problem', error: 'Укажите название плана.' }, { error: 'Укажите название плана.', info: null }],
     ['a list read starts', { type: 'listRead' }, { error: null, info: 'Сохранено' }],
     ['a list read fails', { type: 'listFailed', error: 'DB is locked' }, { error: 'DB is locked', editorOpen: true }],
     [

@@ -227,7 +227,8 @@ export default function SchoolWorkload({ orgName, specialistName }) {
           tabClassName={(_, active) => (active ? 'workload-tab active' : 'workload-tab')}
         />
         <p className="workload-summary">
-          {month.label} · {entries.length} записей · {sumWorkMinutes(entries)} мин
+          {month.label}
+          {list.answered ? ` · ${entries.length} записей · ${sumWorkMinutes(entries)} мин` : null}
         </p>
         <div className="workload-actions">
           <button type="button" className="secondary" disabled={!list.answered} onClick={openNew}>
@@ -248,7 +249,7 @@ export default function SchoolWorkload({ orgName, specialistName }) {
       <TabPanel as="section" tabsId={tabsId} selected={tab} className="card workload-journal">
         <h3>{journal ? `Журнал: форма ${journal.number}` : 'Все виды работ за месяц'}</h3>
         {loading && entries.length === 0 ? <p className="muted">Загрузка…</p> : null}
-        {!loading && entries.length === 0 ? <p className="muted">За выбранный период записей нет — нажмите «+ Запись».</p> : null}
+        {!loading && list.answered && entries.length === 0 ? <p className="muted">За выбранный период записей нет — нажмите «+ Запись».</p> : null}
         {entries.length > 0 ? (
           <ul className="workload-entries">
             {entries.map((e) => (

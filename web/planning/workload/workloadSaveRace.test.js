@@ -2,16 +2,14 @@
 // A new journal entry whose save is still under way when the user opens a
 // new entry or an older one: the save's answer must not bind that other
 // entry's editor to the entry saved, or its next save writes over it.
-import { act, createElement } from 'react';
-import { createRoot } from 'react-dom/client';
+import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
+import { button, installBridge, mountScreen, releaseHeld, settle, type, unmountScreen } from '../../common/testing/screenHarness.js';
 import SchoolWorkload from './SchoolWorkload.jsx';
-
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
 
 const OLDER = { entry_id: 'we-old', work_date: '2026-12-01', minutes_actual: 30, activity_kind: 'consultation', title: 'Older entry', notes: '' };
 
-function installBridge() {
+function installWorkloadBridge() {
   const entries = [{ ...OLDER }];
   const held = [];
   const writes = [];
@@ -36,35 +34,22 @@ function installBridge() {
       return null;
     },
   };
-  globalThis.window.webkit = { messageHandlers: { kovrel: { postMessage: ({ cmd, args }) => (handlers[cmd] ? handlers[cmd](args) : null) } } };
+  installBridge(handlers);
   return { entries, held, writes };
 }
 
-const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
-const button = (c, re) => [...c.querySelectorAll('button')].find((b) => re.test(b.textContent));
-
-function typeTitle(c, value) {
-  const input = [...c.querySelectorAll('.workload-form input')].find((i) => i.type === 'text');
-  Object.getOwnPropertyDescriptor(Object.getPrototypeOf(input), 'value').set.call(input, value);
-  input.dispatchEvent(new Event('input', { bubbles: true }));
-}
+const titleField = (c) => [...c.querySelectorAll('.workload-form input')].find((i) => i.type === 'text');
+const typeTitle = (c, value) => type(titleField(c), value);
 
 describe('a journal entry saved while the user went on to another', () => {
-  let root;
-  afterEach(async () => {
-    await act(async () => root?.unmount());
-    delete globalThis.window.webkit;
-  });
+  afterEach(unmountScreen);
 
   it.each([
     ['a new entry', (c) => button(c, /\+ Запись/), (first) => ['add', expect.not.stringMatching(`^${first}$`), 'Second']],
     ['an older entry', (c) => button(c, /Older entry/), () => ['update', 'we-old', 'Second']],
   ])('keeps the first stored and leaves %s to its own save', async (_, next, secondWrite) => {
-    const b = installBridge();
-    const c = document.createElement('div');
-    document.body.appendChild(c);
-    root = createRoot(c);
-    await act(async () => root.render(createElement(SchoolWorkload, { orgName: 'Школа', specialistName: 'Специалист' })));
+    const b = installWorkloadBridge();
+    const c = await mountScreen(SchoolWorkload, { orgName: 'Школа', specialistName: 'Специалист' });
     await settle();
 
     await act(async () => button(c, /\+ Запись/).click());
@@ -81,10 +66,7 @@ describe('a journal entry saved while the user went on to another', () => {
     await act(async () => typeTitle(c, 'Second'));
     await act(async () => c.querySelector('.workload-form').requestSubmit());
     await settle();
-    while (b.held.length > 0) {
-      await act(async () => b.held.shift()());
-      await settle();
-    }
+    await releaseHeld(b.held);
     const [first, second] = b.writes;
     expect(first).toEqual(['add', expect.any(String), 'First']);
     expect(second).toEqual(secondWrite(first[1]));

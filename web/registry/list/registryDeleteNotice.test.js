@@ -1,12 +1,10 @@
 // @vitest-environment happy-dom
 // A card saved, then a delete of it refused: the editor tells of the refusal
 // alone, not of the save before it beside it.
-import { act, createElement } from 'react';
-import { createRoot } from 'react-dom/client';
+import { act } from 'react';
 import { afterEach, expect, it } from 'vitest';
+import { button, emptyLists, installBridge, mountScreen, settle, unmountScreen } from '../../common/testing/screenHarness.js';
 import RegistryScreen from './RegistryScreen.jsx';
-
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
 
 const anna = {
   record_kind: 'registry_subject',
@@ -22,14 +20,7 @@ const anna = {
     contact_person: '',
   },
 };
-let root;
-afterEach(async () => {
-  await act(async () => root?.unmount());
-  delete globalThis.window.webkit;
-});
-
-const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
-const button = (c, re) => [...c.querySelectorAll('button')].find((b) => re.test(b.textContent));
+afterEach(unmountScreen);
 
 it('shows no success line of an earlier save beside a refused delete', async () => {
   let stored = JSON.stringify(anna);
@@ -42,13 +33,8 @@ it('shows no success line of an earlier save beside a refused delete', async () 
     },
     db_delete_case: () => Promise.reject(new Error('database is locked')),
   };
-  globalThis.window.webkit = {
-    messageHandlers: { kovrel: { postMessage: ({ cmd, args }) => (handlers[cmd] ? handlers[cmd](args) : String(cmd).startsWith('db_list') ? [] : null) } },
-  };
-  const c = document.createElement('div');
-  document.body.appendChild(c);
-  root = createRoot(c);
-  await act(async () => root.render(createElement(RegistryScreen, { cfg: { registry_enabled: true, org_type: 'school' } })));
+  installBridge(handlers, emptyLists);
+  const c = await mountScreen(RegistryScreen, { cfg: { registry_enabled: true, org_type: 'school' } });
   await settle();
   await act(async () => button(c, /^Anna Petrova/).click());
   await settle();

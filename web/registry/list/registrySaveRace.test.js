@@ -2,12 +2,10 @@
 // A registry card whose save is still under way when the user goes on to
 // another card or a new one: the save's answer must not bind that other
 // card's editor to the card saved, or its save and its delete act on it.
-import { act, createElement } from 'react';
-import { createRoot } from 'react-dom/client';
+import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
+import { button, emptyLists, installBridge, mountScreen, settle, type, unmountScreen } from '../../common/testing/screenHarness.js';
 import RegistryScreen from './RegistryScreen.jsx';
-
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
 
 const person = (full_name) => ({
   full_name,
@@ -21,7 +19,7 @@ const person = (full_name) => ({
   contact_person: '',
 });
 
-function installBridge() {
+function installRegistryBridge() {
   const cards = new Map([
     ['c-anna', { record_kind: 'registry_subject', registry_profile: person('Anna Petrova') }],
     ['c-boris', { record_kind: 'registry_subject', registry_profile: person('Boris Orlov') }],
@@ -55,30 +53,19 @@ function installBridge() {
       return null;
     },
   };
-  globalThis.window.webkit = {
-    messageHandlers: { kovrel: { postMessage: ({ cmd, args }) => (handlers[cmd] ? handlers[cmd](args) : String(cmd).startsWith('db_list') ? [] : null) } },
-  };
+  installBridge(handlers, emptyLists);
   return { held, writes };
 }
 
-const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
-const button = (c, re) => [...c.querySelectorAll('button')].find((b) => re.test(b.textContent));
 const nameField = (c) => c.querySelector('.registry-form input');
 
-function type(el, value) {
-  Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);
-  el.dispatchEvent(new Event('input', { bubbles: true }));
-}
-
 describe('a registry card saved while the user went on to another', () => {
-  let root;
-  afterEach(async () => {
-    await act(async () => root?.unmount());
-    delete globalThis.window.webkit;
-  });
+  afterEach(unmountScreen);
 
-  async function saveAnnaThenMoveOn(b, c, moveOn) {
-    await act(async () => root.render(createElement(RegistryScreen, { cfg: { registry_enabled: true, org_type: 'school' } })));
+  // Mounts the registry and gives the container once Anna's save, held while
+  // `moveOn` runs, has answered.
+  async function saveAnnaThenMoveOn(b, moveOn) {
+    const c = await mountScreen(RegistryScreen, { cfg: { registry_enabled: true, org_type: 'school' } });
     await settle();
     await act(async () => button(c, /^Anna Petrova/).click());
     await settle();
@@ -86,17 +73,15 @@ describe('a registry card saved while the user went on to another', () => {
     await act(async () => c.querySelector('.registry-form').requestSubmit());
     await settle();
     expect(b.held).toHaveLength(1);
-    await moveOn();
+    await moveOn(c);
     await act(async () => b.held.shift()());
     await settle();
+    return c;
   }
 
   it('adds the person typed into a new card meanwhile as a person of their own', async () => {
-    const b = installBridge();
-    const c = document.createElement('div');
-    document.body.appendChild(c);
-    root = createRoot(c);
-    await saveAnnaThenMoveOn(b, c, async () => {
+    const b = installRegistryBridge();
+    const c = await saveAnnaThenMoveOn(b, async (c) => {
       await act(async () => button(c, /К списку|Back to list/).click());
       await act(async () => button(c, /^(Добавить в реестр|Add to Registry)$/).click());
       await settle();
@@ -112,11 +97,8 @@ describe('a registry card saved while the user went on to another', () => {
   });
 
   it('deletes the card shown, not the one saved before it was opened', async () => {
-    const b = installBridge();
-    const c = document.createElement('div');
-    document.body.appendChild(c);
-    root = createRoot(c);
-    await saveAnnaThenMoveOn(b, c, async () => {
+    const b = installRegistryBridge();
+    const c = await saveAnnaThenMoveOn(b, async (c) => {
       await act(async () => button(c, /К списку|Back to list/).click());
       await act(async () => button(c, /^Boris Orlov/).click());
       await settle();

@@ -33,8 +33,16 @@ export function vaultBackupFileName(now = new Date()) {
   return `registry-backup-${localDate(now)}.vault.enc`;
 }
 
+// The moment a backup was made, as the computer's local day and time: the
+// back end writes it as Unix seconds; any other stamp is shown as it is.
+function exportMoment(raw) {
+  const text = String(raw ?? '').trim();
+  if (!/^\d+$/.test(text)) return text;
+  return new Date(Number(text) * 1000).toLocaleString('ru-RU', { day: '2-digit', month: '2-digit', year: 'numeric', hour: '2-digit', minute: '2-digit' });
+}
+
 export function verifyNotice(r) {
-  return `Копия целая: ${r.subject_count} записей (экспорт ${r.exported_at}).`;
+  return `Копия целая: ${r.subject_count} записей (экспорт ${exportMoment(r.exported_at)}).`;
 }
 
 export function restoreNotice(r) {
