@@ -137,6 +137,8 @@ export default function ConsultationVisitForm({
     dispatch({ type: 'form', form: next });
     formRef.current = next;
     if (next.savedEntryId) {
+      // No line of an earlier save stands beside this write's outcome.
+      dispatch({ type: 'confirm', message: null });
       await updateWorkLogEntry(next.savedEntryId, { note: visitRecord(next) });
       await reload();
     }

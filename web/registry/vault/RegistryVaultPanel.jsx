@@ -98,13 +98,14 @@ export default function RegistryVaultPanel({ cfg, onConfigChange, onReloadSubjec
 
   const withKey = (action) =>
     run(async () => {
+      // The lines tell of this action alone, a refused key included.
       setError(null);
+      setNotice(null);
       const gate = await keyGate(typedKey, cfg);
       if (gate.error) {
         setError(gate.error);
         return;
       }
-      setNotice(null);
       await action(gate.key);
     });
 
@@ -117,12 +118,12 @@ export default function RegistryVaultPanel({ cfg, onConfigChange, onReloadSubjec
     run(async () => {
       if (!(await confirmRestore())) return;
       setError(null);
+      setNotice(null);
       const gate = await keyGate(typedKey, cfg);
       if (gate.error) {
         setError(gate.error);
         return;
       }
-      setNotice(null);
       const r = await restoreVaultBackup(gate.key);
       onReloadSubjects?.();
       setNotice(restoreNotice(r));
