@@ -38,6 +38,13 @@ export function initialCaseView({ titleHint, kindHint } = {}) {
 //   {type: 'analysisAdded', entry}
 //   {type: 'success', text}, {type: 'error', text}, {type: 'clearLines'}, {type: 'clearError'}
 //   {type: 'exportingAnalysis', id}, {type: 'token', text}, {type: 'viewer', window}
+// Stored texts as the screen shows them: a value of another shape (a record
+// written by hand, or by an older version) shows as nothing rather than
+// stopping the screen. Only what is shown is shaped; the store is untouched.
+const textOf = (v) => (typeof v === 'string' ? v : '');
+const shownAnalyses = (list) =>
+  Array.isArray(list) ? list.filter((x) => x !== null && typeof x === 'object').map((x) => ({ ...x, label: textOf(x.label), text: textOf(x.text) })) : [];
+
 export function caseViewReducer(state, action) {
   switch (action.type) {
     case 'opened':
@@ -46,7 +53,7 @@ export function caseViewReducer(state, action) {
     // go; they never read the case again nor touch what is typed.
     case 'hinted': {
       const a = state.artifactsRead ? state.artifacts : {};
-      return { ...state, title: a.situation_title || action.titleHint || state.title, kind: String(a.situation_kind || action.kindHint || state.kind) };
+      return { ...state, title: textOf(a.situation_title) || action.titleHint || state.title, kind: String(a.situation_kind || action.kindHint || state.kind) };
     }
     case 'loaded': {
       const a = action.artifacts ?? {};
@@ -55,11 +62,11 @@ export function caseViewReducer(state, action) {
         artifactsRead: true,
         readError: null,
         artifacts: a,
-        title: a.situation_title || action.titleHint || '',
+        title: textOf(a.situation_title) || action.titleHint || '',
         kind: String(a.situation_kind || action.kindHint || ''),
         notes: a.situation_notes_append || '',
         report: a.situation_report?.text || '',
-        analyses: Array.isArray(a.ai_analyses) ? a.ai_analyses : [],
+        analyses: shownAnalyses(a.ai_analyses),
       };
     }
     case 'readFailed':

@@ -29,7 +29,9 @@ export function preloadModules(config) {
   return preloadFor(config, moduleLoaders);
 }
 
-class ModuleErrorBoundary extends Component {
+// What a module or a section's screen shows when it fails to load or throws
+// while drawing: an error card in its place, the rest of the window usable.
+export class ModuleErrorBoundary extends Component {
   constructor(props) {
     super(props);
     this.state = { error: null };
@@ -49,7 +51,7 @@ class ModuleErrorBoundary extends Component {
     if (this.props.fallback) return this.props.fallback;
     return (
       <section className="card">
-        <h3>Не удалось открыть модуль</h3>
+        <h3>{this.props.title ?? 'Не удалось открыть модуль'}</h3>
         <p className="error">{errorText(error)}</p>
         <p className="muted tiny">
           Обновите страницу или сообщите об ошибке через{' '}

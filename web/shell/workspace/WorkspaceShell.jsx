@@ -12,6 +12,7 @@ import { inboxNoticeText } from './inboxNotice.js';
 import { navItems, visibleSection } from './navLogic.js';
 import WorkspaceNav from './WorkspaceNav.jsx';
 import { inboxServerStatusKey } from '../api.js';
+import { ModuleErrorBoundary } from '../loader/ModuleHost.jsx';
 
 export default function WorkspaceShell({ routes, meta, orgProfile, specialistProfile, terminalConfig, onConfigSaved, extras }) {
   const data = useMemo(() => ({ meta, orgProfile, specialistProfile, terminalConfig }), [meta, orgProfile, specialistProfile, terminalConfig]);
@@ -63,7 +64,11 @@ export default function WorkspaceShell({ routes, meta, orgProfile, specialistPro
             </p>
           ) : null}
           <PeopleLoadingNotice />
-          <Suspense fallback={null}>{Screen ? <Screen {...route.inputs?.(ws)} /> : null}</Suspense>
+          {/* A screen that throws takes only its own place: the rail and the
+              other sections stay, and going to another section clears it. */}
+          <ModuleErrorBoundary key={shown} title="Не удалось открыть раздел">
+            <Suspense fallback={null}>{Screen ? <Screen {...route.inputs?.(ws)} /> : null}</Suspense>
+          </ModuleErrorBoundary>
         </div>
       </div>
     </WorkspaceProvider>
