@@ -76,9 +76,10 @@ export default function GroupWorkScreen({ terminalUserId, cfg }) {
       } else {
         await addGroupSession(values);
       }
-      dispatch({ type: 'saved', values, info: uiText('План сохранён.', 'Plan saved.') });
-      running.current = false;
+      // The list holds the stored plan before the screen says so: a plan
+      // reopened from it at once is never the version before this save.
       await list.reload();
+      dispatch({ type: 'saved', values, info: uiText('План сохранён.', 'Plan saved.') });
     } catch (err) {
       dispatch({ type: 'saveFailed', stored: Boolean(err?.stored), sessionId: values.session_id, error: errorText(err) });
     } finally {

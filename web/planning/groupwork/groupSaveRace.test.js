@@ -88,3 +88,43 @@ describe('a group plan saved while the user went on to another', () => {
     ]);
   });
 });
+
+describe('a group plan reopened right after its save', () => {
+  afterEach(unmountScreen);
+
+  it('says "saved" only once the list holds the stored plan', async () => {
+    const sessions = [row('gs-a', 'Plan A')];
+    const heldReads = [];
+    let holdReads = false;
+    installBridge({
+      db_list_group_sessions: () => {
+        const answer = () => sessions.map((s) => ({ ...s }));
+        return holdReads ? new Promise((done) => heldReads.push(() => done(answer()))) : answer();
+      },
+      db_update_group_session: ({ sessionId, payload }) => {
+        Object.assign(
+          sessions.find((x) => x.session_id === sessionId),
+          payload,
+        );
+        return null;
+      },
+    });
+    const c = await mountScreen(GroupWorkScreen, { terminalUserId: 'u', cfg: { org_type: 'school' } });
+    await settle();
+    await act(async () => button(c, /^Plan A$/).click());
+    await act(async () => typeTitle(c, 'Plan A renamed'));
+    holdReads = true;
+    await act(async () => button(c, /^(Сохранить изменения|Save changes)$/).click());
+    await settle();
+    expect(c.textContent).not.toMatch(/План сохранён\.|Plan saved\./);
+
+    holdReads = false;
+    await act(async () => heldReads.shift()());
+    await settle();
+    expect(c.textContent).toMatch(/План сохранён\.|Plan saved\./);
+    await act(async () => button(c, /К списку|Back to list/).click());
+    await act(async () => button(c, /^Plan A renamed$/).click());
+    await settle();
+    expect(c.querySelector('.gw-passport input[type="text"]').value).toBe('Plan A renamed');
+  });
+});
