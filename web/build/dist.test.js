@@ -118,7 +118,7 @@ describe('built page', () => {
       if (reached.has(file)) return;
       reached.add(file);
       const code = fs.readFileSync(path.join(assets, file), 'utf8');
-      for (const spec of staticImports(code)) visit(path.basename(spec));
+      for (const imported of staticImports(code)) visit(path.basename(imported));
     };
     const html = fs.readFileSync(path.join(dist, 'index.html'), 'utf8');
     for (const m of html.matchAll(/(?:src|href)="\/assets\/([^"]+\.js)"/g)) visit(m[1]);

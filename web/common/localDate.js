@@ -49,3 +49,12 @@ export function localDateOf(stamp, now = new Date()) {
   const ms = ISO_TIME.test(raw) ? Date.parse(raw) : Number.NaN;
   return localDate(Number.isNaN(ms) ? now : new Date(ms));
 }
+
+// An instant the back end writes as Unix seconds ("1796126400"), as the
+// computer's local day and time ("01.12.2026, 12:00"); null for a text that
+// is no such number.
+export function localTimeOfSeconds(text) {
+  const raw = String(text ?? '').trim();
+  if (!/^\d+$/.test(raw)) return null;
+  return new Date(Number(raw) * 1000).toLocaleString('ru-RU', { day: '2-digit', month: '2-digit', year: 'numeric', hour: '2-digit', minute: '2-digit' });
+}

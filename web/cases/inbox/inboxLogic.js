@@ -7,6 +7,7 @@ import { setLeadStatus } from './api.js';
 import { leadTitle, readLeadCaseMap } from '../reception/leadCases.js';
 import { buildTaxonomyPassport, initialPassportDraft } from '../../common/cases/model/passport.js';
 import { newId } from '../../common/cases/model/roles.js';
+import { localTimeOfSeconds } from '../../common/localDate.js';
 
 export const REFRESH_MS = 30_000;
 // Polls between two full readings of the case list.
@@ -52,10 +53,7 @@ export function joinLeadPages(first, earlier, limit) {
 export const pageMayContinue = (count, limit) => count >= limit;
 
 export function receiptTime(createdAt) {
-  const raw = String(createdAt ?? '').trim();
-  if (!/^\d+$/.test(raw)) return String(createdAt ?? '').slice(0, 16);
-  const d = new Date(Number(raw) * 1000);
-  return d.toLocaleString('ru-RU', { day: '2-digit', month: '2-digit', year: 'numeric', hour: '2-digit', minute: '2-digit' });
+  return localTimeOfSeconds(createdAt) ?? String(createdAt ?? '').slice(0, 16);
 }
 
 export function widgetAttribute(url) {

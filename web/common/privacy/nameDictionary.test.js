@@ -39,22 +39,30 @@ describe('the dictionary of names', () => {
     expect((await loadNameDictionary()).parse('пете').map((r) => r.lemma)).toContain('петя');
   }, 30000);
 
-  it('picks the names of the titles learned without it once it arrives', async () => {
-    vi.resetModules();
-    vi.doMock('../namedict/nameTable.js', () => {
-      throw new Error('chunk not fetched');
-    });
-    const { startKnownPeople, stopKnownPeople } = await import('./knownPeople.js');
-    const { guardText } = await import('./guard.js');
-    const { peopleTable } = await import('../../../tests/support/peopleTable.mjs');
-    const table = peopleTable();
-    table.write({ 'case:c1/0': { source: 'title', names: ['Закирзянова'] } });
-    await startKnownPeople(table.backend());
-    vi.doUnmock('../namedict/nameTable.js');
-    try {
-      expect(await guardText('Закирзяновой плохо')).toBe('[Имя №1] плохо');
-    } finally {
-      stopKnownPeople();
-    }
-  }, 30000);
+  it.each([
+    ['a title', 'title', 'Закирзянова', 'Закирзяновой плохо', '[Имя №1] плохо'],
+    ['a label', 'reception', 'Мама Гайнуллиной', 'Гайнуллину обижают', '[Имя №1] обижают'],
+    ['a lead', 'lead', 'Сверчкова Ирина', 'Звонила Сверчковой', 'Звонила [Имя №1]'],
+  ])(
+    'picks the names of %s learned without it once it arrives',
+    async (_, source, name, text, guarded) => {
+      vi.resetModules();
+      vi.doMock('../namedict/nameTable.js', () => {
+        throw new Error('chunk not fetched');
+      });
+      const { startKnownPeople, stopKnownPeople } = await import('./knownPeople.js');
+      const { guardText } = await import('./guard.js');
+      const { peopleTable } = await import('../../../tests/support/peopleTable.mjs');
+      const table = peopleTable();
+      table.write({ 'case:c1/0': { source, names: [name] } });
+      await startKnownPeople(table.backend());
+      vi.doUnmock('../namedict/nameTable.js');
+      try {
+        expect(await guardText(text)).toBe(guarded);
+      } finally {
+        stopKnownPeople();
+      }
+    },
+    30000,
+  );
 });

@@ -4,21 +4,12 @@
 import { act } from 'react';
 import { afterEach, expect, it } from 'vitest';
 import { button, emptyLists, installBridge, mountScreen, settle, unmountScreen } from '../../common/testing/screenHarness.js';
+import { emptyRegistryProfile } from '../../common/cases/model/registry.js';
 import RegistryScreen from './RegistryScreen.jsx';
 
 const anna = {
   record_kind: 'registry_subject',
-  registry_profile: {
-    full_name: 'Anna Petrova',
-    gender: '',
-    age_years: null,
-    grade_class: '',
-    birth_date: '',
-    phone: '',
-    email: '',
-    address: '',
-    contact_person: '',
-  },
+  registry_profile: { ...emptyRegistryProfile(), full_name: 'Anna Petrova' },
 };
 afterEach(unmountScreen);
 

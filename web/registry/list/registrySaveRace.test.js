@@ -5,19 +5,10 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { button, emptyLists, installBridge, mountScreen, settle, type, unmountScreen } from '../../common/testing/screenHarness.js';
+import { emptyRegistryProfile } from '../../common/cases/model/registry.js';
 import RegistryScreen from './RegistryScreen.jsx';
 
-const person = (full_name) => ({
-  full_name,
-  gender: '',
-  age_years: null,
-  grade_class: '',
-  birth_date: '',
-  phone: '',
-  email: '',
-  address: '',
-  contact_person: '',
-});
+const person = (full_name) => ({ ...emptyRegistryProfile(), full_name });
 
 function installRegistryBridge() {
   const cards = new Map([

@@ -3,7 +3,7 @@
 // dialogs and the vault commands. The page never looks inside a vault.
 import { openDialog, saveDialog } from '../../common/invoke.js';
 import { saveConfigChanges } from '../reporting/terminalConfig.js';
-import { localDate } from '../../common/localDate.js';
+import { localDate, localTimeOfSeconds } from '../../common/localDate.js';
 import * as api from '../api.js';
 
 export const VAULT_FILTER = Object.freeze({ name: 'Registry vault', extensions: ['vault.enc', 'enc'] });
@@ -33,16 +33,11 @@ export function vaultBackupFileName(now = new Date()) {
   return `registry-backup-${localDate(now)}.vault.enc`;
 }
 
-// The moment a backup was made, as the computer's local day and time: the
-// back end writes it as Unix seconds; any other stamp is shown as it is.
-function exportMoment(raw) {
-  const text = String(raw ?? '').trim();
-  if (!/^\d+$/.test(text)) return text;
-  return new Date(Number(text) * 1000).toLocaleString('ru-RU', { day: '2-digit', month: '2-digit', year: 'numeric', hour: '2-digit', minute: '2-digit' });
-}
-
+// The moment a backup was made as the local day and time; a stamp of
+// another kind is shown as it is.
 export function verifyNotice(r) {
-  return `Копия целая: ${r.subject_count} записей (экспорт ${exportMoment(r.exported_at)}).`;
+  const moment = localTimeOfSeconds(r.exported_at) ?? String(r.exported_at ?? '').trim();
+  return `Копия целая: ${r.subject_count} записей (экспорт ${moment}).`;
 }
 
 export function restoreNotice(r) {
