@@ -315,8 +315,16 @@ async function firstConsultation(ui) {
   await ui.type(field('New Pseudonym'), CLIENT_TITLE);
   await ui.click(button('Start visit'));
   await ui.find(`//h2[normalize-space()="${CLIENT_TITLE}"]`, 15_000);
-  await ui.click('//button[contains(normalize-space(),"2. What was done during the session")]');
-  await ui.type('//label[span[contains(normalize-space(),"Outcome: Session observations")]]//textarea', 'Tired, slept badly before the test.');
+  // The step opens on a click; a click that met the form while it was still
+  // being laid out for the new visit is made again once the step shows closed.
+  const stepTwo = '//button[contains(normalize-space(),"2. What was done during the session")]';
+  const observations = '//label[span[contains(normalize-space(),"Outcome: Session observations")]]//textarea';
+  await ui.click(stepTwo);
+  await ui.find(observations, 5_000).catch(async () => {
+    await ui.find(`${stepTwo}[@aria-expanded="false"]`);
+    await ui.click(stepTwo);
+  });
+  await ui.type(observations, 'Tired, slept badly before the test.');
   await ui.click(button('Save'));
   await ui.find('//p[contains(@class,"visit-save-ok")][contains(normalize-space(),"Автоматически зафиксировано 45 мин нагрузки")]', 15_000);
   await ui.screenshot('consultation-visit');
