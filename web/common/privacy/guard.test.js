@@ -326,6 +326,23 @@ describe('people entered when a text names them', () => {
     }
   });
 
+  // Words two people share stay filed for the one left; a word only the one
+  // gone had is filed again when someone holds it once more.
+  it('keeps the words filed that a person gone shared with someone left', async () => {
+    setKnownPeople([]);
+    applyPeopleChanges([
+      { key: 'a', names: ['Анна Кырдыкова'], marker: '[Ученик №1]' },
+      { key: 'b', names: ['Анна Зюзякова'], marker: '[Ученик №2]' },
+    ]);
+    fileWordsWhenIdle((turn) => turn());
+    applyPeopleChanges([{ key: 'a', removed: true }]);
+    expect(await send('Анечка пришла')).toBe('[Ученик №2] пришла');
+    expect(await send('Анне Зюзяковой и Кырдыковой плохо')).toBe('[Ученик №2] и Кырдыковой плохо');
+    applyPeopleChanges([{ key: 'c', names: ['Кырдыкова Ева'], marker: '[Ученик №3]' }]);
+    fileWordsWhenIdle((turn) => turn());
+    expect(await send('Кырдыковой плохо')).toBe('[Ученик №3] плохо');
+  });
+
   it('forgets a person changed or removed before or after a text entered them', async () => {
     setKnownPeople([]);
     applyPeopleChanges([{ key: 'a', names: ['Остап Кырдыков'], marker: '[Ученик №1]' }]);

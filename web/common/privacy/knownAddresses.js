@@ -44,11 +44,13 @@ export function streetStem(word) {
 // A word of the text is the street of a stem: the stem and a case ending;
 // a street written in Latin letters (Sirenevaya 23-117) by its Cyrillic
 // readings.
-function isStreetWord(word, stems) {
+function isStreetWord(word, house) {
   const w = fold(word);
   for (const reading of /^[a-z]+$/.test(w) ? cyrillicSpellings(w) : [w]) {
-    for (let cut = 0; cut <= 3 && reading.length - cut >= 3; cut += 1)
-      if (stems.has(reading.slice(0, reading.length - cut))) return reading.slice(0, reading.length - cut);
+    for (let cut = 0; cut <= 3 && reading.length - cut >= 3; cut += 1) {
+      const stem = reading.slice(0, reading.length - cut);
+      if (streets.has(house + SEP + stem)) return stem;
+    }
   }
   return null;
 }
@@ -147,38 +149,41 @@ export function parseAddress(stored) {
   return { stems: [...new Set(names.map(streetStem))], house, flat };
 }
 
-// house number -> stem -> flats (flat number, '' for none) -> count
-let byHouse = new Map();
-let byKey = new Map(); // row key -> the parsed addresses it added
-// Row key -> its stored addresses (one text or a list), not parsed yet: a
-// large profile's list is read in the time of keeping them, and they are
+// The parsed addresses in three flat tables of counts, keyed by texts (a
+// large profile has thousands of houses, each with one address or a few:
+// maps nested per house and per street took a map or two apiece): a house
+// number, a house number and a street's stem, and those with a flat ('' for
+// none).
+const SEP = '\u0001';
+let houses = new Map(); // house -> count
+let streets = new Map(); // house SEP stem -> count
+let flats = new Map(); // house SEP stem SEP flat -> count
+// Row key -> its stored addresses (one text or a list), parsed, or not yet:
+// a large profile's list is read in the time of keeping them, and they are
 // parsed after it (parseSomeAddresses), at the latest before a text is
-// looked at.
+// looked at. A row's parsed addresses are parsed again when it is forgotten,
+// to count them out.
+let byKey = new Map();
 let unparsed = new Map();
 
-function count(house, stem, flat, step) {
-  let stems = byHouse.get(house);
-  if (!stems) {
-    if (step < 0) return;
-    stems = new Map();
-    byHouse.set(house, stems);
-  }
-  let flats = stems.get(stem);
-  if (!flats) {
-    if (step < 0) return;
-    flats = new Map();
-    stems.set(stem, flats);
-  }
-  const n = (flats.get(flat) ?? 0) + step;
-  if (n > 0) flats.set(flat, n);
-  else flats.delete(flat);
-  if (flats.size === 0) stems.delete(stem);
-  if (stems.size === 0) byHouse.delete(house);
+function step(map, key, by) {
+  const n = (map.get(key) ?? 0) + by;
+  if (n > 0) map.set(key, n);
+  else map.delete(key);
 }
 
-function eachOf(parsed, step) {
-  for (const a of parsed) for (const stem of a.stems) count(a.house, stem, a.flat ?? '', step);
+function countAll(parsed, by) {
+  for (const a of parsed) {
+    const flat = a.flat ?? '';
+    for (const stem of a.stems) {
+      step(houses, a.house, by);
+      step(streets, a.house + SEP + stem, by);
+      step(flats, a.house + SEP + stem + SEP + flat, by);
+    }
+  }
 }
+
+const parsedOf = (addresses) => (Array.isArray(addresses) ? addresses : [addresses]).map(parseAddress).filter(Boolean);
 
 // The row of `key` no longer holds its addresses.
 export function forgetAddresses(key) {
@@ -186,7 +191,7 @@ export function forgetAddresses(key) {
   const had = byKey.get(key);
   if (had === undefined) return;
   byKey.delete(key);
-  eachOf(had, -1);
+  countAll(parsedOf(had), -1);
 }
 
 // The addresses of the row of `key` (a list of stored texts, or one text),
@@ -197,10 +202,10 @@ export function learnAddresses(key, addresses) {
 }
 
 function parseStored(key, addresses) {
-  const parsed = (Array.isArray(addresses) ? addresses : [addresses]).map(parseAddress).filter(Boolean);
+  const parsed = parsedOf(addresses);
   if (parsed.length === 0) return;
-  byKey.set(key, parsed);
-  eachOf(parsed, 1);
+  byKey.set(key, addresses);
+  countAll(parsed, 1);
 }
 
 // Parses up to `limit` rows' addresses learned since the last call; whether
@@ -219,7 +224,9 @@ export function parseSomeAddresses(limit = Infinity) {
 export const addressesUnparsed = () => unparsed.size > 0;
 
 export function resetKnownAddresses() {
-  byHouse = new Map();
+  houses = new Map();
+  streets = new Map();
+  flats = new Map();
   byKey = new Map();
   unparsed = new Map();
 }
@@ -253,7 +260,7 @@ function wordAfter(text, start) {
 // no street or house word, within a few words; null when that word is none
 // of the house's streets. What stands between may be only such words and
 // separators.
-function streetBeside(text, at, stems, after) {
+function streetBeside(text, at, house, after) {
   let pos = at;
   for (let steps = 0; steps < 4; steps += 1) {
     const w = after ? wordAfter(text, pos) : wordBefore(text, pos);
@@ -265,7 +272,7 @@ function streetBeside(text, at, stems, after) {
       pos = after ? w.end : w.start;
       continue;
     }
-    return isStreetWord(w.word, stems) ? w : null;
+    return isStreetWord(w.word, house) ? w : null;
   }
   return null;
 }
@@ -289,7 +296,7 @@ function extendBefore(text, start) {
   return s;
 }
 
-function extendAfter(text, end, flats) {
+function extendAfter(text, end, street) {
   let e = end;
   for (let guard = 0; guard < 4; guard += 1) {
     FLATS_AFTER.lastIndex = e;
@@ -299,7 +306,7 @@ function extendAfter(text, end, flats) {
   }
   // A known flat after a comma or a blank alone ("Кленовая 14, 52").
   const bare = /^[\s,]+(\d+)(?!\d)/.exec(text.slice(e, e + 12));
-  if (bare && flats.has(bare[1])) e += bare[0].length;
+  if (bare && flats.has(street + SEP + bare[1])) e += bare[0].length;
   return e;
 }
 
@@ -309,13 +316,13 @@ const MONTH_AFTER = /^\s+(?:январ|феврал|март|апрел|ма[я�
 // The text with every known address replaced by "[Адрес]".
 export function maskKnownAddresses(text) {
   parseSomeAddresses();
-  if (byHouse.size === 0 || typeof text !== 'string' || text === '') return text;
+  if (houses.size === 0 || typeof text !== 'string' || text === '') return text;
   const spans = [];
   HOUSE_NUMBER.lastIndex = 0;
   let m;
   while ((m = HOUSE_NUMBER.exec(text)) !== null) {
-    const stems = byHouse.get(m[0]);
-    if (stems === undefined) continue;
+    const house = m[0];
+    if (!houses.has(house)) continue;
     const start = m.index;
     let end = start + m[0].length;
     if (/[а-яё]/i.test(text[end] ?? '') && !LETTER.test(text[end + 1] ?? '')) end += 1;
@@ -324,12 +331,11 @@ export function maskKnownAddresses(text) {
     if (MONTH_AFTER.test(text.slice(end, end + 12))) continue;
     // "23-117 по Сиреневой": the flat may stand between the house and the street after it.
     const flatAfter = /^\s*[-/]\s*\d+[а-яё]?(?!\d)/iu.exec(text.slice(end, end + 12))?.[0].length ?? 0;
-    const street = streetBeside(text, start, stems, false) ?? streetBeside(text, end + flatAfter, stems, true);
+    const street = streetBeside(text, start, house, false) ?? streetBeside(text, end + flatAfter, house, true);
     if (!street) continue;
-    const stem = isStreetWord(street.word, stems);
-    const flats = stems.get(stem);
+    const stem = isStreetWord(street.word, house);
     const from = extendBefore(text, Math.min(street.start, start));
-    const to = extendAfter(text, Math.max(street.end, end), flats);
+    const to = extendAfter(text, Math.max(street.end, end), house + SEP + stem);
     if (spans.length > 0 && from < spans[spans.length - 1].end) spans[spans.length - 1].end = Math.max(to, spans[spans.length - 1].end);
     else spans.push({ start: from, end: to });
     HOUSE_NUMBER.lastIndex = to;

@@ -89,11 +89,13 @@ function markerOfRole(role, roleNo) {
 // kinds, its names as an earlier row's index where they are the same, and the
 // phones (by their last digits), e-mail addresses, birth dates and home
 // addresses only of the rows that hold some, as [row, value, row, value …].
-// It is read into the columns the guard files from, a row's values at one
-// index of each. A page that is not what paging promises (a column missing
-// or of another length, a kind, a name or a contact that points nowhere, no
-// number, a number that goes back, an empty page with more to come) fails
-// the read: the guard must never take a partial list for the whole one.
+// The guard reads a row's values from those columns where they stand, with
+// no copy of a column made: a large profile's list is tens of thousands of
+// rows, and what a read leaves behind is memory the web process keeps. A
+// page that is not what paging promises (a column missing or of another
+// length, a kind, a name or a contact that points nowhere, no number, a
+// number that goes back, an empty page with more to come) fails the read:
+// the guard must never take a partial list for the whole one.
 const CONTACTS = ['phones', 'emails', 'birth_dates', 'addresses'];
 
 function malformed() {
@@ -102,57 +104,70 @@ function malformed() {
 
 const isKind = (kind) => Array.isArray(kind) && kind.length === 3 && typeof kind[0] === 'string' && typeof kind[1] === 'string' && Number.isInteger(kind[2]);
 
+// The page with its columns checked (their lengths, the kinds, the contacts'
+// pairs: rows in order, each value one text or a list of texts): `count`
+// rows, read by the functions below.
 export function pageColumns(page) {
   const ids = page?.ids;
   const { kinds, row_kinds: rowKinds, names } = page ?? {};
   if (!Array.isArray(ids) || !Array.isArray(kinds) || !Array.isArray(rowKinds) || !Array.isArray(names)) throw malformed();
   const count = ids.length;
   if (rowKinds.length !== count || names.length !== count || !kinds.every(isKind)) throw malformed();
-  const sources = new Array(count);
-  const roles = new Array(count);
-  const roleNos = new Array(count);
-  const rowNames = new Array(count);
-  for (let i = 0; i < count; i += 1) {
-    const k = rowKinds[i];
-    if (k === null) {
-      sources[i] = null;
-      roles[i] = '';
-      roleNos[i] = 0;
-      rowNames[i] = '';
-      continue;
-    }
-    const kind = Number.isInteger(k) ? kinds[k] : undefined;
-    if (kind === undefined) throw listFault(`row ${ids[i]} is malformed`);
-    sources[i] = kind[0];
-    roles[i] = kind[1];
-    roleNos[i] = kind[2];
-    const name = names[i];
-    // An earlier row's names; any other number is no names (the row's check fails it).
-    rowNames[i] = typeof name !== 'number' ? name : Number.isInteger(name) && name >= 0 && name < i ? rowNames[name] : null;
-  }
-  const columns = {
-    ids,
-    sources,
-    names: rowNames,
-    roles,
-    role_nos: roleNos,
-    next_after_change: page.next_after_change,
-    more: page.more,
-    last_id: page.last_id,
-  };
+  const view = { count, ids, kinds, rowKinds, names, next_after_change: page.next_after_change, more: page.more, last_id: page.last_id };
   for (const c of CONTACTS) {
     const pairs = page[c];
     if (!Array.isArray(pairs) || pairs.length % 2 !== 0) throw malformed();
-    const column = new Array(count).fill('');
     for (let j = 0, last = -1; j < pairs.length; j += 2) {
       const at = pairs[j];
-      if (!Number.isInteger(at) || at <= last || at >= count || pairs[j + 1] === '') throw malformed();
-      column[at] = pairs[j + 1];
+      if (!Number.isInteger(at) || at <= last || at >= count || pairs[j + 1] === '' || !isField(pairs[j + 1])) throw malformed();
       last = at;
     }
-    columns[c] = column;
+    view[c] = pairs;
   }
-  return columns;
+  return view;
+}
+
+// Row `i`'s kind: [source, role, number], null when the person is removed,
+// undefined when it points nowhere.
+function kindAt(page, i) {
+  const k = page.rowKinds[i];
+  if (k === null) return null;
+  return Number.isInteger(k) ? page.kinds[k] : undefined;
+}
+
+// Row `i`'s names: an earlier row's index stands for that row's names (none
+// when that row is a removed one); null when it points nowhere.
+function namesAt(page, i) {
+  let names = page.names[i];
+  for (let at = i; typeof names === 'number';) {
+    if (!Number.isInteger(names) || names < 0 || names >= at) return null;
+    at = names;
+    if (page.rowKinds[at] === null) return '';
+    names = page.names[at];
+  }
+  return names;
+}
+
+// Row `i`'s value in a column of pairs ("" for none).
+function contactAt(pairs, i) {
+  let lo = 0;
+  let hi = pairs.length / 2;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (pairs[2 * mid] < i) lo = mid + 1;
+    else hi = mid;
+  }
+  return pairs[2 * lo] === i ? pairs[2 * lo + 1] : '';
+}
+
+// The values of a column of pairs for rows asked in order.
+function contactsInOrder(pairs) {
+  let j = 0;
+  return (i) => {
+    if (pairs[j] !== i) return '';
+    j += 2;
+    return pairs[j - 1];
+  };
 }
 
 function checkedPage(wire, after) {
@@ -160,35 +175,26 @@ function checkedPage(wire, after) {
   const next = page.next_after_change;
   if (!Number.isInteger(next) || typeof page.more !== 'boolean') throw malformed();
   if (next < after) throw listFault('the change numbers went back');
-  if (page.more && page.ids.length === 0) throw listFault('an empty page says more follow');
+  if (page.more && page.count === 0) throw listFault('an empty page says more follow');
   return page;
 }
 
-// Row `i` of a page; one that is not so fails the read.
+// Row `i` of a page; one that is not so fails the read (its contacts are
+// checked with the page).
 function checkRow(page, i) {
   const id = page.ids[i];
   if (!Number.isInteger(id)) throw listFault('a row has no id');
-  const source = page.sources[i];
-  if (source === null) return;
-  if (
-    typeof source !== 'string' ||
-    typeof page.roles[i] !== 'string' ||
-    !isField(page.names[i]) ||
-    !isField(page.phones[i]) ||
-    !isField(page.emails[i]) ||
-    !isField(page.birth_dates[i]) ||
-    !isField(page.addresses[i])
-  ) {
-    throw listFault(`row ${id} is malformed`);
-  }
+  const kind = kindAt(page, i);
+  if (kind === null) return;
+  if (kind === undefined || !isField(namesAt(page, i))) throw listFault(`row ${id} is malformed`);
 }
 
 // The marker from the role and number (a registry subject's is that of its
 // case's first participant).
-function markerOfRow(page, i, isCommercial) {
-  const role = page.roles[i];
-  if (role !== '') return markerOfRole(role, page.role_nos[i]);
-  return page.sources[i] === 'registry' ? registryPersonMarker(isCommercial) : undefined;
+function markerOfKind(kind, isCommercial) {
+  const [source, role, roleNo] = kind;
+  if (role !== '') return markerOfRole(role, roleNo);
+  return source === 'registry' ? registryPersonMarker(isCommercial) : undefined;
 }
 
 // Row `i` of a page's columns (pageColumns) as the guard takes it: the
@@ -196,18 +202,19 @@ function markerOfRow(page, i, isCommercial) {
 export function guardRow(page, i, isCommercial = commercial) {
   checkRow(page, i);
   const key = page.ids[i];
-  if (page.sources[i] === null) return { key, removed: true };
+  const kind = kindAt(page, i);
+  if (kind === null) return { key, removed: true };
   // Most lists are empty: they share one, so that a large profile's list
   // keeps no copies of nothing.
   return {
     key,
-    source: page.sources[i],
-    marker: markerOfRow(page, i, isCommercial),
-    names: storedNames(fieldList(page.names[i])),
-    phones: fieldList(page.phones[i]),
-    emails: fieldList(page.emails[i]),
-    birthDates: fieldList(page.birth_dates[i]),
-    addresses: fieldList(page.addresses[i]),
+    source: kind[0],
+    marker: markerOfKind(kind, isCommercial),
+    names: storedNames(fieldList(namesAt(page, i))),
+    phones: fieldList(contactAt(page.phones, i)),
+    emails: fieldList(contactAt(page.emails, i)),
+    birthDates: fieldList(contactAt(page.birth_dates, i)),
+    addresses: fieldList(contactAt(page.addresses, i)),
   };
 }
 
@@ -216,14 +223,22 @@ export function guardRow(page, i, isCommercial = commercial) {
 // with no record made for it.
 const single = (v) => typeof v === 'string' && v.trim() === v;
 function fileRows(s, page) {
-  const count = page.ids.length;
+  const { count, ids } = page;
   for (let i = 0; i < count; i += 1) checkRow(page, i);
   if (session !== s) return false;
-  const { ids, sources, names, phones, emails, birth_dates: dates, addresses } = page;
+  const phones = contactsInOrder(page.phones);
+  const emails = contactsInOrder(page.emails);
+  const dates = contactsInOrder(page.birth_dates);
+  const addresses = contactsInOrder(page.addresses);
   for (let i = 0; i < count; i += 1) {
-    const name = names[i];
-    if (sources[i] !== null && single(name) && single(phones[i]) && single(emails[i]) && single(dates[i]) && single(addresses[i])) {
-      learnListedRow(ids[i], sources[i], markerOfRow(page, i, s.commercial), nameWithoutRelationWords(name), phones[i], emails[i], dates[i], addresses[i]);
+    const kind = kindAt(page, i);
+    const name = namesAt(page, i);
+    const phone = phones(i);
+    const email = emails(i);
+    const date = dates(i);
+    const address = addresses(i);
+    if (kind !== null && single(name) && single(phone) && single(email) && single(date) && single(address)) {
+      learnListedRow(ids[i], kind[0], markerOfKind(kind, s.commercial), nameWithoutRelationWords(name), phone, email, date, address);
     } else applyListedRow(guardRow(page, i, s.commercial));
   }
   if (count > 0) peopleChanged();

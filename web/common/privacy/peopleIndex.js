@@ -18,6 +18,7 @@
 // (a lead's only beside a first name of the dictionary): an ordinary word
 // never becomes a name because it was written there.
 import { isoDates } from './dates.js';
+import { CountedTexts, HashBag, grown, textHash } from './hashBag.js';
 import { addressesUnparsed, forgetAddresses, learnAddresses, parseSomeAddresses, resetKnownAddresses } from './knownAddresses.js';
 import { capitalAt, fold, isLetterAt, wordEnd } from './letters.js';
 import { EMAIL_MARKER, PHONE_MARKER } from './markers.js';
@@ -26,43 +27,6 @@ import { personMatcher } from './personMatcher.js';
 
 // The kinds of record whose texts name things as well as people.
 const PHRASE_SOURCES = new Set(['lead', 'title', 'reception', 'calendar', 'journal']);
-
-// A map from texts, for the words of the groups' names (the groups by word,
-// the words by key: tens of thousands of entries each for a large profile,
-// filed after the list is read): the properties of an object without a
-// prototype, which the window's engine keeps in 60-75 bytes an entry, where
-// a Map of 20,000 to 40,000 entries takes 115-220 (about as much from
-// 80,000 on). The groups by name stay a Map: looked up for every row while
-// the list is read, an object's properties cost that read about a tenth
-// more. Only what the index asks of a Map; keys are texts, values never
-// undefined.
-class Dictionary {
-  constructor() {
-    this.entries = Object.create(null);
-    this.size = 0;
-  }
-
-  get(key) {
-    return this.entries[key];
-  }
-
-  has(key) {
-    return this.entries[key] !== undefined;
-  }
-
-  set(key, value) {
-    if (this.entries[key] === undefined) this.size += 1;
-    this.entries[key] = value;
-    return this;
-  }
-
-  delete(key) {
-    if (this.entries[key] === undefined) return false;
-    delete this.entries[key];
-    this.size -= 1;
-    return true;
-  }
-}
 
 // The people are filed by their words' keys (wordKeys of names.js) and
 // entered in the matcher only when a text holds a word that meets one of
@@ -77,54 +41,88 @@ class Dictionary {
 // filing keeps little per row: its group, and for a row with its own
 // phones, e-mail addresses or birth dates only what they are counted by.
 const newState = () => ({
-  rows: new KeptRows(), // key -> its group, or a Row when the row holds more than names
+  rows: new KeptRows(), // key -> its group's id, or a Row when the row holds more than names
   matcher: null, // made with the first person (the matcher's chunk is loaded by then)
-  groups: new Map(), // marker -> names (joined) -> group
-  groupCount: 0, // groups made (their ids)
-  wordGroups: new Dictionary(), // a word of a name as written -> the group, or the groups, whose names hold it
-  keyWords: new Dictionary(), // word key -> the word, or the words, filed under it
+  groups: new GroupTable(),
+  fileFrom: 1, // the first group whose words may not be filed yet (every later one too)
+  words: new CountedTexts(), // a word of a name as written -> its id, counted by the groups whose names hold it
+  wordGroups: new HashBag(12), // word id -> the groups whose names hold it
+  keyWords: new HashBag(12), // a word key's hash -> the ids of the words filed under it
   dates: new Map(), // ISO birth date -> count (the matcher's own)
   phones: new Map(), // a phone's last seven digits, as a number -> count
   emails: new Map(), // address -> count
   phrases: new Map(), // first folded word -> [{words, key, group}]
-  unfiled: [], // groups made whose words are not filed yet (from unfiledAt on)
-  unfiledAt: 0,
   blind: false, // a phrase source's row was learned while the dictionary of names was missing
 });
 
-// One person as the matcher is told of them: the names (a phrase source's
-// are those of its words that count alone), the marker, and how many rows
-// name them; `id` is the matcher's key, `entered` whether it has them yet.
-class Group {
-  // `names`: the list, or the one name as its text.
-  constructor(id, names, marker) {
-    this.id = id;
-    // One name is kept as its text, with no list for it: most groups have
-    // one, and a large profile has tens of thousands of groups.
-    this.nameOrNames = typeof names !== 'string' && names.length === 1 ? names[0] : names;
-    this.marker = marker;
-    this.count = 0;
-    this.entered = false;
-    this.filed = false;
+// The people as the matcher is told of them, in columns by id (the
+// matcher's key): the names (a phrase source's are those of its words that
+// count alone), the marker, how many rows name them, and whether the
+// matcher has them and their words are filed. A large profile has tens of
+// thousands of groups; columns keep a few bytes each where an object and a
+// map's entry apiece took well over a hundred.
+const ENTERED = 1;
+const FILED = 2;
+
+const joinedNames = (names) => (typeof names === 'string' ? names : names.length === 1 ? names[0] : names.join('\u0002'));
+
+class GroupTable {
+  constructor() {
+    this.names = [undefined]; // id -> the one name as its text, or the list; undefined once dropped
+    this.markers = [undefined];
+    this.counts = new Int32Array(1024);
+    this.flags = new Uint8Array(1024);
+    this.byName = new HashBag(12); // hash of the marker and the joined names -> ids
+    this.made = 0; // the last id given (ids start at 1)
   }
 
-  get names() {
-    const n = this.nameOrNames;
+  static hashOf(joined, marker) {
+    return textHash(joined, marker === undefined ? 0x811c9dc5 : textHash(marker, 0x2545f491));
+  }
+
+  // The group of these names (joined) and marker, or 0.
+  find(joined, marker, hash = GroupTable.hashOf(joined, marker)) {
+    let found = 0;
+    this.byName.forEach(hash, (id) => {
+      if (found === 0 && this.markers[id] === marker && joinedNames(this.names[id]) === joined) found = id;
+    });
+    return found;
+  }
+
+  // `names`: the list, or the one name as its text.
+  make(joined, marker, names) {
+    const id = ++this.made;
+    this.names[id] = typeof names !== 'string' && names.length === 1 ? names[0] : names;
+    this.markers[id] = marker;
+    this.counts = grown(this.counts, id + 1);
+    this.flags = grown(this.flags, id + 1);
+    this.byName.add(GroupTable.hashOf(joined, marker), id);
+    return id;
+  }
+
+  drop(id) {
+    this.byName.remove(GroupTable.hashOf(joinedNames(this.names[id]), this.markers[id]), id);
+    this.names[id] = undefined;
+    this.markers[id] = undefined;
+    this.flags[id] = 0;
+  }
+
+  namesOf(id) {
+    const n = this.names[id];
     return typeof n === 'string' ? [n] : n;
   }
 
-  // The names as the group is found by (joinedNames).
-  get joined() {
-    const n = this.nameOrNames;
-    return typeof n === 'string' ? n : joinedNames(n);
+  has(id, flag) {
+    return (this.flags[id] & flag) !== 0;
   }
 }
 
 // A row that holds more than its group's names: what its contacts are
-// counted by (ISO birth dates, phones' last digits, addresses in small
-// letters), and for a phrase source its names as written (the one name as
-// its text: a large profile's cards each name one), its source and its
-// phrases (none, the shared empty list, when no name has two words).
+// counted by (ISO birth dates; phones' last digits and addresses in small
+// letters, each one value or a list), and for a phrase source its names as
+// written (the one name as its text: a large profile's cards each name
+// one), its source and its phrases (none, the shared empty list, when no
+// name has two words).
 class Row {
   constructor(group, dates, tails, emails, phrases = NONE, written = null, source = undefined) {
     this.group = group;
@@ -137,11 +135,11 @@ class Row {
   }
 
   // The person as it was learned (its contacts in the forms they are counted by).
-  person() {
+  person(groups) {
     const w = this.written;
-    const names = w === null ? this.group.names : typeof w === 'string' ? [w] : w;
-    const phones = this.tails.map((t) => String(t).padStart(TAIL, '0'));
-    return { names, source: this.source, marker: this.group.marker, birthDates: this.dates, phones, emails: this.emails };
+    const names = w === null ? groups.namesOf(this.group) : typeof w === 'string' ? [w] : w;
+    const phones = listOf(this.tails).map((t) => String(t).padStart(TAIL, '0'));
+    return { names, source: this.source, marker: groups.markers[this.group], birthDates: this.dates, phones, emails: listOf(this.emails) };
   }
 }
 
@@ -190,48 +188,27 @@ class KeptRows {
 }
 
 const groupOf = (kept) => (kept instanceof Row ? kept.group : kept);
+const listOf = (v) => (Array.isArray(v) ? v : [v]);
 
 let state = newState();
-
-// One value or a list of them: most words name one group, most keys hold
-// one word. A value is never added twice (a group files each of its words
-// once, when it is made; a word its keys once, when it is first filed).
-function addTo(map, key, value) {
-  const had = map.get(key);
-  if (had === undefined) map.set(key, value);
-  else if (Array.isArray(had)) had.push(value);
-  else map.set(key, [had, value]);
-}
-
-function dropFrom(map, key, value) {
-  const had = map.get(key);
-  if (had === value) map.delete(key);
-  else if (Array.isArray(had)) {
-    const i = had.indexOf(value);
-    if (i >= 0) had.splice(i, 1);
-    if (had.length === 1) map.set(key, had[0]);
-  }
-}
-
-const eachOf = (v) => (v === undefined ? NONE : Array.isArray(v) ? v : [v]);
 
 export function matcherOfState() {
   state.matcher ??= personMatcher().createPersonMatcher({ birthDates: state.dates, onWord: enterPeopleOf });
   return state.matcher;
 }
 
-// Enters in the matcher every person filed under a key the word may meet.
+// Enters in the matcher every person filed under a key the word may meet
+// (and, where another key shares its hash, a few more: the matcher decides).
 function enterPeopleOf(norm, capital) {
   const { addPerson, lookupKeys } = personMatcher();
-  for (const k of lookupKeys(norm, capital)) {
-    for (const word of eachOf(state.keyWords.get(k))) {
-      for (const group of eachOf(state.wordGroups.get(word))) {
-        if (group.entered) continue;
-        group.entered = true;
-        addPerson(state.matcher, group.id, { names: group.names, marker: group.marker });
-      }
-    }
-  }
+  const { groups } = state;
+  const enterGroup = (id) => {
+    if (id > groups.made || groups.names[id] === undefined || groups.has(id, ENTERED)) return;
+    groups.flags[id] |= ENTERED;
+    addPerson(state.matcher, id, { names: groups.namesOf(id), marker: groups.markers[id] });
+  };
+  const enterGroupsOf = (wordId) => state.wordGroups.forEach(wordId, enterGroup);
+  for (const k of lookupKeys(norm, capital)) state.keyWords.forEach(textHash(k), enterGroupsOf);
 }
 
 // The words of a group's names, each once.
@@ -243,21 +220,26 @@ function wordsOfNames(names) {
   return out;
 }
 
+// A group's words by their ids, and each new word's keys by their hashes
+// (a word's keys are made once, when the first group holding it is filed,
+// and taken back with the last).
 function fileWords(group) {
-  group.filed = true;
-  for (const word of wordsOfNames(group.names)) {
-    const known = state.wordGroups.has(word);
-    addTo(state.wordGroups, word, group);
-    if (known) continue;
-    for (const k of personMatcher().wordKeys(word)) addTo(state.keyWords, k, word);
+  state.groups.flags[group] |= FILED;
+  for (const word of wordsOfNames(state.groups.namesOf(group))) {
+    const [id, isNew] = state.words.countUp(word);
+    state.wordGroups.add(id, group);
+    if (!isNew) continue;
+    for (const k of personMatcher().wordKeys(word)) state.keyWords.add(textHash(k), id);
   }
 }
 
 function unfileWords(group) {
-  for (const word of wordsOfNames(group.names)) {
-    dropFrom(state.wordGroups, word, group);
-    if (state.wordGroups.has(word)) continue;
-    for (const k of personMatcher().wordKeys(word)) dropFrom(state.keyWords, k, word);
+  for (const word of wordsOfNames(state.groups.namesOf(group))) {
+    const counted = state.words.countDown(word);
+    if (counted === null) continue;
+    const [id, last] = counted;
+    state.wordGroups.remove(id, group);
+    if (last) for (const k of personMatcher().wordKeys(word)) state.keyWords.remove(textHash(k), id);
   }
 }
 
@@ -396,35 +378,24 @@ function phraseNameWords(names, lead) {
   return out.length > 0 ? [out.join(' ')] : [];
 }
 
-const joinedNames = (names) => (names.length === 1 ? names[0] : names.join('\u0002'));
-
 // The group of a row's names (joined, and as a list where the row has one)
-// and marker, made and filed when it is new.
+// and marker, made when it is new; its id.
 function groupFor(joined, marker, names = null) {
-  let byName = state.groups.get(marker);
-  if (!byName) {
-    byName = new Map();
-    state.groups.set(marker, byName);
-  }
-  let group = byName.get(joined);
-  if (!group) {
-    state.groupCount += 1;
-    group = new Group(state.groupCount, names ?? joined, marker);
-    byName.set(joined, group);
-    state.unfiled.push(group);
-  }
-  group.count += 1;
-  return group;
+  const { groups } = state;
+  const hash = GroupTable.hashOf(joined, marker);
+  let id = groups.find(joined, marker, hash);
+  if (id === 0) id = groups.make(joined, marker, names ?? joined);
+  groups.counts[id] += 1;
+  return id;
 }
 
-function dropGroup(group) {
-  group.count -= 1;
-  if (group.count > 0) return;
-  const byName = state.groups.get(group.marker);
-  byName.delete(group.joined);
-  if (byName.size === 0) state.groups.delete(group.marker);
-  if (group.filed) unfileWords(group);
-  if (group.entered) personMatcher().removePerson(matcherOfState(), group.id);
+function dropGroup(id) {
+  const { groups } = state;
+  groups.counts[id] -= 1;
+  if (groups.counts[id] > 0) return;
+  if (groups.has(id, FILED)) unfileWords(id);
+  if (groups.has(id, ENTERED)) personMatcher().removePerson(matcherOfState(), id);
+  groups.drop(id);
 }
 
 // A group's words are filed when a text is to be guarded, or in the page's
@@ -433,24 +404,18 @@ function dropGroup(group) {
 // guarded before they are all filed. A group forgotten before its words were
 // filed is passed over. Files up to `limit` groups; whether any are left.
 export function fileSomeWords(limit = Infinity) {
-  const { unfiled } = state;
-  const end = Math.min(unfiled.length, state.unfiledAt + limit);
+  const { groups } = state;
+  const end = Math.min(groups.made + 1, state.fileFrom + limit);
   let filed = false;
-  for (let i = state.unfiledAt; i < end; i += 1) {
-    const group = unfiled[i];
-    unfiled[i] = undefined;
-    if (group.count > 0 && !group.filed) {
-      fileWords(group);
+  for (let id = state.fileFrom; id < end; id += 1) {
+    if (groups.counts[id] > 0 && !groups.has(id, FILED)) {
+      fileWords(id);
       filed = true;
     }
   }
-  state.unfiledAt = end;
-  if (end === unfiled.length) {
-    state.unfiled = [];
-    state.unfiledAt = 0;
-  }
+  state.fileFrom = end;
   if (filed && state.matcher) personMatcher().wordsChanged(state.matcher);
-  return state.unfiled.length > 0;
+  return state.fileFrom <= groups.made;
 }
 
 // Groups filed, and rows' addresses parsed, in one turn of the page's idle
@@ -469,7 +434,7 @@ export function fileWordsWhenIdle(later = (turn) => setTimeout(turn, 0), groupsP
     const words = fileSomeWords(groupsPerTurn);
     if (parseSomeAddresses(addressesPerTurn) || words) later(turn);
   };
-  if (state.unfiled.length > 0 || addressesUnparsed()) later(turn);
+  if (state.fileFrom <= state.groups.made || addressesUnparsed()) later(turn);
 }
 
 // Birth dates repeat across a profile (a registry's placeholder, a class's
@@ -503,8 +468,10 @@ function emailKeysOf(emails) {
 // Counts up (or down) what a row identifies besides names.
 function countContacts(row, step) {
   for (const iso of row.dates) step(state.dates, iso);
-  for (const tail of row.tails) step(state.phones, tail);
-  for (const email of row.emails) step(state.emails, email);
+  if (Array.isArray(row.tails)) for (const tail of row.tails) step(state.phones, tail);
+  else step(state.phones, row.tails);
+  if (Array.isArray(row.emails)) for (const email of row.emails) step(state.emails, email);
+  else step(state.emails, row.emails);
 }
 
 const hasContacts = (person) => person.birthDates.length + person.phones.length + person.emails.length > 0;
@@ -619,7 +586,7 @@ export function learnListedRow(key, source, marker, name, phone, email, birthDat
     return;
   }
   const tail = phone === '' ? -1 : phoneTail(phone);
-  const row = new Row(group, birthDate === '' ? NONE : isoOf(birthDate), tail < 0 ? NONE : [tail], email === '' ? NONE : [email.toLowerCase()]);
+  const row = new Row(group, birthDate === '' ? NONE : isoOf(birthDate), tail < 0 ? NONE : tail, email === '' ? NONE : email.toLowerCase());
   countContacts(row, countUp);
   state.rows.set(key, row);
 }
@@ -629,7 +596,9 @@ export function learnListedRow(key, source, marker, name, phone, email, birthDat
 // before it, or a title, lead or label whose names it had to pick).
 function relearn() {
   const kept = [...state.rows.entries()].map(([key, row]) =>
-    row instanceof Row ? [key, row.person()] : [key, { names: row.names, marker: row.marker, birthDates: NONE, phones: NONE, emails: NONE }],
+    row instanceof Row
+      ? [key, row.person(state.groups)]
+      : [key, { names: state.groups.namesOf(row), marker: state.groups.markers[row], birthDates: NONE, phones: NONE, emails: NONE }],
   );
   state = newState();
   for (const [key, person] of kept) learn(key, person);
@@ -663,7 +632,7 @@ export function maskPhrases(text, numbering) {
     );
     if (!hit) continue;
     const endWord = words[w + hit.words.length - 1];
-    out += text.slice(last, words[w].start) + numbering.markerOf(`k:${hit.group.id}`, null);
+    out += text.slice(last, words[w].start) + numbering.markerOf(`k:${hit.group}`, null);
     last = endWord.end;
   }
   return last === 0 ? text : out + text.slice(last);

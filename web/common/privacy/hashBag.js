@@ -1,0 +1,160 @@
+// Compact tables for the guard's index of a large profile's words, in typed
+// arrays rather than maps of texts: tens of thousands of words and their
+// keys cost a few bytes each instead of a map entry and a string apiece.
+//
+// `HashBag` files whole numbers (a word's or a group's id) under 32-bit
+// hashes; the same hash may hold several values and a value may stand under
+// a hash that another text shares. A lookup gives every value filed under
+// the hash, so a caller that uses it to pick candidates gets a few more than
+// it asked for now and then, never fewer.
+const EMPTY = -1;
+
+// A typed array with room for `length` entries: itself, or a copy twice as
+// long (or as long as asked).
+export function grown(array, length = array.length + 1) {
+  if (length <= array.length) return array;
+  const out = new array.constructor(Math.max(length, array.length * 2));
+  out.set(array);
+  return out;
+}
+
+export class HashBag {
+  constructor(bits = 10) {
+    this.buckets = new Int32Array(1 << bits).fill(EMPTY);
+    this.hashes = new Int32Array(1 << bits);
+    this.values = new Int32Array(1 << bits);
+    this.next = new Int32Array(1 << bits);
+    this.used = 0; // entries handed out so far (free ones included)
+    this.free = EMPTY; // the first entry given back
+    this.size = 0;
+  }
+
+  add(hash, value) {
+    if (this.free === EMPTY && this.used === this.hashes.length) this.growEntries();
+    let at = this.free;
+    if (at !== EMPTY) this.free = this.next[at];
+    else at = this.used++;
+    this.hashes[at] = hash;
+    this.values[at] = value;
+    const b = hash & (this.buckets.length - 1);
+    this.next[at] = this.buckets[b];
+    this.buckets[b] = at;
+    this.size += 1;
+    if (this.size > this.buckets.length) this.growBuckets();
+  }
+
+  // Takes one entry of the value under the hash out; whether there was one.
+  remove(hash, value) {
+    const b = hash & (this.buckets.length - 1);
+    for (let at = this.buckets[b], before = EMPTY; at !== EMPTY; before = at, at = this.next[at]) {
+      if (this.hashes[at] !== hash || this.values[at] !== value) continue;
+      if (before === EMPTY) this.buckets[b] = this.next[at];
+      else this.next[before] = this.next[at];
+      this.next[at] = this.free;
+      this.free = at;
+      this.size -= 1;
+      return true;
+    }
+    return false;
+  }
+
+  // Calls `visit` with each value filed under the hash.
+  forEach(hash, visit) {
+    for (let at = this.buckets[hash & (this.buckets.length - 1)]; at !== EMPTY; at = this.next[at]) {
+      if (this.hashes[at] === hash) visit(this.values[at]);
+    }
+  }
+
+  growEntries() {
+    this.hashes = grown(this.hashes);
+    this.values = grown(this.values);
+    this.next = grown(this.next);
+  }
+
+  growBuckets() {
+    this.buckets = new Int32Array(this.buckets.length * 2).fill(EMPTY);
+    const mask = this.buckets.length - 1;
+    // Every entry in use is on a bucket's chain; the free ones are on the free list.
+    const inUse = new Uint8Array(this.used).fill(1);
+    for (let at = this.free; at !== EMPTY; at = this.next[at]) inUse[at] = 0;
+    for (let at = 0; at < this.used; at += 1) {
+      if (!inUse[at]) continue;
+      const b = this.hashes[at] & mask;
+      this.next[at] = this.buckets[b];
+      this.buckets[b] = at;
+    }
+  }
+}
+
+// 32-bit FNV-1a of a text's UTF-16 units, from `seed`.
+export function textHash(text, seed = 0x811c9dc5) {
+  let h = seed | 0;
+  for (let i = 0; i < text.length; i += 1) h = Math.imul(h ^ text.charCodeAt(i), 0x01000193);
+  return h;
+}
+
+// A second hash of the same text, independent of the first: the two tell
+// texts apart as a 64-bit hash does.
+export function otherTextHash(text) {
+  let h = 0x9747b28c ^ text.length;
+  for (let i = 0; i < text.length; i += 1) {
+    h = Math.imul(h ^ text.charCodeAt(i), 0x5bd1e995);
+    h ^= h >>> 15;
+  }
+  h = Math.imul(h ^ (h >>> 13), 0x5bd1e995);
+  return h ^ (h >>> 15);
+}
+
+// Texts numbered by their two hashes, with how many hold each: a number is
+// given to a text when it is first counted and taken back when its count
+// falls to nothing. Two texts whose hashes both agree would share a number
+// (about one chance in 10^10 for a profile's hundred thousand words).
+export class CountedTexts {
+  constructor() {
+    this.byHash = new HashBag();
+    this.other = new Int32Array(1024);
+    this.counts = new Int32Array(1024);
+    this.freeIds = [];
+    this.used = 0;
+  }
+
+  // The text's number, or -1 when it is not counted.
+  idOf(text, hash = textHash(text)) {
+    const other = otherTextHash(text);
+    let found = -1;
+    this.byHash.forEach(hash, (id) => {
+      if (found < 0 && this.other[id] === other) found = id;
+    });
+    return found;
+  }
+
+  // Counts the text once more: [its number, whether it is new].
+  countUp(text) {
+    const hash = textHash(text);
+    const had = this.idOf(text, hash);
+    if (had >= 0) {
+      this.counts[had] += 1;
+      return [had, false];
+    }
+    const id = this.freeIds.length > 0 ? this.freeIds.pop() : this.used++;
+    this.other = grown(this.other, id + 1);
+    this.counts = grown(this.counts, id + 1);
+    this.other[id] = otherTextHash(text);
+    this.counts[id] = 1;
+    this.byHash.add(hash, id);
+    return [id, true];
+  }
+
+  // Counts the text once less: [its number, whether that was the last], or
+  // null when it was not counted.
+  countDown(text) {
+    const hash = textHash(text);
+    const id = this.idOf(text, hash);
+    if (id < 0) return null;
+    this.counts[id] -= 1;
+    if (this.counts[id] > 0) return [id, false];
+    this.byHash.remove(hash, id);
+    this.freeIds.push(id);
+    return [id, true];
+  }
+}
