@@ -121,9 +121,10 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
 
   const save = () =>
     act(async () => {
+      const planId = state.selectedPlanId;
       const changes = saveChanges(state.working);
-      await updateIpr(state.selectedPlanId, changes);
-      dispatch({ type: 'saved', artifacts: changes.artifacts });
+      await updateIpr(planId, changes);
+      dispatch({ type: 'saved', planId, artifacts: changes.artifacts });
       await readPlans();
     });
 
