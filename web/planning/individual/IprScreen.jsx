@@ -115,6 +115,8 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
     act(async () => {
       const id = subjectId;
       const planId = await createIpr(id, newPlanTitle());
+      // Another person chosen meanwhile: their journal stays as it is.
+      if (selectionRef.current.subjectId !== id) return;
       dispatch({ type: 'created', planId });
       await readPlans();
     });

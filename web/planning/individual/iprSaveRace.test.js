@@ -1,9 +1,10 @@
 // @vitest-environment happy-dom
-// A plan whose save is still under way when the user goes back to the
-// journal and opens another plan of the person: the save's stored artifacts
-// must not become the working copies of that other plan, or its next save
-// writes the first plan's content into it.
-import { act } from 'react';
+// Answers that come once the user has gone on: a plan's save answered after
+// another plan of the person was opened must not give that plan the first
+// one's artifacts (its next save would write them into it), and a new plan
+// answered after another person was chosen opens nothing over that
+// person's journal.
+import { act, createElement, useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { button, emptyLists, installBridge, mountScreen, settle, unmountScreen } from '../../common/testing/screenHarness.js';
 
@@ -11,9 +12,9 @@ vi.mock('../../common/cases/aipanel/AiSectionPanel.jsx', () => ({ default: () =>
 
 import IprScreen from './IprScreen.jsx';
 
-const plan = (id, title, artifacts) => ({
+const plan = (id, title, artifacts, caseId = 'c1') => ({
   id,
-  case_id: 'c1',
+  case_id: caseId,
   title,
   status: 'draft',
   description: '',
@@ -62,5 +63,52 @@ describe('an IPR plan saved while the user opened another', () => {
 
     expect(writes.map(([id]) => id)).toEqual(['p1', 'p2']);
     expect(writes[1][1]).not.toHaveProperty('first_only');
+  });
+});
+
+// The screen with the workspace's choice of person around it.
+function WithPersonChoice() {
+  const [subject, setSubject] = useState('c1');
+  return createElement(IprScreen, { cfg: { registry_enabled: true }, registrySubjectId: subject, onRegistrySubjectSelect: setSubject, terminalUserId: 'u' });
+}
+
+describe('a new IPR plan answered after another person was chosen', () => {
+  afterEach(unmountScreen);
+
+  it("shows that person's journal", async () => {
+    const plans = { c1: [], c2: [plan('q1', 'Plan of the second', {}, 'c2')] };
+    const held = [];
+    installBridge(
+      {
+        db_list_registry_subjects: () => [
+          ['c1', '2026-01-01', '2026-01-01', null, 'Anna First', 10, '4A', ''],
+          ['c2', '2026-01-01', '2026-01-01', null, 'Boris Second', 11, '5B', ''],
+        ],
+        db_list_iprs: ({ caseId }) => plans[caseId].map((p) => ({ ...p })),
+        db_create_ipr: ({ payload }) =>
+          new Promise((done) =>
+            held.push(() => {
+              plans[payload.case_id].push(plan('p-new', 'New one', {}, payload.case_id));
+              done('p-new');
+            }),
+          ),
+      },
+      emptyLists,
+    );
+    const c = await mountScreen(WithPersonChoice, {});
+    await settle();
+
+    await act(async () => button(c, /^New Plan$/).click());
+    await settle();
+    expect(held).toHaveLength(1);
+    await act(async () => button(c, /Back to list/).click());
+    await settle();
+    await act(async () => button(c, /Boris Second/).click());
+    await settle();
+    expect(button(c, /^Plan of the second$/)).toBeDefined();
+    await act(async () => held.shift()());
+    await settle();
+
+    expect(button(c, /^Plan of the second$/)).toBeDefined();
   });
 });
