@@ -36,14 +36,9 @@ std::variant<T, InboxAnswer> with_open_db(DbState& state, F&& work) {
   return work(*state.db);
 }
 
-InboxAnswer health(DbState& state) {
-  bool unlocked;
-  {
-    PoisonGuard guard(state);
-    unlocked = !guard.poisoned() && state.db.has_value();
-  }
-  return json_answer(200, Json{{"db_unlocked", unlocked}, {"ok", true}, {"service", kService}});
-}
+// Any caller on the network may ask, so the answer says nothing of the
+// profile: not even whether its database is open.
+InboxAnswer health() { return json_answer(200, Json{{"ok", true}, {"service", kService}}); }
 
 InboxAnswer viewer_page() {
   InboxAnswer a;
@@ -243,7 +238,7 @@ namespace {
 InboxAnswer route(const InboxRequest& req, DbState& db, InboxGuards& guards) {
   if (req.method == "OPTIONS") return InboxAnswer{204, "", "", true, {}};
   if (req.method == "GET") {
-    if (names(req.target, kHealthPath)) return health(db);
+    if (names(req.target, kHealthPath)) return health();
     if (names(req.target, kViewerPath)) return viewer_page();
     if (names(req.target, kLeadsPath)) return lead_list(req, db, guards.throttle);
   }

@@ -401,6 +401,13 @@ export async function aPastedCodeSaysWhetherItConnected({ page, baseURL, invoke,
   await page.locator('aside.workspace-sidebar').getByRole('button', { name: 'Settings' }).click();
   await page.getByRole('button', { name: 'Сохранить' }).click();
   await page.locator('.network-outcome', { hasText: 'Подключён к руководителю.' }).waitFor();
+
+  // A later save that a check refuses says so alone: the connection of the
+  // save before it is no longer told beside the refusal.
+  await page.getByLabel('Имя пользователя').fill('');
+  await page.getByRole('button', { name: 'Сохранить' }).click();
+  await page.locator('.error', { hasText: 'Укажите имя пользователя.' }).waitFor();
+  assert.equal(await page.locator('.network-outcome').count(), 0);
 }
 
 // Where the focus is at rest: the focused element's tag and text, or "BODY".

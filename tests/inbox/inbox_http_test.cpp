@@ -15,8 +15,8 @@ namespace kovrel::testing {
 namespace {
 
 const std::string kLead = R"({"name":"Anna","contact":"+7 900","center_id":"school-12"})";
-const std::string kHealthOpen =
-    R"({"db_unlocked":true,"ok":true,"service":"kovrel-terminal-inbox"})";
+// The same whether the profile's database is open, locked or poisoned.
+const std::string kHealth = R"({"ok":true,"service":"kovrel-terminal-inbox"})";
 
 void expect_cors(const HttpReply& r, bool present, const std::string& what) {
   EXPECT_EQ(r.has("access-control-allow-origin"), present) << what;
@@ -45,8 +45,8 @@ TEST_F(InboxHttp, RoutingTable) {
       {"OPTIONS", "/api/inbox/leads", std::nullopt, 204, "", false},
       {"OPTIONS", "/api/inbox/leads?center_id=x", std::nullopt, 204, "", false},
       {"OPTIONS", "/api/inbox", std::nullopt, 204, "", true},
-      {"GET", "/api/inbox/health", std::nullopt, 200, kHealthOpen, true},
-      {"GET", "/api/inbox/health?probe=1", std::nullopt, 200, kHealthOpen, true},
+      {"GET", "/api/inbox/health", std::nullopt, 200, kHealth, true},
+      {"GET", "/api/inbox/health?probe=1", std::nullopt, 200, kHealth, true},
       {"GET", "/api/inbox/health/", std::nullopt, 404, error_body("not_found"), true},
       {"GET", "/api/inbox/healthz", std::nullopt, 404, error_body("not_found"), true},
       {"HEAD", "/api/inbox/health", std::nullopt, 404, "", true},
@@ -382,7 +382,7 @@ TEST_F(InboxHttp, LockedAndPoisonedDatabase) {
   }
   EXPECT_EQ(get("/api/inbox/leads").body, error_body("db_state_poisoned"));
   EXPECT_EQ(post("/api/inbox", kLead).body, error_body("db_state_poisoned"));
-  EXPECT_EQ(get("/api/inbox/health").json()["db_unlocked"], false);
+  EXPECT_EQ(get("/api/inbox/health").body, kHealth);
   {
     std::lock_guard lock(db->app.db->mu);
     db->app.db->poisoned = false;
@@ -393,8 +393,7 @@ TEST_F(InboxHttp, LockedAndPoisonedDatabase) {
   EXPECT_EQ(list.body, error_body("db_locked"));
   EXPECT_EQ(post("/api/inbox", kLead).body, error_body("db_locked"));
   EXPECT_EQ(post("/api/inbox", R"({"name":"a"})").body, error_body("contact_required"));
-  EXPECT_EQ(get("/api/inbox/health").body,
-            R"({"db_unlocked":false,"ok":true,"service":"kovrel-terminal-inbox"})");
+  EXPECT_EQ(get("/api/inbox/health").body, kHealth);
 }
 
 TEST_F(InboxHttp, LeadList) {
@@ -464,7 +463,7 @@ TEST(InboxServerLife, StartBindFailureAndRestart) {
   ASSERT_TRUE(start_inbox_server_when_free(t.app));
   auto first = t.app.inbox->server;
   EXPECT_EQ(t.ok("inbox_server_status")["running"], true);
-  EXPECT_EQ(get("/api/inbox/health").body, kHealthOpen);
+  EXPECT_EQ(get("/api/inbox/health").body, kHealth);
   ASSERT_TRUE(ensure_inbox_server(*t.app.inbox, t.app.db));
   EXPECT_EQ(t.app.inbox->server, first);
 
@@ -479,11 +478,11 @@ TEST(InboxServerLife, StartBindFailureAndRestart) {
   ASSERT_TRUE(start_inbox_server_when_free(t.app));
   EXPECT_NE(t.app.inbox->server, first);
   EXPECT_EQ(t.ok("inbox_server_status")["running"], true);
-  EXPECT_EQ(get("/api/inbox/health").body, kHealthOpen);
+  EXPECT_EQ(get("/api/inbox/health").body, kHealth);
 
   // The server always serves whatever DbState holds.
   t.lock();
-  EXPECT_EQ(get("/api/inbox/health").json()["db_unlocked"], false);
+  EXPECT_EQ(get("/api/inbox/health").body, kHealth);
 
   {
     std::lock_guard lock(t.app.inbox->mu);
@@ -523,13 +522,13 @@ TEST(InboxServerLife, UnlockStartsItLockKeepsIt) {
   }
   ASSERT_TRUE(running());
   auto server = t.app.inbox->server;
-  EXPECT_EQ(get("/api/inbox/health").body, kHealthOpen);
+  EXPECT_EQ(get("/api/inbox/health").body, kHealth);
   ASSERT_EQ(t.call("db_unlock_profile", unlock).text, "null");
   EXPECT_EQ(t.app.inbox->server, server);
 
   EXPECT_EQ(t.call("db_lock").text, "null");
   EXPECT_TRUE(running());
-  EXPECT_EQ(get("/api/inbox/health").json()["db_unlocked"], false);
+  EXPECT_EQ(get("/api/inbox/health").body, kHealth);
   EXPECT_EQ(post("/api/inbox", kLead).body, error_body("db_locked"));
 
   ASSERT_EQ(t.call("db_unlock_profile", unlock).text, "null");

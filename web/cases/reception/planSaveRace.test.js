@@ -1,10 +1,14 @@
 // @vitest-environment happy-dom
 // The consultation plan under a saved commercial card, typed by hand and
 // stored in the case: what is typed while a save is on its way stays in the
-// field, and a save that failed shows no success line of an earlier one.
+// field, and so is what is typed when the case's visits change and its
+// context is read again; a save that failed shows no success line of an
+// earlier one.
 import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { button, emptyLists, installBridge, mountScreen, settle, type, unmountScreen } from '../../common/testing/screenHarness.js';
+import { sessionRecordsKey } from '../../common/cases/api.js';
+import { invalidate } from '../../common/useCommand.jsx';
 import ReceptionJournal from './ReceptionJournal.jsx';
 
 const PRIMARY = {
@@ -17,10 +21,11 @@ const PRIMARY = {
 
 function installPlanBridge() {
   let stored = '{}';
+  const records = [{ ...PRIMARY }];
   const held = [];
   const plan = { hold: false, fail: false };
   const handlers = {
-    db_list_session_records: () => [{ ...PRIMARY }],
+    db_list_session_records: () => records.map((r) => ({ ...r })),
     db_get_case_artifacts: () => stored,
     db_update_case_artifacts: ({ payload }) => {
       const write = () => {
@@ -41,7 +46,7 @@ function installPlanBridge() {
     },
   };
   installBridge(handlers, emptyLists);
-  return { held, plan, stored: () => stored };
+  return { held, plan, records, stored: () => stored };
 }
 
 const planField = (c) => c.querySelector('.architect-manual-field textarea');
@@ -70,6 +75,20 @@ describe('the consultation plan typed by hand', () => {
     await settle();
 
     expect(planField(c).value).toBe('Plan: first meeting, then the parents');
+  });
+
+  it('keeps what was typed when a visit is added and the case is read again', async () => {
+    const b = installPlanBridge();
+    const c = await mount();
+    await act(async () => type(planField(c), 'Plan: first meeting, then the school'));
+
+    // A follow-up visit saved on the case's visit form.
+    b.records.push({ ...PRIMARY, record_id: 'r1', session_no: 1, recorded_at: '1700000500' });
+    await act(async () => invalidate(sessionRecordsKey('case-1')));
+    await settle();
+    await settle();
+
+    expect(planField(c).value).toBe('Plan: first meeting, then the school');
   });
 
   it('shows no success line of an earlier save beside a failed one', async () => {

@@ -15,6 +15,10 @@ export function initialReceptionState() {
     status: { kind: 'loading' },
     contextText: '',
     planText: '',
+    // The plan text last read from or saved into the case; null before the
+    // first read of this case. planText differs from it while the user has
+    // typed something not saved yet.
+    planStored: null,
     planNotice: '',
     leadMark: null,
     leads: [],
@@ -66,7 +70,7 @@ const without = (map, key) => {
 export function receptionReducer(state, action) {
   switch (action.type) {
     case 'caseChanged':
-      return { ...state, leadMark: null, chosenLead: '', aiNotice: '', aiBase: {} };
+      return { ...state, leadMark: null, chosenLead: '', aiNotice: '', aiBase: {}, planStored: null };
     case 'loadStarted':
       return { ...state, status: { kind: 'loading' } };
     case 'loaded':
@@ -76,12 +80,17 @@ export function receptionReducer(state, action) {
       return { ...state, status: error(action.message) };
     case 'edited':
       return { ...state, draft: { ...state.draft, [action.key]: action.value }, status: idle };
+    // A read of the context (again when the visits change) keeps the plan
+    // text typed and not saved yet.
     case 'contextLoaded': {
       const mark = action.leadMark ?? null;
+      const stored = action.planText ?? '';
+      const typed = state.planStored !== null && state.planText !== state.planStored;
       return {
         ...state,
         contextText: action.contextText ?? '',
-        planText: action.planText ?? '',
+        planText: typed ? state.planText : stored,
+        planStored: stored,
         leadMark: mark,
         leads: action.leads ?? [],
         chosenLead: mark?.lead_id ? String(mark.lead_id) : state.chosenLead,
@@ -120,6 +129,7 @@ export function receptionReducer(state, action) {
       return {
         ...state,
         planText: action.typed === undefined || state.planText === action.typed ? (action.text ?? '') : state.planText,
+        planStored: action.text ?? '',
         planNotice: action.notice,
       };
     case 'planSaveStarted':

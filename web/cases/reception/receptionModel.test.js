@@ -81,6 +81,22 @@ describe('reception journal state', () => {
     expect(run([{ type: 'historyToggled' }], s).showAll).toBe(true);
   });
 
+  describe('a read of the context again (the visits changed)', () => {
+    const edit = (text) => ({ type: 'planEdited', text });
+    const saved = (typed, text) => ({ type: 'planSaved', typed, text, notice: 'сохранён' });
+    it.each([
+      ['keeps a plan typed and not saved', [edit('набрано')], 'набрано'],
+      ['keeps what was typed while a save was on its way', [edit('один'), edit('один, два'), saved('один', 'один')], 'один, два'],
+      ['takes the stored plan when nothing was typed', [], 'новый'],
+      ['takes the stored plan once the typed one is saved', [edit('набрано'), saved('набрано', 'набрано')], 'новый'],
+      ['takes the stored plan of another case', [edit('набрано'), { type: 'caseChanged' }], 'новый'],
+    ])('%s', (_name, actions, planText) => {
+      const read = (plan) => ({ type: 'contextLoaded', contextText: `ctx ${plan}`, planText: plan, leadMark: null, leads: [] });
+      const s = run([read('старый'), ...actions, read('новый')]);
+      expect(s).toMatchObject({ contextText: 'ctx новый', planText });
+    });
+  });
+
   describe('an AI answer that arrives while the user types', () => {
     const structured = readIntakeStructure({
       ok: true,

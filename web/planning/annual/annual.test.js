@@ -287,6 +287,15 @@ describe('the screen model', () => {
     expect(s.offer).toBe(assembly);
   });
 
+  it('an answer on offer and the status line stay with their year', () => {
+    const answer = draftsAnswer(DRAFTS, 'done');
+    const declined = screenReducer(ready(['моё', '', '', '']), { type: 'declined', answer });
+    const again = screenReducer(screenReducer(declined, { type: 'loading' }), { type: 'loaded', year: '2025-2026', texts: ['моё', '', '', ''] });
+    expect(again).toMatchObject({ offer: answer, status: declined.status });
+    const other = screenReducer(screenReducer(declined, { type: 'loading' }), { type: 'loaded', year: '2024-2025', texts: ['', '', '', ''] });
+    expect(other).toMatchObject({ year: '2024-2025', offer: null, status: null });
+  });
+
   it.each([
     ['the panel: it keeps its own answer', panelAnswer('план'), null, []],
     ['the assembly: its text for section 4', assemblyAnswer('сборка', ['a', 'b', 'c', 'было'], 'done'), 'assembly', [{ number: 4, text: 'сборка' }]],

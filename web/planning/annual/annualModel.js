@@ -39,8 +39,21 @@ export function screenReducer(state, action) {
   switch (action.type) {
     case 'loading':
       return { ...state, phase: 'loading', readError: null };
-    case 'loaded':
-      return { ...state, phase: 'ready', year: action.year, texts: fourTexts(action.texts), revision: 0, readError: null };
+    // Another year's report: the status line and an answer on offer were of
+    // the year before, and go with it.
+    case 'loaded': {
+      const same = action.year === state.year;
+      return {
+        ...state,
+        phase: 'ready',
+        year: action.year,
+        texts: fourTexts(action.texts),
+        revision: 0,
+        readError: null,
+        status: same ? state.status : null,
+        offer: same ? state.offer : null,
+      };
+    }
     case 'unreadable':
       return { ...state, phase: 'unreadable', readError: action.error };
     case 'edit':

@@ -1,7 +1,7 @@
 // The specialist's appointment book: a week grid of calendar slots with the
 // slot dialog. The rules live in calendarLogic.js; this file holds the state,
 // the loads and the saves.
-import React, { memo, useCallback, useMemo, useState } from 'react';
+import React, { memo, useCallback, useMemo, useRef, useState } from 'react';
 import { listCaseSummaries } from '../../common/cases/api.js';
 import { currentEdition, uiText } from '../../common/edition.js';
 import { ErrorLine } from '../../common/fields.jsx';
@@ -100,7 +100,8 @@ const WeekGrid = memo(function WeekGrid({ days, cells, today, loc, onNew, onOpen
 
 export default function CalendarScreen({ cfg, onCaseSelect, onNavigate }) {
   const [ref, setRef] = useState(() => new Date());
-  const [dialog, setDialog] = useState(null); // {editing, fields, ids, error}
+  const [dialog, setDialog] = useState(null); // {editing, fields, ids, error, opened}
+  const openings = useRef(0);
   const week = weekWindow(ref);
   const read = useCommand(calendarKey(week), async () => {
     try {
@@ -122,14 +123,20 @@ export default function CalendarScreen({ cfg, onCaseSelect, onNavigate }) {
   const cells = useMemo(() => slotsByCell(slots, days), [slots, days]);
   const today = new Date();
 
-  const openNew = useCallback((day, time) => setDialog({ editing: null, fields: defaultDialog(day, time), ids: [], error: '' }), []);
-  const openSlot = useCallback((slot) => setDialog({ editing: slot, fields: dialogFromSlot(slot), ids: [], error: '' }), []);
+  const openNew = useCallback(
+    (day, time) => setDialog({ editing: null, fields: defaultDialog(day, time), ids: [], error: '', opened: ++openings.current }),
+    [],
+  );
+  const openSlot = useCallback((slot) => setDialog({ editing: slot, fields: dialogFromSlot(slot), ids: [], error: '', opened: ++openings.current }), []);
+  // An answer of a dialog that was closed meanwhile leaves the one open now
+  // (another slot's, or a new one being typed) as it is.
+  const settleDialog = (opened, next) => setDialog((d) => (d && d.opened === opened ? next(d) : d));
 
   // Saves the dialog's slots one after another. The series' ids are fixed on
   // the first attempt, so a retry after a partial failure rewrites the slots
   // already stored instead of adding new ones.
   const save = async () => {
-    const { editing, fields } = dialog;
+    const { editing, fields, opened } = dialog;
     const ids = editing ? [] : seriesIds(dialog.ids, repeatCount(fields));
     setDialog((d) => ({ ...d, ids, error: '' }));
     const toSave = slotsToSave(fields, { editing, cases, specialistId: cfg?.terminal_user_id ?? '', ids });
@@ -137,23 +144,24 @@ export default function CalendarScreen({ cfg, onCaseSelect, onNavigate }) {
       for (const slot of toSave) await saveCalendarSlot(slot);
     } catch (e) {
       console.error('Save slot failed:', e);
-      setDialog((d) => (d ? { ...d, error: `Не удалось сохранить сеанс: ${errorText(e)}` } : d));
+      settleDialog(opened, (d) => ({ ...d, error: `Не удалось сохранить сеанс: ${errorText(e)}` }));
       return;
     }
-    setDialog(null);
+    settleDialog(opened, () => null);
     read.reload();
   };
 
   const remove = async () => {
+    const { editing, opened } = dialog;
     if (!(await window.confirm('Вы действительно хотите удалить этот сеанс?'))) return;
     try {
-      await deleteCalendarSlot(dialog.editing.slot_id);
+      await deleteCalendarSlot(editing.slot_id);
     } catch (e) {
       console.error('Delete slot failed:', e);
-      setDialog((d) => (d ? { ...d, error: `Не удалось удалить сеанс: ${errorText(e)}` } : d));
+      settleDialog(opened, (d) => ({ ...d, error: `Не удалось удалить сеанс: ${errorText(e)}` }));
       return;
     }
-    setDialog(null);
+    settleDialog(opened, () => null);
     read.reload();
   };
 

@@ -81,7 +81,7 @@ export default function GroupWorkScreen({ terminalUserId, cfg }) {
       await list.reload();
       dispatch({ type: 'saved', values, info: uiText('План сохранён.', 'Plan saved.') });
     } catch (err) {
-      dispatch({ type: 'saveFailed', stored: Boolean(err?.stored), sessionId: values.session_id, error: errorText(err) });
+      dispatch({ type: 'saveFailed', formId: form.session_id, stored: Boolean(err?.stored), sessionId: values.session_id, error: errorText(err) });
     } finally {
       running.current = false;
       dispatch({ type: 'saveEnd' });
@@ -92,7 +92,7 @@ export default function GroupWorkScreen({ terminalUserId, cfg }) {
     if (!cardSaved) throw new Error(uiText('Сначала сохраните план.', 'Save the plan first.'));
     dispatch({ type: 'applyAnswer', stage, text, segments, headers });
     await updateGroupSession(savedId, stage === 'plan' ? { plan_text: text } : { report_text: text });
-    dispatch({ type: 'info', info: appliedMessage(stage) });
+    dispatch({ type: 'info', sessionId: savedId, info: appliedMessage(stage) });
     await list.reload();
   };
 

@@ -89,6 +89,59 @@ describe('a group plan saved while the user went on to another', () => {
   });
 });
 
+describe('a new group plan whose save fails after the user went on to another', () => {
+  afterEach(unmountScreen);
+
+  it('leaves the plan opened meanwhile on its own id', async () => {
+    const sessions = [row('gs-b', 'Plan B')];
+    const held = [];
+    const writes = [];
+    let failNext = true;
+    installBridge({
+      db_list_group_sessions: () => sessions.map((s) => ({ ...s })),
+      db_add_group_session: (args) => {
+        writes.push(['add', args.sessionId, args.title]);
+        sessions.push(row(args.sessionId, args.title));
+        return null;
+      },
+      // The insert's follow-up fails once, when released: the new plan stands with its base fields.
+      db_update_group_session: ({ sessionId, payload }) => {
+        if (!failNext) {
+          writes.push(['update', sessionId, payload.title]);
+          return null;
+        }
+        failNext = false;
+        return new Promise((_, fail) => held.push(() => fail(new Error('DB is locked'))));
+      },
+    });
+    const c = await mountScreen(GroupWorkScreen, { terminalUserId: 'u', cfg: { org_type: 'school' } });
+    await settle();
+
+    await act(async () => button(c, /Создать план|Create plan/).click());
+    await act(async () => typeTitle(c, 'Plan N'));
+    await act(async () => button(c, /^(Сохранить|Save)$/).click());
+    await settle();
+    expect(held).toHaveLength(1);
+    const newId = writes[0][1];
+
+    await act(async () => button(c, /К списку|Back to list/).click());
+    await act(async () => button(c, /^Plan B$/).click());
+    await settle();
+    await act(async () => held.shift()());
+    await settle();
+    expect(c.textContent).not.toContain('DB is locked');
+
+    await act(async () => typeTitle(c, 'Plan B edited'));
+    await act(async () => button(c, /^(Сохранить изменения|Save changes)$/).click());
+    await settle();
+
+    expect(writes).toEqual([
+      ['add', newId, 'Plan N'],
+      ['update', 'gs-b', 'Plan B edited'],
+    ]);
+  });
+});
+
 describe('a group plan reopened right after its save', () => {
   afterEach(unmountScreen);
 

@@ -75,7 +75,10 @@ export function groupWorkReducer(state, action) {
         info: action.info,
       };
     // A session whose insert went through stands: later saves update it.
+    // formId: the id the form had when the save began; a failure of a plan
+    // the user has since left says nothing of the plan now shown.
     case 'saveFailed':
+      if (state.form.session_id !== action.formId) return state;
       if (!action.stored) return { ...state, error: action.error };
       return { ...state, form: { ...state.form, session_id: action.sessionId }, savedId: action.sessionId, error: action.error };
     case 'saveEnd':
@@ -84,7 +87,9 @@ export function groupWorkReducer(state, action) {
       const applied = appliedAnswer(state.form, action.stage, action.text, action.segments, action.headers);
       return applied.table ? withTable(state, applied.form, applied.table) : { ...state, form: applied.form };
     }
+    // The line of an answer applied to the stored plan `sessionId`.
     case 'info':
+      if (state.form.session_id !== action.sessionId) return state;
       return { ...state, info: action.info };
     case 'listRead':
       return { ...state, error: null };

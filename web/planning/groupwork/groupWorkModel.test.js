@@ -52,14 +52,21 @@ describe('the group work state', () => {
     ['a list read fails', { type: 'listFailed', error: 'DB is locked' }, { error: 'DB is locked', editorOpen: true }],
     [
       'a refused insert',
-      { type: 'saveFailed', error: 'title is required', sessionId: 'gs-3' },
+      { type: 'saveFailed', formId: 'gs-2', error: 'title is required', sessionId: 'gs-3' },
       { error: 'title is required', savedId: null, form: { session_id: 'gs-2' } },
     ],
     [
       'an insert whose follow-up failed',
-      { type: 'saveFailed', stored: true, error: 'DB is locked', sessionId: 'gs-3' },
+      { type: 'saveFailed', formId: 'gs-2', stored: true, error: 'DB is locked', sessionId: 'gs-3' },
       { savedId: 'gs-3', form: { session_id: 'gs-3' } },
     ],
+    // Answers of a plan the user has left since: the plan shown keeps its id and lines.
+    [
+      "another plan's insert whose follow-up failed",
+      { type: 'saveFailed', formId: 'gs-7', stored: true, error: 'DB is locked', sessionId: 'gs-7' },
+      { error: 'Сбой', info: 'Сохранено', savedId: null, form: { session_id: 'gs-2' } },
+    ],
+    ["another plan's applied answer", { type: 'info', sessionId: 'gs-7', info: 'План сохранён.' }, { info: 'Сохранено' }],
   ])('%s', (_, action, expected) => {
     expect(run(editing(), action)).toMatchObject(expected);
   });

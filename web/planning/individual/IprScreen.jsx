@@ -115,15 +115,18 @@ export default function IprScreen({ cfg, registrySubjectId, onRegistrySubjectSel
     act(async () => {
       const id = subjectId;
       const planId = await createIpr(id, newPlanTitle());
+      // Another person chosen meanwhile: their journal stays as it is.
+      if (selectionRef.current.subjectId !== id) return;
       dispatch({ type: 'created', planId });
       await readPlans();
     });
 
   const save = () =>
     act(async () => {
+      const planId = state.selectedPlanId;
       const changes = saveChanges(state.working);
-      await updateIpr(state.selectedPlanId, changes);
-      dispatch({ type: 'saved', artifacts: changes.artifacts });
+      await updateIpr(planId, changes);
+      dispatch({ type: 'saved', planId, artifacts: changes.artifacts });
       await readPlans();
     });
 

@@ -25,7 +25,7 @@ export function initialIprScreenState() {
 
 // Actions: subject, begin, end, error, plansRead {rows}, created {planId},
 // open {planId}, close, subjectOrder/planOrder {value}, toggleDemo,
-// workingFrom {plan}, card {card}, saved {artifacts}, exportStarted,
+// workingFrom {plan}, card {card}, saved {planId, artifacts}, exportStarted,
 // exported {path}.
 export function iprScreenReducer(state, action) {
   switch (action.type) {
@@ -58,7 +58,10 @@ export function iprScreenReducer(state, action) {
       return { ...state, working: planWorkingCopies(action.plan ?? null), workingKey: planContentKey(action.plan ?? null) };
     case 'card':
       return { ...state, working: { ...state.working, card: action.card } };
+    // The artifacts stored for plan `planId`: the working copies take them
+    // only while that plan is still the one selected.
     case 'saved':
+      if (action.planId !== state.selectedPlanId) return state;
       return { ...state, working: { ...state.working, artifacts: action.artifacts } };
     case 'exportStarted':
       return { ...state, exported: null };

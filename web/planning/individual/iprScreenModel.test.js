@@ -117,9 +117,11 @@ describe('IPR screen state', () => {
     s = iprScreenReducer(s, { type: 'workingFrom', plan: selectedPlanOf(s) });
     expect(s.working.card).toEqual({ demographics: { school: 'A' } });
     s = iprScreenReducer(s, { type: 'card', card: { demographics: { school: 'B' } } });
-    s = iprScreenReducer(s, { type: 'saved', artifacts: { kept: true } });
+    s = iprScreenReducer(s, { type: 'saved', planId: 'p1', artifacts: { kept: true } });
     expect(s.working.card).toEqual({ demographics: { school: 'B' } });
     expect(s.working.artifacts).toEqual({ kept: true });
+    // The answer of a save of another plan, opened before this one.
+    expect(iprScreenReducer(s, { type: 'saved', planId: 'p0', artifacts: { other: true } }).working.artifacts).toEqual({ kept: true });
     expect(iprScreenReducer(s, { type: 'workingFrom', plan: null }).working.card).toEqual(initialIprScreenState().working.card);
   });
 });

@@ -78,17 +78,24 @@ export default function SafeEnvironmentScreen({ terminalUserId }) {
     setError(null);
     setInfo(null);
     const stored = savedId !== null && savedId === current.program_id;
+    // The answer tells of this programme: once the user has opened another,
+    // it changes nothing of the card shown.
+    const shown = () => cardRef.current?.program_id === current.program_id;
     try {
       if (stored) await updateOrganizationProgram(current.program_id, programChanges(current));
       else await addOrganizationProgram({ ...current, artifacts: programChanges(current).artifacts });
-      setSavedId(current.program_id);
-      setInfo('Сохранено успешно.');
+      if (shown()) {
+        setSavedId(current.program_id);
+        setInfo('Сохранено успешно.');
+      }
       running.current = false;
       await readList();
     } catch (err) {
-      // A programme whose insert went through stands: later saves update it.
-      if (err?.stored) setSavedId(current.program_id);
-      setError(errorText(err));
+      if (shown()) {
+        // A programme whose insert went through stands: later saves update it.
+        if (err?.stored) setSavedId(current.program_id);
+        setError(errorText(err));
+      }
     } finally {
       running.current = false;
       setSaving(false);

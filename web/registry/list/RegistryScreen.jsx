@@ -37,6 +37,8 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
   const [state, dispatch] = useReducer(registryScreenReducer, undefined, () => initialRegistryScreen(isRegistryWizardDismissed()));
   const { notice, skippedLines, dateLines, editorOpen, profile, editingId, order, importing } = state;
   const fileInput = useRef(null);
+  const latest = useRef(state);
+  latest.current = state;
 
   // Every read of the list clears the list's error and notice lines.
   const list = useCommandList(
@@ -95,18 +97,22 @@ export default function RegistryScreen({ cfg, onSubjectSelect, onRegistryEnabled
     guarded(async () => {
       dispatch({ type: 'saveStart' });
       const p = { ...profile, gender: normalizeGender(profile.gender, locale), birth_date: importedBirthDate(profile.birth_date) };
+      // The answer is of the card saved: once another is open, the person
+      // chosen and the lines are that card's.
+      const opened = state.opened;
+      const stillOpen = () => latest.current.opened === opened;
       try {
         if (editingId) {
           await updateRegistrySubject(editingId, p);
-          onSubjectSelect?.(editingId);
-          dispatch({ type: 'saved', opened: state.opened, id: editingId, notice: uiText('Запись реестра обновлена.', 'Registry entry updated.') });
+          if (stillOpen()) onSubjectSelect?.(editingId);
+          dispatch({ type: 'saved', opened, id: editingId, notice: uiText('Запись реестра обновлена.', 'Registry entry updated.') });
         } else {
           const id = await createRegistrySubject(p, commercial);
-          onSubjectSelect?.(id);
-          dispatch({ type: 'saved', opened: state.opened, id, notice: uiText('Человек добавлен в реестр.', 'Person added to registry.') });
+          if (stillOpen()) onSubjectSelect?.(id);
+          dispatch({ type: 'saved', opened, id, notice: uiText('Человек добавлен в реестр.', 'Person added to registry.') });
         }
       } catch (err) {
-        fail(err);
+        if (stillOpen()) fail(err);
         return;
       }
       await load();

@@ -10,7 +10,8 @@ import RegistryScreen from './RegistryScreen.jsx';
 
 const person = (full_name) => ({ ...emptyRegistryProfile(), full_name });
 
-function installRegistryBridge() {
+// failSave: the held save is refused when it is let go.
+function installRegistryBridge({ failSave = false } = {}) {
   const cards = new Map([
     ['c-anna', { record_kind: 'registry_subject', registry_profile: person('Anna Petrova') }],
     ['c-boris', { record_kind: 'registry_subject', registry_profile: person('Boris Orlov') }],
@@ -23,6 +24,7 @@ function installRegistryBridge() {
     db_get_case_artifacts: ({ caseId }) => JSON.stringify(cards.get(caseId) ?? {}),
     db_update_case_artifacts: ({ caseId, payload }) => {
       const apply = () => {
+        if (failSave) throw new Error('DB is locked');
         const a = JSON.parse(payload.case_artifacts_json);
         writes.push(['update', caseId, a.registry_profile.full_name]);
         cards.set(caseId, a);
@@ -30,7 +32,7 @@ function installRegistryBridge() {
       };
       if (!holdNext) return apply();
       holdNext = false;
-      return new Promise((done) => held.push(() => done(apply())));
+      return new Promise((done) => held.push(() => done(Promise.resolve().then(apply))));
     },
     db_insert_case: ({ caseId, caseArtifactsJson }) => {
       const a = JSON.parse(caseArtifactsJson);
@@ -55,8 +57,8 @@ describe('a registry card saved while the user went on to another', () => {
 
   // Mounts the registry and gives the container once Anna's save, held while
   // `moveOn` runs, has answered.
-  async function saveAnnaThenMoveOn(b, moveOn) {
-    const c = await mountScreen(RegistryScreen, { cfg: { registry_enabled: true, org_type: 'school' } });
+  async function saveAnnaThenMoveOn(b, moveOn, props = {}) {
+    const c = await mountScreen(RegistryScreen, { cfg: { registry_enabled: true, org_type: 'school' }, ...props });
     await settle();
     await act(async () => button(c, /^Anna Petrova/).click());
     await settle();
@@ -103,5 +105,25 @@ describe('a registry card saved while the user went on to another', () => {
       ['update', 'c-anna', 'Anna Petrova-Sidorova'],
       ['delete', 'c-boris'],
     ]);
+  });
+
+  it.each([
+    ['went through', {}],
+    ['was refused', { failSave: true }],
+  ])('whose save %s leaves the person opened meanwhile the one chosen, with no line of that save', async (_name, options) => {
+    const b = installRegistryBridge(options);
+    const chosen = [];
+    const c = await saveAnnaThenMoveOn(
+      b,
+      async (c) => {
+        await act(async () => button(c, /К списку|Back to list/).click());
+        await act(async () => button(c, /^Boris Orlov/).click());
+        await settle();
+      },
+      { onSubjectSelect: (id) => chosen.push(id) },
+    );
+    expect(nameField(c).value).toBe('Boris Orlov');
+    expect(chosen.at(-1)).toBe('c-boris');
+    expect(c.textContent).not.toMatch(/DB is locked|Запись реестра обновлена\.|Registry entry updated\./);
   });
 });

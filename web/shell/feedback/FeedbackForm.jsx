@@ -14,6 +14,7 @@ export default function FeedbackForm({ terminalUserId }) {
     event.preventDefault();
     const problem = checkFeedback(message, terminalUserId);
     if (problem) {
+      setSuccess(null);
       setError(problem);
       return;
     }

@@ -116,6 +116,9 @@ export function useSetup({ settings = false } = {}) {
   // on a settlement that the user never had to type. A failing check rejects
   // with an error that names the step holding the field.
   const save = useCallback(async () => {
+    // The lines tell of this save alone: a connection of an earlier one is
+    // not said beside this one's refusal.
+    setNetwork(null);
     if (loadFailed) {
       setErrorState(SAVE_BLOCKED_MESSAGE);
       throw new Error(SAVE_BLOCKED_MESSAGE);
@@ -134,7 +137,6 @@ export function useSetup({ settings = false } = {}) {
         setErrorState(problem.message);
         throw Object.assign(new Error(problem.message), { step: problem.step });
       }
-      setNetwork(null);
       try {
         const { registrationError, ...records } = await saveSetup(saveArgs(s, edition), { invoke, registerNode: registerAndAttach });
         const outcome = networkOutcome({ ...s, ...deriveSetup(s) }, registrationError);
