@@ -18,6 +18,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 // Of the engine's own API, not in its public headers.
 extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef);
@@ -94,9 +95,13 @@ std::string measure(JSContextRef ctx) {
     JSStringRelease(n);
     return v;
   };
-  char out[128];
-  std::snprintf(out, sizeof out, "{\"heapMB\":%.2f,\"rssMiB\":%.1f}",
-                (number("heapSize") + number("extraMemorySize")) / 1e6, resident_mib());
+  // The resident set at once, and two seconds later: the engine's allocator
+  // gives back pages it freed in its own time, as it does in the window.
+  const double rss = resident_mib();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  char out[160];
+  std::snprintf(out, sizeof out, "{\"heapMB\":%.2f,\"rssMiB\":%.1f,\"rssSettledMiB\":%.1f}",
+                (number("heapSize") + number("extraMemorySize")) / 1e6, rss, resident_mib());
   return out;
 }
 

@@ -88,6 +88,7 @@ try {
     load: loads,
     heapAboveFloorMB: { loaded: above('loaded', 'heapMB'), ready: above('ready', 'heapMB'), filed: above('filed', 'heapMB') },
     rssAboveFloorMiB: { ready: above('ready', 'rssMiB'), filed: above('filed', 'rssMiB') },
+    rssSettledAboveFloorMiB: { ready: above('ready', 'rssSettledMiB'), filed: above('filed', 'rssSettledMiB') },
     readyMs: pairs.map((p) => p.full.readyMs),
     readyFloorMs: pairs.map((p) => p.empty.readyMs),
   };
@@ -96,6 +97,9 @@ try {
     `live heap above the floor, after full collections: loaded ${range(result.heapAboveFloorMB.loaded, 2)} MB, ready ${range(result.heapAboveFloorMB.ready, 2)} MB, words filed ${range(result.heapAboveFloorMB.filed, 2)} MB`,
   );
   console.log(`resident set above the floor: ready ${range(result.rssAboveFloorMiB.ready)} MiB, words filed ${range(result.rssAboveFloorMiB.filed)} MiB`);
+  console.log(
+    `the same two seconds later: ready ${range(result.rssSettledAboveFloorMiB.ready)} MiB, words filed ${range(result.rssSettledAboveFloorMiB.filed)} MiB`,
+  );
   console.log(`read and filed to ready: ${range(result.readyMs, 0)} ms (floor ${range(result.readyFloorMs, 0)} ms)`);
   await writeResult('guard_heap.json', result);
 } finally {

@@ -60,9 +60,23 @@ export class HashBag {
 
   // Calls `visit` with each value filed under the hash.
   forEach(hash, visit) {
-    for (let at = this.buckets[hash & (this.buckets.length - 1)]; at !== EMPTY; at = this.next[at]) {
-      if (this.hashes[at] === hash) visit(this.values[at]);
-    }
+    for (let at = this.firstOf(hash); at !== EMPTY; at = this.nextOf(at, hash)) visit(this.values[at]);
+  }
+
+  // The entries under a hash, for a loop that makes no function:
+  // for (let at = bag.firstOf(h); at !== -1; at = bag.nextOf(at, h)) … bag.values[at]
+  firstOf(hash) {
+    return this.from(this.buckets[hash & (this.buckets.length - 1)], hash);
+  }
+
+  nextOf(at, hash) {
+    return this.from(this.next[at], hash);
+  }
+
+  from(at, hash) {
+    let e = at;
+    while (e !== EMPTY && this.hashes[e] !== hash) e = this.next[e];
+    return e;
   }
 
   growEntries() {
@@ -121,11 +135,9 @@ export class CountedTexts {
   // The text's number, or -1 when it is not counted.
   idOf(text, hash = textHash(text)) {
     const other = otherTextHash(text);
-    let found = -1;
-    this.byHash.forEach(hash, (id) => {
-      if (found < 0 && this.other[id] === other) found = id;
-    });
-    return found;
+    const bag = this.byHash;
+    for (let at = bag.firstOf(hash); at !== EMPTY; at = bag.nextOf(at, hash)) if (this.other[bag.values[at]] === other) return bag.values[at];
+    return -1;
   }
 
   // Counts the text once more: [its number, whether it is new].

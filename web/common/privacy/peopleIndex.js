@@ -82,11 +82,12 @@ class GroupTable {
 
   // The group of these names (joined) and marker, or 0.
   find(joined, marker, hash = GroupTable.hashOf(joined, marker)) {
-    let found = 0;
-    this.byName.forEach(hash, (id) => {
-      if (found === 0 && this.markers[id] === marker && joinedNames(this.names[id]) === joined) found = id;
-    });
-    return found;
+    const bag = this.byName;
+    for (let at = bag.firstOf(hash); at !== -1; at = bag.nextOf(at, hash)) {
+      const id = bag.values[at];
+      if (this.markers[id] === marker && joinedNames(this.names[id]) === joined) return id;
+    }
+    return 0;
   }
 
   // `names`: the list, or the one name as its text.
