@@ -32,12 +32,15 @@ function decode({ PARADIGMS, STEMS, COMMON, NOUN_FORMS }) {
   });
   let longest = 0;
   for (const p of paradigms) for (const suffix of p.forms.keys()) longest = Math.max(longest, suffix.length);
+  // A stem -> its paradigm, or the list of them: most stems take one, and a
+  // list for each of twenty thousand stems is memory the session keeps.
   const stems = new Map();
   STEMS.split('\n').forEach((line, p) => {
     for (const stem of line.split(' ')) {
-      const list = stems.get(stem);
-      if (list) list.push(p);
-      else stems.set(stem, [p]);
+      const had = stems.get(stem);
+      if (had === undefined) stems.set(stem, p);
+      else if (Array.isArray(had)) had.push(p);
+      else stems.set(stem, [had, p]);
     }
   });
   const nouns = new Map(
@@ -57,10 +60,12 @@ function parseWith(t, word) {
   const last = Math.min(t.longest, word.length - 1);
   for (let cut = 0; cut <= last; cut += 1) {
     const stem = word.slice(0, word.length - cut);
-    const list = t.stems.get(stem);
-    if (!list) continue;
+    const found = t.stems.get(stem);
+    if (found === undefined) continue;
     const suffix = word.slice(word.length - cut);
-    for (const p of list) {
+    const one = typeof found === 'number';
+    for (let k = 0, n = one ? 1 : found.length; k < n; k += 1) {
+      const p = one ? found : found[k];
       const paradigm = t.paradigms[p];
       const code = paradigm.forms.get(suffix);
       if (!code) continue;
