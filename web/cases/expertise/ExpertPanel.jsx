@@ -1,6 +1,6 @@
 // The expert panel of a case: pick a protocol, add a comment or a file, run
 // the expertise, then download the reply or save it into the case card.
-import React, { useReducer } from 'react';
+import React, { useEffect, useReducer, useRef } from 'react';
 import { currentEdition } from '../../common/edition.js';
 import { ErrorLine, useBusyAction } from '../../common/fields.jsx';
 import { errorText } from '../../common/invoke.js';
@@ -14,23 +14,33 @@ import { expertRequest, replyHasContent, savedCount } from './expertiseLogic.js'
 import { expertPanelReducer, initialExpertPanel } from './expertiseModel.js';
 
 // `ready`: the read of the case the context comes from has answered; until
-// then a run would go out without it.
-export default function ExpertPanel({ terminalUserId, documentContext, protocols, saved, outgoing, onSave, ready = true }) {
+// then a run would go out without it. `subject`: whom the context and the
+// saved results are of (the participant in focus); another one drops the
+// answer shown, and a run begun for the one before answers nothing.
+export default function ExpertPanel({ terminalUserId, documentContext, protocols, saved, outgoing, onSave, ready = true, subject = '' }) {
   const [state, dispatch] = useReducer(expertPanelReducer, initialExpertPanel);
   const { protocol, comment, reply, error } = state;
+  const shownSubject = useRef(subject);
+  useEffect(() => {
+    if (shownSubject.current === subject) return;
+    shownSubject.current = subject;
+    dispatch({ type: 'subjectChanged' });
+  }, [subject]);
   const attachment = useAttachment({
     wrongType: WRONG_FILE_TEXT,
     statusOf: (name, text) => `«${name}» — ${text.length} симв., прочитано на этом компьютере`,
   });
 
   const [run, running] = useBusyAction(async () => {
+    const runFor = protocol;
+    const about = subject;
     dispatch({ type: 'runStart' });
     try {
       const [typed, context, attached] = await Promise.all([outgoing(comment), outgoing(documentContext), outgoing(attachment.text)]);
       const r = await aiChat(
         expertRequest({
           comment: typed,
-          protocolId: protocol,
+          protocolId: runFor,
           documentContext: context,
           attachmentText: attached,
           terminalUserId,
@@ -38,9 +48,9 @@ export default function ExpertPanel({ terminalUserId, documentContext, protocols
           defaultPrompt: expertPrompt,
         }),
       );
-      dispatch({ type: 'replied', reply: r });
+      if (shownSubject.current === about) dispatch({ type: 'replied', reply: r, protocol: runFor });
     } catch (err) {
-      dispatch({ type: 'runFailed', error: aiErrorText(err) });
+      if (shownSubject.current === about) dispatch({ type: 'runFailed', error: aiErrorText(err), protocol: runFor });
     }
   });
 

@@ -119,6 +119,7 @@ export function CaseExpertisePanel({ cfg, caseId, onSaved }) {
           outgoing={(text) => outgoingCaseText(caseId, text)}
           onSave={saveResult}
           ready={caseRead}
+          subject={focus}
         />
       </TabPanel>
     </div>

@@ -7,10 +7,18 @@ import { keptFocus } from './expertiseLogic.js';
 export const initialExpertPanel = { protocol: null, comment: '', reply: null, error: null };
 
 // Actions: {type: 'pick', protocol}, {type: 'comment', text}, {type: 'runStart'},
-// {type: 'replied', reply}, {type: 'runFailed', error}, {type: 'actionStart'}
-// (a download or a save of the reply), {type: 'failed', error}. Every action
-// that starts clears the error line of the one before.
+// {type: 'replied', reply, protocol}, {type: 'runFailed', error, protocol},
+// {type: 'actionStart'} (a download or a save of the reply), {type: 'failed',
+// error}, {type: 'subjectChanged'} (another participant in focus: the reply
+// and the error line, which were of the one before, go). Every action that
+// starts clears the error line of the one before.
+// A run's answer names the protocol it was run for: one that comes after
+// another protocol was chosen is dropped, as a save from there would store
+// it as that protocol's conclusion.
 export function expertPanelReducer(state, action) {
+  if ((action.type === 'replied' || action.type === 'runFailed') && action.protocol !== undefined && action.protocol !== state.protocol) {
+    return state;
+  }
   switch (action.type) {
     case 'pick':
       return { ...state, protocol: action.protocol, reply: null, comment: '', error: null };
@@ -25,6 +33,8 @@ export function expertPanelReducer(state, action) {
       return { ...state, error: action.error, reply: null };
     case 'failed':
       return { ...state, error: action.error };
+    case 'subjectChanged':
+      return { ...state, reply: null, error: null };
     default:
       return state;
   }

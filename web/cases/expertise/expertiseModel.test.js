@@ -26,6 +26,17 @@ describe('expert panel', () => {
       { protocol: 'bip', comment: '', reply, error: null },
     ],
     [
+      'an answer of a run for another protocol than the chosen one is dropped',
+      [
+        { type: 'pick', protocol: 'fba' },
+        { type: 'pick', protocol: 'mdr' },
+        { type: 'comment', text: 'к материалу' },
+        { type: 'replied', reply, protocol: 'fba' },
+        { type: 'runFailed', error: 'нет связи', protocol: 'fba' },
+      ],
+      { protocol: 'mdr', comment: 'к материалу', reply: null, error: null },
+    ],
+    [
       'a failed run drops the reply and keeps the comment',
       [
         { type: 'replied', reply },

@@ -42,7 +42,6 @@ describe('card from a lead', () => {
       calls,
       deps: {
         insertCase: step('insert'),
-        mergeCaseArtifacts: step('merge'),
         addSessionRecord: step('record'),
         setLeadStatus: step('status'),
         newId: () => 'case-1',
@@ -52,32 +51,32 @@ describe('card from a lead', () => {
   }
   const lead = { id: 'lead-1', name: ' ', contact: 'x'.repeat(90), status: 'new', intake_json: '{"taxonomy_codes":{"crisis_flag":true}}' };
 
-  it('writes the case, its lead mark, the prefilled card and the converted status, in that order', async () => {
+  it('writes the case with its lead mark, the prefilled card and the converted status, in that order', async () => {
     const { calls, deps } = recorder();
     const made = await createCaseFromLead(lead, true, deps);
-    expect(calls.map((c) => c[0])).toEqual(['insert', 'merge', 'record', 'status']);
+    expect(calls.map((c) => c[0])).toEqual(['insert', 'record', 'status']);
     expect(made).toMatchObject({ caseId: 'case-1', title: 'x'.repeat(80), primaryWritten: true });
     expect(JSON.parse(calls[0][1].taxonomyPassportJson)).toMatchObject({ category_key: 'generic_prevention', y_level: 'Y1_Normal', org_scale: 'Individual' });
-    expect(calls[1][2]).toMatchObject({
+    expect(JSON.parse(calls[0][1].caseArtifactsJson)).toMatchObject({
       record_kind: 'consultation_lite',
       situation_kind: 'individual_therapy',
       ruvo_lead: { lead_id: 'lead-1', applied_to_primary_at: '2026-03-01T10:00:00.000Z' },
     });
-    const content = JSON.parse(calls[2][1].contentJson);
-    expect(calls[2][1].isInitial).toBe(true);
+    const content = JSON.parse(calls[1][1].contentJson);
+    expect(calls[1][1].isInitial).toBe(true);
     expect(Object.keys(content).sort()).toEqual(['concernFor', 'contactedBy', 'initiative', 'primaryDescription', 'problemThemes', 'riskNotes']);
     expect(JSON.stringify(content)).not.toContain('xxxx');
-    expect(calls[3]).toEqual(['status', 'lead-1', 'converted']);
+    expect(calls[2]).toEqual(['status', 'lead-1', 'converted']);
   });
 
   it('does not change the status of a lead already converted, and stops at a failing step', async () => {
     const done = recorder();
     await createCaseFromLead({ ...lead, status: 'converted' }, false, done.deps);
-    expect(done.calls.map((c) => c[0])).toEqual(['insert', 'merge', 'record']);
-    expect(done.calls[1][2].situation_kind).toBe('student_support');
-    const failing = recorder({ failAt: 'merge' });
-    await expect(createCaseFromLead(lead, true, failing.deps)).rejects.toThrow('merge refused');
-    expect(failing.calls.map((c) => c[0])).toEqual(['insert', 'merge']);
+    expect(done.calls.map((c) => c[0])).toEqual(['insert', 'record']);
+    expect(JSON.parse(done.calls[0][1].caseArtifactsJson).situation_kind).toBe('student_support');
+    const failing = recorder({ failAt: 'record' });
+    await expect(createCaseFromLead(lead, true, failing.deps)).rejects.toThrow('record refused');
+    expect(failing.calls.map((c) => c[0])).toEqual(['insert', 'record']);
   });
 });
 

@@ -1,10 +1,10 @@
 // The inbox panel's decisions: status labels, the two lead lists, receipt
 // times, and the making of a consultation card from a lead.
 import { addSessionRecord, insertCase } from '../../common/cases/api.js';
-import { mergeCaseArtifacts } from '../../common/cases/artifactsStore.js';
 import { hasIntakeContent, leadSnapshot, leadToDraft, sessionRecordId } from '../reception/intakeDraft.js';
 import { setLeadStatus } from './api.js';
 import { leadTitle, readLeadCaseMap } from '../reception/leadCases.js';
+import { artifactsText, mergeArtifacts } from '../../common/cases/model/artifacts.js';
 import { buildTaxonomyPassport, initialPassportDraft } from '../../common/cases/model/passport.js';
 import { newId } from '../../common/cases/model/roles.js';
 import { localTimeOfSeconds } from '../../common/localDate.js';
@@ -60,23 +60,30 @@ export function widgetAttribute(url) {
   return `data-lead-sink="${url}"`;
 }
 
-const defaultDeps = { insertCase, mergeCaseArtifacts, addSessionRecord, setLeadStatus, newId, now: () => new Date() };
+const defaultDeps = { insertCase, addSessionRecord, setLeadStatus, newId, now: () => new Date() };
 
-// A new consultation case from a lead: the case, its artifacts with the lead
-// mark, the prefilled primary card, and the lead marked converted. A failing
-// step stops the rest; the steps done stay done.
+// A new consultation case from a lead: the case with its artifacts and the
+// lead mark (one command, so no case is left without them), the prefilled
+// primary card, and the lead marked converted. A failing step stops the
+// rest; the steps done stay done.
 export async function createCaseFromLead(lead, commercial, deps = {}) {
   const d = { ...defaultDeps, ...deps };
   const title = leadTitle(lead);
   const caseId = d.newId();
   const passport = buildTaxonomyPassport(initialPassportDraft('Психолог', 'Individual'));
-  await d.insertCase({ caseId, taxonomyPassportJson: JSON.stringify(passport), notesSanitized: '', aliases: [] });
   const mark = { ...leadSnapshot(lead), applied_to_primary_at: d.now().toISOString() };
-  await d.mergeCaseArtifacts(caseId, {
+  const artifacts = {
     record_kind: 'consultation_lite',
     situation_title: title,
     situation_kind: commercial ? 'individual_therapy' : 'student_support',
     ruvo_lead: mark,
+  };
+  await d.insertCase({
+    caseId,
+    taxonomyPassportJson: JSON.stringify(passport),
+    notesSanitized: '',
+    aliases: [],
+    caseArtifactsJson: artifactsText(mergeArtifacts({}, artifacts)),
   });
   const content = leadToDraft(lead, commercial);
   let primaryWritten = false;

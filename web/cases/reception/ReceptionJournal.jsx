@@ -112,11 +112,12 @@ export default function ReceptionJournal({ caseId, embedded = false, primaryOnly
 
   const edit = (key, value) => dispatch({ type: 'edited', key, value });
 
-  // Links a lead to the case: its mark is stored in the case and the lead map.
+  // Links a lead to the case: its mark is stored in the case and the lead map;
+  // a mark that could not be stored is on the card's line.
   const writeMark = (mark) => {
     dispatch({ type: 'leadMarked', mark });
     rememberLeadCase(mark.lead_id, caseId);
-    mergeCaseArtifacts(caseId, { ruvo_lead: mark }).catch(() => {});
+    mergeCaseArtifacts(caseId, { ruvo_lead: mark }).catch((e) => dispatch({ type: 'failed', message: `Заявка не связана с делом: ${errorText(e)}` }));
   };
 
   const chooseLead = (id) => {

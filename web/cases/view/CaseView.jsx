@@ -24,7 +24,7 @@ import CaseHistory from './CaseHistory.jsx';
 import CaseTraces from './CaseTraces.jsx';
 import { TextWindow, TokenWindow } from './CaseWindows.jsx';
 import { copilotContext, isFreshCase, participantRows, protocolLabel, protocolsWithText } from './caseViewLogic.js';
-import { REPORT_NOT_SAVED, canSave, caseViewReducer, errorLine, hasEntries, initialCaseView } from './caseViewModel.js';
+import { REPORT_NOT_SAVED, REPORT_NOT_STORED, canSave, caseViewReducer, errorLine, hasEntries, initialCaseView } from './caseViewModel.js';
 import { caseCopilotActions } from './copilotActions.js';
 
 export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onNavigate }) {
@@ -33,8 +33,16 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
   const { artifacts, title, kind, notes, report, analyses, success, exportingAnalysis, token, viewer } = state;
 
   const merge = (patch) => mergeCaseArtifacts(caseId, patch);
-  // The conclusion is stored as it is typed: each edit merged at once through the case's queue.
-  const saver = useMemo(() => createLatestValueMerge(caseId, (text) => situationReportPatch(text)), [caseId]);
+  // The conclusion is stored as it is typed: each edit merged at once through
+  // the case's queue. A failed merge is on the error line until one is stored.
+  const saver = useMemo(
+    () =>
+      createLatestValueMerge(caseId, (text) => situationReportPatch(text), {
+        onSaved: () => dispatch({ type: 'reportStored' }),
+        onError: (err) => dispatch({ type: 'reportFailed', text: uiText('Заключение не сохранено: ', 'Conclusion not saved: ') + errorText(err) }),
+      }),
+    [caseId],
+  );
   useEffect(() => () => void saver.dispose(), [saver]);
   // Closing the window waits for the conclusion's last merge.
   useEffect(() => onBeforeClose(() => saver.flush()), [saver]);
@@ -89,11 +97,12 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
 
   const saveNotes = async () => {
     if (!savable) return;
-    const sanitized = sanitizeNotes(notes, markers).sanitizedText.trim();
+    const typed = notes;
+    const sanitized = sanitizeNotes(typed, markers).sanitizedText.trim();
     try {
       const written = await merge(situationNotesPatch(sanitized));
       const message = uiText('Контекст дела сохранён (ПДн в заметках очищены).', 'Case context saved (PII in notes cleared).');
-      dispatch({ type: 'notesSaved', artifacts: written, notes: sanitized, message });
+      dispatch({ type: 'notesSaved', artifacts: written, notes: sanitized, typed, message });
     } catch (err) {
       dispatch({ type: 'error', text: errorText(err) });
     }
@@ -158,19 +167,26 @@ export default function CaseView({ cfg, caseId, titleHint, kindHint, onBack, onN
   });
 
   // A conclusion that could not be stored is refused: the panel shows why
-  // and keeps the answer.
+  // and keeps the answer. A failed merge stays pending.
   const applyResult = async (stage, text) => {
     if (stage !== 'report') return;
     if (!savable) throw new Error(uiText(...REPORT_NOT_SAVED));
     dispatch({ type: 'report', text });
     saver.push(text);
     await saver.flush();
+    if (saver.pending) throw new Error(uiText(...REPORT_NOT_STORED));
   };
 
   const analysisSaved = (label, text) => {
     const entry = newAiAnalysisEntry(label, text);
     dispatch({ type: 'analysisAdded', entry });
-    merge({ ai_analyses: [entry] }).catch((err) => console.warn('analysis not stored', err));
+    merge({ ai_analyses: [entry] }).catch((err) =>
+      dispatch({
+        type: 'analysisFailed',
+        id: entry.id,
+        text: uiText('Анализ не сохранён в истории дела: ', 'Analysis not saved to the case history: ') + errorText(err),
+      }),
+    );
   };
 
   const openProtocol = (p, owner, text) => dispatch({ type: 'viewer', window: { title: `${protocolLabel(p)} — ${owner}`, text } });

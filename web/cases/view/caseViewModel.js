@@ -19,6 +19,8 @@ export function initialCaseView({ titleHint, kindHint } = {}) {
     artifactsRead: false,
     // The text of a failed read, shown while no action error is.
     readError: null,
+    // The error line of the conclusion's last failed merge, cleared once one is stored.
+    reportFailure: null,
     success: null,
     error: null,
     exportingAnalysis: null,
@@ -33,9 +35,10 @@ export function initialCaseView({ titleHint, kindHint } = {}) {
 //   {type: 'loaded', artifacts, titleHint, kindHint}   the stored artifacts arrived
 //   {type: 'readFailed', text}              the read failed: empty fields, saves refused
 //   {type: 'notes', update}                 typed or dictated notes (a value or a function of them), once read
-//   {type: 'notesSaved', artifacts, notes, message}
+//   {type: 'notesSaved', artifacts, notes, typed, message}   notes: as stored; typed: the field when the save began
 //   {type: 'report', text}                  the conclusion as typed or as the copilot wrote it
-//   {type: 'analysisAdded', entry}
+//   {type: 'reportFailed', text}, {type: 'reportStored'}   a merge of the conclusion failed, or one was stored
+//   {type: 'analysisAdded', entry}, {type: 'analysisFailed', id, text}   an analysis listed, or not stored after all
 //   {type: 'success', text}, {type: 'error', text}, {type: 'clearLines'}, {type: 'clearError'}
 //   {type: 'exportingAnalysis', id}, {type: 'token', text}, {type: 'viewer', window}
 // Stored texts as the screen shows them: a value of another shape (a record
@@ -76,12 +79,23 @@ export function caseViewReducer(state, action) {
       // ones when the read answers: the field takes them only once it has.
       if (!state.artifactsRead) return state;
       return { ...state, notes: typeof action.update === 'function' ? action.update(state.notes) : action.update };
-    case 'notesSaved':
-      return { ...state, artifacts: action.artifacts || state.artifacts, notes: action.notes, success: action.message };
+    // The field shows the notes as stored, unless they were typed on meanwhile.
+    case 'notesSaved': {
+      const kept = action.typed !== undefined && state.notes !== action.typed;
+      return { ...state, artifacts: action.artifacts || state.artifacts, notes: kept ? state.notes : action.notes, success: action.message };
+    }
     case 'report':
       return { ...state, report: action.text };
+    case 'reportFailed':
+      return { ...state, error: action.text, reportFailure: action.text };
+    // A stored conclusion takes its own failure off the error line, not another's.
+    case 'reportStored':
+      if (state.reportFailure === null) return state;
+      return { ...state, error: state.error === state.reportFailure ? null : state.error, reportFailure: null };
     case 'analysisAdded':
       return { ...state, analyses: [...state.analyses, action.entry] };
+    case 'analysisFailed':
+      return { ...state, analyses: state.analyses.filter((a) => a.id !== action.id), error: action.text };
     case 'success':
       return { ...state, success: action.text };
     case 'error':
@@ -117,6 +131,13 @@ export function canSave(state) {
 export const REPORT_NOT_SAVED = Object.freeze([
   'Заключение не применено: данные дела не прочитаны, сохранить его нельзя. Скачайте ответ в Word или откройте дело снова.',
   'Conclusion not applied: the case data could not be read, so it cannot be saved. Download the answer as Word or open the case again.',
+]);
+
+// Why an applied conclusion is refused when its merge failed: it is not in
+// the case, and the error line says why.
+export const REPORT_NOT_STORED = Object.freeze([
+  'Заключение не сохранено в деле. Ответ остаётся в панели — примените его ещё раз или скачайте в Word.',
+  'Conclusion not saved to the case. The answer stays in the panel: apply it again or download it as Word.',
 ]);
 
 // Whether a list read answered with at least one entry; a failed read counts as none.
