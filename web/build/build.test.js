@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { orderPreloadLinks } from './chunks.js';
+import { firstScriptsAhead, orderPreloadLinks } from './chunks.js';
 import { chunkAsFunction, foldInto } from './foldChunks.js';
 import { dropPreloadDep, inlineRuntimeImports, runtimeFactory } from './inlineRuntime.js';
 
@@ -17,6 +17,26 @@ describe('page build helpers', () => {
     expect(order).toEqual(['mod-gate', 'mod-consumer']);
     expect(out.indexOf('index-A.js')).toBeLessThan(out.indexOf('mod-gate'));
     expect(out.indexOf('mod-consumer')).toBeLessThan(out.indexOf('index-B.css'));
+  });
+
+  it("runs the first frame's chunk as a script ahead of the entry script, not as a preload", () => {
+    const html = [
+      '<title>t</title>',
+      '    <script type="module" crossorigin src="/assets/index-A.js"></script>',
+      '    <link rel="modulepreload" crossorigin href="/assets/mod-gate-2.js">',
+      '    <link rel="modulepreload" crossorigin href="/assets/mod-first-1.js">',
+      '    <link rel="stylesheet" href="/assets/index-B.css">',
+    ].join('\n');
+    const out = orderPreloadLinks(firstScriptsAhead(html));
+    expect(out.match(/<(script|link)[^>]*(src|href)="\/assets\/[^"]+"/g)).toEqual([
+      '<script type="module" crossorigin src="/assets/mod-first-1.js"',
+      '<script type="module" crossorigin src="/assets/index-A.js"',
+      '<link rel="modulepreload" crossorigin href="/assets/mod-gate-2.js"',
+      '<link rel="stylesheet" href="/assets/index-B.css"',
+    ]);
+    expect(firstScriptsAhead('<script type="module" crossorigin src="/assets/index-A.js"></script>')).toBe(
+      '<script type="module" crossorigin src="/assets/index-A.js"></script>',
+    );
   });
 
   it('gives each chunk its own copy of the bundler helpers', async () => {

@@ -5,14 +5,18 @@
 // is put; this table changes only when a chunk gains a folder, or when the
 // profile gate comes to need another file of web/common.
 //
-// The page loads with index.html only the entry script (the root and the
-// profile gate, web/shell/gate/) and mod-gate: what the gate needs of
-// web/common, with React. Everything else is loaded by the root once the
-// gate's first frame is drawn (web/shell/AppRoot.jsx): it imports the
-// script that holds what the unlock opens (mod-workspaces), which imports
-// the chunks marked "after the gate" below.
+// The page loads with index.html first mod-first, run as a script of its own
+// ahead of the entry script: the gate's first frame, drawn without React
+// (web/shell/firstFrameStart.js and what it imports). Then the entry script
+// (the root and the profile gate, web/shell/gate/) and mod-gate: what the
+// gate needs of web/common, with React. Everything else is loaded by the
+// root once the gate's first frame is drawn (web/shell/AppRoot.jsx): it
+// imports the script that holds what the unlock opens (mod-workspaces),
+// which imports the chunks marked "after the gate" below.
 //
 //   folder                  chunk           loaded
+//   the first frame's       mod-first       first, a script of its own
+//   files (firstFiles)
 //   the gate's files of     mod-gate        with the entry (React and Vite's preload
 //   web/common (gateFiles)                  helper go here too)
 //   web/common/             mod-ai          after the gate
@@ -38,18 +42,38 @@
 //
 // What each chunk may import statically (none but mod-workspaces, which runs
 // after the entry script, imports it):
-// mod-gate and mod-names nothing; mod-inbox and mod-manager mod-gate, mod-ai
-// and mod-reception; mod-reporting mod-gate, mod-ai and mod-rollup; the entry
-// script mod-gate alone; mod-workspaces the entry script and its chunks;
-// every other chunk mod-gate and mod-ai.
+// mod-first and mod-names nothing; mod-gate mod-first; mod-inbox and
+// mod-manager mod-first, mod-gate, mod-ai and mod-reception; mod-reporting
+// mod-first, mod-gate, mod-ai and mod-rollup; the entry script mod-first and
+// mod-gate; mod-workspaces the entry script and its chunks; every other chunk
+// mod-first, mod-gate and mod-ai.
 
-// The files of web/common that the profile gate and the root around it
-// import (web/shell/main.jsx, AppRoot.jsx, gate/), and what they import.
-export const gateFiles = Object.freeze([
+// The files of the gate's first frame (web/shell/firstFrameStart.js) and
+// what they import: no React, nothing of another chunk.
+export const firstFiles = Object.freeze([
+  'shell/firstFrameStart.js',
+  'shell/gate/firstFrame.js',
+  'shell/gate/gateView.js',
+  'shell/gate/gateState.js',
+  'shell/gate/gateLogic.js',
+  'shell/frameView.js',
+  'shell/headerTexts.js',
+  'shell/textLimits.js',
+  'shell/afterFirstFrame.js',
+  'common/view.js',
   'common/invoke.js',
   'common/errorTexts.js',
   'common/edition.js',
   'common/hosts.js',
+  'common/updates/dataFolder.js',
+  'common/updates/transferHelpView.js',
+  'common/products/products.js',
+]);
+
+// The files of web/common that the profile gate and the root around it
+// import (web/shell/main.jsx, AppRoot.jsx, gate/), and what they import.
+// (Those the first frame needs too are in firstFiles.)
+export const gateFiles = Object.freeze([
   'common/useCommand.jsx',
   'common/commandData.js',
   'common/fields.jsx',
@@ -59,12 +83,11 @@ export const gateFiles = Object.freeze([
   'common/beforeClose.js',
   'common/ai/aiSession.js',
   'common/ids.js',
-  'common/updates/ProfileTransferHelp.jsx',
-  'common/updates/dataFolder.js',
-  'common/products/products.js',
+  'common/viewReact.jsx',
 ]);
 
 export const chunkFolders = Object.freeze([
+  ...firstFiles.map((file) => [file, 'mod-first']),
   ...gateFiles.map((file) => [file, 'mod-gate']),
   ['common/', 'mod-ai'],
   ['cases/reception/', 'mod-reception'],
@@ -102,21 +125,22 @@ export const chunkHelpers = Object.freeze([['mod-gate', ['\0vite/preload-helper.
 
 // Which chunks each chunk may import statically; "index" is the entry script.
 export const allowedImports = Object.freeze({
-  'mod-gate': [],
-  'mod-ai': ['mod-gate'],
-  'mod-reception': ['mod-gate', 'mod-ai'],
-  'mod-rollup': ['mod-gate', 'mod-ai'],
-  'mod-consumer': ['mod-gate', 'mod-ai'],
-  'mod-ipr': ['mod-gate', 'mod-ai'],
-  'mod-documents': ['mod-gate', 'mod-ai'],
-  'mod-reader': ['mod-gate', 'mod-ai'],
+  'mod-first': [],
+  'mod-gate': ['mod-first'],
+  'mod-ai': ['mod-first', 'mod-gate'],
+  'mod-reception': ['mod-first', 'mod-gate', 'mod-ai'],
+  'mod-rollup': ['mod-first', 'mod-gate', 'mod-ai'],
+  'mod-consumer': ['mod-first', 'mod-gate', 'mod-ai'],
+  'mod-ipr': ['mod-first', 'mod-gate', 'mod-ai'],
+  'mod-documents': ['mod-first', 'mod-gate', 'mod-ai'],
+  'mod-reader': ['mod-first', 'mod-gate', 'mod-ai'],
   'mod-names': [],
-  'mod-privacy': ['mod-gate', 'mod-ai'],
-  'mod-inbox': ['mod-gate', 'mod-ai', 'mod-reception'],
-  'mod-manager': ['mod-gate', 'mod-ai', 'mod-reception'],
-  'mod-reporting': ['mod-gate', 'mod-ai', 'mod-rollup'],
-  index: ['mod-gate'],
-  'mod-workspaces': ['index', 'mod-gate', 'mod-ai', 'mod-reception', 'mod-rollup', 'mod-inbox', 'mod-manager', 'mod-reporting', 'mod-consumer'],
+  'mod-privacy': ['mod-first', 'mod-gate', 'mod-ai'],
+  'mod-inbox': ['mod-first', 'mod-gate', 'mod-ai', 'mod-reception'],
+  'mod-manager': ['mod-first', 'mod-gate', 'mod-ai', 'mod-reception'],
+  'mod-reporting': ['mod-first', 'mod-gate', 'mod-ai', 'mod-rollup'],
+  index: ['mod-first', 'mod-gate'],
+  'mod-workspaces': ['index', 'mod-first', 'mod-gate', 'mod-ai', 'mod-reception', 'mod-rollup', 'mod-inbox', 'mod-manager', 'mod-reporting', 'mod-consumer'],
 });
 
 // The stems of the chunks besides the entry script.
@@ -125,6 +149,11 @@ export const chunkStems = Object.freeze([...new Set(chunkFolders.map(([, chunk])
 // The chunks the entry script imports statically, in the order of their
 // preload links in index.html.
 export const preloadOrder = ['mod-gate'];
+
+// The chunks the entry script imports that index.html runs as scripts of
+// their own ahead of it, in this order, rather than preloads: the first
+// frame is drawn by the time React's code is parsed.
+export const firstScripts = ['mod-first'];
 
 const normal = (id) => id.replaceAll('\\', '/');
 
@@ -154,9 +183,27 @@ export function codeSplitting() {
   };
 }
 
+const PRELOAD_LINK = /<link rel="modulepreload"[^>]*href="\/assets\/([^"]+)"[^>]*>\n?\s*/g;
+const stemRank = (stems, file) => stems.findIndex((stem) => file.startsWith(`${stem}-`));
+
+// Makes the preload links of firstScripts in index.html module scripts of
+// their own, in that order, ahead of the entry script's.
+export function firstScriptsAhead(html) {
+  const firsts = [...html.matchAll(PRELOAD_LINK)].filter((m) => stemRank(firstScripts, m[1]) >= 0);
+  const entry = html.match(/<script type="module"[^>]*src="\/assets\/index-[^"]+"[^>]*><\/script>/);
+  if (!entry || firsts.length === 0) return html;
+  const indent = html.slice(0, entry.index).match(/\n(\s*)$/)?.[1] ?? '    ';
+  const scripts = firsts
+    .sort((a, b) => stemRank(firstScripts, a[1]) - stemRank(firstScripts, b[1]))
+    .map((m) => `<script type="module" crossorigin src="/assets/${m[1]}"></script>`);
+  let out = html.slice(0, entry.index) + scripts.join(`\n${indent}`) + `\n${indent}` + html.slice(entry.index);
+  for (const m of firsts) out = out.replace(m[0], '');
+  return out;
+}
+
 // Puts the modulepreload links of index.html into the fixed order.
 export function orderPreloadLinks(html) {
-  const link = /<link rel="modulepreload"[^>]*href="\/assets\/([^"]+)"[^>]*>\n?\s*/g;
+  const link = PRELOAD_LINK;
   const found = [...html.matchAll(link)];
   if (found.length === 0) return html;
   const rank = (file) => {

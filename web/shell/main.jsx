@@ -6,21 +6,24 @@ import { createRoot } from 'react-dom/client';
 import { flushSync } from 'react-dom';
 import { flushBeforeClose } from '../common/beforeClose.js';
 import AppRoot from './AppRoot.jsx';
-import { listProfiles } from './gate/ProfileGate.jsx';
+import { firstFrame } from './firstFrameStart.js';
+import { takeOverFirstFrame } from './gate/firstFrame.js';
 
 // The desktop shell calls this when the window is being closed and closes
 // it once the promise settles.
 globalThis.kovrelBeforeClose = flushBeforeClose;
 
-// The profile list is asked for first and the page rendered once it is
-// there, so the first frame is the gate ready for the password. The render
-// runs at once, in the list's answer, rather than in a task of its own that
-// the window's other work may come before.
-listProfiles().then((firstProfiles) =>
+// The gate's first frame is drawn before this script runs, as soon as the
+// profile list is answered (firstFrameStart.js); React takes it over with
+// that list and the gate's state as the frame left it. The render runs at
+// once, in the same task as the hand-over, rather than in a task of its own
+// that the window's other work may come before.
+const container = document.getElementById('root');
+takeOverFirstFrame(firstFrame, container, (firstProfiles, firstGate) =>
   flushSync(() =>
-    createRoot(document.getElementById('root')).render(
+    createRoot(container).render(
       <StrictMode>
-        <AppRoot firstProfiles={firstProfiles} />
+        <AppRoot firstProfiles={firstProfiles} firstGate={firstGate} />
       </StrictMode>,
     ),
   ),
