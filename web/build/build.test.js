@@ -1,25 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { firstScriptsAhead, orderPreloadLinks } from './chunks.js';
+import { ENTRY_META } from '../shell/entryScript.js';
+import { firstFrameScript } from './chunks.js';
 import { chunkAsFunction, foldInto } from './foldChunks.js';
 import { dropPreloadDep, inlineRuntimeImports, runtimeFactory } from './inlineRuntime.js';
 
 describe('page build helpers', () => {
-  it('puts the preload links into the fixed order', () => {
-    const html = [
-      '<script type="module" crossorigin src="/assets/index-A.js"></script>',
-      '    <link rel="modulepreload" crossorigin href="/assets/mod-consumer-1.js">',
-      '    <link rel="modulepreload" crossorigin href="/assets/mod-gate-2.js">',
-      '    <link rel="stylesheet" href="/assets/index-B.css">',
-    ].join('\n');
-    const out = orderPreloadLinks(html);
-    const order = [...out.matchAll(/href="\/assets\/(mod-[a-z]+)/g)].map((m) => m[1]);
-    // A chunk the order does not name goes last.
-    expect(order).toEqual(['mod-gate', 'mod-consumer']);
-    expect(out.indexOf('index-A.js')).toBeLessThan(out.indexOf('mod-gate'));
-    expect(out.indexOf('mod-consumer')).toBeLessThan(out.indexOf('index-B.css'));
-  });
-
-  it("runs the first frame's chunk as a script ahead of the entry script, not as a preload", () => {
+  it("runs the first frame's chunk as the page's script and names the entry script for it", () => {
     const html = [
       '<title>t</title>',
       '    <script type="module" crossorigin src="/assets/index-A.js"></script>',
@@ -27,16 +13,15 @@ describe('page build helpers', () => {
       '    <link rel="modulepreload" crossorigin href="/assets/mod-first-1.js">',
       '    <link rel="stylesheet" href="/assets/index-B.css">',
     ].join('\n');
-    const out = orderPreloadLinks(firstScriptsAhead(html));
-    expect(out.match(/<(script|link)[^>]*(src|href)="\/assets\/[^"]+"/g)).toEqual([
+    // No preload: the entry script's chunks are fetched with it, after the first frame.
+    expect(firstFrameScript(html).match(/<(?:script|link|meta name)[^>]*/g)).toEqual([
+      `<meta name="${ENTRY_META}" content="/assets/index-A.js" /`,
       '<script type="module" crossorigin src="/assets/mod-first-1.js"',
-      '<script type="module" crossorigin src="/assets/index-A.js"',
-      '<link rel="modulepreload" crossorigin href="/assets/mod-gate-2.js"',
       '<link rel="stylesheet" href="/assets/index-B.css"',
     ]);
-    expect(firstScriptsAhead('<script type="module" crossorigin src="/assets/index-A.js"></script>')).toBe(
-      '<script type="module" crossorigin src="/assets/index-A.js"></script>',
-    );
+    // A page without the first frame's chunk keeps its entry script.
+    const plain = '<script type="module" crossorigin src="/assets/index-A.js"></script>';
+    expect(firstFrameScript(plain)).toBe(plain);
   });
 
   it('gives each chunk its own copy of the bundler helpers', async () => {

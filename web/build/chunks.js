@@ -5,17 +5,18 @@
 // is put; this table changes only when a chunk gains a folder, or when the
 // profile gate comes to need another file of web/common.
 //
-// The page loads with index.html first mod-first, run as a script of its own
-// ahead of the entry script: the gate's first frame, drawn without React
-// (web/shell/firstFrameStart.js and what it imports). Then the entry script
-// (the root and the profile gate, web/shell/gate/) and mod-gate: what the
-// gate needs of web/common, with React. Everything else is loaded by the
-// root once the gate's first frame is drawn (web/shell/AppRoot.jsx): it
-// imports the script that holds what the unlock opens (mod-workspaces),
-// which imports the chunks marked "after the gate" below.
+// The page runs with index.html one script, mod-first: the gate's first
+// frame, drawn without React (web/shell/firstFrameStart.js and what it
+// imports). Once that frame is painted it loads the entry script (the root
+// and the profile gate, web/shell/gate/), which imports mod-gate: what the
+// gate needs of web/common, with React. Everything
+// else is loaded by the root once React has drawn the gate
+// (web/shell/AppRoot.jsx): it imports the script that holds what the unlock
+// opens (mod-workspaces), which imports the chunks marked "after the gate"
+// below.
 //
 //   folder                  chunk           loaded
-//   the first frame's       mod-first       first, a script of its own
+//   the first frame's       mod-first       first, index.html's one script
 //   files (firstFiles)
 //   the gate's files of     mod-gate        with the entry (React and Vite's preload
 //   web/common (gateFiles)                  helper go here too)
@@ -48,10 +49,13 @@
 // mod-gate; mod-workspaces the entry script and its chunks; every other chunk
 // mod-first, mod-gate and mod-ai.
 
+import { ENTRY_META } from '../shell/entryScript.js';
+
 // The files of the gate's first frame (web/shell/firstFrameStart.js) and
 // what they import: no React, nothing of another chunk.
 export const firstFiles = Object.freeze([
   'shell/firstFrameStart.js',
+  'shell/entryScript.js',
   'shell/gate/firstFrame.js',
   'shell/gate/gateView.js',
   'shell/gate/gateState.js',
@@ -146,14 +150,14 @@ export const allowedImports = Object.freeze({
 // The stems of the chunks besides the entry script.
 export const chunkStems = Object.freeze([...new Set(chunkFolders.map(([, chunk]) => chunk))]);
 
-// The chunks the entry script imports statically, in the order of their
-// preload links in index.html.
-export const preloadOrder = ['mod-gate'];
+// The chunks the entry script imports statically besides the first frame's.
+export const entryChunks = ['mod-gate'];
 
-// The chunks the entry script imports that index.html runs as scripts of
-// their own ahead of it, in this order, rather than preloads: the first
-// frame is drawn by the time React's code is parsed.
-export const firstScripts = ['mod-first'];
+// The chunk that index.html runs as its one script: the gate's first frame.
+// The entry script is named in the page (entryScript.js) rather than run by it,
+// and that chunk loads it once the first frame is painted, so React's code is
+// run only after the gate is on the screen.
+export const firstScript = 'mod-first';
 
 const normal = (id) => id.replaceAll('\\', '/');
 
@@ -184,36 +188,21 @@ export function codeSplitting() {
 }
 
 const PRELOAD_LINK = /<link rel="modulepreload"[^>]*href="\/assets\/([^"]+)"[^>]*>\n?\s*/g;
-const stemRank = (stems, file) => stems.findIndex((stem) => file.startsWith(`${stem}-`));
+const ENTRY_SCRIPT = /<script type="module"[^>]*src="(\/assets\/index-[^"]+\.js)"[^>]*><\/script>/;
 
-// Makes the preload links of firstScripts in index.html module scripts of
-// their own, in that order, ahead of the entry script's.
-export function firstScriptsAhead(html) {
-  const firsts = [...html.matchAll(PRELOAD_LINK)].filter((m) => stemRank(firstScripts, m[1]) >= 0);
-  const entry = html.match(/<script type="module"[^>]*src="\/assets\/index-[^"]+"[^>]*><\/script>/);
-  if (!entry || firsts.length === 0) return html;
+// Puts the first frame's script where index.html has the entry script's and
+// names the entry script in a meta element. The preload links go: the entry
+// script's chunks are fetched when it is loaded, after the first frame is
+// painted, and fetched earlier they would be parsed while it is drawn. A
+// page without the first frame's chunk or the entry script is left as it is.
+export function firstFrameScript(html) {
+  const links = [...html.matchAll(PRELOAD_LINK)];
+  const first = links.find((m) => m[1].startsWith(`${firstScript}-`));
+  const entry = html.match(ENTRY_SCRIPT);
+  if (!first || !entry) return html;
   const indent = html.slice(0, entry.index).match(/\n(\s*)$/)?.[1] ?? '    ';
-  const scripts = firsts
-    .sort((a, b) => stemRank(firstScripts, a[1]) - stemRank(firstScripts, b[1]))
-    .map((m) => `<script type="module" crossorigin src="/assets/${m[1]}"></script>`);
-  let out = html.slice(0, entry.index) + scripts.join(`\n${indent}`) + `\n${indent}` + html.slice(entry.index);
-  for (const m of firsts) out = out.replace(m[0], '');
+  const lead = `<meta name="${ENTRY_META}" content="${entry[1]}" />\n${indent}<script type="module" crossorigin src="/assets/${first[1]}"></script>`;
+  let out = html.replace(entry[0], lead);
+  for (const m of links) out = out.replace(m[0], '');
   return out;
-}
-
-// Puts the modulepreload links of index.html into the fixed order.
-export function orderPreloadLinks(html) {
-  const link = PRELOAD_LINK;
-  const found = [...html.matchAll(link)];
-  if (found.length === 0) return html;
-  const rank = (file) => {
-    const i = preloadOrder.findIndex((stem) => file.startsWith(`${stem}-`));
-    return i < 0 ? preloadOrder.length : i;
-  };
-  const sorted = [...found].sort((a, b) => rank(a[1]) - rank(b[1])).map((m) => m[0].trim());
-  let out = html;
-  for (const m of found) out = out.replace(m[0], '');
-  const indent = html.slice(0, found[0].index).match(/\n(\s*)$/)?.[1] ?? '    ';
-  const at = found[0].index;
-  return out.slice(0, at) + sorted.join(`\n${indent}`) + `\n${indent}` + out.slice(at);
 }

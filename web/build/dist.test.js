@@ -4,7 +4,8 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { allowedImports, chunkOf, firstScripts, preloadOrder } from './chunks.js';
+import { ENTRY_META } from '../shell/entryScript.js';
+import { allowedImports, chunkOf, entryChunks, firstScript } from './chunks.js';
 
 const dist = path.resolve(process.env.KOVREL_PAGE_OUT_DIR || 'dist');
 const assets = path.join(dist, 'assets');
@@ -114,7 +115,7 @@ describe('built page', () => {
     }
     expect(seen['mod-first']).toEqual([]);
     expect(seen['mod-gate']).toEqual(['mod-first']);
-    expect(seen.index).toEqual([...firstScripts, ...preloadOrder].sort());
+    expect(seen.index).toEqual([firstScript, ...entryChunks].sort());
   });
 
   it('loads with the page only the first frame, the entry script and mod-gate', () => {
@@ -127,7 +128,8 @@ describe('built page', () => {
       for (const imported of staticImports(code)) visit(path.basename(imported));
     };
     const html = fs.readFileSync(path.join(dist, 'index.html'), 'utf8');
-    for (const m of html.matchAll(/(?:src|href)="\/assets\/([^"]+\.js)"/g)) visit(m[1]);
+    // The entry script, which the first frame's script loads, by its name in the page.
+    for (const m of html.matchAll(/(?:src|href|content)="\/assets\/([^"]+\.js)"/g)) visit(m[1]);
     expect([...reached].filter((f) => !files.includes(f))).toEqual([]);
     expect([...reached].map(stem).sort()).toEqual(['index', 'mod-first', 'mod-gate']);
   });
@@ -141,11 +143,12 @@ describe('built page', () => {
     expect(fs.readFileSync(path.join(dist, 'index.html'), 'utf8')).not.toContain(chunk);
   });
 
-  it("preloads the entry script's chunks in the fixed order, the first frame's run as scripts ahead of it", () => {
+  it("runs the first frame's script alone, names the entry script and preloads nothing", () => {
     const html = fs.readFileSync(path.join(dist, 'index.html'), 'utf8');
-    const links = [...html.matchAll(/<link rel="modulepreload"[^>]*href="\/assets\/([^"]+)"/g)].map((m) => stem(m[1]));
-    expect(links).toEqual(preloadOrder);
-    const scripts = [...html.matchAll(/<script type="module"[^>]*src="\/assets\/([^"]+)"/g)].map((m) => stem(m[1]));
-    expect(scripts).toEqual([...firstScripts, 'index']);
+    expect(html).not.toContain('modulepreload');
+    expect([...html.matchAll(/<script[^>]*src="([^"]+)"/g)].map((m) => stem(m[1]))).toEqual([firstScript]);
+    const entry = html.match(new RegExp(`<meta name="${ENTRY_META}" content="([^"]+)"`))?.[1];
+    expect(stem(entry)).toBe('index');
+    expect(builtScripts()).toContain(path.basename(entry));
   });
 });
