@@ -1,0 +1,73 @@
+// The profile gate's first frame, drawn before React's code is loaded: what
+// the user types into it and a submit made on it are kept when React takes
+// over, and the unlock runs once, with what was typed. React's start is held
+// by holding the entry script, which the first frame's script loads once the
+// frame is painted, until the test has typed.
+import assert from 'node:assert/strict';
+
+const PASSWORD = 'пароль-до-реакта-2026';
+
+// Opens the page with the entry script held; gives release(), which lets it
+// load, and the commands the page sent, by name.
+async function openWithReactHeld(page, baseURL) {
+  const sent = [];
+  page.on('request', (request) => {
+    if (request.url().endsWith('/__invoke')) sent.push(request.postDataJSON()?.cmd);
+  });
+  let release;
+  const released = new Promise((resolve) => (release = resolve));
+  let asked;
+  const entryAsked = new Promise((resolve) => (asked = resolve));
+  await page.route(/\/assets\/index-[\w-]+\.js$/, async (route) => {
+    asked();
+    await released;
+    await route.continue();
+  });
+  const address = `${baseURL}/`;
+  await page.goto(address);
+  // The frame is painted and the entry script asked for: React is not there yet.
+  await entryAsked;
+  return { release, sent, address };
+}
+
+// After the unlock of a profile with no installation yet, the set-up begins.
+const SETUP = 'Первичная настройка';
+
+export async function typedIntoTheFirstFrameUnlocksOnceReactTakesOver({ page, baseURL, invoke }) {
+  const { slug } = await invoke('db_create_profile', { displayName: 'Кабинет 12' });
+  await invoke('db_unlock_profile', { profileSlug: slug, password: PASSWORD });
+  const { release, sent, address } = await openWithReactHeld(page, baseURL);
+  await page.getByRole('heading', { name: 'Вход в систему' }).waitFor();
+  // The field asked for the focus, as React's does: the keys go to it.
+  await page.keyboard.type(PASSWORD);
+  await page.keyboard.press('Enter');
+  assert.equal(page.url(), address);
+  assert.deepEqual(sent, ['db_list_profiles']);
+
+  release();
+  await page.getByRole('heading', { name: SETUP }).waitFor({ timeout: 15_000 });
+  assert.equal(page.url(), address);
+  assert.deepEqual(
+    sent.filter((cmd) => cmd === 'db_list_profiles' || cmd === 'db_unlock_profile'),
+    ['db_list_profiles', 'db_unlock_profile'],
+  );
+}
+
+export async function aNewPasswordTypedIntoTheFirstFrameIsSetOnceReactTakesOver({ page, baseURL, invoke }) {
+  await invoke('db_create_profile', { displayName: 'Кабинет 12' });
+  const { release, sent, address } = await openWithReactHeld(page, baseURL);
+  await page.getByRole('heading', { name: 'Создайте пароль для входа' }).waitFor();
+  await page.keyboard.type(PASSWORD);
+  await page.keyboard.press('Tab');
+  await page.keyboard.type(PASSWORD);
+  await page.getByRole('button', { name: 'Создать и войти' }).click();
+  assert.deepEqual(sent, ['db_list_profiles']);
+
+  release();
+  await page.getByRole('heading', { name: SETUP }).waitFor({ timeout: 15_000 });
+  assert.equal(page.url(), address);
+  assert.deepEqual(
+    sent.filter((cmd) => cmd === 'db_list_profiles' || cmd === 'db_unlock_profile'),
+    ['db_list_profiles', 'db_unlock_profile'],
+  );
+}
