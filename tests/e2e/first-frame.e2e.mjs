@@ -33,14 +33,13 @@ async function openWithReactHeld(page, baseURL) {
 // After the unlock of a profile with no installation yet, the set-up begins.
 const SETUP = 'Первичная настройка';
 
-export async function typedIntoTheFirstFrameUnlocksOnceReactTakesOver({ page, baseURL, invoke }) {
-  const { slug } = await invoke('db_create_profile', { displayName: 'Кабинет 12' });
-  await invoke('db_unlock_profile', { profileSlug: slug, password: PASSWORD });
+// Types into the first frame with React held (`heading` tells the frame is
+// there, `act` is what the user does on it), then lets React take over: the
+// unlock runs once, with what was typed, and the page stays where it is.
+async function unlockTypedBeforeReact({ page, baseURL }, heading, act) {
   const { release, sent, address } = await openWithReactHeld(page, baseURL);
-  await page.getByRole('heading', { name: 'Вход в систему' }).waitFor();
-  // The field asked for the focus, as React's does: the keys go to it.
-  await page.keyboard.type(PASSWORD);
-  await page.keyboard.press('Enter');
+  await page.getByRole('heading', { name: heading }).waitFor();
+  await act();
   assert.equal(page.url(), address);
   assert.deepEqual(sent, ['db_list_profiles']);
 
@@ -53,21 +52,22 @@ export async function typedIntoTheFirstFrameUnlocksOnceReactTakesOver({ page, ba
   );
 }
 
-export async function aNewPasswordTypedIntoTheFirstFrameIsSetOnceReactTakesOver({ page, baseURL, invoke }) {
-  await invoke('db_create_profile', { displayName: 'Кабинет 12' });
-  const { release, sent, address } = await openWithReactHeld(page, baseURL);
-  await page.getByRole('heading', { name: 'Создайте пароль для входа' }).waitFor();
-  await page.keyboard.type(PASSWORD);
-  await page.keyboard.press('Tab');
-  await page.keyboard.type(PASSWORD);
-  await page.getByRole('button', { name: 'Создать и войти' }).click();
-  assert.deepEqual(sent, ['db_list_profiles']);
+export async function typedIntoTheFirstFrameUnlocksOnceReactTakesOver(t) {
+  const { slug } = await t.invoke('db_create_profile', { displayName: 'Кабинет 12' });
+  await t.invoke('db_unlock_profile', { profileSlug: slug, password: PASSWORD });
+  // The field asked for the focus, as React's does: the keys go to it.
+  await unlockTypedBeforeReact(t, 'Вход в систему', async () => {
+    await t.page.keyboard.type(PASSWORD);
+    await t.page.keyboard.press('Enter');
+  });
+}
 
-  release();
-  await page.getByRole('heading', { name: SETUP }).waitFor({ timeout: 15_000 });
-  assert.equal(page.url(), address);
-  assert.deepEqual(
-    sent.filter((cmd) => cmd === 'db_list_profiles' || cmd === 'db_unlock_profile'),
-    ['db_list_profiles', 'db_unlock_profile'],
-  );
+export async function aNewPasswordTypedIntoTheFirstFrameIsSetOnceReactTakesOver(t) {
+  await t.invoke('db_create_profile', { displayName: 'Кабинет 12' });
+  await unlockTypedBeforeReact(t, 'Создайте пароль для входа', async () => {
+    await t.page.keyboard.type(PASSWORD);
+    await t.page.keyboard.press('Tab');
+    await t.page.keyboard.type(PASSWORD);
+    await t.page.getByRole('button', { name: 'Создать и войти' }).click();
+  });
 }
