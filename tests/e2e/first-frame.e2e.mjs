@@ -11,6 +11,11 @@ const PASSWORD = 'пароль-до-реакта-2026';
 // load, and the commands the page sent, by name.
 async function openWithReactHeld(page, baseURL) {
   const sent = [];
+  // React reports a hydration that found markup other than its own (the
+  // set-up's calls to the outside world fail here, as they may).
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
   page.on('request', (request) => {
     if (request.url().endsWith('/__invoke')) sent.push(request.postDataJSON()?.cmd);
   });
@@ -27,7 +32,7 @@ async function openWithReactHeld(page, baseURL) {
   await page.goto(address);
   // The frame is painted and the entry script asked for: React is not there yet.
   await entryAsked;
-  return { release, sent, address };
+  return { release, sent, address, errors };
 }
 
 // After the unlock of a profile with no installation yet, the set-up begins.
@@ -37,7 +42,7 @@ const SETUP = 'Первичная настройка';
 // there, `act` is what the user does on it), then lets React take over: the
 // unlock runs once, with what was typed, and the page stays where it is.
 async function unlockTypedBeforeReact({ page, baseURL }, heading, act) {
-  const { release, sent, address } = await openWithReactHeld(page, baseURL);
+  const { release, sent, address, errors } = await openWithReactHeld(page, baseURL);
   await page.getByRole('heading', { name: heading }).waitFor();
   await act();
   assert.equal(page.url(), address);
@@ -50,6 +55,7 @@ async function unlockTypedBeforeReact({ page, baseURL }, heading, act) {
     sent.filter((cmd) => cmd === 'db_list_profiles' || cmd === 'db_unlock_profile'),
     ['db_list_profiles', 'db_unlock_profile'],
   );
+  assert.deepEqual(errors, []);
 }
 
 export async function typedIntoTheFirstFrameUnlocksOnceReactTakesOver(t) {

@@ -51,7 +51,10 @@ export function domEventOf(tag, name) {
 function setProp(element, name, value) {
   if (value === null || value === undefined) return;
   if (name === 'style') {
-    for (const [key, v] of Object.entries(value)) element.style[key] = v;
+    // Written as React writes a style into markup, so that React takes the
+    // element over as its own.
+    const text = Object.entries(value).map(([key, v]) => `${key.replace(/[A-Z]/g, (c) => `-${c.toLowerCase()}`)}:${v}`);
+    element.setAttribute('style', text.join(';'));
   } else if (BOOLEAN_PROPS.has(name)) {
     if (value) element[name] = true;
   } else if (name.startsWith('aria-') || name.startsWith('data-')) {
@@ -85,7 +88,12 @@ export function viewToDom(node, doc, handlers = {}) {
         element.value = String(value);
       }
     }
-    if (focus && autoFocus === null) autoFocus = element;
+    // The attribute as React's markup has it (React takes the element over
+    // with it); the focus is the caller's to give.
+    if (focus) {
+      element.setAttribute('autofocus', '');
+      if (autoFocus === null) autoFocus = element;
+    }
     for (const [event, name] of Object.entries(n.on ?? {})) {
       const handler = handlers[name];
       if (typeof handler === 'function') element.addEventListener(domEventOf(n.tag, event), handler);

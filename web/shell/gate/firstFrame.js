@@ -44,8 +44,9 @@ export function drawFirstFrame(container, answer, { bridgePresent, platform }) {
   // A submit or a click before React is there: the first one is kept (React's
   // gate is busy after it and takes no second), none goes to the browser.
   const hold = (kind) => (event) => {
+    if (!live) return;
     event.preventDefault();
-    if (!live || held !== null) return;
+    if (held !== null) return;
     const target = event.currentTarget;
     held = { kind, path: pathOf(target, container), tag: target.tagName };
   };
@@ -71,11 +72,16 @@ export function drawFirstFrame(container, answer, { bridgePresent, platform }) {
       live = false;
       const active = doc.activeElement;
       const inside = active !== null && active !== container && container.contains(active);
+      // The sections the user opened are closed for React to find its own
+      // markup, and opened again after (resumeAfterHandOver).
+      const opened = [...container.querySelectorAll('details')].filter((d) => d.open);
+      const open = opened.map((d) => pathOf(d, container));
+      for (const d of opened) d.open = false;
       return {
         state,
         held,
         focus: inside ? { path: pathOf(active, container), tag: active.tagName, selection: selectionOf(active) } : null,
-        open: [...container.querySelectorAll('details')].filter((d) => d.open).map((d) => pathOf(d, container)),
+        open,
       };
     },
   };
@@ -91,7 +97,10 @@ const same = (container, path, tag) => {
 // sections that were open are opened, the focus and the caret put back (or
 // taken off React's field that asked for it, when the user had put it
 // elsewhere), and the held action run once through React's handlers, as a
-// submit event that no browser default follows.
+// submit event that no browser default follows. Where React took the
+// frame's elements over they are the same elements and little changes; a
+// hydration that found other markup draws the page anew, and this puts back
+// the same on React's elements.
 export function resumeAfterHandOver(container, handed) {
   const doc = container.ownerDocument;
   for (const path of handed.open) {
@@ -137,11 +146,14 @@ export function startFirstFrame(win = globalThis) {
 }
 
 // Takes the first frame (startFirstFrame's promise) over once it has been
-// painted: in one task, render(answer, state) commits React's page into
-// `container` (synchronously: its first commit replaces the frame, so no
-// frame comes between them) and the rest is put back. Without a first frame
-// the list is asked for here and render given no state.
-export async function takeOverFirstFrame(first, container, render) {
+// painted, in one task: React takes the frame's elements over as they are
+// (the frame's markup is React's own for the state it hands over, so React
+// hydrates it, synchronously), the rest is put back, and the frame's own
+// handlers do nothing from then on. Without a frame the list is asked for
+// here and React draws the page into `container`. page(answer, state) gives
+// the page's React element; react holds react-dom's createRoot, hydrateRoot
+// and flushSync. Gives React's root.
+export async function takeOverFirstFrame(first, container, page, react) {
   const early = await first;
   const answer = early?.answer ?? (await listProfiles());
   if (early?.frame) await early.painted;
@@ -151,6 +163,16 @@ export async function takeOverFirstFrame(first, container, render) {
   } catch {
     handed = null;
   }
-  render(answer, handed?.state ?? null);
+  const element = page(answer, handed?.state ?? null);
+  let root = null;
+  react.flushSync(() => {
+    if (handed) {
+      root = react.hydrateRoot(container, element);
+    } else {
+      root = react.createRoot(container);
+      root.render(element);
+    }
+  });
   if (handed) resumeAfterHandOver(container, handed);
+  return root;
 }

@@ -5,9 +5,9 @@
 // fields, the chosen profile, the focus and its caret, an open section and a
 // submit, which then runs once.
 import { act, createElement } from 'react';
-import { createRoot } from 'react-dom/client';
+import { createRoot, hydrateRoot } from 'react-dom/client';
 import { flushSync } from 'react-dom';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { NO_BRIDGE_MESSAGE } from '../../common/invoke.js';
 import { button, settle, type } from '../../common/testing/screenHarness.js';
 import { GATE_KIND } from '../frameView.js';
@@ -65,6 +65,18 @@ const page = () => {
 const gate = (answer, state) =>
   createElement(ShellFrame, { kind: GATE_KIND }, createElement(ProfileGate, { firstList: answer, firstState: state, onAuthorized() {} }));
 
+// React takes the frame over as the entry script has it; gives what React
+// said on the console meanwhile (a hydration that found other markup says so).
+async function takeOver(first, container) {
+  const said = vi.spyOn(console, 'error').mockImplementation(() => {});
+  try {
+    await act(async () => roots.push(await takeOverFirstFrame(first, container, gate, { createRoot, hydrateRoot, flushSync })));
+    return said.mock.calls.map((c) => c.map(String).join(' '));
+  } finally {
+    said.mockRestore();
+  }
+}
+
 // What a user sees of a drawn tree: tags, attributes, texts and the
 // fields' values, adjacent texts joined.
 function shape(node) {
@@ -75,7 +87,13 @@ function shape(node) {
     if (typeof s === 'string' && typeof children.at(-1) === 'string') children[children.length - 1] += s;
     else children.push(s);
   }
-  const attributes = [...node.attributes].map((a) => `${a.name}=${a.value}`).sort();
+  // A style by what it sets, not by how its text is written; the autofocus
+  // attribute left out (React's markup has it, its drawing in the page
+  // focuses the field instead).
+  const attributes = [...node.attributes]
+    .filter((a) => a.name !== 'autofocus')
+    .map((a) => (a.name === 'style' ? `style=${node.style.cssText}` : `${a.name}=${a.value}`))
+    .sort();
   const value = node.tagName === 'INPUT' || node.tagName === 'SELECT' ? node.value : undefined;
   return { tag: node.tagName, attributes, value, disabled: node.disabled, readOnly: node.readOnly, children };
 }
@@ -196,11 +214,10 @@ describe('the hand-over to React', () => {
     // Nothing the user did went to the back end before React took over.
     expect(calls.map(([cmd]) => cmd)).toEqual(['db_list_profiles']);
 
-    const root = createRoot(container);
-    roots.push(root);
-    const earlyFrame = container.firstChild;
-    await act(async () => takeOverFirstFrame(first, container, (answer, state) => flushSync(() => root.render(gate(answer, state)))));
-    expect(earlyFrame.isConnected).toBe(false);
+    const frame = container.firstChild;
+    expect(await takeOver(first, container)).toEqual([]);
+    // React took the frame's own elements over rather than drawing them anew.
+    expect(container.firstChild).toBe(frame);
     for (const [label, value] of Object.entries(row.fields ?? {})) expect(fieldOf(container, label).value).toBe(value);
     if (row.focus) {
       const [field, start, end] = row.focus(container);
@@ -223,9 +240,7 @@ describe('the hand-over to React', () => {
     bridge([anna]);
     const first = start();
     const container = page();
-    const root = createRoot(container);
-    roots.push(root);
-    await act(async () => takeOverFirstFrame(first, container, (answer, state) => flushSync(() => root.render(gate(answer, state)))));
+    expect(await takeOver(first, container)).toEqual([]);
     await settle();
     expect(calls.map(([cmd]) => cmd)).toEqual(sent);
     expect(container.querySelector('section.gate p.muted strong').textContent).toBe('Анна Петрова');
