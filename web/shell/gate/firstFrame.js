@@ -4,10 +4,11 @@
 // so the password field is there while React's code is still on its way.
 // Until React takes the frame over, the frame keeps the gate's state with
 // the gate's own reducer (a choice in the list is drawn as React draws it)
-// and holds back a submit or a click on "Удалить"; the hand-over gives React
-// the state to go on from, which element had the focus and its caret, the
-// open sections, and the held action, which is then run once through
-// React's handlers. Nothing here throws: a failure leaves the gate to React.
+// and holds back a submit or a click on "Удалить". At the hand-over React
+// takes the frame's elements over with the state to go on from; the focus,
+// its caret and the open sections are kept, and the held action is run once
+// through React's handlers. Nothing here throws: a failure leaves the gate
+// to React, drawn as without a first frame.
 import { hasBridge } from '../../common/invoke.js';
 import { platformOf } from '../../common/updates/dataFolder.js';
 import { atPath, pathOf, viewToDom } from '../../common/view.js';
