@@ -3,7 +3,7 @@ import path from 'node:path';
 import { defineConfig, loadEnv } from 'vite';
 import react from '@vitejs/plugin-react';
 import { contentSecurityPolicy, readHosts } from './web/common/hosts.js';
-import { chunkStems, codeSplitting, orderPreloadLinks } from './web/build/chunks.js';
+import { chunkStems, codeSplitting, firstFrameScript } from './web/build/chunks.js';
 import { foldChunksPlugin } from './web/build/foldChunks.js';
 import { inlineRuntimePlugin } from './web/build/inlineRuntime.js';
 import { faviconsPlugin } from './web/build/favicons.js';
@@ -13,7 +13,8 @@ import { nameTablePlugin } from './web/build/nameTable.js';
 const root = path.resolve('web');
 
 // Writes the content security policy, built from the host settings, into
-// index.html and fixes the order of its preload links.
+// index.html and has it run the first frame's script, which loads the entry
+// script.
 function pagePolicy(env) {
   const policy = contentSecurityPolicy(readHosts(env));
   return {
@@ -23,7 +24,7 @@ function pagePolicy(env) {
       handler(html) {
         const meta = `<meta http-equiv="Content-Security-Policy" content="${policy}" />`;
         const withMeta = html.replace(/(<meta name="viewport"[^>]*>)/, `$1\n    ${meta}`);
-        return orderPreloadLinks(withMeta);
+        return firstFrameScript(withMeta);
       },
     },
   };

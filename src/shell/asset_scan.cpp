@@ -177,6 +177,7 @@ std::vector<std::string> missing_listed_assets(const std::vector<PageFile>& file
       {"/favicon.png", ""},
       {"/assets/index", ".js"},
       {"/assets/mod-gate", ".js"},
+      {"/assets/mod-first", ".js"},
       {"/assets/mod-ai", ".js"},
       {"/assets/mod-reception", ".js"},
       {"/assets/mod-rollup", ".js"},

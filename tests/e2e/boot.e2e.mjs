@@ -8,9 +8,10 @@ export async function rendersTheProfileGateThroughTheBridge({ page, baseURL, inv
   assert.equal(await page.locator('header.terminal-header h1').innerText(), 'Kovrel Terminal');
 }
 
-// The page loads the gate's own scripts alone; what the unlock opens (the
-// workspaces' script and the chunks it imports) is fetched once the gate is
-// drawn, with nothing typed.
+// The gate is first drawn with the first frame's script alone: React's
+// (the entry script and mod-gate) are loaded after it, and what the unlock
+// opens (the workspaces' script and the chunks it imports) once React has
+// drawn the gate, with nothing typed.
 export async function loadsTheRestOnceTheGateIsDrawn({ page, baseURL }) {
   await page.addInitScript(() => {
     const scripts = () =>
@@ -27,8 +28,10 @@ export async function loadsTheRestOnceTheGateIsDrawn({ page, baseURL }) {
   });
   await page.goto(`${baseURL}/`);
   await page.locator('section.card.gate').waitFor({ timeout: 15_000 });
-  assert.deepEqual((await page.evaluate(() => window.__atGate)).sort(), ['index', 'mod-gate']);
-  await page.waitForFunction(() => ['mod-workspaces', 'mod-ai', 'mod-reception'].every((s) => window.__scripts().includes(s)), null, { timeout: 10_000 });
+  assert.deepEqual(await page.evaluate(() => window.__atGate), ['mod-first']);
+  await page.waitForFunction(() => ['index', 'mod-gate', 'mod-workspaces', 'mod-ai', 'mod-reception'].every((s) => window.__scripts().includes(s)), null, {
+    timeout: 10_000,
+  });
 }
 
 export async function servesThePolicyAndRefusesInlineScript({ page, baseURL }) {

@@ -1,22 +1,27 @@
 import { describe, expect, it } from 'vitest';
-import { orderPreloadLinks } from './chunks.js';
+import { ENTRY_META } from '../shell/entryScript.js';
+import { firstFrameScript } from './chunks.js';
 import { chunkAsFunction, foldInto } from './foldChunks.js';
 import { dropPreloadDep, inlineRuntimeImports, runtimeFactory } from './inlineRuntime.js';
 
 describe('page build helpers', () => {
-  it('puts the preload links into the fixed order', () => {
+  it("runs the first frame's chunk as the page's script and names the entry script for it", () => {
     const html = [
-      '<script type="module" crossorigin src="/assets/index-A.js"></script>',
-      '    <link rel="modulepreload" crossorigin href="/assets/mod-consumer-1.js">',
+      '<title>t</title>',
+      '    <script type="module" crossorigin src="/assets/index-A.js"></script>',
       '    <link rel="modulepreload" crossorigin href="/assets/mod-gate-2.js">',
+      '    <link rel="modulepreload" crossorigin href="/assets/mod-first-1.js">',
       '    <link rel="stylesheet" href="/assets/index-B.css">',
     ].join('\n');
-    const out = orderPreloadLinks(html);
-    const order = [...out.matchAll(/href="\/assets\/(mod-[a-z]+)/g)].map((m) => m[1]);
-    // A chunk the order does not name goes last.
-    expect(order).toEqual(['mod-gate', 'mod-consumer']);
-    expect(out.indexOf('index-A.js')).toBeLessThan(out.indexOf('mod-gate'));
-    expect(out.indexOf('mod-consumer')).toBeLessThan(out.indexOf('index-B.css'));
+    // No preload: the entry script's chunks are fetched with it, after the first frame.
+    expect(firstFrameScript(html).match(/<(?:script|link|meta name)[^>]*/g)).toEqual([
+      `<meta name="${ENTRY_META}" content="/assets/index-A.js" /`,
+      '<script type="module" crossorigin src="/assets/mod-first-1.js"',
+      '<link rel="stylesheet" href="/assets/index-B.css"',
+    ]);
+    // A page without the first frame's chunk keeps its entry script.
+    const plain = '<script type="module" crossorigin src="/assets/index-A.js"></script>';
+    expect(firstFrameScript(plain)).toBe(plain);
   });
 
   it('gives each chunk its own copy of the bundler helpers', async () => {

@@ -5,14 +5,19 @@
 // is put; this table changes only when a chunk gains a folder, or when the
 // profile gate comes to need another file of web/common.
 //
-// The page loads with index.html only the entry script (the root and the
-// profile gate, web/shell/gate/) and mod-gate: what the gate needs of
-// web/common, with React. Everything else is loaded by the root once the
-// gate's first frame is drawn (web/shell/AppRoot.jsx): it imports the
-// script that holds what the unlock opens (mod-workspaces), which imports
-// the chunks marked "after the gate" below.
+// The page runs with index.html one script, mod-first: the gate's first
+// frame, drawn without React (web/shell/firstFrameStart.js and what it
+// imports). Once that frame is painted it loads the entry script (the root
+// and the profile gate, web/shell/gate/), which imports mod-gate: what the
+// gate needs of web/common, with React. Everything
+// else is loaded by the root once React has drawn the gate
+// (web/shell/AppRoot.jsx): it imports the script that holds what the unlock
+// opens (mod-workspaces), which imports the chunks marked "after the gate"
+// below.
 //
 //   folder                  chunk           loaded
+//   the first frame's       mod-first       first, index.html's one script
+//   files (firstFiles)
 //   the gate's files of     mod-gate        with the entry (React and Vite's preload
 //   web/common (gateFiles)                  helper go here too)
 //   web/common/             mod-ai          after the gate
@@ -38,18 +43,41 @@
 //
 // What each chunk may import statically (none but mod-workspaces, which runs
 // after the entry script, imports it):
-// mod-gate and mod-names nothing; mod-inbox and mod-manager mod-gate, mod-ai
-// and mod-reception; mod-reporting mod-gate, mod-ai and mod-rollup; the entry
-// script mod-gate alone; mod-workspaces the entry script and its chunks;
-// every other chunk mod-gate and mod-ai.
+// mod-first and mod-names nothing; mod-gate mod-first; mod-inbox and
+// mod-manager mod-first, mod-gate, mod-ai and mod-reception; mod-reporting
+// mod-first, mod-gate, mod-ai and mod-rollup; the entry script mod-first and
+// mod-gate; mod-workspaces the entry script and its chunks; every other chunk
+// mod-first, mod-gate and mod-ai.
 
-// The files of web/common that the profile gate and the root around it
-// import (web/shell/main.jsx, AppRoot.jsx, gate/), and what they import.
-export const gateFiles = Object.freeze([
+import { ENTRY_META } from '../shell/entryScript.js';
+
+// The files of the gate's first frame (web/shell/firstFrameStart.js) and
+// what they import: no React, nothing of another chunk.
+export const firstFiles = Object.freeze([
+  'shell/firstFrameStart.js',
+  'shell/entryScript.js',
+  'shell/gate/firstFrame.js',
+  'shell/gate/gateView.js',
+  'shell/gate/gateState.js',
+  'shell/gate/gateLogic.js',
+  'shell/frameView.js',
+  'shell/headerTexts.js',
+  'shell/textLimits.js',
+  'shell/afterFirstFrame.js',
+  'common/view.js',
   'common/invoke.js',
   'common/errorTexts.js',
   'common/edition.js',
   'common/hosts.js',
+  'common/updates/dataFolder.js',
+  'common/updates/transferHelpView.js',
+  'common/products/products.js',
+]);
+
+// The files of web/common that the profile gate and the root around it
+// import (web/shell/main.jsx, AppRoot.jsx, gate/), and what they import.
+// (Those the first frame needs too are in firstFiles.)
+export const gateFiles = Object.freeze([
   'common/useCommand.jsx',
   'common/commandData.js',
   'common/fields.jsx',
@@ -59,12 +87,11 @@ export const gateFiles = Object.freeze([
   'common/beforeClose.js',
   'common/ai/aiSession.js',
   'common/ids.js',
-  'common/updates/ProfileTransferHelp.jsx',
-  'common/updates/dataFolder.js',
-  'common/products/products.js',
+  'common/viewReact.jsx',
 ]);
 
 export const chunkFolders = Object.freeze([
+  ...firstFiles.map((file) => [file, 'mod-first']),
   ...gateFiles.map((file) => [file, 'mod-gate']),
   ['common/', 'mod-ai'],
   ['cases/reception/', 'mod-reception'],
@@ -102,29 +129,35 @@ export const chunkHelpers = Object.freeze([['mod-gate', ['\0vite/preload-helper.
 
 // Which chunks each chunk may import statically; "index" is the entry script.
 export const allowedImports = Object.freeze({
-  'mod-gate': [],
-  'mod-ai': ['mod-gate'],
-  'mod-reception': ['mod-gate', 'mod-ai'],
-  'mod-rollup': ['mod-gate', 'mod-ai'],
-  'mod-consumer': ['mod-gate', 'mod-ai'],
-  'mod-ipr': ['mod-gate', 'mod-ai'],
-  'mod-documents': ['mod-gate', 'mod-ai'],
-  'mod-reader': ['mod-gate', 'mod-ai'],
+  'mod-first': [],
+  'mod-gate': ['mod-first'],
+  'mod-ai': ['mod-first', 'mod-gate'],
+  'mod-reception': ['mod-first', 'mod-gate', 'mod-ai'],
+  'mod-rollup': ['mod-first', 'mod-gate', 'mod-ai'],
+  'mod-consumer': ['mod-first', 'mod-gate', 'mod-ai'],
+  'mod-ipr': ['mod-first', 'mod-gate', 'mod-ai'],
+  'mod-documents': ['mod-first', 'mod-gate', 'mod-ai'],
+  'mod-reader': ['mod-first', 'mod-gate', 'mod-ai'],
   'mod-names': [],
-  'mod-privacy': ['mod-gate', 'mod-ai'],
-  'mod-inbox': ['mod-gate', 'mod-ai', 'mod-reception'],
-  'mod-manager': ['mod-gate', 'mod-ai', 'mod-reception'],
-  'mod-reporting': ['mod-gate', 'mod-ai', 'mod-rollup'],
-  index: ['mod-gate'],
-  'mod-workspaces': ['index', 'mod-gate', 'mod-ai', 'mod-reception', 'mod-rollup', 'mod-inbox', 'mod-manager', 'mod-reporting', 'mod-consumer'],
+  'mod-privacy': ['mod-first', 'mod-gate', 'mod-ai'],
+  'mod-inbox': ['mod-first', 'mod-gate', 'mod-ai', 'mod-reception'],
+  'mod-manager': ['mod-first', 'mod-gate', 'mod-ai', 'mod-reception'],
+  'mod-reporting': ['mod-first', 'mod-gate', 'mod-ai', 'mod-rollup'],
+  index: ['mod-first', 'mod-gate'],
+  'mod-workspaces': ['index', 'mod-first', 'mod-gate', 'mod-ai', 'mod-reception', 'mod-rollup', 'mod-inbox', 'mod-manager', 'mod-reporting', 'mod-consumer'],
 });
 
 // The stems of the chunks besides the entry script.
 export const chunkStems = Object.freeze([...new Set(chunkFolders.map(([, chunk]) => chunk))]);
 
-// The chunks the entry script imports statically, in the order of their
-// preload links in index.html.
-export const preloadOrder = ['mod-gate'];
+// The chunks the entry script imports statically besides the first frame's.
+export const entryChunks = ['mod-gate'];
+
+// The chunk that index.html runs as its one script: the gate's first frame.
+// The entry script is named in the page (entryScript.js) rather than run by it,
+// and that chunk loads it once the first frame is painted, so React's code is
+// run only after the gate is on the screen.
+export const firstScript = 'mod-first';
 
 const normal = (id) => id.replaceAll('\\', '/');
 
@@ -154,19 +187,22 @@ export function codeSplitting() {
   };
 }
 
-// Puts the modulepreload links of index.html into the fixed order.
-export function orderPreloadLinks(html) {
-  const link = /<link rel="modulepreload"[^>]*href="\/assets\/([^"]+)"[^>]*>\n?\s*/g;
-  const found = [...html.matchAll(link)];
-  if (found.length === 0) return html;
-  const rank = (file) => {
-    const i = preloadOrder.findIndex((stem) => file.startsWith(`${stem}-`));
-    return i < 0 ? preloadOrder.length : i;
-  };
-  const sorted = [...found].sort((a, b) => rank(a[1]) - rank(b[1])).map((m) => m[0].trim());
-  let out = html;
-  for (const m of found) out = out.replace(m[0], '');
-  const indent = html.slice(0, found[0].index).match(/\n(\s*)$/)?.[1] ?? '    ';
-  const at = found[0].index;
-  return out.slice(0, at) + sorted.join(`\n${indent}`) + `\n${indent}` + out.slice(at);
+const PRELOAD_LINK = /<link rel="modulepreload"[^>]*href="\/assets\/([^"]+)"[^>]*>\n?\s*/g;
+const ENTRY_SCRIPT = /<script type="module"[^>]*src="(\/assets\/index-[^"]+\.js)"[^>]*><\/script>/;
+
+// Puts the first frame's script where index.html has the entry script's and
+// names the entry script in a meta element. The preload links go: the entry
+// script's chunks are fetched when it is loaded, after the first frame is
+// painted, and fetched earlier they would be parsed while it is drawn. A
+// page without the first frame's chunk or the entry script is left as it is.
+export function firstFrameScript(html) {
+  const links = [...html.matchAll(PRELOAD_LINK)];
+  const first = links.find((m) => m[1].startsWith(`${firstScript}-`));
+  const entry = html.match(ENTRY_SCRIPT);
+  if (!first || !entry) return html;
+  const indent = html.slice(0, entry.index).match(/\n(\s*)$/)?.[1] ?? '    ';
+  const lead = `<meta name="${ENTRY_META}" content="${entry[1]}" />\n${indent}<script type="module" crossorigin src="/assets/${first[1]}"></script>`;
+  let out = html.replace(entry[0], lead);
+  for (const m of links) out = out.replace(m[0], '');
+  return out;
 }

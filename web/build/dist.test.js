@@ -4,7 +4,8 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { allowedImports, chunkOf, preloadOrder } from './chunks.js';
+import { ENTRY_META } from '../shell/entryScript.js';
+import { allowedImports, chunkOf, entryChunks, firstScript } from './chunks.js';
 
 const dist = path.resolve(process.env.KOVREL_PAGE_OUT_DIR || 'dist');
 const assets = path.join(dist, 'assets');
@@ -29,15 +30,20 @@ function builtScripts() {
 
 describe('chunk rule by folder', () => {
   it.each([
-    ['/r/web/common/invoke.js', 'mod-gate'],
+    ['/r/web/common/invoke.js', 'mod-first'],
+    ['/r/web/shell/firstFrameStart.js', 'mod-first'],
+    ['/r/web/shell/gate/gateView.js', 'mod-first'],
+    ['/r/web/shell/gate/ProfileGate.jsx', null],
+    ['/r/web/common/viewReact.jsx', 'mod-gate'],
     ['/r/web/common/useCommand.jsx', 'mod-gate'],
-    ['/r/web/common/updates/ProfileTransferHelp.jsx', 'mod-gate'],
+    ['/r/web/common/updates/ProfileTransferHelp.jsx', 'mod-ai'],
+    ['/r/web/common/updates/transferHelpView.js', 'mod-first'],
     ['/r/web/common/updates/UpdatesPanel.jsx', 'mod-ai'],
     ['/r/web/common/ai/aiSession.js', 'mod-gate'],
     ['\0vite/preload-helper.js', 'mod-gate'],
     ['\0vite/modulepreload-polyfill.js', null],
     ['/r/web/common/catalogue/modules.js', 'mod-rollup'],
-    ['/r/web/common/products/products.js', 'mod-gate'],
+    ['/r/web/common/products/products.js', 'mod-first'],
     ['/r/web/common/cases/aipanel/AiSectionPanel.jsx', 'mod-ai'],
     ['/r/web/common/documents/x/Deep.jsx', 'mod-documents'],
     ['/r/web/common/ai/aiClient.js', 'mod-ai'],
@@ -107,11 +113,12 @@ describe('built page', () => {
         `${chunk} imports`,
       ).toEqual([]);
     }
-    expect(seen['mod-gate']).toEqual([]);
-    expect(seen.index).toEqual([...preloadOrder].sort());
+    expect(seen['mod-first']).toEqual([]);
+    expect(seen['mod-gate']).toEqual(['mod-first']);
+    expect(seen.index).toEqual([firstScript, ...entryChunks].sort());
   });
 
-  it('loads with the page only the entry script and mod-gate', () => {
+  it('loads with the page only the first frame, the entry script and mod-gate', () => {
     const files = builtScripts();
     const reached = new Set();
     const visit = (file) => {
@@ -121,9 +128,10 @@ describe('built page', () => {
       for (const imported of staticImports(code)) visit(path.basename(imported));
     };
     const html = fs.readFileSync(path.join(dist, 'index.html'), 'utf8');
-    for (const m of html.matchAll(/(?:src|href)="\/assets\/([^"]+\.js)"/g)) visit(m[1]);
+    // The entry script, which the first frame's script loads, by its name in the page.
+    for (const m of html.matchAll(/(?:src|href|content)="\/assets\/([^"]+\.js)"/g)) visit(m[1]);
     expect([...reached].filter((f) => !files.includes(f))).toEqual([]);
-    expect([...reached].map(stem).sort()).toEqual(['index', 'mod-gate']);
+    expect([...reached].map(stem).sort()).toEqual(['index', 'mod-first', 'mod-gate']);
   });
 
   it.each(['mod-names', 'mod-privacy', 'mod-workspaces'])('keeps %s off the launch path: no chunk imports it, index.html does not preload it', (chunk) => {
@@ -135,9 +143,12 @@ describe('built page', () => {
     expect(fs.readFileSync(path.join(dist, 'index.html'), 'utf8')).not.toContain(chunk);
   });
 
-  it("preloads the entry script's chunks in the fixed order", () => {
+  it("runs the first frame's script alone, names the entry script and preloads nothing", () => {
     const html = fs.readFileSync(path.join(dist, 'index.html'), 'utf8');
-    const links = [...html.matchAll(/<link rel="modulepreload"[^>]*href="\/assets\/([^"]+)"/g)].map((m) => stem(m[1]));
-    expect(links).toEqual(preloadOrder);
+    expect(html).not.toContain('modulepreload');
+    expect([...html.matchAll(/<script[^>]*src="([^"]+)"/g)].map((m) => stem(m[1]))).toEqual([firstScript]);
+    const entry = html.match(new RegExp(`<meta name="${ENTRY_META}" content="([^"]+)"`))?.[1];
+    expect(stem(entry)).toBe('index');
+    expect(builtScripts()).toContain(path.basename(entry));
   });
 });

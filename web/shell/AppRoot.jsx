@@ -9,6 +9,7 @@ import { errorText } from '../common/invoke.js';
 import { useScreenFocus } from '../common/useScreenFocus.jsx';
 import { afterFirstFrame } from './afterFirstFrame.js';
 import ProfileGate from './gate/ProfileGate.jsx';
+import { GATE_KIND } from './frameView.js';
 import { OpenFailed, ShellFrame } from './ShellFrame.jsx';
 
 const loadAfterGate = () => import('./AfterGate.jsx');
@@ -17,8 +18,9 @@ const loadAfterGate = () => import('./AfterGate.jsx');
 // the password field comes first.
 const GATE_LOAD_DELAY_MS = 500;
 
-// firstProfiles: the profile list's answer asked for before the first render.
-export default function AppRoot({ firstProfiles = null }) {
+// firstProfiles: the profile list's answer asked for before the first render;
+// firstGate: the gate's state as its first frame drawn before React left it.
+export default function AppRoot({ firstProfiles = null, firstGate = null }) {
   const [unlocked, setUnlocked] = useState(false);
   // Once unlocked: {AfterGate, session}, or {failed} when its script could
   // not be loaded.
@@ -60,10 +62,10 @@ export default function AppRoot({ firstProfiles = null }) {
   let body;
   if (opened?.failed) body = <OpenFailed message={opened.failed} />;
   else if (unlocked) body = <LoadingCard text="Проверяем данные установки…" />;
-  else body = <ProfileGate firstList={firstProfiles} onUnlocking={warm} onAuthorized={open} />;
+  else body = <ProfileGate firstList={firstProfiles} firstState={firstGate} onUnlocking={warm} onAuthorized={open} />;
   // The gate's header is the one the installation shows while it loads.
   return (
-    <ShellFrame kind="specialist" ref={mainRef}>
+    <ShellFrame kind={GATE_KIND} ref={mainRef}>
       {body}
     </ShellFrame>
   );

@@ -1,20 +1,11 @@
-// The window's frame around every screen of the root: the header with the
-// application's title and the subtitle of `kind`, and the screen below it.
+// The window's frame around every screen of the root (frameView.js), with
+// the screen below it.
 import React, { forwardRef } from 'react';
-import { appTitle, workspaceSubtitle } from './headerTexts.js';
+import { viewToReact } from '../common/viewReact.jsx';
+import { shellFrameView } from './frameView.js';
 
 export const ShellFrame = forwardRef(function ShellFrame({ kind, shellClass = '', children }, ref) {
-  return (
-    <main className={`terminal-shell${shellClass}`} ref={ref}>
-      <header className="terminal-header">
-        <div>
-          <h1>{appTitle()}</h1>
-          <p className="subtitle">{workspaceSubtitle(kind)}</p>
-        </div>
-      </header>
-      {children}
-    </main>
-  );
+  return viewToReact(shellFrameView({ kind, shellClass, content: children }), { frame: ref });
 });
 
 // What the root shows when the installation cannot be opened.

@@ -1,6 +1,7 @@
 // Rules of the profile gate: the password checks before an unlock and the
 // texts shown for the back end's answers.
 import { ERROR_TEXTS, errorMentions } from '../../common/errorTexts.js';
+import { errorText, invoke } from '../../common/invoke.js';
 import { checkLength } from '../textLimits.js';
 
 export const PREVIEW_PROFILE = Object.freeze({ slug: 'preview', display_name: 'Предпросмотр', is_initialized: false });
@@ -12,6 +13,14 @@ export const UNLOCK_FAILED = 'Не удалось разблокировать �
 export const NEWER_PROFILE = ERROR_TEXTS.newer_schema.text;
 export const DELETE_QUESTION =
   'Вы действительно хотите полностью удалить этот рабочий профиль и все его зашифрованные данные на этом компьютере? Восстановить их будет невозможно.';
+
+// The answer to the profile list as gateFromList takes it.
+export function listProfiles() {
+  return invoke('db_list_profiles').then(
+    (list) => ({ list }),
+    (e) => ({ errorText: errorText(e) }),
+  );
+}
 
 export function unlockCheck(phase, selected, password, repeat) {
   if (!selected) return 'Сначала выберите или создайте профиль.';

@@ -35,6 +35,17 @@ function chosen(state, entry) {
   };
 }
 
+// The view's change handlers (gateView.js) and the action each asks for with
+// the changed element's value: the list's choice by the chosen slug (none
+// for a slug not listed), a field's text as it is.
+export const CHANGE_HANDLERS = Object.freeze(['select', 'newName', 'password', 'repeat']);
+
+export function changeAction(state, name, value) {
+  if (name !== 'select') return { type: 'field', name, value };
+  const entry = state.profiles.find((p) => p.slug === value);
+  return entry ? { type: 'select', entry } : null;
+}
+
 export function gateReducer(state, action) {
   switch (action.type) {
     case 'listed': {
