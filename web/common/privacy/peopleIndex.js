@@ -72,22 +72,15 @@ class GroupTable {
     this.markers = [undefined];
     this.counts = new Int32Array(1024);
     this.flags = new Uint8Array(1024);
-    this.byName = new HashBag(12); // hash of the marker and the joined names -> ids
+    // marker -> names (joined) -> id: looked up for every row while the list
+    // is read, where a map's own hash of the text is quickest.
+    this.byName = new Map();
     this.made = 0; // the last id given (ids start at 1)
   }
 
-  static hashOf(joined, marker) {
-    return textHash(joined, marker === undefined ? 0x811c9dc5 : textHash(marker, 0x2545f491));
-  }
-
   // The group of these names (joined) and marker, or 0.
-  find(joined, marker, hash = GroupTable.hashOf(joined, marker)) {
-    const bag = this.byName;
-    for (let at = bag.firstOf(hash); at !== -1; at = bag.nextOf(at, hash)) {
-      const id = bag.values[at];
-      if (this.markers[id] === marker && joinedNames(this.names[id]) === joined) return id;
-    }
-    return 0;
+  find(joined, marker) {
+    return this.byName.get(marker)?.get(joined) ?? 0;
   }
 
   // `names`: the list, or the one name as its text.
@@ -97,12 +90,20 @@ class GroupTable {
     this.markers[id] = marker;
     this.counts = grown(this.counts, id + 1);
     this.flags = grown(this.flags, id + 1);
-    this.byName.add(GroupTable.hashOf(joined, marker), id);
+    let byName = this.byName.get(marker);
+    if (byName === undefined) {
+      byName = new Map();
+      this.byName.set(marker, byName);
+    }
+    byName.set(joined, id);
     return id;
   }
 
   drop(id) {
-    this.byName.remove(GroupTable.hashOf(joinedNames(this.names[id]), this.markers[id]), id);
+    const marker = this.markers[id];
+    const byName = this.byName.get(marker);
+    byName.delete(joinedNames(this.names[id]));
+    if (byName.size === 0) this.byName.delete(marker);
     this.names[id] = undefined;
     this.markers[id] = undefined;
     this.flags[id] = 0;
@@ -383,8 +384,7 @@ function phraseNameWords(names, lead) {
 // and marker, made when it is new; its id.
 function groupFor(joined, marker, names = null) {
   const { groups } = state;
-  const hash = GroupTable.hashOf(joined, marker);
-  let id = groups.find(joined, marker, hash);
+  let id = groups.find(joined, marker);
   if (id === 0) id = groups.make(joined, marker, names ?? joined);
   groups.counts[id] += 1;
   return id;
