@@ -19,6 +19,8 @@ const CASE_ENDINGS = new Set('а я ы и е у ю о ой ей ом ем ым �
 const NAME_PARTICLES = new Set('фон де ди да дель ван дер ибн бен бин оглы оглу кызы гызы ла ле дю аль эль'.split(' '));
 // Role labels of the people written about as children.
 const CHILD_LABELS = /^\[(?:Ученик|Клиент) №\d+\]$/;
+// The length from which a first name's Latin spelling counts in any letter case.
+const LATIN_ANY_CASE = 5;
 // Words looked up lately that the matcher keeps (notes repeat their words).
 const KEPT_WORDS = 20000;
 
@@ -173,7 +175,13 @@ function enterLatinSpellings(m, norm) {
     if (m.parts.get(part.key) !== part) continue;
     for (const form of latinSpellings(pending[i + 1])) {
       if (form.length < 3) continue;
-      register(m, part, m.capitalForms, form);
+      // A surname or a patronymic counts in any letter case (berestova_u.pdf),
+      // and so does a first name of five letters or more (fedor, yaroslav),
+      // at the cost of a known Roman's "roman" now and then; a shorter one
+      // may be an everyday English word (mark, vera, lev) and counts only
+      // with a capital.
+      const anyCase = part.kind === 'surname' || part.kind === 'patronymic' || form.length >= LATIN_ANY_CASE;
+      register(m, part, anyCase ? m.forms : m.capitalForms, form);
       // A family in English: "the Shcheglovs" (of Shcheglov and Shcheglova).
       if (part.kind === 'surname' && form.length >= 4) register(m, part, m.capitalForms, `${/[ov]a$|ina$|yna$/.test(form) ? form.slice(0, -1) : form}s`);
     }

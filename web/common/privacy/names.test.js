@@ -269,6 +269,8 @@ describe('names in the other alphabet', () => {
     { names: ['Пчелинцева Софья'], marker: '[Ученик №6]' },
     { names: ['Dobrynina Zlata'], marker: '[Ученик №7]' },
     { names: ['Кочетков Савелий'], marker: '[Ученик №8]' },
+    { names: ['Лисицына Вера'], marker: '[Ученик №9]' },
+    { names: ['Ткачёв Лев'], marker: '[Ученик №10]' },
   ]);
   it.each([
     // The passport schemes of 2013 and before, BGN/PCGN, GOST 7.79 B, the informal ones.
@@ -283,6 +285,14 @@ describe('names in the other alphabet', () => {
     // An apostrophe for the soft sign; a family by the English plural.
     ["Sof'ya and Sof’ya's mother; O'Neil and don't stay", "[Ученик №6] and [Ученик №6]'s mother; O'Neil and don't stay"],
     ['the Pchelintsevs and the Kochetkovs came; Marks and Sonyas stay', 'the [Ученик №6] and the [Ученик №8] came; Marks and Sonyas stay'],
+    // In small letters: a surname and a patronymic, a first name of five
+    // letters or more (file names, addresses of pages); not a short one that
+    // is an everyday English word.
+    [
+      'berestova_ulyana.pdf, kozhemyakin yaroslav, fedor arkadievich zvyagintsev, the mark of vera and lev',
+      '[Ученик №1]_[Ученик №1].pdf, [Ученик №3], [Ученик №2], the mark of vera and lev',
+    ],
+    ['Vera and Lev, lisitsyna', '[Ученик №9] and [Ученик №10], [Ученик №9]'],
     // A first name stored in Latin in its everyday forms, in either alphabet.
     ['Вчера Златка плакала, Златочке трудно; Zlatka is shy', 'Вчера [Ученик №7] плакала, [Ученик №7] трудно; [Ученик №7] is shy'],
     // Each part of a double surname.
