@@ -5,8 +5,22 @@ import { describe, expect, it } from 'vitest';
 
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const REMOTE = path.join(web, 'common', 'remote.js');
-// A fetch of the page's own, or one passed in under remote.js's option name.
-const SENDERS = /\bfetch\s*\(|\bfetchImpl\s*\(|\bXMLHttpRequest\b|\bsendBeacon\b|\bnew\s+WebSocket\b|\bEventSource\b/;
+// A fetch of the page's own, or one passed in under remote.js's option name,
+// called in any way; the browser's other senders; and what sends an address
+// out without them: a picture, a window or the page's own location, a
+// worker's script.
+const SENDERS = new RegExp(
+  [
+    /\bfetch(?:Impl)?\s*(?:\?\.\s*)?\(/,
+    /\bfetch(?:Impl)?\s*\.\s*(?:call|apply|bind)\b/,
+    /\bReflect\.apply\s*\(\s*(?:globalThis\.|window\.)?fetch/,
+    /\bXMLHttpRequest\b|\bsendBeacon\b|\bnew\s+WebSocket\b|\bEventSource\b/,
+    /\bnew\s+Image\b|\bwindow\.open\s*\(|\blocation\.(?:href\s*=|assign\s*\(|replace\s*\()/,
+    /\bimportScripts\s*\(|\bnew\s+(?:Shared)?Worker\s*\(/,
+  ]
+    .map((r) => r.source)
+    .join('|'),
+);
 
 function pageSources(dir, out = []) {
   for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {

@@ -31,7 +31,7 @@ export function visitDocumentContext({ form, visits, caseArtifacts, caseContext,
     visitDate: form.visitDate,
     pair: form.pairMeta,
     caseExpert: collectExpertResults(caseArtifacts),
-    priorVisitsNote: priorVisitsDigest(visits, form.savedEntryId),
+    priorVisitsNote: priorVisitsDigest(visits, form.savedEntryId, (t) => pseudonymise(t, names)),
     sessionTags: form.sessionTags,
     labelFor: expertProtocolLabel,
   });

@@ -107,6 +107,13 @@ export function guardStatus() {
   return { status: state.status, people: knownRowCount(), error: state.error };
 }
 
+// A text that holds fields written by JSON.stringify (a card's fields in a
+// context) has their line breaks and tabs as "\n", "\t": the escape's letter
+// would join the word after it ("\nВасилиса", "\n8 916 …") and hide it. The
+// stretches between such escapes are guarded one by one, the escapes kept; a
+// backslash written as "\\" starts none.
+const ESCAPED_BREAK = /(?<=(?:^|[^\\])(?:\\\\)*)(\\[nrtbf])/;
+
 // One text as it may leave: the leads' names, known people's names (any
 // form) by their markers, birth dates, addresses, unknown names by "[Имя №N]",
 // then known phones and e-mail addresses, then any phone or e-mail address
@@ -123,9 +130,17 @@ export function guardTextNow(text, numbering = null) {
   ensureFresh();
   fileSomeWords();
   const marks = numbering ?? createNumbering([text]);
-  let out = maskKnownAddresses(maskPhrases(text, marks));
-  out = matcher.redactNames(matcherOfState(), out, { numbering: marks, birthDateWords: true, addresses: true }).text;
-  return maskContacts(maskKnownContacts(out));
+  const guardLine = (line) => {
+    if (line === '') return line;
+    let out = maskKnownAddresses(maskPhrases(line, marks));
+    out = matcher.redactNames(matcherOfState(), out, { numbering: marks, birthDateWords: true, addresses: true }).text;
+    return maskContacts(maskKnownContacts(out));
+  };
+  if (!text.includes('\\')) return guardLine(text);
+  return text
+    .split(ESCAPED_BREAK)
+    .map((part, i) => (i % 2 === 1 ? part : guardLine(part)))
+    .join('');
 }
 
 // Every string inside a value (object members, list items), keys kept.

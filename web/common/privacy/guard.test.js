@@ -3,6 +3,7 @@ import { RemoteFailure, getJson, postJson, remoteFailureText } from '../remote.j
 import { applyPeopleChanges, fileWordsWhenIdle, guardStatus, guardText, markPeopleLoading, markPeopleReady, setKnownPeople } from './guard.js';
 import { startKnownPeople, stopKnownPeople } from './knownPeople.js';
 import { peopleTable } from '../../../tests/support/peopleTable.mjs';
+import PERSON_LINES from '../../../tests/fixtures/person-lines.json';
 import { loadNameDictionary } from './nameDictionary.js';
 import { buildPersonMatcher, redactNames } from './names.js';
 
@@ -115,6 +116,22 @@ describe('the outgoing guard', () => {
     // Not stored: the next request does not know her local number.
     expect(sent[1].body.message).toContain('000-11-22');
   });
+
+  // A card's fields put into a context by JSON.stringify: a line break is
+  // "\n" there, its letter right before the next line's first word.
+  it.each(PERSON_LINES.lines.filter((l) => l.line !== '').map((l) => [l.line, l]))(
+    'masks %j after a line break written as JSON as it does after a real one',
+    async (_, { line, ...person }) => {
+      const table = peopleTable();
+      table.write({ 'case:c1/1': { source: 'contact', ...person } });
+      await startKnownPeople(table.backend());
+      const { sent, fetchImpl } = recordingFetch();
+      const notes = `Итоги четверти.\n${line}`;
+      await postJson('https://api.test/x', { context: JSON.stringify({ notes }), notes }, { fetchImpl, guard: ['context', 'notes'] });
+      const out = sent[0].body;
+      expect(out.context).toBe(JSON.stringify({ notes: out.notes }));
+    },
+  );
 });
 
 describe('what the guard leaves alone', () => {

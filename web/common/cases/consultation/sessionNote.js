@@ -223,22 +223,26 @@ function unixSecondsOf(value) {
   return /^-?\d+$/.test(t) ? Number(t) : null;
 }
 
-export function visitDigestLine(entry, n) {
+const asIs = (t) => t;
+
+// `clean` pseudonymises the notes before they are cut: a cut inside a name
+// would leave a part of it that no longer reads as the name.
+export function visitDigestLine(entry, n, clean = asIs) {
   const seconds = unixSecondsOf(entry?.created_at);
   const head = seconds === null ? `Посещение ${n}` : `Посещение ${n} (${ruDate(seconds)})`;
   const { progress } = parseSessionNote(entry?.note);
   const parts = [progress.goal, progress.observations, progress.assessmentResponse].map((s) => s.trim()).filter((s) => s !== '');
   if (parts.length === 0) return `${head}: без краткого протокола`;
-  return `${head}: ${parts.join(' · ').slice(0, DIGEST_PARTS_LIMIT)}`;
+  return `${head}: ${clean(parts.join(' · ')).slice(0, DIGEST_PARTS_LIMIT)}`;
 }
 
-export function priorVisitsDigest(entries, editingEntryId) {
+export function priorVisitsDigest(entries, editingEntryId, clean = asIs) {
   const editing = editingEntryId == null ? null : String(editingEntryId);
   const kept = (Array.isArray(entries) ? entries : [])
     .filter((e) => e?.action_kind === 'consultation' && (editing === null || String(e.entry_id) !== editing))
     .slice(0, PRIOR_VISITS_LIMIT);
   if (kept.length === 0) return '';
-  return [PRIOR_VISITS_HEADER, ...kept.map((e, k) => visitDigestLine(e, kept.length - k))].join('\n');
+  return [PRIOR_VISITS_HEADER, ...kept.map((e, k) => visitDigestLine(e, kept.length - k, clean))].join('\n');
 }
 
 const resultHasText = (r) => text(r?.text).trim() !== '' || (r?.segments != null && typeof r.segments === 'object');

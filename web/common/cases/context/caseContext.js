@@ -152,7 +152,8 @@ function cardPersonName(artifacts) {
   return full !== '' ? full : text(artifacts?.situation_title).trim();
 }
 
-function summaryLines(summary) {
+// `clean` pseudonymises a text before it is cut (see cleanArtifacts).
+function summaryLines(summary, clean) {
   if (!isObject(summary)) return [];
   return [
     ['Выводы: ', summary.conclusions, 1200],
@@ -160,7 +161,7 @@ function summaryLines(summary) {
     ['Рекомендации: ', summary.recommendations, 1200],
   ]
     .filter(([, v]) => !blank(v))
-    .map(([head, v, n]) => head + cut(text(v).trim(), n));
+    .map(([head, v, n]) => head + cut(clean(text(v).trim()), n));
 }
 
 // Digests of the participants' own cards. Each card's text is pseudonymised
@@ -177,18 +178,21 @@ export async function participantCardsDigest(links, { names = new Map() } = {}) 
     } catch {
       continue;
     }
+    const person = cardPersonName(card);
+    const cardNames = person === '' ? names : new Map([...names, ...withNameParts(new Map([[person, marker]]))]);
+    // Pseudonymised before they are cut: a cut inside a name would leave a
+    // part of it that no longer reads as the name.
+    const clean = (t) => pseudonymise(t, cardNames);
     const parts = [];
     if (isObject(card.expert)) {
       for (const [id, r] of Object.entries(card.expert)) {
         const t = expertResultText(r);
-        if (t !== '') parts.push(`${expertProtocolLabel(id)}:\n${cut(t, 2500)}`);
+        if (t !== '') parts.push(`${expertProtocolLabel(id)}:\n${cut(clean(t), 2500)}`);
       }
     }
-    const lines = summaryLines(card.consultation_case_summary);
+    const lines = summaryLines(card.consultation_case_summary, clean);
     if (lines.length > 0) parts.push(`Сводка карточки:\n${lines.join('\n')}`);
     if (parts.length === 0) continue;
-    const person = cardPersonName(card);
-    const cardNames = person === '' ? names : new Map([...names, ...withNameParts(new Map([[person, marker]]))]);
     blocks.push(pseudonymise(`### ${marker}\n${parts.join('\n\n')}`, cardNames));
   }
   if (blocks.length === 0) return '';

@@ -20,6 +20,9 @@ import {
   TOKEN_WRONG_FORMAT,
 } from '../../../cases/view/supervisionToken.js';
 import { installFakeCaseBackend } from '../../../cases/testing/fakeCaseBackend.js';
+import { AI_CHAT_GUARDED } from '../../ai/aiClient.js';
+import { resetKnownPeople, setKnownPeople } from '../../privacy/guard.js';
+import { postJson } from '../../remote.js';
 
 // A conflict in a class: five participants with real-looking names, and
 // their phones and e-mails scattered over every free text of the case.
@@ -69,7 +72,10 @@ beforeEach(() => {
   backend = installFakeCaseBackend();
   seedSituation(backend);
 });
-afterEach(() => backend.uninstall());
+afterEach(() => {
+  backend.uninstall();
+  resetKnownPeople();
+});
 
 describe('case context', () => {
   it('names no participant and carries no phone, e-mail, address or document', async () => {
@@ -129,6 +135,32 @@ describe('case context', () => {
     const context = await buildCaseContext('from-lead', { commercial: true });
     expect(context).toContain('Кейс: [Заявитель]');
     expect(context).not.toMatch(/Ольга|Смирнов|olga@/);
+  });
+
+  // A participant's card text longer than its share of the context, cut
+  // inside a name: the part of the name left must not go out.
+  it.each([
+    ['conclusions', (t) => ({ consultation_case_summary: { conclusions: t } }), 1200],
+    ['dynamics', (t) => ({ consultation_case_summary: { dynamics: t } }), 800],
+    ['expert result', (t) => ({ expert: { fba: { text: t } } }), 2500],
+  ])("sends no part of a name that the cut of a participant card's %s falls in", async (_, field, limit) => {
+    setKnownPeople(PEOPLE.map((name) => ({ names: [name] })));
+    const sent = [];
+    const fetchImpl = async (url, init) => {
+      sent.push(init.body);
+      return { status: 200, json: async () => ({ ok: true }) };
+    };
+    for (const name of PEOPLE) {
+      const surname = name.split(' ')[0];
+      const kept = surname.slice(0, -2);
+      const filler = `${'Наблюдение на уроке. '.repeat(200).slice(0, limit - kept.length - 1)} `;
+      backend.seedCase('card-anna', {
+        artifacts: { record_kind: 'registry_subject', registry_profile: { full_name: 'Соколова Анна' }, ...field(filler + name) },
+      });
+      const context = await buildCaseContext('s1', { commercial: false });
+      await postJson('https://api.test/ai', { context }, { fetchImpl, guard: AI_CHAT_GUARDED });
+      expect(JSON.parse(sent.at(-1)).context, name).not.toContain(kept);
+    }
   });
 
   it('pseudonymises typed text of a case before it leaves', async () => {
