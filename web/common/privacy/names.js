@@ -72,11 +72,11 @@ export const SURNAME_MARKER = '[Фамилия]';
 // Capitalised words of surname shapes that are no surnames.
 const NOT_SURNAMES = new Set('русский русская русского русскому русским русском русскую русские русских'.split(' '));
 // Latin letters that look like Cyrillic ones, for words typed in a mix of both.
-const LOOKALIKE_LATIN = 'AaBCcEeHKkMmOoPpTXxYy';
-const LOOKALIKE_CYRILLIC = 'АаВСсЕеНКкМмОоРрТХхУу';
-const MIXED_TEXT = /[A-Za-z][А-Яа-яЁё]|[А-Яа-яЁё][A-Za-z]/;
-const MIXED_WORD = /[a-z]/;
-const LATIN_LOOKALIKE = /[AaBCcEeHKkMmOoPpTXxYy]/g;
+const LOOKALIKE_LATIN = 'AaBCcEeHKkMmOoPpTXxYyËë';
+const LOOKALIKE_CYRILLIC = 'АаВСсЕеНКкМмОоРрТХхУуЁё';
+const MIXED_TEXT = /[A-Za-zËë][А-Яа-яЁё]|[А-Яа-яЁё][A-Za-zËë]/;
+const MIXED_WORD = /[a-zë]/;
+const LATIN_LOOKALIKE = /[AaBCcEeHKkMmOoPpTXxYyËë]/g;
 // Markers the page writes; their words are never names.
 const GENERIC_MARKER = /^\[(?:[\p{L}\p{M}_ /]+ №\d+|Имя|Фамилия|Телефон|Email|Документ|Организация|Адрес|Дата рождения)\]$/u;
 // What may stand between a sentence's start and its first word. A table
@@ -88,7 +88,13 @@ const ENDERS = new Set(['.', '!', '?', '…', '\n', '\r', '\t', '|', '·', '«',
 const COMBINING = /\p{M}/u;
 // Combining marks of Latin and Cyrillic letters and the invisible ones (a
 // quick look before the whole text is normalised).
-const UNUSUAL = /[\u0300-\u036f\u0483-\u0489\u00ad\u200b-\u200d\u2060\ufeff]/;
+const UNUSUAL = /[\u0300-\u036f\u0483-\u0489\u00ad\u200b-\u200d\u2060\ufeff\u0400\u0450\u040d\u045d]/;
+// Stress marks on Russian letters (Васи́лиса, Ѐва), which a teaching text
+// writes and a name never holds.
+const STRESSED = /([\u0400-\u04ff])[\u0300\u0301]/g;
+const STRESSED_LETTERS = { '\u0400': 'Е', '\u0450': 'е', '\u040d': 'И', '\u045d': 'и' };
+const STRESSED_LETTER = /[\u0400\u0450\u040d\u045d]/;
+const STRESSED_LETTERS_ALL = /[\u0400\u0450\u040d\u045d]/g;
 const INVISIBLE = /[\u00ad\u200b-\u200d\u2060\ufeff]/;
 const INVISIBLE_ALL = /[\u00ad\u200b-\u200d\u2060\ufeff]/g;
 const GAP = /^[ \t\u00a0]*$/;
@@ -586,7 +592,8 @@ function cleanSource(text) {
   let source = text;
   if (/-[ \t]*\r?\n/.test(text)) source = source.replace(LINE_SPLIT, '$1');
   if (!UNUSUAL.test(source)) return source;
-  if (COMBINING.test(source)) source = source.normalize('NFC');
+  if (COMBINING.test(source)) source = source.normalize('NFC').replace(STRESSED, '$1');
+  if (STRESSED_LETTER.test(source)) source = source.replace(STRESSED_LETTERS_ALL, (ch) => STRESSED_LETTERS[ch]);
   if (INVISIBLE.test(source)) source = source.replace(INVISIBLE_ALL, '');
   return source;
 }
