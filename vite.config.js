@@ -4,6 +4,7 @@ import { defineConfig, loadEnv } from 'vite';
 import react from '@vitejs/plugin-react';
 import { contentSecurityPolicy, readHosts } from './web/common/hosts.js';
 import { chunkStems, codeSplitting, firstFrameScript } from './web/build/chunks.js';
+import { firstSheetPlugin, isFirstSheet } from './web/build/firstSheet.js';
 import { foldChunksPlugin } from './web/build/foldChunks.js';
 import { inlineRuntimePlugin } from './web/build/inlineRuntime.js';
 import { faviconsPlugin } from './web/build/favicons.js';
@@ -13,18 +14,19 @@ import { nameTablePlugin } from './web/build/nameTable.js';
 const root = path.resolve('web');
 
 // Writes the content security policy, built from the host settings, into
-// index.html and has it run the first frame's script, which loads the entry
-// script.
+// index.html and has it run the first frame's script with the first frame's
+// style sheet, which loads the page's sheet and the entry script.
 function pagePolicy(env) {
   const policy = contentSecurityPolicy(readHosts(env));
   return {
     name: 'kovrel-page-policy',
     transformIndexHtml: {
       order: 'post',
-      handler(html) {
+      handler(html, ctx) {
         const meta = `<meta http-equiv="Content-Security-Policy" content="${policy}" />`;
         const withMeta = html.replace(/(<meta name="viewport"[^>]*>)/, `$1\n    ${meta}`);
-        return firstFrameScript(withMeta);
+        const sheet = Object.keys(ctx.bundle ?? {}).find(isFirstSheet);
+        return firstFrameScript(withMeta, sheet ? `/${sheet}` : null);
       },
     },
   };
@@ -37,6 +39,7 @@ export default defineConfig(({ mode }) => {
     base: '/',
     plugins: [
       react(),
+      firstSheetPlugin(root),
       nameTablePlugin(),
       pagePolicy(env),
       inlineRuntimePlugin(),
@@ -51,7 +54,8 @@ export default defineConfig(({ mode }) => {
       rolldownOptions: {
         output: {
           codeSplitting: codeSplitting(),
-          // The one style sheet is named after the entry, like the entry script.
+          // The page's style sheet is named after the entry, like the entry script
+          // (the first frame's is named by web/build/firstSheet.js).
           assetFileNames: (asset) =>
             (asset.names?.[0] ?? asset.name ?? '').endsWith('.css') ? 'assets/index-[hash][extname]' : 'assets/[name]-[hash][extname]',
         },

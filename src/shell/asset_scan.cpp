@@ -192,6 +192,7 @@ std::vector<std::string> missing_listed_assets(const std::vector<PageFile>& file
       {"/assets/mod-privacy", ".js"},
       {"/assets/mod-workspaces", ".js"},
       {"/assets/index", ".css"},
+      {"/assets/mod-first", ".css"},
       {"/img/schema_ru.jpg", ""},
       {"/img/schema_en.jpg", ""},
   };

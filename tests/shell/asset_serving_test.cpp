@@ -67,7 +67,7 @@ TEST(EmbeddedAssets, EveryListedAssetIsBuilt) {
                                 {"/assets/mod-ai.js", ""},
                                 {"/assets/index-x.css", ""}};
   auto missing = missing_listed_assets(some);
-  EXPECT_EQ(missing.size(), 19u);
+  EXPECT_EQ(missing.size(), 20u);
   EXPECT_EQ(missing.front(), "/favicon.ico");
   EXPECT_EQ(missing[2], "/assets/mod-gate-*.js");
   EXPECT_EQ(missing.back(), "/img/schema_en.jpg");

@@ -201,6 +201,7 @@ async function firstRun(ui) {
   await ui.type('//input[@placeholder="Например: Иванова Ирина"]', 'Иванова Ирина');
   await ui.click(button('Создать профиль'));
   await ui.find('//h2[normalize-space()="Создайте пароль для входа"]');
+  await ui.screenshot('gate-password');
   await ui.type(field('Пароль для входа'), PASSWORD);
   await ui.type(field('Повторите пароль'), PASSWORD);
   await ui.click(button('Создать и войти'));
@@ -619,6 +620,7 @@ async function reopen(ui, launched) {
   const navigated = await ui.run('return performance.timeOrigin;');
   const kept = await ui.run('return localStorage.getItem("kovrel_smoke");');
   check('local storage persists between runs', kept === 'kept', String(kept));
+  await ui.screenshot('gate-login');
   await ui.run(MARKS_SCRIPT, [WORKSPACE, DASHBOARD, SETTINGS_SECTIONS]);
   await ui.type(field('Пароль для входа'), PASSWORD);
   await ui.click(button('Войти'));

@@ -1,11 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { ENTRY_META } from '../shell/entryScript.js';
+import { ENTRY_META, SHEET_META } from '../shell/entryScript.js';
 import { firstFrameScript } from './chunks.js';
+import { cssTargets } from './firstSheet.js';
 import { chunkAsFunction, foldInto } from './foldChunks.js';
 import { dropPreloadDep, inlineRuntimeImports, runtimeFactory } from './inlineRuntime.js';
 
 describe('page build helpers', () => {
-  it("runs the first frame's chunk as the page's script and names the entry script for it", () => {
+  it("runs the first frame's chunk as the page's script, names the entry script for it and, given the first frame's sheet, the page's sheet", () => {
     const html = [
       '<title>t</title>',
       '    <script type="module" crossorigin src="/assets/index-A.js"></script>',
@@ -13,15 +14,30 @@ describe('page build helpers', () => {
       '    <link rel="modulepreload" crossorigin href="/assets/mod-first-1.js">',
       '    <link rel="stylesheet" href="/assets/index-B.css">',
     ].join('\n');
+    const entry = `<meta name="${ENTRY_META}" content="/assets/index-A.js" /`;
+    const script = '<script type="module" crossorigin src="/assets/mod-first-1.js"';
     // No preload: the entry script's chunks are fetched with it, after the first frame.
-    expect(firstFrameScript(html).match(/<(?:script|link|meta name)[^>]*/g)).toEqual([
-      `<meta name="${ENTRY_META}" content="/assets/index-A.js" /`,
-      '<script type="module" crossorigin src="/assets/mod-first-1.js"',
-      '<link rel="stylesheet" href="/assets/index-B.css"',
-    ]);
-    // A page without the first frame's chunk keeps its entry script.
-    const plain = '<script type="module" crossorigin src="/assets/index-A.js"></script>';
-    expect(firstFrameScript(plain)).toBe(plain);
+    for (const [sheet, tags] of [
+      [null, [entry, script, '<link rel="stylesheet" href="/assets/index-B.css"']],
+      [
+        '/assets/mod-first-C.css',
+        [entry, `<meta name="${SHEET_META}" content="/assets/index-B.css" /`, script, '<link rel="stylesheet" crossorigin href="/assets/mod-first-C.css"'],
+      ],
+    ]) {
+      expect(firstFrameScript(html, sheet).match(/<(?:script|link|meta name)[^>]*/g), String(sheet)).toEqual(tags);
+    }
+    // A page without the first frame's chunk keeps its entry script and its sheet.
+    const plain = '<script type="module" crossorigin src="/assets/index-A.js"></script>\n<link rel="stylesheet" href="/assets/index-B.css">';
+    expect(firstFrameScript(plain, '/assets/mod-first-C.css')).toBe(plain);
+  });
+
+  it("minifies the first frame's sheet for the page's browsers", () => {
+    expect(cssTargets(['chrome111', 'safari16.4', 'ios16.4', 'safari17'])).toEqual({
+      chrome: 111 << 16,
+      safari: (16 << 16) | (4 << 8),
+      ios_saf: (16 << 16) | (4 << 8),
+    });
+    expect(() => cssTargets(['es2020'])).toThrow(/es2020/);
   });
 
   it('gives each chunk its own copy of the bundler helpers', async () => {

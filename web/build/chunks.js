@@ -49,7 +49,7 @@
 // mod-gate; mod-workspaces the entry script and its chunks; every other chunk
 // mod-first, mod-gate and mod-ai.
 
-import { ENTRY_META } from '../shell/entryScript.js';
+import { ENTRY_META, SHEET_META } from '../shell/entryScript.js';
 
 // The files of the gate's first frame (web/shell/firstFrameStart.js) and
 // what they import: no React, nothing of another chunk.
@@ -73,6 +73,13 @@ export const firstFiles = Object.freeze([
   'common/updates/transferHelpView.js',
   'common/products/products.js',
 ]);
+
+// The style sheet of the first frame: the rules of the gate and of the frame
+// around it, which the built page links in its head (firstSheet.js). The
+// rest of the page's rules are in the one sheet of the entry script's
+// imports and their chunks, which the first frame's script links once the
+// frame is painted.
+export const firstSheet = 'shell/gate.css';
 
 // The files of web/common that the profile gate and the root around it
 // import (web/shell/main.jsx, AppRoot.jsx, gate/), and what they import.
@@ -189,20 +196,30 @@ export function codeSplitting() {
 
 const PRELOAD_LINK = /<link rel="modulepreload"[^>]*href="\/assets\/([^"]+)"[^>]*>\n?\s*/g;
 const ENTRY_SCRIPT = /<script type="module"[^>]*src="(\/assets\/index-[^"]+\.js)"[^>]*><\/script>/;
+const PAGE_SHEET = /<link rel="stylesheet"[^>]*href="(\/assets\/index-[^"]+\.css)"[^>]*>/;
 
 // Puts the first frame's script where index.html has the entry script's and
 // names the entry script in a meta element. The preload links go: the entry
 // script's chunks are fetched when it is loaded, after the first frame is
-// painted, and fetched earlier they would be parsed while it is drawn. A
-// page without the first frame's chunk or the entry script is left as it is.
-export function firstFrameScript(html) {
+// painted, and fetched earlier they would be parsed while it is drawn. With
+// `sheet`, the address of the first frame's style sheet, the page's sheet
+// is named in a meta element too and the head links the first frame's
+// instead, so that the first frame waits for none of the other rules. A page
+// without the first frame's chunk or the entry script is left as it is.
+export function firstFrameScript(html, sheet = null) {
   const links = [...html.matchAll(PRELOAD_LINK)];
   const first = links.find((m) => m[1].startsWith(`${firstScript}-`));
   const entry = html.match(ENTRY_SCRIPT);
   if (!first || !entry) return html;
   const indent = html.slice(0, entry.index).match(/\n(\s*)$/)?.[1] ?? '    ';
-  const lead = `<meta name="${ENTRY_META}" content="${entry[1]}" />\n${indent}<script type="module" crossorigin src="/assets/${first[1]}"></script>`;
-  let out = html.replace(entry[0], lead);
+  let out = html;
+  let names = `<meta name="${ENTRY_META}" content="${entry[1]}" />`;
+  const page = sheet ? out.match(PAGE_SHEET) : null;
+  if (page) {
+    names += `\n${indent}<meta name="${SHEET_META}" content="${page[1]}" />`;
+    out = out.replace(page[0], `<link rel="stylesheet" crossorigin href="${sheet}">`);
+  }
+  out = out.replace(entry[0], `${names}\n${indent}<script type="module" crossorigin src="/assets/${first[1]}"></script>`);
   for (const m of links) out = out.replace(m[0], '');
   return out;
 }

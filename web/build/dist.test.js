@@ -4,7 +4,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { ENTRY_META } from '../shell/entryScript.js';
+import { ENTRY_META, SHEET_META } from '../shell/entryScript.js';
 import { allowedImports, chunkOf, entryChunks, firstScript } from './chunks.js';
 
 const dist = path.resolve(process.env.KOVREL_PAGE_OUT_DIR || 'dist');
@@ -150,5 +150,17 @@ describe('built page', () => {
     const entry = html.match(new RegExp(`<meta name="${ENTRY_META}" content="([^"]+)"`))?.[1];
     expect(stem(entry)).toBe('index');
     expect(builtScripts()).toContain(path.basename(entry));
+  });
+
+  it("links the first frame's sheet alone and names the page's, which holds none of its rules", () => {
+    const html = fs.readFileSync(path.join(dist, 'index.html'), 'utf8');
+    const linked = [...html.matchAll(/<link rel="stylesheet"[^>]*href="\/assets\/([^"]+)"/g)].map((m) => m[1]);
+    expect(linked).toEqual([expect.stringMatching(new RegExp(`^${firstScript}-[\\w-]+\\.css$`))]);
+    const page = html.match(new RegExp(`<meta name="${SHEET_META}" content="/assets/([^"]+)"`))?.[1];
+    expect(page).toMatch(/^index-[\w-]+\.css$/);
+    // A rule as the minifier writes it: selectors and declarations up to its "}".
+    const rules = (file) => new Set(fs.readFileSync(path.join(assets, file), 'utf8').match(/[^{}]+\{[^{}]*\}/g));
+    const pageRules = rules(page);
+    expect([...rules(linked[0])].filter((r) => pageRules.has(r))).toEqual([]);
   });
 });
