@@ -598,12 +598,30 @@ function cleanSource(text) {
   return source;
 }
 
+// A name glued to the next, as file names and handles write them
+// ("ВасилисаЖуравлёва", "ZhuravlevaVasilisa.docx"): a word with a capital
+// after a small letter is read as its pieces, spaced, when every piece is a
+// word of a known name; any other such word (YouTube, iPhone) stays whole.
+const GLUED = /\p{Ll}\p{M}*\p{Lu}/u;
+const GLUED_WORD = /[\p{L}\p{M}]+/gu;
+const GLUE_POINT = /(?<=\p{Ll}\p{M}*)(?=\p{Lu})/u;
+
+function splitGluedNames(m, text) {
+  if (!GLUED.test(text)) return text;
+  return text.replace(GLUED_WORD, (word) => {
+    if (!GLUED.test(word)) return word;
+    const pieces = word.split(GLUE_POINT);
+    if (pieces.some((piece) => piece.length < 2)) return word;
+    return pieces.every((piece) => knownParts(m, fold(piece), true)?.length) ? pieces.join(' ') : word;
+  });
+}
+
 export function redactNames(matcher, text, options = {}) {
   if (typeof text !== 'string' || text === '') return { text: text ?? '', hits: 0 };
   const m = matcher ?? emptyMatcher;
   const numbering = options.numbering ?? createNumbering([text], { keepOwn: options.keepOwnMarkers });
   const dictionary = m.unknownNames ? nameDictionary() : null;
-  let source = cleanSource(text);
+  let source = splitGluedNames(m, cleanSource(text));
   let hits = 0;
   const contacts = options.only === 'unknown' || (m.persons.size === 0 && !m.onWord) ? [] : contactSpans(m, source, numbering, options.keepOwnMarkers);
   if (contacts.length > 0) {

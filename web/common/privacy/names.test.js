@@ -94,6 +94,9 @@ const cases = [
   ['позвонить Жура-\nвлёвой завтра', 'позвонить [Ученик №1] завтра'],
   ['сине-\nзелёный и северо-западный', 'сине-\nзелёный и северо-западный'],
   ['Жypaвлёвa Bacилиca пришла', '[Ученик №1] пришла'],
+  // Names glued together, as file names write them; other words with a capital inside stay.
+  ['ВасилисаЖуравлёва и ГорбуновТимофей пришли', '[Ученик №1] и [Ученик №2] пришли'],
+  ['файл ZhuravlevaVasilisa.docx, видео на YouTube с iPhone', 'файл [Ученик №1].docx, видео на YouTube с iPhone'],
   // Stress marks, a Latin ë, a stressed е or и written as one letter.
   ['Васили\u0301са и Тимофе\u0301ю плохо', '[Ученик №1] и [Ученик №2] плохо'],
   ['Журавлëва и Журавл\u0450ва пришли', '[Ученик №1] и [Ученик №1] пришли'],
