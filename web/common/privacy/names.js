@@ -606,14 +606,54 @@ const GLUED = /\p{Ll}\p{M}*\p{Lu}/u;
 const GLUED_WORD = /[\p{L}\p{M}]+/gu;
 const GLUE_POINT = /(?<=\p{Ll}\p{M}*)(?=\p{Lu})/u;
 
+// The pieces of a glued word, spaced, or null when one is no word of a known name.
+function gluedPieces(m, word) {
+  const pieces = word.split(GLUE_POINT);
+  if (pieces.some((piece) => piece.length < 2)) return null;
+  return pieces.every((piece) => knownParts(m, fold(piece), true)?.length) ? pieces.join(' ') : null;
+}
+
 function splitGluedNames(m, text) {
   if (!GLUED.test(text)) return text;
-  return text.replace(GLUED_WORD, (word) => {
-    if (!GLUED.test(word)) return word;
-    const pieces = word.split(GLUE_POINT);
-    if (pieces.some((piece) => piece.length < 2)) return word;
-    return pieces.every((piece) => knownParts(m, fold(piece), true)?.length) ? pieces.join(' ') : word;
-  });
+  return text.replace(GLUED_WORD, (word) => (GLUED.test(word) ? (gluedPieces(m, word) ?? word) : word));
+}
+
+// A name written letter by letter ("В а с и л и с а"): a run of four
+// letters or more, each alone between single spaces, is read as the word
+// they spell when that is a known name's word (or known names glued).
+const SPACED = /(?<![\p{L}\p{M}])(?:\p{L}\p{M}* ){3,}\p{L}\p{M}*(?![\p{L}\p{M}])/gu;
+const SPACED_ANY = /(?<![\p{L}\p{M}])(?:\p{L}\p{M}* ){3,}\p{L}\p{M}*(?![\p{L}\p{M}])/u;
+
+// The word a run of letters spells, or the known names glued in it, if
+// they are a known name's words; else null.
+function spelt(m, letters) {
+  const word = letters.join('');
+  if (knownParts(m, fold(word), capitalAt(word, 0))?.length) return word;
+  return GLUED.test(word) ? gluedPieces(m, word) : null;
+}
+
+// The run's letters with each stretch that spells a name joined, longest
+// first (a preposition or a conjunction of one letter may stand beside it:
+// "с В а с и л и с о й и Т и м о ф е е м"). A stretch is at most as long
+// as names glued together are; a longer run than a few names is left.
+const LONGEST_SPELT = 40;
+const LONGEST_SPACED_RUN = 200;
+
+function joinLetters(m, letters) {
+  for (let length = Math.min(letters.length, LONGEST_SPELT); length >= 4; length -= 1) {
+    for (let from = 0; from + length <= letters.length; from += 1) {
+      const name = spelt(m, letters.slice(from, from + length));
+      if (name) return [...joinLetters(m, letters.slice(0, from)), name, ...joinLetters(m, letters.slice(from + length))];
+    }
+  }
+  return letters;
+}
+
+const joinSpacedRun = (m, run) => (run.length > 2 * LONGEST_SPACED_RUN ? run : joinLetters(m, run.split(' ')).join(' '));
+
+function joinSpacedNames(m, text) {
+  if (!SPACED_ANY.test(text)) return text;
+  return text.replace(SPACED, (run) => joinSpacedRun(m, run));
 }
 
 export function redactNames(matcher, text, options = {}) {
@@ -621,7 +661,7 @@ export function redactNames(matcher, text, options = {}) {
   const m = matcher ?? emptyMatcher;
   const numbering = options.numbering ?? createNumbering([text], { keepOwn: options.keepOwnMarkers });
   const dictionary = m.unknownNames ? nameDictionary() : null;
-  let source = splitGluedNames(m, cleanSource(text));
+  let source = splitGluedNames(m, joinSpacedNames(m, cleanSource(text)));
   let hits = 0;
   const contacts = options.only === 'unknown' || (m.persons.size === 0 && !m.onWord) ? [] : contactSpans(m, source, numbering, options.keepOwnMarkers);
   if (contacts.length > 0) {

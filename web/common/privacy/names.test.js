@@ -97,6 +97,9 @@ const cases = [
   // Names glued together, as file names write them; other words with a capital inside stay.
   ['ВасилисаЖуравлёва и ГорбуновТимофей пришли', '[Ученик №1] и [Ученик №2] пришли'],
   ['файл ZhuravlevaVasilisa.docx, видео на YouTube с iPhone', 'файл [Ученик №1].docx, видео на YouTube с iPhone'],
+  // A name spelt letter by letter; a list of single letters stays.
+  ['пишет В а с и л и с а, а потом Ж у р а в л ё в а В а с и л и с а', 'пишет [Ученик №1], а потом [Ученик №1]'],
+  ['пункты а б в г и д; с В а с и л и с о й и Т и м о ф е е м', 'пункты а б в г и д; с [Ученик №1] и [Ученик №2]'],
   // Stress marks, a Latin ë, a stressed е or и written as one letter.
   ['Васили\u0301са и Тимофе\u0301ю плохо', '[Ученик №1] и [Ученик №2] плохо'],
   ['Журавлëва и Журавл\u0450ва пришли', '[Ученик №1] и [Ученик №1] пришли'],
