@@ -661,7 +661,10 @@ export function redactNames(matcher, text, options = {}) {
   const m = matcher ?? emptyMatcher;
   const numbering = options.numbering ?? createNumbering([text], { keepOwn: options.keepOwnMarkers });
   const dictionary = m.unknownNames ? nameDictionary() : null;
-  let source = splitGluedNames(m, joinSpacedNames(m, cleanSource(text)));
+  // Known names spelt apart or glued are read whole in the passes that mask
+  // known names; the pass for unknown names alone leaves the text as it is.
+  let source = cleanSource(text);
+  if (options.only !== 'unknown') source = splitGluedNames(m, joinSpacedNames(m, source));
   let hits = 0;
   const contacts = options.only === 'unknown' || (m.persons.size === 0 && !m.onWord) ? [] : contactSpans(m, source, numbering, options.keepOwnMarkers);
   if (contacts.length > 0) {

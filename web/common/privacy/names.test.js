@@ -145,6 +145,10 @@ describe('redactNames', () => {
     expect(redactNames(buildPersonMatcher([], { unknownNames: false }), 'Петя')).toEqual({ text: 'Петя', hits: 0 });
     expect(redactNames(matcher, '')).toEqual({ text: '', hits: 0 });
   });
+
+  it('masks only unknown people when asked, leaving known names as they are written', () => {
+    expect(redactNames(matcher, 'ВасилисаЖуравлёва, Т и м о ф е й и Петя', { only: 'unknown' }).text).toBe('ВасилисаЖуравлёва, Т и м о ф е й и [Имя №1]');
+  });
 });
 
 describe('letters of every alphabet', () => {

@@ -5,9 +5,19 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { button, installBridge, mountScreen, releaseHeld, settle, type, unmountScreen } from '../../common/testing/screenHarness.js';
+import { newWorkEntry } from '../../common/workload/workEntries.js';
 import SchoolWorkload from './SchoolWorkload.jsx';
 
-const OLDER = { entry_id: 'we-old', work_date: '2026-12-01', minutes_actual: 30, activity_kind: 'consultation', title: 'Older entry', notes: '' };
+// Every field the back end lists, as it lists them.
+const OLDER = {
+  ...newWorkEntry(),
+  entry_id: 'we-old',
+  work_date: '2026-12-01',
+  minutes_actual: 30,
+  activity_kind: 'consultation',
+  title: 'Older entry',
+  notes: '',
+};
 
 function installWorkloadBridge() {
   const entries = [{ ...OLDER }];
