@@ -152,7 +152,10 @@ export async function receptionCardLeadsAndHandoff({ page, baseURL, invoke, queu
   await page.getByLabel('Токен shared_case из Mirtavo').fill('SHARE1234567');
   await queueDialogs({ answers: [false, true] });
   await page.getByRole('button', { name: 'Импорт в локальный журнал' }).click();
-  const asked = await until('the question', async () => (await dialogLog()).messages.filter((m) => m.question));
+  const asked = await until('the question', async () => {
+    const questions = (await dialogLog()).messages.filter((m) => m.question);
+    return questions.length > 0 ? questions : null;
+  });
   assert.match(asked[0].message, /^Импортировать заявку из Mirtavo\?/);
   await page.getByRole('button', { name: 'Импорт в локальный журнал' }).waitFor();
   assert.deepEqual(remote.received('/api/terminal/consumer/shared-case'), []);
