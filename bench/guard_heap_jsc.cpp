@@ -5,9 +5,10 @@
 // its work is done; setTimeout's callbacks are run after that, one turn at
 // a time, until none is left. Prints one JSON line: the engine's live heap
 // (its objects and the memory they hold outside it) and the resident set,
-// each after full collections, when the script has loaded, when it is
-// ready and when its timers are done, and the milliseconds from RESULT.go()
-// to ready.
+// each after full collections (the resident set also just before them,
+// what the engine had left on its own), when the script has loaded, when it
+// is ready and when its timers are done, and the milliseconds from
+// RESULT.go() to ready.
 //
 //   guard_heap_jsc BUNDLE MODE
 #include <JavaScriptCore/JavaScript.h>
@@ -86,6 +87,7 @@ JSValueRef run(JSContextRef ctx, const std::string& source) {
 
 // The live heap after two full collections, MB, and the resident set, MiB.
 std::string measure(JSContextRef ctx) {
+  const double before_gc = resident_mib();
   JSSynchronousGarbageCollectForDebugging(ctx);
   JSSynchronousGarbageCollectForDebugging(ctx);
   JSObjectRef stats = JSGetMemoryUsageStatistics(ctx);
@@ -100,8 +102,10 @@ std::string measure(JSContextRef ctx) {
   const double rss = resident_mib();
   std::this_thread::sleep_for(std::chrono::seconds(2));
   char out[160];
-  std::snprintf(out, sizeof out, "{\"heapMB\":%.2f,\"rssMiB\":%.1f,\"rssSettledMiB\":%.1f}",
-                (number("heapSize") + number("extraMemorySize")) / 1e6, rss, resident_mib());
+  std::snprintf(out, sizeof out,
+                "{\"heapMB\":%.2f,\"rssMiB\":%.1f,\"rssSettledMiB\":%.1f,\"rssBeforeGcMiB\":%.1f}",
+                (number("heapSize") + number("extraMemorySize")) / 1e6, rss, resident_mib(),
+                before_gc);
   return out;
 }
 

@@ -89,12 +89,16 @@ try {
     heapAboveFloorMB: { loaded: above('loaded', 'heapMB'), ready: above('ready', 'heapMB'), filed: above('filed', 'heapMB') },
     rssAboveFloorMiB: { ready: above('ready', 'rssMiB'), filed: above('filed', 'rssMiB') },
     rssSettledAboveFloorMiB: { ready: above('ready', 'rssSettledMiB'), filed: above('filed', 'rssSettledMiB') },
+    rssBeforeGcAboveFloorMiB: { ready: above('ready', 'rssBeforeGcMiB'), filed: above('filed', 'rssBeforeGcMiB') },
     readyMs: pairs.map((p) => p.full.readyMs),
     readyFloorMs: pairs.map((p) => p.empty.readyMs),
   };
   console.log(`${N} cases in JavaScriptCore, ${RUNS} pairs after a warm-up pair; load ${loads.join(' | ')}`);
   console.log(
     `live heap above the floor, after full collections: loaded ${range(result.heapAboveFloorMB.loaded, 2)} MB, ready ${range(result.heapAboveFloorMB.ready, 2)} MB, words filed ${range(result.heapAboveFloorMB.filed, 2)} MB`,
+  );
+  console.log(
+    `resident set above the floor before the collections (what the engine left on its own): ready ${range(result.rssBeforeGcAboveFloorMiB.ready)} MiB, words filed ${range(result.rssBeforeGcAboveFloorMiB.filed)} MiB`,
   );
   console.log(`resident set above the floor: ready ${range(result.rssAboveFloorMiB.ready)} MiB, words filed ${range(result.rssAboveFloorMiB.filed)} MiB`);
   console.log(
