@@ -195,6 +195,9 @@ export function decodeNameTable(data) {
   const t = () => (decoded ??= decode(data));
   return Object.freeze({
     source: data.SOURCE,
+    // Decodes the table now: the page does so in its idle time after the
+    // unlock, so that the first text guarded does not wait for it.
+    prepare: () => void t(),
     // Every reading of a folded word as a name, surname or patronymic.
     parse: (word) => parseWith(t(), word),
     // Whether a folded person form is also an ordinary word or a place.

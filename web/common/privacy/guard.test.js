@@ -1,6 +1,16 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { RemoteFailure, getJson, postJson, remoteFailureText } from '../remote.js';
-import { applyPeopleChanges, fileWordsWhenIdle, guardStatus, guardText, markPeopleLoading, markPeopleReady, setKnownPeople } from './guard.js';
+import {
+  applyPeopleChanges,
+  fileWordsWhenIdle,
+  guardStatus,
+  guardText,
+  learnListedRow,
+  markPeopleLoading,
+  markPeopleReady,
+  peopleChanged,
+  setKnownPeople,
+} from './guard.js';
 import { startKnownPeople, stopKnownPeople } from './knownPeople.js';
 import { peopleTable } from '../../../tests/support/peopleTable.mjs';
 import PERSON_LINES from '../../../tests/fixtures/person-lines.json';
@@ -358,6 +368,18 @@ describe('people entered when a text names them', () => {
     applyPeopleChanges([{ key: 'c', names: ['Кырдыкова Ева'], marker: '[Ученик №3]' }]);
     fileWordsWhenIdle((turn) => turn());
     expect(await send('Кырдыковой плохо')).toBe('[Ученик №3] плохо');
+  });
+
+  // A name's words are filed apart at any space, comma or dot, however
+  // the name was stored.
+  it('files the words of names stored with other separators', async () => {
+    for (const stored of ['Остап\u00a0Кырдыков', 'Кырдыков,\tОстап', 'О.\u2009Кырдыков', 'Кырдыков\u3000Остап', 'Остап\nКырдыков.']) {
+      setKnownPeople([]);
+      learnListedRow(1, 'participant', '[Ученик №1]', stored, '', '', '');
+      peopleChanged();
+      fileWordsWhenIdle((turn) => turn());
+      expect(await send('Кырдыкову плохо'), JSON.stringify(stored)).toBe('[Ученик №1] плохо');
+    }
   });
 
   it('forgets a person changed or removed before or after a text entered them', async () => {

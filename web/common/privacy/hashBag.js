@@ -102,16 +102,26 @@ export class HashBag {
 
 // 32-bit FNV-1a of a text's UTF-16 units, from `seed`.
 export function textHash(text, seed = 0x811c9dc5) {
+  return rangeHash(text, 0, text.length, seed);
+}
+
+// The same of the text's units from `start` to `end`: a word of a longer
+// text is hashed where it stands, with no copy of it made.
+export function rangeHash(text, start, end, seed = 0x811c9dc5) {
   let h = seed | 0;
-  for (let i = 0; i < text.length; i += 1) h = Math.imul(h ^ text.charCodeAt(i), 0x01000193);
+  for (let i = start; i < end; i += 1) h = Math.imul(h ^ text.charCodeAt(i), 0x01000193);
   return h;
 }
 
 // A second hash of the same text, independent of the first: the two tell
 // texts apart as a 64-bit hash does.
 export function otherTextHash(text) {
-  let h = 0x9747b28c ^ text.length;
-  for (let i = 0; i < text.length; i += 1) {
+  return otherRangeHash(text, 0, text.length);
+}
+
+export function otherRangeHash(text, start, end) {
+  let h = 0x9747b28c ^ (end - start);
+  for (let i = start; i < end; i += 1) {
     h = Math.imul(h ^ text.charCodeAt(i), 0x5bd1e995);
     h ^= h >>> 15;
   }
@@ -130,11 +140,16 @@ export class CountedTexts {
     this.counts = new Int32Array(1024);
     this.freeIds = [];
     this.used = 0;
+    this.added = false; // whether the last text counted up was new
+    this.emptied = false; // whether the last text counted down was its last
   }
 
   // The text's number, or -1 when it is not counted.
   idOf(text, hash = textHash(text)) {
-    const other = otherTextHash(text);
+    return this.idOfHashes(hash, otherTextHash(text));
+  }
+
+  idOfHashes(hash, other) {
     const bag = this.byHash;
     for (let at = bag.firstOf(hash); at !== EMPTY; at = bag.nextOf(at, hash)) if (this.other[bag.values[at]] === other) return bag.values[at];
     return -1;
@@ -142,31 +157,47 @@ export class CountedTexts {
 
   // Counts the text once more: [its number, whether it is new].
   countUp(text) {
-    const hash = textHash(text);
-    const had = this.idOf(text, hash);
+    const id = this.countUpHashes(textHash(text), otherTextHash(text));
+    return [id, this.added];
+  }
+
+  // The same for a text known by its two hashes (rangeHash, otherRangeHash):
+  // its number; `added` says whether it is new. A large profile's filing
+  // counts a hundred thousand words this way, with no list made for each.
+  countUpHashes(hash, other) {
+    const had = this.idOfHashes(hash, other);
+    this.added = had < 0;
     if (had >= 0) {
       this.counts[had] += 1;
-      return [had, false];
+      return had;
     }
     const id = this.freeIds.length > 0 ? this.freeIds.pop() : this.used++;
     this.other = grown(this.other, id + 1);
     this.counts = grown(this.counts, id + 1);
-    this.other[id] = otherTextHash(text);
+    this.other[id] = other;
     this.counts[id] = 1;
     this.byHash.add(hash, id);
-    return [id, true];
+    return id;
   }
 
   // Counts the text once less: [its number, whether that was the last], or
   // null when it was not counted.
   countDown(text) {
-    const hash = textHash(text);
-    const id = this.idOf(text, hash);
-    if (id < 0) return null;
+    const id = this.countDownHashes(textHash(text), otherTextHash(text));
+    return id < 0 ? null : [id, this.emptied];
+  }
+
+  // The same by the text's two hashes: its number, or -1 when it was not
+  // counted; `emptied` says whether that was the last.
+  countDownHashes(hash, other) {
+    const id = this.idOfHashes(hash, other);
+    this.emptied = false;
+    if (id < 0) return -1;
     this.counts[id] -= 1;
-    if (this.counts[id] > 0) return [id, false];
+    if (this.counts[id] > 0) return id;
     this.byHash.remove(hash, id);
     this.freeIds.push(id);
-    return [id, true];
+    this.emptied = true;
+    return id;
   }
 }

@@ -18,7 +18,7 @@
 // (a lead's only beside a first name of the dictionary): an ordinary word
 // never becomes a name because it was written there.
 import { isoDates } from './dates.js';
-import { CountedTexts, HashBag, grown, textHash } from './hashBag.js';
+import { CountedTexts, HashBag, grown, otherRangeHash, rangeHash, textHash } from './hashBag.js';
 import { addressesUnparsed, forgetAddresses, learnAddresses, parseSomeAddresses, resetKnownAddresses } from './knownAddresses.js';
 import { capitalAt, fold, isLetterAt, wordEnd } from './letters.js';
 import { EMAIL_MARKER, PHONE_MARKER } from './markers.js';
@@ -213,36 +213,94 @@ function enterPeopleOf(norm, capital) {
   for (const k of lookupKeys(norm, capital)) state.keyWords.forEach(textHash(k), enterGroupsOf);
 }
 
-// The words of a group's names, each once.
+// The words of a group's names (split at white space, commas and dots; of
+// two characters or more), each once, found where they stand with their
+// two hashes: `wordsOfNames` fills the columns of `found` and gives how many
+// it filled (valid until its next call). Filing a large profile's groups
+// takes a hundred thousand words, of which a new one alone needs its text.
+const found = { texts: [], starts: new Int32Array(16), ends: new Int32Array(16), hashes: new Int32Array(16), others: new Int32Array(16) };
+
+// The separators of /[\s,.]/.
+function isWordBreak(c) {
+  if (c <= 0x20) return c === 0x20 || (c >= 0x09 && c <= 0x0d);
+  if (c === 0x2c || c === 0x2e) return true;
+  if (c < 0xa0) return false;
+  return (
+    c === 0xa0 || c === 0x1680 || (c >= 0x2000 && c <= 0x200a) || c === 0x2028 || c === 0x2029 || c === 0x202f || c === 0x205f || c === 0x3000 || c === 0xfeff
+  );
+}
+
+function foundWord(n, text, start, end) {
+  const hash = rangeHash(text, start, end);
+  const other = otherRangeHash(text, start, end);
+  for (let i = 0; i < n; i += 1) if (found.hashes[i] === hash && found.others[i] === other) return n;
+  if (n === found.starts.length) {
+    found.starts = grown(found.starts);
+    found.ends = grown(found.ends);
+    found.hashes = grown(found.hashes);
+    found.others = grown(found.others);
+  }
+  found.texts[n] = text;
+  found.starts[n] = start;
+  found.ends[n] = end;
+  found.hashes[n] = hash;
+  found.others[n] = other;
+  return n + 1;
+}
+
+// `names`: a group's names as kept (the one name as its text, or the list).
 function wordsOfNames(names) {
-  if (names.length === 0) return NONE;
-  if (names.length === 1 && !/[\s,.]/.test(names[0])) return names[0].length >= 2 ? names : NONE;
-  const out = [];
-  for (const name of names) for (const w of name.split(/[\s,.]+/)) if (w.length >= 2 && !out.includes(w)) out.push(w);
-  return out;
+  let n = 0;
+  const count = typeof names === 'string' ? 1 : names.length;
+  for (let k = 0; k < count; k += 1) {
+    const text = typeof names === 'string' ? names : names[k];
+    for (let i = 0; i < text.length;) {
+      if (isWordBreak(text.charCodeAt(i))) {
+        i += 1;
+        continue;
+      }
+      let end = i + 1;
+      while (end < text.length && !isWordBreak(text.charCodeAt(end))) end += 1;
+      if (end - i >= 2) n = foundWord(n, text, i, end);
+      i = end;
+    }
+  }
+  return n;
+}
+
+const foundText = (i) => found.texts[i].slice(found.starts[i], found.ends[i]);
+
+// The names found are let go (a forgotten person's text is kept by nothing).
+function letFoundGo(n) {
+  for (let i = 0; i < n; i += 1) found.texts[i] = null;
 }
 
 // A group's words by their ids, and each new word's keys by their hashes
 // (a word's keys are made once, when the first group holding it is filed,
 // and taken back with the last).
 function fileWords(group) {
-  state.groups.flags[group] |= FILED;
-  for (const word of wordsOfNames(state.groups.namesOf(group))) {
-    const [id, isNew] = state.words.countUp(word);
+  const { groups, words } = state;
+  groups.flags[group] |= FILED;
+  const n = wordsOfNames(groups.names[group]);
+  for (let i = 0; i < n; i += 1) {
+    const id = words.countUpHashes(found.hashes[i], found.others[i]);
     state.wordGroups.add(id, group);
-    if (!isNew) continue;
-    for (const k of personMatcher().wordKeys(word)) state.keyWords.add(textHash(k), id);
+    if (!words.added) continue;
+    for (const k of personMatcher().wordKeys(foundText(i))) state.keyWords.add(textHash(k), id);
   }
+  letFoundGo(n);
 }
 
 function unfileWords(group) {
-  for (const word of wordsOfNames(state.groups.namesOf(group))) {
-    const counted = state.words.countDown(word);
-    if (counted === null) continue;
-    const [id, last] = counted;
+  const { groups, words } = state;
+  const n = wordsOfNames(groups.names[group]);
+  for (let i = 0; i < n; i += 1) {
+    const id = words.countDownHashes(found.hashes[i], found.others[i]);
+    if (id < 0) continue;
     state.wordGroups.remove(id, group);
-    if (last) for (const k of personMatcher().wordKeys(word)) state.keyWords.remove(textHash(k), id);
+    if (words.emptied) for (const k of personMatcher().wordKeys(foundText(i))) state.keyWords.remove(textHash(k), id);
   }
+  letFoundGo(n);
 }
 
 const clean = (v) => (typeof v === 'string' ? v.trim() : '');
@@ -424,9 +482,12 @@ export function fileSomeWords(limit = Infinity) {
 const IDLE_FILING_GROUPS = 1500;
 const IDLE_PARSED_ADDRESSES = 500;
 
-// Files the words of the groups learned so far, and parses the addresses
-// of the rows, in small turns, each after the page's other work (a text to
-// guard files and parses the rest at once). `later` runs a turn.
+// Decodes the dictionary of names, then files the words of the groups
+// learned so far and parses the addresses of the rows, in small turns, each
+// after the page's other work (a text to guard files and parses the rest at
+// once). Every profile's first filed word would decode the dictionary; a
+// profile that knows nobody yet has it decoded all the same, so that its
+// first guarded text does not wait for it either. `later` runs a turn.
 export function fileWordsWhenIdle(later = (turn) => setTimeout(turn, 0), groupsPerTurn = IDLE_FILING_GROUPS) {
   const filing = state;
   const addressesPerTurn = Math.max(1, Math.round((groupsPerTurn * IDLE_PARSED_ADDRESSES) / IDLE_FILING_GROUPS));
@@ -435,7 +496,13 @@ export function fileWordsWhenIdle(later = (turn) => setTimeout(turn, 0), groupsP
     const words = fileSomeWords(groupsPerTurn);
     if (parseSomeAddresses(addressesPerTurn) || words) later(turn);
   };
-  if (state.fileFrom <= state.groups.made || addressesUnparsed()) later(turn);
+  const dictionary = nameDictionary();
+  const first = () => {
+    if (state !== filing) return;
+    dictionary?.prepare?.();
+    if (state.fileFrom <= state.groups.made || addressesUnparsed()) later(turn);
+  };
+  later(first);
 }
 
 // Birth dates repeat across a profile (a registry's placeholder, a class's
