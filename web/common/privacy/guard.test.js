@@ -11,6 +11,7 @@ import {
   peopleChanged,
   setKnownPeople,
 } from './guard.js';
+import { groupHash } from './peopleIndex.js';
 import { startKnownPeople, stopKnownPeople } from './knownPeople.js';
 import { peopleTable } from '../../../tests/support/peopleTable.mjs';
 import PERSON_LINES from '../../../tests/fixtures/person-lines.json';
@@ -380,6 +381,23 @@ describe('people entered when a text names them', () => {
       fileWordsWhenIdle((turn) => turn());
       expect(await send('Кырдыкову плохо'), JSON.stringify(stored)).toBe('[Ученик №1] плохо');
     }
+  });
+
+  // Groups are found by a 32-bit hash of their names: two people whose
+  // names share it stay two people, and each is forgotten alone.
+  it('keeps apart two people whose names hash alike', async () => {
+    const marker = '[Ученик №1]';
+    // Found by a search over such names (two million of them).
+    const pair = ['Ева Зюзякова 9qv', 'Остап Кырдыков 176ia'];
+    expect(groupHash(pair[0], marker)).toBe(groupHash(pair[1], marker));
+    setKnownPeople([]);
+    learnListedRow(1, 'participant', marker, pair[0], '', '', '');
+    learnListedRow(2, 'participant', marker, pair[1], '', '', '');
+    peopleChanged();
+    expect(await send('Зюзяковой и Кырдыкову плохо')).toBe('[Ученик №1] и [Ученик №2] плохо');
+    learnListedRow(1, 'participant', marker, '', '', '', '');
+    peopleChanged();
+    expect(await send('Зюзяковой и Кырдыкову плохо')).toBe('Зюзяковой и [Ученик №1] плохо');
   });
 
   it('forgets a person changed or removed before or after a text entered them', async () => {

@@ -29,6 +29,12 @@ const RELATION_WORDS = new Set(
 const RELATION_WORDS_BY_LENGTH = [];
 for (const w of RELATION_WORDS) (RELATION_WORDS_BY_LENGTH[w.length] ??= []).push(w);
 
+function startsWithRelationWord(text, words) {
+  if (words === undefined) return false;
+  for (let i = 0; i < words.length; i += 1) if (text.startsWith(words[i])) return true;
+  return false;
+}
+
 // A stored name without the relation or role words at its start: the
 // lists of profiles written before the readers left these words out still
 // hold "Мама" or "Опекун Эльмира …" as names. Empty when nothing is left.
@@ -39,7 +45,7 @@ export function nameWithoutRelationWords(name) {
     const length = space < 0 ? rest.length : space;
     // A profile's whole list passes here: a first word is compared with the
     // relation words of its length, without a copy of it.
-    if (!(RELATION_WORDS_BY_LENGTH[length] ?? []).some((w) => rest.startsWith(w))) return rest;
+    if (!startsWithRelationWord(rest, RELATION_WORDS_BY_LENGTH[length])) return rest;
     rest = space < 0 ? '' : rest.slice(space + 1).trimStart();
   }
 }

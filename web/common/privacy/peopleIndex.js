@@ -64,6 +64,20 @@ const newState = () => ({
 const ENTERED = 1;
 const FILED = 2;
 
+// A group's hash: its names' (joined) after its marker's (a row may have
+// none). A profile has a handful of markers: each one's hash is taken once.
+const markerHashes = new Map();
+function markerHash(marker) {
+  let h = markerHashes.get(marker);
+  if (h === undefined) {
+    if (markerHashes.size > 1000) markerHashes.clear();
+    h = textHash(marker ?? '\u0003');
+    markerHashes.set(marker, h);
+  }
+  return h;
+}
+export const groupHash = (joined, marker) => rangeHash(joined, 0, joined.length, markerHash(marker));
+
 const joinedNames = (names) => (typeof names === 'string' ? names : names.length === 1 ? names[0] : names.join('\u0002'));
 
 class GroupTable {
@@ -72,15 +86,23 @@ class GroupTable {
     this.markers = [undefined];
     this.counts = new Int32Array(1024);
     this.flags = new Uint8Array(1024);
-    // marker -> names (joined) -> id: looked up for every row while the list
-    // is read, where a map's own hash of the text is quickest.
-    this.byName = new Map();
+    // names (joined) and marker -> id, by their hash: looked up for every row
+    // while the list is read. Tens of thousands of groups cost a few bytes
+    // each here, where a map's entry took far more and left the map's
+    // earlier tables behind each time it grew.
+    this.byName = new HashBag(12);
     this.made = 0; // the last id given (ids start at 1)
   }
 
   // The group of these names (joined) and marker, or 0.
   find(joined, marker) {
-    return this.byName.get(marker)?.get(joined) ?? 0;
+    const hash = groupHash(joined, marker);
+    const bag = this.byName;
+    for (let at = bag.firstOf(hash); at !== -1; at = bag.nextOf(at, hash)) {
+      const id = bag.values[at];
+      if (this.markers[id] === marker && joinedNames(this.names[id]) === joined) return id;
+    }
+    return 0;
   }
 
   // `names`: the list, or the one name as its text.
@@ -90,20 +112,12 @@ class GroupTable {
     this.markers[id] = marker;
     this.counts = grown(this.counts, id + 1);
     this.flags = grown(this.flags, id + 1);
-    let byName = this.byName.get(marker);
-    if (byName === undefined) {
-      byName = new Map();
-      this.byName.set(marker, byName);
-    }
-    byName.set(joined, id);
+    this.byName.add(groupHash(joined, marker), id);
     return id;
   }
 
   drop(id) {
-    const marker = this.markers[id];
-    const byName = this.byName.get(marker);
-    byName.delete(joinedNames(this.names[id]));
-    if (byName.size === 0) this.byName.delete(marker);
+    this.byName.remove(groupHash(joinedNames(this.names[id]), this.markers[id]), id);
     this.names[id] = undefined;
     this.markers[id] = undefined;
     this.flags[id] = 0;
@@ -533,13 +547,16 @@ function emailKeysOf(emails) {
   return [...new Set(emails.map((e) => e.toLowerCase()))];
 }
 
-// Counts up (or down) what a row identifies besides names.
+// Counts up (or down) what a row identifies besides names. By index: most
+// of its lists are the shared frozen empty one, which a for…of walks with
+// an iterator made for each row.
 function countContacts(row, step) {
-  for (const iso of row.dates) step(state.dates, iso);
-  if (Array.isArray(row.tails)) for (const tail of row.tails) step(state.phones, tail);
-  else step(state.phones, row.tails);
-  if (Array.isArray(row.emails)) for (const email of row.emails) step(state.emails, email);
-  else step(state.emails, row.emails);
+  const { dates, tails, emails } = row;
+  for (let i = 0; i < dates.length; i += 1) step(state.dates, dates[i]);
+  if (Array.isArray(tails)) for (let i = 0; i < tails.length; i += 1) step(state.phones, tails[i]);
+  else step(state.phones, tails);
+  if (Array.isArray(emails)) for (let i = 0; i < emails.length; i += 1) step(state.emails, emails[i]);
+  else step(state.emails, emails);
 }
 
 const hasContacts = (person) => person.birthDates.length + person.phones.length + person.emails.length > 0;
