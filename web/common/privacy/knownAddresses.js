@@ -7,6 +7,7 @@
 // A text is looked at only where a known house number stands, so the time
 // follows the text, not the number of people.
 import { ADDRESS_MARKER } from './addresses.js';
+import { CountedTexts } from './hashBag.js';
 import { cyrillicSpellings } from './latinNames.js';
 import { fold } from './letters.js';
 
@@ -49,7 +50,7 @@ function isStreetWord(word, house) {
   for (const reading of /^[a-z]+$/.test(w) ? cyrillicSpellings(w) : [w]) {
     for (let cut = 0; cut <= 3 && reading.length - cut >= 3; cut += 1) {
       const stem = reading.slice(0, reading.length - cut);
-      if (streets.has(house + SEP + stem)) return stem;
+      if (has(streets, house + SEP + stem)) return stem;
     }
   }
   return null;
@@ -149,15 +150,17 @@ export function parseAddress(stored) {
   return { stems: [...new Set(names.map(streetStem))], house, flat };
 }
 
-// The parsed addresses in three flat tables of counts, keyed by texts (a
-// large profile has thousands of houses, each with one address or a few:
-// maps nested per house and per street took a map or two apiece): a house
-// number, a house number and a street's stem, and those with a flat ('' for
-// none).
+// The parsed addresses in three flat tables of counts, keyed by texts kept
+// as their hashes (a large profile has thousands of houses, each with one
+// address or a few: maps nested per house and per street took a map or two
+// apiece, and a map's entry and its text each key): a house number, a house
+// number and a street's stem, and those with a flat ('' for none).
 const SEP = '\u0001';
-let houses = new Map(); // house -> count
-let streets = new Map(); // house SEP stem -> count
-let flats = new Map(); // house SEP stem SEP flat -> count
+let houses = new CountedTexts(); // house -> count
+let streets = new CountedTexts(); // house SEP stem -> count
+let flats = new CountedTexts(); // house SEP stem SEP flat -> count
+let houseCount = 0;
+const has = (texts, key) => texts.idOf(key) >= 0;
 // Row key -> its stored addresses (one text or a list), parsed, or not yet:
 // a large profile's list is read in the time of keeping them, and they are
 // parsed after it (parseSomeAddresses), at the latest before a text is
@@ -166,10 +169,9 @@ let flats = new Map(); // house SEP stem SEP flat -> count
 let byKey = new Map();
 let unparsed = new Map();
 
-function step(map, key, by) {
-  const n = (map.get(key) ?? 0) + by;
-  if (n > 0) map.set(key, n);
-  else map.delete(key);
+function step(texts, key, by) {
+  if (by > 0) texts.countUp(key);
+  else texts.countDown(key);
 }
 
 function countAll(parsed, by) {
@@ -177,6 +179,7 @@ function countAll(parsed, by) {
     const flat = a.flat ?? '';
     for (const stem of a.stems) {
       step(houses, a.house, by);
+      houseCount += by;
       step(streets, a.house + SEP + stem, by);
       step(flats, a.house + SEP + stem + SEP + flat, by);
     }
@@ -224,9 +227,10 @@ export function parseSomeAddresses(limit = Infinity) {
 export const addressesUnparsed = () => unparsed.size > 0;
 
 export function resetKnownAddresses() {
-  houses = new Map();
-  streets = new Map();
-  flats = new Map();
+  houses = new CountedTexts();
+  streets = new CountedTexts();
+  flats = new CountedTexts();
+  houseCount = 0;
   byKey = new Map();
   unparsed = new Map();
 }
@@ -306,7 +310,7 @@ function extendAfter(text, end, street) {
   }
   // A known flat after a comma or a blank alone ("Кленовая 14, 52").
   const bare = /^[\s,]+(\d+)(?!\d)/.exec(text.slice(e, e + 12));
-  if (bare && flats.has(street + SEP + bare[1])) e += bare[0].length;
+  if (bare && has(flats, street + SEP + bare[1])) e += bare[0].length;
   return e;
 }
 
@@ -316,13 +320,13 @@ const MONTH_AFTER = /^\s+(?:январ|феврал|март|апрел|ма[я�
 // The text with every known address replaced by "[Адрес]".
 export function maskKnownAddresses(text) {
   parseSomeAddresses();
-  if (houses.size === 0 || typeof text !== 'string' || text === '') return text;
+  if (houseCount === 0 || typeof text !== 'string' || text === '') return text;
   const spans = [];
   HOUSE_NUMBER.lastIndex = 0;
   let m;
   while ((m = HOUSE_NUMBER.exec(text)) !== null) {
     const house = m[0];
-    if (!houses.has(house)) continue;
+    if (!has(houses, house)) continue;
     const start = m.index;
     let end = start + m[0].length;
     if (/[а-яё]/i.test(text[end] ?? '') && !LETTER.test(text[end + 1] ?? '')) end += 1;
