@@ -81,9 +81,13 @@ function parseWith(t, word) {
   return out;
 }
 
+// Most names have none: they share one empty list.
+const NO_LEMMAS = Object.freeze([]);
 function everydayLemmas(t, name) {
+  const forms = t.everydayTable.formsOf.get(name);
+  if (forms === undefined) return NO_LEMMAS;
   const out = [];
-  for (const form of t.everydayTable.formsOf.get(name) ?? NO_FORMS) {
+  for (const form of forms) {
     for (const r of t.everydayTable.readings.get(form) ?? []) if (r.lemma === form) out.push(form);
   }
   return out;

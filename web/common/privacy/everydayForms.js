@@ -43,17 +43,26 @@ function declineMasculine(word, into) {
 // shortened forms that start elsewhere in the name.
 export function nameRoots(name, dictionary = null) {
   const stem = stemOf(name);
-  const own = new Set();
+  // A handful of roots each: lists, where sets cost more (the guard takes
+  // the roots of every word of a large profile's names).
+  const own = [];
   // Everyday forms keep the name's first three to five letters.
-  for (let k = 3; k <= Math.min(5, stem.length); k += 1) own.add(stem.slice(0, k));
-  for (const r of dictionary?.irregularRoots(name) ?? []) own.add(r);
-  const inner = new Set();
+  for (let k = 3; k <= Math.min(5, stem.length); k += 1) addOnce(own, stem.slice(0, k));
+  for (const r of dictionary?.irregularRoots(name) ?? []) addOnce(own, r);
+  const inner = [];
   for (let d = 1; d <= 3 && stem.length - d >= 3; d += 1) {
     const rest = stem.slice(d);
     if (VOWELS.test(rest)) continue;
-    for (let k = 3; k <= Math.min(4, rest.length); k += 1) inner.add(rest.slice(0, k));
+    for (let k = 3; k <= Math.min(4, rest.length); k += 1) {
+      const root = rest.slice(0, k);
+      if (!own.includes(root)) addOnce(inner, root);
+    }
   }
-  return { own: [...own], inner: [...inner].filter((r) => !own.has(r)) };
+  return { own, inner };
+}
+
+function addOnce(list, value) {
+  if (!list.includes(value)) list.push(value);
 }
 
 const genderFits = (a, b) => a === 'c' || b === 'c' || a === b;

@@ -244,12 +244,26 @@ const CYRILLIC_KEY = {
   ш: 'S',
   щ: 'W',
 };
+const HAS_SMALL_CYRILLIC = /[а-яё]/;
+// CYRILLIC_KEY by the letters' codes from U+0400.
+const KEY_BY_CODE = [];
+for (const [ch, k] of Object.entries(CYRILLIC_KEY)) KEY_BY_CODE[ch.charCodeAt(0) - 0x400] = k;
+
 export function latinKey(word) {
   let key = '';
-  if (/[а-яё]/.test(word)) {
-    for (const ch of word) {
-      const k = CYRILLIC_KEY[ch];
-      if (k && !key.endsWith(k)) key += k;
+  if (HAS_SMALL_CYRILLIC.test(word)) {
+    // Each key is one letter: the last one taken is kept aside, where
+    // asking the growing key for its end made it anew letter by letter,
+    // and the letters are read by their codes, with no text made for each
+    // (the guard takes the key of every word of a large profile's names).
+    let last = '';
+    for (let i = 0; i < word.length; i += 1) {
+      const at = word.charCodeAt(i) - 0x400;
+      const k = at >= 0 && at < KEY_BY_CODE.length ? KEY_BY_CODE[at] : undefined;
+      if (k && k !== last) {
+        key += k;
+        last = k;
+      }
     }
     return key;
   }
