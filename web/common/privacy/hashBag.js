@@ -144,6 +144,11 @@ export class CountedTexts {
     this.emptied = false; // whether the last text counted down was its last
   }
 
+  // How many texts are counted.
+  get size() {
+    return this.byHash.size;
+  }
+
   // The text's number, or -1 when it is not counted.
   idOf(text, hash = textHash(text)) {
     return this.idOfHashes(hash, otherTextHash(text));

@@ -159,7 +159,6 @@ const SEP = '\u0001';
 let houses = new CountedTexts(); // house -> count
 let streets = new CountedTexts(); // house SEP stem -> count
 let flats = new CountedTexts(); // house SEP stem SEP flat -> count
-let houseCount = 0;
 const has = (texts, key) => texts.idOf(key) >= 0;
 // Row key -> its stored addresses (one text or a list), parsed, or not yet:
 // a large profile's list is read in the time of keeping them, and they are
@@ -179,7 +178,6 @@ function countAll(parsed, by) {
     const flat = a.flat ?? '';
     for (const stem of a.stems) {
       step(houses, a.house, by);
-      houseCount += by;
       step(streets, a.house + SEP + stem, by);
       step(flats, a.house + SEP + stem + SEP + flat, by);
     }
@@ -230,7 +228,6 @@ export function resetKnownAddresses() {
   houses = new CountedTexts();
   streets = new CountedTexts();
   flats = new CountedTexts();
-  houseCount = 0;
   byKey = new Map();
   unparsed = new Map();
 }
@@ -320,7 +317,7 @@ const MONTH_AFTER = /^\s+(?:январ|феврал|март|апрел|ма[я�
 // The text with every known address replaced by "[Адрес]".
 export function maskKnownAddresses(text) {
   parseSomeAddresses();
-  if (houseCount === 0 || typeof text !== 'string' || text === '') return text;
+  if (houses.size === 0 || typeof text !== 'string' || text === '') return text;
   const spans = [];
   HOUSE_NUMBER.lastIndex = 0;
   let m;

@@ -190,16 +190,12 @@ function checkRow(page, i) {
 }
 
 // The marker from the role and number (a registry subject's is that of its
-// case's first participant).
-// Read by index, and the registry's marker made once: a large profile's
-// whole list passes here.
-const registryMarkers = [undefined, undefined]; // a school's, a commercial centre's
+// case's first participant). Read by index: a large profile's whole list
+// passes here.
 function markerOfKind(kind, isCommercial) {
   const role = kind[1];
   if (role !== '') return markerOfRole(role, kind[2]);
-  if (kind[0] !== 'registry') return undefined;
-  registryMarkers[isCommercial ? 1 : 0] ??= registryPersonMarker(isCommercial);
-  return registryMarkers[isCommercial ? 1 : 0];
+  return kind[0] === 'registry' ? registryPersonMarker(isCommercial) : undefined;
 }
 
 // Row `i` of a page's columns (pageColumns) as the guard takes it: the

@@ -27,7 +27,9 @@ export function markerFor(role, roleNo) {
 }
 
 // A registry person is the first participant of its case: the student of a
-// school, the client of a commercial centre.
+// school, the client of a commercial centre. Each is one text, made once: a
+// large profile's list gives it to thousands of rows.
+const REGISTRY_MARKERS = Object.freeze({ school: markerFor('student', 1), commercial: markerFor('client', 1) });
 export function registryPersonMarker(commercial) {
-  return markerFor(commercial ? 'client' : 'student', 1);
+  return commercial ? REGISTRY_MARKERS.commercial : REGISTRY_MARKERS.school;
 }

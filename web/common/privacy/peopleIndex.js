@@ -513,7 +513,7 @@ export function fileWordsWhenIdle(later = (turn) => setTimeout(turn, 0), groupsP
   const dictionary = nameDictionary();
   const first = () => {
     if (state !== filing) return;
-    dictionary?.prepare?.();
+    dictionary?.prepare();
     if (state.fileFrom <= state.groups.made || addressesUnparsed()) later(turn);
   };
   later(first);
